@@ -1,0 +1,33 @@
+# One library target per subsystem folder. Sources are picked up by glob so that
+# adding a file to a subsystem needs no change here.
+function(vantrel_library name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test program per tests/<subsystem> folder (called from its CMakeLists),
+# with every *_test.cpp in it, and its main.cpp when it has one.
+# Each case becomes its own CTest entry.
+function(vantrel_test_suite name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  # A suite that needs its own start-up (the toolkit's, say) brings main.cpp.
+  set(main_library GTest::gtest_main)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    set(main_library "")
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support ${main_library} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANTREL_BUILD_DIR=${CMAKE_BINARY_DIR};VANTREL_BIN_DIR=${VANTREL_BIN_DIR}"
+      TIMEOUT 300)
+endfunction()

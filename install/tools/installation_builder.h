@@ -1,0 +1,31 @@
+#pragma once
+// Makes an installation folder (BENCHMARK_DIR) from the repository's install/
+// tree: fresh secrets, the encrypted database with its schema and shipped
+// rows, and the emulated machine root. The demo and every test that needs a
+// whole installation use it.
+
+#include <string>
+
+#include "platform/status.h"
+
+namespace install {
+
+struct InstallationPaths {
+  std::string benchmark_dir;  // the new installation
+  std::string database;       // <benchmark_dir>/Config/Vantrel25.db
+  std::string secrets;        // <benchmark_dir>/Config/secrets
+  std::string machine_root;   // <benchmark_dir>/Machine
+};
+
+InstallationPaths PathsFor(const std::string& benchmark_dir);
+
+// Builds the installation from `source_dir` (the repository's install/
+// folder) into `benchmark_dir`. Refuses to touch a folder that already holds
+// a database, so no results are ever overwritten.
+platform::Status BuildInstallation(const std::string& source_dir, const std::string& benchmark_dir);
+
+// Runs the statements of one SQL file against the open database, inside one
+// transaction.
+platform::Status RunSqlFile(const std::string& path);
+
+}  // namespace install

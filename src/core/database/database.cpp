@@ -1,0 +1,244 @@
+#include "core/database/database.h"
+
+#include <sqlite3.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/expand_path.h"
+#include "platform/numbers.h"
+
+namespace core {
+namespace {
+
+constexpr size_t kMaxPathBytes = 255;
+constexpr int kBusyTimeoutMs = 5000;
+
+// The connection record: the expanded path as opened and its handle.
+class Database {
+ public:
+  Database(std::string path, sqlite3* handle) : path_(std::move(path)), handle_(handle) {}
+  ~Database() {
+    if (handle_ != nullptr) sqlite3_close_v2(handle_);
+  }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return handle_; }
+  // Closes the handle and reports SQLite's result.
+  int Close() {
+    int rc = sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+    return rc;
+  }
+
+ private:
+  std::string path_;
+  sqlite3* handle_;
+};
+
+std::unique_ptr<Database> g_database;
+
+std::string ErrorText() { return g_database ? sqlite3_errmsg(g_database->handle()) : std::string(); }
+
+void ReportSqlError(int rc) {
+  // A stop requested by a row callback of a bound statement leaves no error
+  // text on the connection; name the result code instead.
+  std::string text = sqlite3_errcode(g_database->handle()) == SQLITE_OK ? sqlite3_errstr(rc) : ErrorText();
+  wxLogVerbose("SQL error: %s", wxString::FromUTF8(text.c_str()));
+  std::fprintf(stderr, "SQL error: %s\n", text.c_str());
+}
+
+// Finalizes the statement however the function returns.
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+int Bind(sqlite3_stmt* statement, int index, const SqlArg& arg) {
+  switch (arg.kind()) {
+    case SqlArg::Kind::kNull: return sqlite3_bind_null(statement, index);
+    case SqlArg::Kind::kInt: return sqlite3_bind_int64(statement, index, arg.int_value());
+    case SqlArg::Kind::kReal: return sqlite3_bind_double(statement, index, arg.real_value());
+    case SqlArg::Kind::kText:
+      return sqlite3_bind_text(statement, index, arg.text_value().data(), static_cast<int>(arg.text_value().size()),
+                               SQLITE_TRANSIENT);
+    case SqlArg::Kind::kBlob:
+      return sqlite3_bind_blob(statement, index, arg.text_value().data(), static_cast<int>(arg.text_value().size()),
+                               SQLITE_TRANSIENT);
+  }
+  return SQLITE_MISUSE;
+}
+
+// Steps one prepared statement to its end, handing each row to the callback.
+int RunStatement(sqlite3_stmt* statement, RowCallback callback, void* context) {
+  int columns = sqlite3_column_count(statement);
+  std::vector<char*> names(columns);
+  for (int i = 0; i < columns; ++i) names[i] = const_cast<char*>(sqlite3_column_name(statement, i));
+  std::vector<char*> values(columns);
+  for (;;) {
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    if (rc != SQLITE_ROW) return rc;
+    if (callback == nullptr) continue;
+    for (int i = 0; i < columns; ++i) {
+      values[i] = reinterpret_cast<char*>(const_cast<unsigned char*>(sqlite3_column_text(statement, i)));
+    }
+    if (callback(context, columns, values.data(), names.data()) != 0) return SQLITE_ABORT;
+  }
+}
+
+bool IsRawKey(const std::string& key) {
+  if (key.size() != 64) return false;
+  for (char c : key) {
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SqlArg SqlArg::Int(long long value) {
+  SqlArg arg(Kind::kInt);
+  arg.int_ = value;
+  return arg;
+}
+
+SqlArg SqlArg::Real(double value) {
+  SqlArg arg(Kind::kReal);
+  arg.real_ = platform::ParseLeadingReal(platform::FormatReal(value));
+  return arg;
+}
+
+SqlArg SqlArg::Text(std::string value) {
+  SqlArg arg(Kind::kText);
+  arg.text_ = std::move(value);
+  return arg;
+}
+
+SqlArg SqlArg::Blob(std::string bytes) {
+  SqlArg arg(Kind::kBlob);
+  arg.text_ = std::move(bytes);
+  return arg;
+}
+
+int OpenDatabase(const std::string& path, const std::string& key) {
+  CloseDatabase();
+  if (path.empty()) return 1;
+  std::string expanded = platform::ExpandPath(path);
+  // A longer path would have to be cut, and a cut path names another file.
+  if (expanded.size() > kMaxPathBytes) {
+    wxLogVerbose("Can't open database: %s", "path longer than 255 bytes");
+    return SQLITE_CANTOPEN;
+  }
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(expanded.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    wxLogVerbose("Can't open database: %s", wxString::FromUTF8(handle ? sqlite3_errmsg(handle) : "out of memory"));
+    sqlite3_close_v2(handle);
+    return rc;
+  }
+  g_database = std::make_unique<Database>(expanded, handle);
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+
+  // The key goes into the statement's text, so only the two shapes that
+  // cannot change the statement are accepted.
+  std::string clause;
+  if (key.empty()) {
+    clause = "\"\"";
+  } else if (IsRawKey(key)) {
+    clause = "\"x'" + key + "'\"";
+  } else {
+    wxLogVerbose("Invalid sqlite database: %s", "the key is not 64 hexadecimal digits");
+    CloseDatabase();
+    return SQLITE_MISUSE;
+  }
+  rc = ExecuteSql("PRAGMA key= " + clause);
+  if (rc != SQLITE_OK) {
+    wxLogVerbose("Invalid sqlite database: %s", wxString::FromUTF8(ErrorText().c_str()));
+    CloseDatabase();
+    return rc;
+  }
+  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1");
+  if (rc != SQLITE_OK) {
+    wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(ErrorText().c_str()));
+    CloseDatabase();
+    return rc;
+  }
+  return SQLITE_OK;
+}
+
+int CloseDatabase() {
+  if (!g_database) return 0;
+  int rc = g_database->Close();
+  g_database.reset();
+  return rc;
+}
+
+bool IsDatabaseOpen() { return g_database != nullptr; }
+
+std::string LastDatabaseError() { return ErrorText(); }
+
+int ExecuteSql(const std::string& sql, RowCallback callback, void* context) {
+  if (!g_database) return 1;
+  int rc = sqlite3_exec(g_database->handle(), sql.c_str(), callback, context, nullptr);
+  if (rc != SQLITE_OK) ReportSqlError(rc);
+  return rc;
+}
+
+int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback, void* context) {
+  if (!g_database) return 1;
+  const char* remaining = sql.c_str();
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK && remaining != nullptr && *remaining != '\0') {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    rc = sqlite3_prepare_v2(g_database->handle(), remaining, -1, &raw, &tail);
+    Statement statement(raw);
+    remaining = tail;
+    if (rc != SQLITE_OK || !statement) break;  // a syntax error, or only white space was left
+    int parameters = sqlite3_bind_parameter_count(statement.get());
+    for (int i = 1; i <= parameters && rc == SQLITE_OK; ++i) {
+      rc = i <= static_cast<int>(args.size()) ? Bind(statement.get(), i, args[i - 1])
+                                              : sqlite3_bind_null(statement.get(), i);
+    }
+    if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
+  }
+  if (rc != SQLITE_OK) ReportSqlError(rc);
+  return rc;
+}
+
+int ExecuteSqlWithBlob(const std::string& sql, const std::string& value) {
+  return ExecuteSqlWithBlob(sql, value, {});
+}
+
+int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args) {
+  if (!g_database) return 1;
+  sqlite3* db = g_database->handle();
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  Statement statement(raw);
+  if (rc != SQLITE_OK) {
+    std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+    std::fflush(stderr);
+    return rc;
+  }
+  rc = sqlite3_bind_blob(statement.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  for (size_t i = 0; rc == SQLITE_OK && i < more_args.size(); ++i) {
+    rc = Bind(statement.get(), static_cast<int>(i) + 2, more_args[i]);
+  }
+  if (rc != SQLITE_OK) {
+    std::fprintf(stderr, "bind failed: %s\n", sqlite3_errmsg(db));
+    std::fflush(stderr);
+    return rc;
+  }
+  rc = sqlite3_step(statement.get());
+  if (rc == SQLITE_DONE) return SQLITE_OK;
+  std::fprintf(stderr, "execution failed: %s\n", sqlite3_errmsg(db));
+  std::fflush(stderr);
+  return rc;
+}
+
+}  // namespace core

@@ -1,0 +1,74 @@
+#pragma once
+// The process's one connection to the encrypted benchmark database.
+//
+// There is no connection object to pass around: OpenDatabase opens it, every
+// accessor runs its statements through ExecuteSql, CloseDatabase closes it.
+// SQLite runs in serialized mode, so calls may come from any thread.
+// Return values are SQLite result codes (0 success); nothing throws.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// Row callback of ExecuteSql: context, column count, column values (UTF-8;
+// null for SQL NULL), column names. A non-zero return stops the statement,
+// which then reports SQLITE_ABORT (4).
+using RowCallback = int (*)(void* context, int column_count, char** values, char** names);
+
+// A value bound to one "?N" parameter of a statement.
+class SqlArg {
+ public:
+  static SqlArg Null() { return SqlArg(Kind::kNull); }
+  static SqlArg Int(long long value);
+  // Rounded to six decimals, as "%f" would write it.
+  static SqlArg Real(double value);
+  static SqlArg Text(std::string value);
+  static SqlArg Blob(std::string bytes);
+
+  enum class Kind { kNull, kInt, kReal, kText, kBlob };
+  Kind kind() const { return kind_; }
+  long long int_value() const { return int_; }
+  double real_value() const { return real_; }
+  const std::string& text_value() const { return text_; }
+
+ private:
+  explicit SqlArg(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  long long int_ = 0;
+  double real_ = 0.0;
+  std::string text_;
+};
+using SqlArgs = std::vector<SqlArg>;
+
+// Opens the database file (path after ExpandPath) with a raw key of 64
+// hexadecimal digits, or an empty key for an unencrypted file. Closes any
+// connection that was open first. 0 when the key works; 1 for an empty path;
+// otherwise the SQLite code of the failing step, with no connection left open.
+int OpenDatabase(const std::string& path, const std::string& key);
+
+// Closes the connection; 0 when none was open.
+int CloseDatabase();
+
+bool IsDatabaseOpen();
+
+// Runs every statement of the text. 1 when no connection is open.
+int ExecuteSql(const std::string& sql, RowCallback callback = nullptr, void* context = nullptr);
+
+// Runs the statements of the text with `args` bound to their parameters ?1,
+// ?2, ... so that no value ever becomes part of the SQL text itself.
+int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback = nullptr,
+               void* context = nullptr);
+
+// Runs one statement with the text bound to ?1 as a blob of its UTF-8 bytes.
+// 0 when it ran to completion; 1 when no connection is open.
+int ExecuteSqlWithBlob(const std::string& sql, const std::string& value);
+
+// Further parameters after the blob, bound to ?2, ?3, ...
+int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args);
+
+// The connection's last error text (empty when none is open).
+std::string LastDatabaseError();
+
+}  // namespace core

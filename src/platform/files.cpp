@@ -1,0 +1,139 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+std::string ErrnoText(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+Status WriteAll(int fd, const std::string& contents) {
+  size_t written = 0;
+  while (written < contents.size()) {
+    ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::IOError(std::string("write failed: ") + std::strerror(errno));
+    }
+    written += static_cast<size_t>(n);
+  }
+  return Status::Ok();
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string JoinPath(const std::string& base, const std::string& leaf) {
+  if (base.empty()) return leaf;
+  if (leaf.empty()) return base;
+  bool base_slash = base.back() == '/';
+  bool leaf_slash = leaf.front() == '/';
+  if (base_slash && leaf_slash) return base + leaf.substr(1);
+  if (base_slash || leaf_slash) return base + leaf;
+  return base + "/" + leaf;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status ReadFile(const std::string& path, std::string* contents) {
+  if (IsDirectory(path)) return Status::InvalidArgument(path + " is a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::NotFound(ErrnoText("cannot open", path));
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return Status::IOError(ErrnoText("cannot read", path));
+  *contents = buffer.str();
+  return Status::Ok();
+}
+
+Status MakeDirectories(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return Status::Ok();
+  std::string parent = ParentOf(path);
+  if (parent != path) {
+    Status s = MakeDirectories(parent);
+    if (!s.ok()) return s;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+    return Status::IOError(ErrnoText("cannot create folder", path));
+  }
+  return Status::Ok();
+}
+
+Status WriteFileAtomically(const std::string& path, const std::string& contents, int mode) {
+  std::string temp = path + ".tmp." + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return Status::IOError(ErrnoText("cannot create", temp));
+  Status s = WriteAll(fd, contents);
+  if (s.ok() && ::fsync(fd) != 0) s = Status::IOError(ErrnoText("cannot flush", temp));
+  ::fchmod(fd, mode);
+  ::close(fd);
+  if (s.ok() && ::rename(temp.c_str(), path.c_str()) != 0) {
+    s = Status::IOError(ErrnoText("cannot replace", path));
+  }
+  if (!s.ok()) {
+    ::unlink(temp.c_str());
+    return s;
+  }
+  // Make the rename itself durable.
+  int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Status::Ok();
+}
+
+Status FileLock::Acquire(const std::string& lock_path, FileLock* lock) {
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::IOError(ErrnoText("cannot open lock", lock_path));
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    Status s = Status::IOError(ErrnoText("cannot lock", lock_path));
+    ::close(fd);
+    return s;
+  }
+  *lock = FileLock();
+  lock->fd_ = fd;
+  return Status::Ok();
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+}  // namespace platform

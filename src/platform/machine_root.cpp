@@ -1,0 +1,27 @@
+#include "platform/machine_root.h"
+
+#include <cstdlib>
+
+#include "platform/files.h"
+
+namespace platform {
+
+Status GetMachineRoot(std::string* root) {
+  const char* value = std::getenv(kMachineRootVariable);
+  if (value == nullptr || *value == '\0') {
+    return Status::NotFound(std::string(kMachineRootVariable) + " is not set: no emulated machine to work on");
+  }
+  if (!IsDirectory(value)) {
+    return Status::NotFound(std::string(kMachineRootVariable) + " names no folder: " + value);
+  }
+  *root = value;
+  return Status::Ok();
+}
+
+std::string MachinePath(const std::string& relative) {
+  std::string root;
+  if (!GetMachineRoot(&root).ok()) return std::string();
+  return JoinPath(root, relative);
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/secrets.h"
+
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/expand_path.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::string RandomHex(size_t digits, bool upper) {
+  const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string bytes((digits + 1) / 2, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())) != 1) {
+    return std::string();
+  }
+  std::string hex;
+  for (unsigned char b : bytes) {
+    hex += alphabet[b >> 4];
+    hex += alphabet[b & 0xf];
+  }
+  hex.resize(digits);
+  return hex;
+}
+
+}  // namespace
+
+std::string Secrets::DefaultPath() {
+  const char* override_path = std::getenv(kSecretsVariable);
+  if (override_path != nullptr && *override_path != '\0') return override_path;
+  return ExpandPath("%BENCHMARK_DIR%/Config/secrets");
+}
+
+Status Secrets::Load(Secrets* secrets) { return LoadFrom(DefaultPath(), secrets); }
+
+Status Secrets::LoadFrom(const std::string& path, Secrets* secrets) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Status::NotFound("secrets file not found: " + path);
+  if (!S_ISREG(st.st_mode)) return Status::InvalidArgument("secrets file is not a regular file: " + path);
+  if ((st.st_mode & 077) != 0) {
+    return Status::Permission("secrets file must be readable by its owner only (mode 0600): " + path);
+  }
+  KeyValues values;
+  Status s = ReadKeyValueFile(path, &values);
+  if (!s.ok()) return s;
+  secrets->values_ = std::move(values);
+  secrets->path_ = path;
+  return Status::Ok();
+}
+
+Status Secrets::Require(const std::string& name, std::string* value) const {
+  auto it = values_.find(name);
+  if (it == values_.end() || it->second.empty()) {
+    return Status::NotFound("secrets file " + path_ + " has no entry " + name);
+  }
+  *value = it->second;
+  return Status::Ok();
+}
+
+std::string Secrets::Get(const std::string& name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? std::string() : it->second;
+}
+
+KeyValues Secrets::Generate() {
+  return {
+      {secret::kDatabaseKey, RandomHex(64, false)},  {secret::kLibraryToken, RandomHex(32, false)},
+      {secret::kSigningKey, RandomHex(64, false)},   {secret::kHashInitial, RandomHex(64, false)},
+      {secret::kHashTaps, RandomHex(64, false)},     {secret::kFilePassphrase, RandomHex(25, true)},
+      {secret::kFileSalt, RandomHex(25, true)},      {secret::kUploadApiKey, RandomHex(32, false)},
+  };
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "core/database/database.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/row_callbacks.h"
+#include "support/process.h"
+#include "support/test_environment.h"
+
+namespace {
+
+using testing_support::RunProcess;
+using testing_support::TempDir;
+
+constexpr const char* kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+constexpr const char* kOtherKey = "f123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::string KeyPragma(const char* key) { return std::string("PRAGMA key=\"x'") + key + "'\";\n"; }
+
+// A database written by the sqlcipher shell, not by us.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = RunProcess({"sqlcipher", "-batch", "-bail", path_},
+                           KeyPragma(kKey) + "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, b BLOB);\n"
+                                             "INSERT INTO t (v) VALUES ('from the shell');\n");
+    ASSERT_EQ(made.exit_code, 0) << made.errors;
+  }
+  void TearDown() override { core::CloseDatabase(); }
+
+  std::string Shell(const std::string& sql) {
+    auto result = RunProcess({"sqlcipher", "-batch", "-bail", path_}, KeyPragma(kKey) + sql + "\n");
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return result.output;
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("bench.db");
+};
+
+TEST_F(DatabaseTest, OpensShellDatabaseAndShellReadsOurWrites) {
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  std::string value;
+  ASSERT_EQ(core::ExecuteSql("SELECT v FROM t WHERE id = 1", core::TextRowCallback, &value), 0);
+  EXPECT_EQ(value, "from the shell");
+  ASSERT_EQ(core::ExecuteSql("INSERT INTO t (v) VALUES (?1)", {core::SqlArg::Text("ours")}), 0);
+  core::CloseDatabase();
+  EXPECT_EQ(Shell("SELECT v FROM t ORDER BY id;"), "from the shell\nours\n");
+  // Encrypted on disk: no plain SQLite header.
+  std::string head = testing_support::ReadTextFile(path_).substr(0, 16);
+  EXPECT_NE(head, std::string("SQLite format 3\0", 16));
+}
+
+TEST_F(DatabaseTest, FailedOpensLeaveNoConnection) {
+  struct Case {
+    std::string path;
+    std::string key;
+    int expected;  // SQLite result code
+  } cases[] = {
+      {"", kKey, 1},
+      {path_, kOtherKey, 26},                             // SQLITE_NOTADB from the probe
+      {path_, "", 26},                                    // no key for an encrypted file
+      {dir_.File("missing/dir/x.db"), kKey, 14},          // SQLITE_CANTOPEN
+      {path_, "x'; DROP TABLE t; --", 21},                // never spliced into the key statement
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);  // an open connection is closed by the next open
+    EXPECT_EQ(core::OpenDatabase(c.path, c.key), c.expected) << c.path << " / " << c.key;
+    EXPECT_FALSE(core::IsDatabaseOpen());
+    EXPECT_EQ(core::ExecuteSql("SELECT 1"), 1);
+    EXPECT_EQ(core::ExecuteSqlWithBlob("SELECT ?1", "x"), 1);
+  }
+  EXPECT_EQ(Shell("SELECT count(*) FROM t;"), "1\n");
+}
+
+TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {
+  testing_support::ScopedEnv env("VT_DB_DIR", dir_.path());
+  EXPECT_EQ(core::OpenDatabase("%VT_DB_DIR%/bench.db", kKey), 0);
+}
+
+TEST_F(DatabaseTest, BlobBindsTextByteForByte) {
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  const std::string text = "<a x='1'>\"quoted\" ; -- not a comment\r\nline two \xc3\xa9</a>";
+  ASSERT_EQ(core::ExecuteSqlWithBlob("UPDATE t SET b = ?1 WHERE id = ?2", text, {core::SqlArg::Int(1)}), 0);
+  std::string back;
+  ASSERT_EQ(core::ExecuteSql("SELECT b FROM t WHERE id = 1", core::TextRowCallback, &back), 0);
+  EXPECT_EQ(back, text);
+  core::CloseDatabase();
+  std::string hex;
+  for (unsigned char c : text) {
+    const char* digits = "0123456789ABCDEF";
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  EXPECT_EQ(Shell("SELECT typeof(b), hex(b) FROM t WHERE id = 1;"), "blob|" + hex + "\n");
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  EXPECT_NE(core::ExecuteSqlWithBlob("UPDATE nosuchtable SET b = ?1", text), 0);
+}
+
+TEST_F(DatabaseTest, CallbackStopsExecutionWithAbort) {
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  auto stop = [](void*, int, char**, char**) { return 1; };
+  EXPECT_EQ(core::ExecuteSql("SELECT v FROM t", stop, nullptr), 4);
+  EXPECT_EQ(core::ExecuteSql("SELECT v FROM t", {}, stop, nullptr), 4);
+  EXPECT_NE(core::ExecuteSql("SELECT nonsense FROM"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/test_environment.h"
+
+namespace {
+
+using platform::Registry;
+using platform::RegType;
+using platform::RegValue;
+using testing_support::TempDir;
+
+constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Vantrel25\\Component";
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  TempDir machine_;
+  Registry registry_{machine_.path()};
+};
+
+TEST_F(RegistryTest, EveryTypeRoundTrips) {
+  const std::pair<const char*, RegValue> values[] = {
+      {"Text", RegValue::String("tab\there\nline \\ back")},
+      {"Expand", RegValue::ExpandString("%BENCHMARK_DIR%\\bin")},
+      {"Dword", RegValue::Dword(0xffffffffu)},
+      {"Qword", RegValue::Qword(0x1234567890abcdefull)},
+      {"Multi", RegValue::MultiString({"one", "", "three"})},
+      {"EmptyMulti", RegValue::MultiString({})},
+      {"Binary", RegValue::Binary(std::string("\x00\x01\xff", 3))},
+      {"", RegValue::String("default value")},
+  };
+  for (const auto& [name, value] : values) ASSERT_TRUE(registry_.SetValue(kKey, name, value).ok()) << name;
+  Registry reader(machine_.path());  // a fresh object reads the hive file again
+  for (const auto& [name, value] : values) {
+    RegValue read;
+    ASSERT_TRUE(reader.GetValue(kKey, name, &read).ok()) << name;
+    EXPECT_EQ(read, value) << name;
+  }
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirSpelling) {
+  ASSERT_TRUE(registry_.SetValue(kKey, "POWER_METER_TEST_ENABLED", RegValue::Dword(1)).ok());
+  RegValue value;
+  EXPECT_TRUE(registry_.GetValue("hklm\\software\\corvane\\VANTREL25\\component", "power_meter_test_enabled", &value).ok());
+  ASSERT_TRUE(registry_.SetValue(kKey, "Power_Meter_Test_Enabled", RegValue::Dword(0)).ok());
+  std::vector<std::string> names;
+  ASSERT_TRUE(registry_.ListValues(kKey, &names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"POWER_METER_TEST_ENABLED"});
+  ASSERT_TRUE(registry_.GetValue(kKey, "POWER_METER_TEST_ENABLED", &value).ok());
+  EXPECT_EQ(value.number, 0u);
+}
+
+TEST_F(RegistryTest, KeysAreCreatedEnumeratedAndDeleted) {
+  ASSERT_TRUE(registry_.CreateKey("HKCU\\Software\\A\\B").ok());
+  ASSERT_TRUE(registry_.CreateKey("HKCU\\Software\\C").ok());
+  std::vector<std::string> names;
+  ASSERT_TRUE(registry_.ListSubkeys("HKEY_CURRENT_USER\\Software", &names).ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+  EXPECT_TRUE(registry_.KeyExists("HKCU\\software\\a\\b"));
+  ASSERT_TRUE(registry_.DeleteKey("HKCU\\Software\\A").ok());
+  EXPECT_FALSE(registry_.KeyExists("HKCU\\Software\\A\\B"));
+  EXPECT_TRUE(registry_.KeyExists("HKCU\\Software\\C"));
+  EXPECT_TRUE(registry_.DeleteKey("HKCU\\Software\\A").IsNotFound());
+  // Hives are separate: nothing of HKCU shows in HKLM.
+  EXPECT_FALSE(registry_.KeyExists("HKLM\\Software\\C"));
+}
+
+TEST_F(RegistryTest, MissingThingsAreNotFound) {
+  RegValue value;
+  EXPECT_TRUE(registry_.GetValue(kKey, "Nothing", &value).IsNotFound());
+  ASSERT_TRUE(registry_.CreateKey(kKey).ok());
+  EXPECT_TRUE(registry_.GetValue(kKey, "Nothing", &value).IsNotFound());
+  EXPECT_TRUE(registry_.DeleteValue(kKey, "Nothing").IsNotFound());
+  EXPECT_FALSE(registry_.SetValue("HKEY_NOWHERE\\X", "v", RegValue::Dword(1)).ok());
+  EXPECT_FALSE(registry_.SetValue("", "v", RegValue::Dword(1)).ok());
+}
+
+TEST_F(RegistryTest, MalformedHiveIsReportedAndNeverOverwritten) {
+  ASSERT_TRUE(registry_.SetValue(kKey, "Kept", RegValue::String("yes")).ok());
+  std::string file = machine_.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+  std::string damaged = testing_support::ReadTextFile(file) + "V\tBroken\t4\tnot-a-number\n";
+  testing_support::WriteTextFile(file, damaged);
+
+  RegValue value;
+  platform::Status read = registry_.GetValue(kKey, "Kept", &value);
+  EXPECT_TRUE(read.IsCorrupt());
+  EXPECT_NE(read.message().find("HKEY_LOCAL_MACHINE.reg"), std::string::npos) << read.message();
+  EXPECT_TRUE(registry_.SetValue(kKey, "New", RegValue::Dword(1)).IsCorrupt());
+  EXPECT_EQ(testing_support::ReadTextFile(file), damaged);
+}
+
+// A writer killed in the middle of its writes leaves a hive that reads back
+// whole, holding one of the values it wrote.
+TEST_F(RegistryTest, SurvivesWriterKilledMidWrite) {
+  const std::string big_a(256 * 1024, 'a');
+  const std::string big_b(256 * 1024, 'b');
+  ASSERT_TRUE(registry_.SetValue(kKey, "Big", RegValue::String(big_a)).ok());
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Registry writer(machine_.path());
+    for (int i = 0;; ++i) writer.SetValue(kKey, "Big", RegValue::String(i % 2 ? big_a : big_b));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  RegValue value;
+  ASSERT_TRUE(registry_.GetValue(kKey, "Big", &value).ok());
+  EXPECT_TRUE(value.text == big_a || value.text == big_b);
+  // The dead writer's lock is gone: the next write goes through.
+  EXPECT_TRUE(registry_.SetValue(kKey, "After", RegValue::Dword(7)).ok());
+}
+
+// What one process writes, another reads.
+TEST_F(RegistryTest, SecondProcessReadsWhatWasWritten) {
+  ASSERT_TRUE(registry_.SetValue("HKCU\\Software\\Shared", "Counter", RegValue::Qword(41)).ok());
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Registry other(machine_.path());
+    RegValue value;
+    bool ok = other.GetValue("HKCU\\Software\\Shared", "Counter", &value).ok() && value.number == 41 &&
+              other.SetValue("HKCU\\Software\\Shared", "Counter", RegValue::Qword(42)).ok();
+    char answer = ok ? 'y' : 'n';
+    ::write(pipe_fds[1], &answer, 1);
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(pipe_fds[0], &answer, 1), 1);
+  ::waitpid(child, nullptr, 0);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(answer, 'y');
+  RegValue value;
+  ASSERT_TRUE(registry_.GetValue("HKCU\\Software\\Shared", "Counter", &value).ok());
+  EXPECT_EQ(value.number, 42u);
+}
+
+}  // namespace

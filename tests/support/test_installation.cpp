@@ -1,0 +1,42 @@
+#include "support/test_installation.h"
+
+#include <stdexcept>
+
+#include "core/database/database.h"
+#include "install/tools/installation_builder.h"
+#include "platform/files.h"
+#include "platform/secrets.h"
+
+namespace testing_support {
+
+TestInstallation::TestInstallation() {
+  install::InstallationPaths paths = install::PathsFor(benchmark_dir());
+  platform::Status s = install::BuildInstallation(SourceDir() + "/install", paths.benchmark_dir);
+  if (!s.ok()) throw std::runtime_error("cannot make the test installation: " + s.ToString());
+  for (const char* folder : {"AppData", "Home", "Tmp"}) platform::MakeDirectories(temp_.File(folder));
+  env_.push_back(std::make_unique<ScopedEnv>("BENCHMARK_DIR", paths.benchmark_dir));
+  env_.push_back(std::make_unique<ScopedEnv>("VANTREL_MACHINE", paths.machine_root));
+  env_.push_back(std::make_unique<ScopedEnv>("APPDATA", temp_.File("AppData")));
+  env_.push_back(std::make_unique<ScopedEnv>("HOME", temp_.File("Home")));
+  env_.push_back(std::make_unique<ScopedEnv>("TMPDIR", temp_.File("Tmp")));
+  env_.push_back(std::make_unique<ScopedEnv>(platform::kSecretsVariable));
+  platform::Secrets secrets;
+  s = platform::Secrets::Load(&secrets);
+  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key_);
+  if (!s.ok()) throw std::runtime_error("cannot read the test installation's secrets: " + s.ToString());
+}
+
+TestInstallation::~TestInstallation() { core::CloseDatabase(); }
+
+std::string TestInstallation::benchmark_dir() const { return temp_.File("Benchmark"); }
+std::string TestInstallation::database_path() const { return install::PathsFor(benchmark_dir()).database; }
+std::string TestInstallation::machine_root() const { return install::PathsFor(benchmark_dir()).machine_root; }
+
+int TestInstallation::OpenDatabase() const { return core::OpenDatabase(database_path(), key_); }
+
+ProcessResult TestInstallation::Sqlcipher(const std::string& sql) const {
+  std::string script = "PRAGMA key=\"x'" + key_ + "'\";\n" + sql + "\n";
+  return RunProcess({"sqlcipher", "-batch", "-bail", database_path()}, script);
+}
+
+}  // namespace testing_support
