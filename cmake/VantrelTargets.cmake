@@ -11,7 +11,13 @@ endfunction()
 # with every *_test.cpp in it, and its main.cpp when it has one.
 # Each case becomes its own CTest entry.
 function(vantrel_test_suite name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  # A subfolder with a CMakeLists.txt of its own is a suite of its own.
+  file(GLOB sub_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(sub_list ${sub_lists})
+    get_filename_component(sub_dir ${sub_list} DIRECTORY)
+    add_subdirectory(${sub_dir})
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -27,7 +33,6 @@ function(vantrel_test_suite name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "VANTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANTREL_BUILD_DIR=${CMAKE_BINARY_DIR};VANTREL_BIN_DIR=${VANTREL_BIN_DIR}"
-      TIMEOUT 300)
+    NO_PRETTY_VALUES
+    PROPERTIES TIMEOUT 300)
 endfunction()

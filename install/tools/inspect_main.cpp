@@ -7,6 +7,8 @@
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/state.h"
+#include "platform/expand_path.h"
+#include "platform/files.h"
 #include "platform/secrets.h"
 
 namespace {
@@ -32,7 +34,13 @@ int main() {
     std::fprintf(stderr, "vantrel-inspect: %s\n", s.ToString().c_str());
     return 1;
   }
-  int rc = core::OpenDatabase(kDatabasePath, key);
+  // Opening creates a missing file; a missing database is an error here.
+  std::string path = platform::ExpandPath(kDatabasePath);
+  if (!platform::IsRegularFile(path)) {
+    std::fprintf(stderr, "vantrel-inspect: no benchmark database at %s\n", path.c_str());
+    return 1;
+  }
+  int rc = core::OpenDatabase(path, key);
   if (rc != 0) {
     std::fprintf(stderr, "vantrel-inspect: cannot open the benchmark database (SQLite code %d)\n", rc);
     return 1;

@@ -72,6 +72,17 @@ TEST_F(DatabaseTest, FailedOpensLeaveNoConnection) {
   EXPECT_EQ(Shell("SELECT count(*) FROM t;"), "1\n");
 }
 
+// Something that is not our database is refused and left exactly as it was.
+TEST_F(DatabaseTest, UnreadableFilesAreRefusedAndKept) {
+  const std::string garbage(4096, 'g');
+  testing_support::WriteTextFile(dir_.File("garbage.db"), garbage);
+  EXPECT_EQ(core::OpenDatabase(dir_.File("garbage.db"), kKey), 26);
+  EXPECT_FALSE(core::IsDatabaseOpen());
+  EXPECT_EQ(testing_support::ReadTextFile(dir_.File("garbage.db")), garbage);
+  EXPECT_EQ(core::OpenDatabase(dir_.path(), kKey), 14);  // a folder
+  EXPECT_FALSE(core::IsDatabaseOpen());
+}
+
 TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {
   testing_support::ScopedEnv env("VT_DB_DIR", dir_.path());
   EXPECT_EQ(core::OpenDatabase("%VT_DB_DIR%/bench.db", kKey), 0);

@@ -49,10 +49,9 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-std::string SourceDir() {
-  const char* dir = std::getenv("VANTREL_SOURCE_DIR");
-  return dir && *dir ? dir : VANTREL_SOURCE_DIR;
-}
+std::string SourceDir() { return VANTREL_SOURCE_DIR; }
+std::string BinDir() { return VANTREL_BIN_DIR; }
+std::string TestsDir() { return VANTREL_TESTS_DIR; }
 
 void WriteTextFile(const std::string& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

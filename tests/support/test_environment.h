@@ -40,6 +40,10 @@ class ScopedEnv {
 
 // The repository's root folder.
 std::string SourceDir();
+// Where the build puts the programs and libraries (build*/bin).
+std::string BinDir();
+// Where the build puts the test programs (build*/tests).
+std::string TestsDir();
 
 void WriteTextFile(const std::string& path, const std::string& contents);
 std::string ReadTextFile(const std::string& path);

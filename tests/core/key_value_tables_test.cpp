@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "core/database/database.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "support/test_installation.h"
+
+namespace {
+
+using core::Benchmark;
+using core::Settings;
+using core::State;
+
+class KeyValueTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(install_.OpenDatabase(), 0); }
+  testing_support::TestInstallation install_;
+};
+
+TEST_F(KeyValueTablesTest, ShippedRowsReadBack) {
+  EXPECT_EQ(Benchmark::GetValue("benchmark_name"), "Vantrel 25");
+  EXPECT_EQ(Settings::GetValue("sysinfo_valid"), "1");
+  EXPECT_EQ(State::GetStatus(), core::kStatusNewRun);
+  EXPECT_EQ(State::GetInt("aggregation_id"), -1);  // NULL reads empty, empty integer is -1
+}
+
+// Conversions of the result families, one row per stored text.
+TEST_F(KeyValueTablesTest, ConversionsOfStoredTexts) {
+  struct Case {
+    const char* stored;  // nullptr stores SQL NULL
+    bool as_bool;
+    int as_int;
+    double as_double;
+  } cases[] = {
+      {"1", true, 1, 1.0},           {"TRUE", true, 0, 0.0},       {"true", false, 0, 0.0},
+      {"yes", false, 0, 0.0},        {"2", false, 2, 2.0},         {"", false, -1, -1.0},
+      {nullptr, false, -1, -1.0},    {"12abc", false, 12, 12.0},   {"abc12", false, 0, 0.0},
+      {"  -7", false, -7, -7.0},     {"2.75", false, 2, 2.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "NULL");
+    if (c.stored) {
+      ASSERT_EQ(Settings::SetValue("iteration_count", c.stored), 0);
+      ASSERT_EQ(State::SetValue("project_progress", c.stored), 0);
+    } else {
+      ASSERT_EQ(core::ExecuteSql("UPDATE settings SET value = NULL WHERE project_id IS NULL AND name = 'iteration_count'"), 0);
+      ASSERT_EQ(core::ExecuteSql("UPDATE state SET value = NULL WHERE key = 'project_progress'"), 0);
+    }
+    EXPECT_EQ(Settings::GetBool("iteration_count"), c.as_bool);
+    EXPECT_EQ(Settings::GetInt("iteration_count"), c.as_int);
+    EXPECT_EQ(State::GetBool("project_progress"), c.as_bool);
+    EXPECT_EQ(State::GetInt("project_progress"), c.as_int);
+    EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), c.as_double);
+  }
+}
+
+TEST_F(KeyValueTablesTest, StatusNamesAreExact) {
+  struct Case {
+    const char* stored;
+    int code;
+  } cases[] = {{"newrun", 0}, {"completed", 1}, {"unknown", 2}, {"resume", 3}, {"canceled", 4},
+               {"Canceled", 2}, {"cancelled", 2}, {"", 2}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(State::SetValue("status", c.stored), 0);
+    EXPECT_EQ(State::GetStatus(), c.code) << c.stored;
+  }
+  EXPECT_EQ(State::SetStatus(4), 0);
+  EXPECT_EQ(State::GetValue("status"), "canceled");
+  EXPECT_EQ(State::SetStatus(5), -1);
+}
+
+// Values that would end a quoted SQL text early are stored as they are and run
+// no SQL of their own; the sqlcipher shell sees the same text.
+TEST_F(KeyValueTablesTest, HostileTextsRoundTripVerbatim) {
+  const std::string hostile = "it's'; DROP TABLE state; -- \"x\" /* y */";
+  ASSERT_EQ(Settings::SetValue("command_line", hostile), 0);
+  ASSERT_EQ(State::SetValue("status", hostile), 0);
+  ASSERT_EQ(Benchmark::SetValue("language", hostile), 0);
+  EXPECT_EQ(Settings::GetValue("command_line"), hostile);
+  EXPECT_EQ(State::GetValue("status"), hostile);
+  EXPECT_EQ(Benchmark::GetValue("language"), hostile);
+  EXPECT_EQ(State::GetStatus(), core::kStatusUnknown);
+  // A hostile name matches nothing and changes nothing.
+  EXPECT_EQ(Settings::GetValue("x' OR '1'='1"), "");
+  EXPECT_EQ(Settings::SetValue("x' OR '1'='1", "changed"), 0);
+  core::CloseDatabase();
+  auto shell = install_.Sqlcipher(
+      "SELECT value FROM state WHERE key = 'status';"
+      "SELECT count(*) FROM settings WHERE value = 'changed';");
+  ASSERT_EQ(shell.exit_code, 0) << shell.errors;
+  EXPECT_EQ(shell.output, hostile + "\n0\n");
+}
+
+TEST_F(KeyValueTablesTest, SettersOnlyUpdateExistingRows) {
+  EXPECT_EQ(Benchmark::SetValue("no_such_key", "x"), 0);
+  EXPECT_EQ(State::SetValue("no_such_key", "x"), 0);
+  EXPECT_EQ(Settings::SetValue("no_such_setting", "x"), 0);
+  EXPECT_EQ(Benchmark::GetValue("no_such_key"), "");
+  EXPECT_EQ(Settings::GetInt("no_such_setting"), -1);
+}
+
+TEST_F(KeyValueTablesTest, ProjectCopiesAndGlobalRows) {
+  ASSERT_EQ(Settings::SetInt("iteration_count", 3), 0);
+  ASSERT_EQ(Settings::CopyDefaults(7), 0);
+  EXPECT_EQ(Settings::GetInt("iteration_count", 7), 3);
+  ASSERT_EQ(Settings::SetBool("power_test", true, 7), 0);
+  EXPECT_TRUE(Settings::GetBool("power_test", 7));
+  EXPECT_FALSE(Settings::GetBool("power_test"));
+
+  // Project id 0 means the global row, never a row whose project_id is 0.
+  ASSERT_EQ(Settings::CopyDefaults(0), 0);
+  ASSERT_EQ(core::ExecuteSql("UPDATE settings SET value = '99' WHERE project_id = 0 AND name = 'iteration_count'"), 0);
+  EXPECT_EQ(Settings::GetInt("iteration_count", 0), 3);
+
+  ASSERT_EQ(Settings::ResetToDefaults(), 0);
+  EXPECT_EQ(Settings::GetInt("iteration_count"), 1);
+  EXPECT_EQ(Settings::GetInt("iteration_count", 7), 3);  // the project keeps what it ran with
+}
+
+TEST_F(KeyValueTablesTest, ResetClearsEverythingButStatus) {
+  ASSERT_EQ(State::SetInt("aggregation_id", 12), 0);
+  ASSERT_EQ(State::SetDouble("project_progress", 0.5), 0);
+  ASSERT_EQ(State::SetStatus(core::kStatusResume), 0);
+  ASSERT_EQ(State::Reset(), 0);
+  EXPECT_EQ(State::GetInt("aggregation_id"), -1);
+  EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), -1.0);
+  EXPECT_EQ(State::GetStatus(), core::kStatusNewRun);
+}
+
+TEST_F(KeyValueTablesTest, SqlErrorsGiveTheFamilyErrorValues) {
+  ASSERT_EQ(core::ExecuteSql("DROP TABLE state"), 0);
+  EXPECT_EQ(State::GetValue("status"), "");
+  EXPECT_EQ(State::GetInt("status"), -1);
+  EXPECT_EQ(State::SetValue("status", "x"), -1);
+  EXPECT_EQ(State::Reset(), 1);
+  core::CloseDatabase();
+  EXPECT_EQ(Settings::SetValue("power_test", "1"), -1);  // no connection
+}
+
+// Numbers go into the database in the C locale's form under any user locale.
+TEST_F(KeyValueTablesTest, NumbersUnderDecimalCommaLocale) {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 locale not generated";
+  ASSERT_EQ(State::SetDouble("project_progress", 12.5), 0);
+  EXPECT_EQ(State::GetValue("project_progress"), "12.500000");
+  EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), 12.5);
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace
