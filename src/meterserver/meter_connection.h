@@ -1,0 +1,53 @@
+#pragma once
+// The calling process's own connection to the benchmark database: each
+// process that writes Ampwell's rows opens it for itself. Values are always
+// bound to the statement's parameters, never spliced into its text.
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace meterserver {
+
+// One value bound to a "?N" parameter.
+struct BoundValue {
+  enum class Kind { kInt, kReal, kText } kind;
+  long long int_value = 0;
+  double real_value = 0.0;
+  std::string text;
+
+  static BoundValue Int(long long value) { return {Kind::kInt, value, 0.0, {}}; }
+  // Rounded to six decimals, as "%f" writes it.
+  static BoundValue Real(double value);
+  static BoundValue Text(std::string value) { return {Kind::kText, 0, 0.0, std::move(value)}; }
+};
+
+class MeterConnection {
+ public:
+  static constexpr int kBusyTimeoutMs = 5000;
+
+  MeterConnection() = default;
+  ~MeterConnection() { Close(); }
+  MeterConnection(const MeterConnection&) = delete;
+  MeterConnection& operator=(const MeterConnection&) = delete;
+
+  // Opens an existing database file read-write (never creates one). The
+  // handle stays even when the open fails, so later statements fail on it.
+  // SQLite's result code.
+  int Open(const std::string& path);
+  // Applies the raw key (64 hexadecimal digits); anything else is refused
+  // before it can become part of the statement. SQLite's result code.
+  int ApplyKey(const std::string& hex_key);
+  // Closes once the last statement is finished; 0 when none was open.
+  int Close();
+
+  // Runs one statement with the values bound to ?1, ?2, ... SQLITE_MISUSE
+  // without a connection.
+  int Run(const std::string& sql, const std::vector<BoundValue>& values);
+
+ private:
+  sqlite3* handle_ = nullptr;
+};
+
+}  // namespace meterserver

@@ -1,0 +1,117 @@
+#include "meterserver/shared_block.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace meterserver {
+namespace {
+
+constexpr off_t kGuardByte = 0;
+constexpr off_t kPresenceByte = 1;
+constexpr off_t kStateByte = 2;
+
+// Open-file-description locks belong to this descriptor, not to the process,
+// so another descriptor of the same object (a test looking in, say) can
+// close without dropping them.
+bool Lock(int fd, off_t byte, short type, bool wait) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool SameObject(int fd, const std::string& name) {
+  int current = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (current < 0) return false;
+  struct stat a, b;
+  bool same = ::fstat(fd, &a) == 0 && ::fstat(current, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  ::close(current);
+  return same;
+}
+
+}  // namespace
+
+std::string SharedBlock::NameFromEnvironment() {
+  const char* name = std::getenv(kSharedBlockNameVariable);
+  if (name == nullptr || *name == '\0') return kDefaultSharedBlockName;
+  return name[0] == '/' ? std::string(name) : "/" + std::string(name);
+}
+
+platform::Status SharedBlock::Attach(const std::string& name) {
+  Detach();
+  // A detaching last user may remove the name between our open and our
+  // guard lock; then the object we hold is orphaned and we start over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return platform::Status::IOError("cannot open shared block " + name + ": " + std::strerror(errno));
+    if (!Lock(fd, kGuardByte, F_WRLCK, true)) {
+      ::close(fd);
+      return platform::Status::IOError("cannot lock shared block " + name + ": " + std::strerror(errno));
+    }
+    if (!SameObject(fd, name)) {
+      ::close(fd);  // drops the guard lock with it
+      continue;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+      ::close(fd);
+      return platform::Status::Permission("shared block " + name + " belongs to another user or is open to others");
+    }
+    bool first = Lock(fd, kPresenceByte, F_WRLCK, false);
+    if (first) {
+      // Nobody is attached: whatever the object holds is left over.
+      if (::ftruncate(fd, 0) != 0) first = false;
+    }
+    bool ok = (static_cast<size_t>(st.st_size) >= sizeof(SharedMeterState) && !first) ||
+              ::ftruncate(fd, sizeof(SharedMeterState)) == 0;
+    ok = ok && Lock(fd, kPresenceByte, F_RDLCK, true);
+    void* memory = ok ? ::mmap(nullptr, sizeof(SharedMeterState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                      : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+      int error = errno;
+      ::close(fd);
+      return platform::Status::IOError("cannot map shared block " + name + ": " + std::strerror(error));
+    }
+    Lock(fd, kGuardByte, F_UNLCK, false);
+    name_ = name;
+    fd_ = fd;
+    state_ = static_cast<SharedMeterState*>(memory);
+    return platform::Status::Ok();
+  }
+  return platform::Status::IOError("shared block " + name + " keeps being removed");
+}
+
+void SharedBlock::Detach() {
+  if (fd_ < 0) return;
+  Lock(fd_, kGuardByte, F_WRLCK, true);
+  Lock(fd_, kPresenceByte, F_UNLCK, false);
+  if (Lock(fd_, kPresenceByte, F_WRLCK, false)) ::shm_unlink(name_.c_str());
+  ::munmap(state_, sizeof(SharedMeterState));
+  ::close(fd_);  // drops every lock of this descriptor
+  fd_ = -1;
+  state_ = nullptr;
+}
+
+SharedBlock::Guard::Guard(SharedBlock* block) : block_(block) {
+  block_->thread_lock_.lock();
+  if (block_->fd_ >= 0) Lock(block_->fd_, kStateByte, F_WRLCK, true);
+}
+
+SharedBlock::Guard::~Guard() {
+  if (block_->fd_ >= 0) Lock(block_->fd_, kStateByte, F_UNLCK, false);
+  block_->thread_lock_.unlock();
+}
+
+}  // namespace meterserver

@@ -1,0 +1,165 @@
+// penwick: how a shell workload script records its measurements under the
+// run that the logger library's Config set for this installation.
+//
+//   penwick time <opid> <milliseconds>     one timed operation
+//   penwick run <opid> -- <command> [args] times the command; records the
+//                                          timing when it succeeds and ends
+//                                          with the command's status
+//   penwick error <code> <message>         one failed step
+//
+// Exit status: 0 recorded; 1 bad arguments; 2 no run configured or the
+// database cannot be opened; 3 the row could not be written; for "run", the
+// command's own status when it fails.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/database/database.h"
+#include "core/database/sql_text.h"
+#include "penwick_run.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/process.h"
+#include "platform/secrets.h"
+
+namespace {
+
+constexpr int kBadArguments = 1;
+constexpr int kNoDatabase = 2;
+constexpr int kWriteFailed = 3;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: penwick time <opid> <milliseconds>\n"
+               "       penwick run <opid> -- <command> [arguments...]\n"
+               "       penwick error <code> <message>\n");
+  return kBadArguments;
+}
+
+// A whole decimal integer within 32 bits, nothing else.
+bool ParseInt(const std::string& text, long long min, long long max, long long* value) {
+  if (text.empty() || text.size() > 11) return false;
+  size_t start = text[0] == '-' ? 1 : 0;
+  if (start == text.size() || text.find_first_not_of("0123456789", start) != std::string::npos) return false;
+  *value = platform::ParseLeadingInt64(text);
+  return *value >= min && *value <= max;
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[32] = {0};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// Opens the run's database; the run comes back in `run`.
+int Connect(penwick::PenwickRun* run) {
+  platform::Status s = penwick::ReadRun(run);
+  if (!s.ok()) {
+    std::fprintf(stderr, "penwick: no run configured: %s\n", s.ToString().c_str());
+    return kNoDatabase;
+  }
+  platform::Secrets secrets;
+  std::string key;
+  s = platform::Secrets::Load(&secrets);
+  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
+  if (!s.ok()) {
+    std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
+    return kNoDatabase;
+  }
+  if (core::OpenDatabase(run->database_path, key) != 0) {
+    std::fprintf(stderr, "penwick: cannot open the database %s\n", run->database_path.c_str());
+    return kNoDatabase;
+  }
+  return 0;
+}
+
+core::SqlArgs RunIdentifiers(const penwick::PenwickRun& run) {
+  return {core::SqlArg::Int(run.project_id), core::SqlArg::Int(run.scenario_id), core::SqlArg::Int(run.iteration),
+          core::SqlArg::Int(run.retry_count)};
+}
+
+int RecordTiming(long long opid, long long milliseconds) {
+  penwick::PenwickRun run;
+  int rc = Connect(&run);
+  if (rc != 0) return rc;
+  core::SqlArgs args = RunIdentifiers(run);
+  args.push_back(core::SqlArg::Int(opid));
+  args.push_back(core::SqlArg::Int(milliseconds));
+  args.push_back(core::SqlArg::Text(LocalTimestamp()));
+  rc = core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, scenario_id, iteration, retry_count, opid, "
+                                        "measurement, timestamp) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                                        "measure_performance"),
+                        args);
+  core::CloseDatabase();
+  return rc == 0 ? 0 : kWriteFailed;
+}
+
+int RecordError(long long code, const std::string& message) {
+  penwick::PenwickRun run;
+  int rc = Connect(&run);
+  if (rc != 0) return rc;
+  core::SqlArgs args = RunIdentifiers(run);
+  args.push_back(core::SqlArg::Text(LocalTimestamp()));
+  args.push_back(core::SqlArg::Int(code));
+  args.push_back(core::SqlArg::Text(message));
+  rc = core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, scenario_id, iteration, retry_count, "
+                                        "timestamp, error_number, error_message) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                                        "errors"),
+                        args);
+  core::CloseDatabase();
+  return rc == 0 ? 0 : kWriteFailed;
+}
+
+// Passes a status that does not fit 8 bits on through the side channel of
+// whoever started us.
+int ExitWith(int status) {
+  if (status >= 0 && status <= 255) return status;
+  const char* file = std::getenv(platform::kStatusFileVariable);
+  if (file != nullptr && *file != '\0') platform::WriteFileAtomically(file, platform::FormatInt(status), 0600);
+  return 1;
+}
+
+int TimeCommand(long long opid, const std::vector<std::string>& command) {
+  platform::RunOptions options;
+  options.capture_output = false;
+  platform::RunResult result;
+  auto start = std::chrono::steady_clock::now();
+  platform::Status s = platform::RunCommand(command, options, &result);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  if (!s.ok()) {
+    std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
+    return ExitWith(result.exit_status);
+  }
+  if (result.exit_status != 0) return ExitWith(result.exit_status);
+  // Any operation takes some time: never record 0, which scores refuse.
+  double ms = std::ceil(std::chrono::duration<double, std::milli>(elapsed).count());
+  return RecordTiming(opid, ms < 1.0 ? 1 : static_cast<long long>(ms));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  const std::string& verb = args[0];
+  long long first = 0, second = 0;
+  if (verb == "time" && args.size() == 3 && ParseInt(args[1], 1, INT32_MAX, &first) &&
+      ParseInt(args[2], 1, INT32_MAX, &second)) {
+    return RecordTiming(first, second);
+  }
+  if (verb == "run" && args.size() >= 4 && args[2] == "--" && ParseInt(args[1], 1, INT32_MAX, &first)) {
+    return TimeCommand(first, std::vector<std::string>(args.begin() + 3, args.end()));
+  }
+  if (verb == "error" && args.size() == 3 && ParseInt(args[1], INT32_MIN, UINT32_MAX, &first)) {
+    // A Windows status above 2^31 is stored as the 32-bit value it is.
+    return RecordError(static_cast<int32_t>(static_cast<uint32_t>(first)), args[2]);
+  }
+  return Usage();
+}

@@ -1,0 +1,36 @@
+#include "penwick_run.h"
+
+#include "platform/expand_path.h"
+#include "platform/files.h"
+#include "platform/key_value_file.h"
+#include "platform/numbers.h"
+
+namespace penwick {
+
+std::string RunFilePath() { return platform::ExpandPath("%BENCHMARK_DIR%/Config/penwick_run"); }
+
+platform::Status WriteRun(const PenwickRun& run) {
+  platform::KeyValues values = {
+      {"database", run.database_path},
+      {"project_id", platform::FormatInt(run.project_id)},
+      {"scenario_id", platform::FormatInt(run.scenario_id)},
+      {"iteration", platform::FormatInt(run.iteration)},
+      {"retry_count", platform::FormatInt(run.retry_count)},
+  };
+  return platform::WriteFileAtomically(RunFilePath(), platform::FormatKeyValues(values), 0600);
+}
+
+platform::Status ReadRun(PenwickRun* run) {
+  platform::KeyValues values;
+  platform::Status s = platform::ReadKeyValueFile(RunFilePath(), &values);
+  if (!s.ok()) return s;
+  if (values["database"].empty()) return platform::Status::Corrupt("no database in " + RunFilePath());
+  run->database_path = values["database"];
+  run->project_id = platform::ParseLeadingInt(values["project_id"]);
+  run->scenario_id = platform::ParseLeadingInt(values["scenario_id"]);
+  run->iteration = platform::ParseLeadingInt(values["iteration"]);
+  run->retry_count = platform::ParseLeadingInt(values["retry_count"]);
+  return platform::Status::Ok();
+}
+
+}  // namespace penwick

@@ -1,0 +1,29 @@
+#pragma once
+// The run that the workload scripts' measurements belong to. The library's
+// Config stores it for the installation (a file beside the database's
+// secrets, "%BENCHMARK_DIR%/Config/penwick_run", owner only); the command-line
+// front end reads it back before every row it writes.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+
+namespace penwick {
+
+struct PenwickRun {
+  std::string database_path;
+  int32_t project_id = 0;
+  int32_t scenario_id = 0;
+  int32_t iteration = 0;
+  int32_t retry_count = 0;
+};
+
+// "%BENCHMARK_DIR%/Config/penwick_run", expanded.
+std::string RunFilePath();
+
+platform::Status WriteRun(const PenwickRun& run);
+// NotFound when no run was configured for this installation.
+platform::Status ReadRun(PenwickRun* run);
+
+}  // namespace penwick

@@ -1,0 +1,221 @@
+// The stand-in power-meter plug-in. Open names the meter and hands out a
+// handle that names a fresh session; Start launches the sampler process for
+// that session; StopAndRead stops it and reads the energy (watt-hours) and
+// the power samples (watts, one per second, ";" between them). The driver
+// keeps no state of its own: the plug-in is loaded for each call and a
+// measurement may end in another process than the one that started it.
+//
+// Each operation appends a line to the log file it is given, creating its
+// folder ("<plug-in folder>/Logs").
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "power_source.h"
+#include "session.h"
+#include "system/power_meter_library.h"
+
+extern char** environ;
+
+namespace powermeter {
+namespace {
+
+constexpr const char* kHandlePrefix = "vantrel-";
+constexpr auto kStopTimeout = std::chrono::seconds(10);
+
+std::string PluginFolder() {
+  Dl_info info;
+  if (::dladdr(reinterpret_cast<void*>(&PluginFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+void Log(const char* log_path, const std::string& message) {
+  if (log_path == nullptr || *log_path == '\0') return;
+  std::string path = log_path;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) platform::MakeDirectories(path.substr(0, slash));
+  std::FILE* file = std::fopen(log_path, "a");
+  if (file == nullptr) return;
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char stamp[32] = {0};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(file, "%s %s\n", stamp, message.c_str());
+  std::fclose(file);
+}
+
+std::string NewSessionId() {
+  unsigned char bytes[8];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string();
+  static const char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (unsigned char b : bytes) {
+    id += kHex[b >> 4];
+    id += kHex[b & 0xf];
+  }
+  return id;
+}
+
+// "vantrel-<source>-<session id>".
+bool ParseHandle(const char* handle, SourceKind* kind, std::string* session_id) {
+  if (handle == nullptr) return false;
+  std::string text = handle;
+  if (text.rfind(kHandlePrefix, 0) != 0) return false;
+  text = text.substr(std::strlen(kHandlePrefix));
+  size_t dash = text.find('-');
+  if (dash == std::string::npos) return false;
+  *session_id = text.substr(dash + 1);
+  if (session_id->size() != 16 || session_id->find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+  return ParseSourceName(text.substr(0, dash), kind);
+}
+
+std::string SessionFolder(const std::string& session_id) {
+  return platform::JoinPath(platform::JoinPath(PluginFolder(), "Sessions"), session_id);
+}
+
+// Runs the sampler and waits for it to report that it samples.
+bool LaunchSampler(SourceKind kind, const std::string& session) {
+  std::string program = platform::JoinPath(PluginFolder(), kSamplerProgram);
+  std::string source = SourceName(kind);
+  const char* argv[] = {program.c_str(), "--source", source.c_str(), "--session", session.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd = 0; fd < 3; ++fd) {
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    errno = rc;
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether `pid` is still the sampler of `session` (and not a pid reused by
+// another process since).
+bool IsSampler(pid_t pid, const std::string& session) {
+  std::string command_line;
+  if (!platform::ReadFile("/proc/" + std::to_string(pid) + "/cmdline", &command_line).ok()) return false;
+  std::string stat;
+  if (platform::ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat).ok()) {
+    size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return false;
+  }
+  return command_line.find(session) != std::string::npos;
+}
+
+void RemoveSession(const std::string& session) {
+  ::unlink(SessionPidFile(session).c_str());
+  ::unlink(SessionResultFile(session).c_str());
+  ::rmdir(session.c_str());
+}
+
+// Keeps whole samples only: a cut list never ends in half a number.
+std::string FitList(const std::string& list, size_t limit) {
+  if (list.size() <= limit) return list;
+  size_t cut = list.rfind(';', limit);
+  return cut == std::string::npos ? std::string() : list.substr(0, cut);
+}
+
+class VantrelPowerMeter final : public sys::PowerMeterDriver {
+ public:
+  int Open(char* name, char* handle, int buffer_size, const char* log_path) override {
+    if (handle == nullptr || buffer_size <= 0) return EINVAL;
+    SourceKind kind = DetectSource();
+    std::string id = NewSessionId();
+    if (id.empty()) return EIO;
+    std::string handle_text = kHandlePrefix + std::string(SourceName(kind)) + "-" + id;
+    std::string meter_name = kind == SourceKind::kEnergyCounter ? "Vantrel power meter (RAPL energy counters)"
+                                                                 : "Vantrel power meter (CPU load model)";
+    if (handle_text.size() >= static_cast<size_t>(buffer_size)) return ERANGE;
+    std::snprintf(handle, static_cast<size_t>(buffer_size), "%s", handle_text.c_str());
+    if (name != nullptr) std::snprintf(name, static_cast<size_t>(buffer_size), "%s", meter_name.c_str());
+    Log(log_path, "Open " + meter_name + " as " + handle_text);
+    return 0;
+  }
+
+  int Start(const char* handle, const char* log_path) override {
+    SourceKind kind;
+    std::string id;
+    if (!ParseHandle(handle, &kind, &id)) return EINVAL;
+    std::string session = SessionFolder(id);
+    if (platform::IsDirectory(session)) return EBUSY;
+    if (!platform::MakeDirectories(session).ok()) return EIO;
+    ::chmod(session.c_str(), 0700);
+    if (!LaunchSampler(kind, session)) {
+      RemoveSession(session);
+      Log(log_path, std::string("Start failed for ") + handle);
+      return ECHILD;
+    }
+    Log(log_path, std::string("Start ") + handle);
+    return 0;
+  }
+
+  int StopAndRead(const char* handle, double* energy, char* power_list, int buffer_size,
+                  const char* log_path) override {
+    SourceKind kind;
+    std::string id;
+    if (energy == nullptr || power_list == nullptr || buffer_size < 0 || !ParseHandle(handle, &kind, &id)) {
+      return EINVAL;
+    }
+    std::string session = SessionFolder(id);
+    std::string pid_text;
+    if (!platform::ReadFile(SessionPidFile(session), &pid_text).ok()) return ENOENT;
+    pid_t pid = platform::ParseLeadingInt(pid_text);
+    if (pid > 0 && IsSampler(pid, session)) ::kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
+    std::string text;
+    while (!platform::ReadFile(SessionResultFile(session), &text).ok()) {
+      if (pid <= 0 || !IsSampler(pid, session) || std::chrono::steady_clock::now() > deadline) {
+        // Look once more: the sampler may have written and ended just now.
+        if (platform::ReadFile(SessionResultFile(session), &text).ok()) break;
+        RemoveSession(session);
+        Log(log_path, std::string("Stop failed for ") + handle + ": the sampler ended without a result");
+        return ECHILD;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    RemoveSession(session);
+    SessionResult result;
+    if (!ParseSessionResult(text, &result).ok()) return EIO;
+    *energy = result.energy_wh;
+    std::string list = FitList(result.power_list, static_cast<size_t>(buffer_size));
+    std::memcpy(power_list, list.c_str(), list.size() + (list.size() < static_cast<size_t>(buffer_size) ? 1 : 0));
+    Log(log_path, std::string("Stop ") + handle + ": " + platform::FormatReal(result.energy_wh) + " Wh");
+    return 0;
+  }
+};
+
+}  // namespace
+}  // namespace powermeter
+
+// The driver keeps no state, so every caller may share one object; callers
+// never destroy it, and it goes with the library when that is unloaded.
+extern "C" __attribute__((visibility("default"))) sys::PowerMeterDriver* CreatePowerMeterClassInstance() {
+  static powermeter::VantrelPowerMeter driver;
+  return &driver;
+}

@@ -1,0 +1,103 @@
+// The stand-in logger: Config as the program calls it, and the front end with
+// which shell workload scripts record their timings and failures.
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "penwick_run.h"
+#include "platform/files.h"
+#include "platform/secrets.h"
+#include "support/process.h"
+#include "support/test_installation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ProcessResult;
+using ConfigFunction = bool (*)(const char*, const char*, int32_t, int32_t, int32_t, int32_t);
+
+class PenwickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    library_.reset(::dlopen((testing_support::BinDir() + "/Penwick.so").c_str(), RTLD_NOW | RTLD_LOCAL));
+    ASSERT_NE(library_, nullptr) << ::dlerror();
+    config_ = reinterpret_cast<ConfigFunction>(::dlsym(library_.get(), "Config"));
+    ASSERT_NE(config_, nullptr);
+    platform::Secrets secrets;
+    ASSERT_TRUE(platform::Secrets::Load(&secrets).ok());
+    token_ = secrets.Get(platform::secret::kLibraryToken);
+  }
+
+  ProcessResult Penwick(std::vector<std::string> args) const {
+    args.insert(args.begin(), testing_support::BinDir() + "/penwick");
+    return testing_support::RunProcess(args);
+  }
+
+  std::string Sql(const std::string& sql) const {
+    ProcessResult result = installation_.Sqlcipher(sql);
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    return result.output;
+  }
+
+  struct Closer {
+    void operator()(void* handle) const { ::dlclose(handle); }
+  };
+  testing_support::TestInstallation installation_;
+  std::unique_ptr<void, Closer> library_;
+  ConfigFunction config_ = nullptr;
+  std::string token_;
+};
+
+TEST_F(PenwickTest, ConfigRefusesAWrongTokenAndStoresNothing) {
+  std::string wrong = token_;
+  wrong[31] = wrong[31] == '0' ? '1' : '0';
+  EXPECT_FALSE(config_(wrong.c_str(), installation_.database_path().c_str(), 1, 2, 3, 4));
+  EXPECT_FALSE(config_(token_.substr(0, 31).c_str(), installation_.database_path().c_str(), 1, 2, 3, 4));
+  EXPECT_FALSE(config_(token_.c_str(), "", 1, 2, 3, 4));
+  EXPECT_FALSE(platform::IsRegularFile(penwick::RunFilePath()));
+  EXPECT_EQ(Penwick({"time", "1", "5"}).exit_code, 2);
+}
+
+TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 11, 22, 3, 1));
+  struct stat st;
+  ASSERT_EQ(::stat(penwick::RunFilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  EXPECT_EQ(Penwick({"time", "101", "1250"}).exit_code, 0);
+  EXPECT_EQ(Penwick({"run", "102", "--", "/bin/sh", "-c", "exit 0"}).exit_code, 0);
+  // A failed command passes its status on and records no timing.
+  EXPECT_EQ(Penwick({"run", "103", "--", "/bin/sh", "-c", "exit 7"}).exit_code, 7);
+  EXPECT_EQ(Penwick({"error", "3000", "can't open 'file'"}).exit_code, 0);
+
+  EXPECT_EQ(Sql("SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0, length(timestamp) "
+                "FROM measure_performance ORDER BY opid;"),
+            "11|22|3|1|101|1|19\n11|22|3|1|102|1|19\n");
+  EXPECT_EQ(Sql("SELECT measurement FROM measure_performance WHERE opid = 101;"), "1250\n");
+  EXPECT_EQ(Sql("SELECT project_id, scenario_id, iteration, retry_count, error_number, error_message FROM errors;"),
+            "11|22|3|1|3000|can't open 'file'\n");
+}
+
+TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"time", "x", "5"},
+      {"time", "1", "0"},
+      {"time", "1", "5ms"},
+      {"time", "1", "99999999999"},
+      {"run", "1", "/bin/true"},
+      {"error", "abc", "message"},
+  };
+  for (const auto& args : bad) {
+    ProcessResult result = Penwick(args);
+    EXPECT_EQ(result.exit_code, 1) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(result.errors.find("usage: penwick"), std::string::npos);
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance; SELECT count(*) FROM errors;"), "0\n0\n");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The stand-in power-meter plug-in through its binary interface: energy from
+// package counters where the machine has them, otherwise from the CPU-load
+// model, with one power sample a second and a session that any process can
+// stop.
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+
+#include "install_power_meter.h"
+#include "platform/files.h"
+#include "power_source.h"
+#include "support/test_environment.h"
+#include "system/power_meter_library.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScopedEnv;
+using testing_support::WriteTextFile;
+
+class PowerMeterPluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(powermeter::InstallPowerMeter(testing_support::BinDir(), temp_.File("Benchmark"), &plugin_).ok());
+    platform::MakeDirectories(temp_.File("powercap"));
+    platform::MakeDirectories(temp_.File("proc"));
+    WriteTextFile(temp_.File("proc/stat"), "cpu  100 0 100 800 0 0 0 0 0 0\ncpu0 50 0 50 400 0 0 0 0 0 0\n"
+                                           "cpu1 50 0 50 400 0 0 0 0 0 0\nintr 1\n");
+    library_.reset(::dlopen(plugin_.c_str(), RTLD_NOW | RTLD_LOCAL));
+    ASSERT_NE(library_, nullptr) << ::dlerror();
+    auto create = reinterpret_cast<sys::CreatePowerMeterFunction>(::dlsym(library_.get(), sys::kCreatePowerMeterExport));
+    ASSERT_NE(create, nullptr);
+    driver_ = create();
+    ASSERT_NE(driver_, nullptr);
+  }
+
+  void Zone(const std::string& name, const std::string& energy_uj, const std::string& range_uj = "262143328850") {
+    platform::MakeDirectories(temp_.File("powercap/" + name));
+    WriteTextFile(temp_.File("powercap/" + name + "/energy_uj"), energy_uj);
+    WriteTextFile(temp_.File("powercap/" + name + "/max_energy_range_uj"), range_uj);
+  }
+
+  std::string LogPath() const { return temp_.File("Benchmark/PowerMeters/Logs/PowerMeterLog_P1.log"); }
+
+  struct Closer {
+    void operator()(void* handle) const { ::dlclose(handle); }
+  };
+  testing_support::TempDir temp_;
+  ScopedEnv powercap_{powermeter::kPowercapRootVariable, temp_.File("powercap")};
+  ScopedEnv proc_{powermeter::kProcRootVariable, temp_.File("proc")};
+  std::string plugin_;
+  std::unique_ptr<void, Closer> library_;
+  sys::PowerMeterDriver* driver_ = nullptr;
+  char name_[256] = {0};
+  char handle_[256] = {0};
+  char list_[1001] = {0};
+  double energy_ = -1.0;
+};
+
+TEST_F(PowerMeterPluginTest, PackageCountersGiveTheMeasuredEnergy) {
+  struct Case {
+    const char* start_uj;
+    const char* end_uj;
+  } cases[] = {
+      {"1000000", "4600000"},           // 3.6 J
+      {"262142328850", "2600000"},      // 3.6 J across the counter's wrap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start_uj);
+    Zone("intel-rapl:0", c.start_uj);
+    Zone("intel-rapl:0:0", "5");  // a sub-zone, already inside its package
+    ASSERT_EQ(driver_->Open(name_, handle_, 256, LogPath().c_str()), 0);
+    EXPECT_NE(std::strstr(name_, "RAPL"), nullptr) << name_;
+    EXPECT_EQ(std::string(handle_).rfind("vantrel-rapl-", 0), 0u) << handle_;
+    ASSERT_EQ(driver_->Start(handle_, LogPath().c_str()), 0);
+    WriteTextFile(temp_.File("powercap/intel-rapl:0/energy_uj"), c.end_uj);
+    WriteTextFile(temp_.File("powercap/intel-rapl:0:0/energy_uj"), "999999999");
+    ASSERT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
+    EXPECT_NEAR(energy_, 0.001, 1e-9);
+    EXPECT_NE(std::string(list_).find('.'), std::string::npos) << list_;
+    EXPECT_EQ(std::string(list_).find(';'), std::string::npos) << list_;
+  }
+  // The session is gone once read: stopping again fails.
+  EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(LogPath(), &log).ok());
+  EXPECT_NE(log.find("Start vantrel-rapl-"), std::string::npos) << log;
+}
+
+TEST_F(PowerMeterPluginTest, WithoutCountersPowerFollowsTheCpuLoadModel) {
+  // /proc/stat does not move: an idle machine.
+  ASSERT_EQ(driver_->Open(nullptr, handle_, 256, nullptr), 0);
+  EXPECT_EQ(std::string(handle_).rfind("vantrel-cpuload-", 0), 0u) << handle_;
+  ASSERT_EQ(driver_->Start(handle_, nullptr), 0);
+  ASSERT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, nullptr), 0);
+  EXPECT_STREQ(list_, "10.00");
+  EXPECT_GT(energy_, 0.0);
+  EXPECT_LT(energy_, powermeter::kIdleWatts * 60 / 3600.0);
+  EXPECT_FALSE(platform::IsRegularFile(LogPath()));
+}
+
+TEST_F(PowerMeterPluginTest, HandlesThatNameNoSessionAreRefused) {
+  for (const char* handle : {"", "vantrel-cpuload-0123456789abcdef", "vantrel-cpuload-../../etc", "other"}) {
+    SCOPED_TRACE(handle);
+    EXPECT_NE(driver_->StopAndRead(handle, &energy_, list_, 1000, nullptr), 0);
+    EXPECT_EQ(energy_, -1.0);
+  }
+  EXPECT_NE(driver_->Start("vantrel-cpuload-../../../x", nullptr), 0);
+}
+
+}  // namespace
