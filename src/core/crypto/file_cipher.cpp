@@ -1,0 +1,162 @@
+#include "core/crypto/file_cipher.h"
+
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/secrets.h"
+
+namespace core {
+namespace {
+
+constexpr int kKeyRounds = 5;
+constexpr size_t kSaltLength = 8;
+constexpr int kKeyLength = 32;
+// Large pieces keep decryption close to the cipher's own speed; the piece
+// size does not change the output.
+constexpr size_t kPieceSize = 1 << 16;
+
+struct CipherContextDeleter {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The half-written plaintext beside the output; removed unless committed.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& output_path) : path_(output_path + ".XXXXXX") {
+    fd_ = ::mkostemp(&path_[0], O_CLOEXEC);
+    if (fd_ < 0) path_.clear();
+  }
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  int fd() const { return fd_; }
+  bool WriteAll(const unsigned char* data, size_t size) {
+    while (size > 0) {
+      ssize_t written = ::write(fd_, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      data += written;
+      size -= static_cast<size_t>(written);
+    }
+    return true;
+  }
+  bool Commit(const std::string& output_path, mode_t mode) {
+    if (::fchmod(fd_, mode) != 0) return false;
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(path_.c_str(), output_path.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+bool DeriveKey(const FileCipherSecrets& secrets, unsigned char* key, unsigned char* iv) {
+  if (secrets.passphrase.empty() || secrets.salt.size() < kSaltLength) return false;
+  unsigned char salt[kSaltLength];
+  for (size_t i = 0; i < kSaltLength; ++i) salt[i] = static_cast<unsigned char>(secrets.salt[i]);
+  int length = EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha1(), salt,
+                              reinterpret_cast<const unsigned char*>(secrets.passphrase.data()),
+                              static_cast<int>(secrets.passphrase.size()), kKeyRounds, key, iv);
+  return length == kKeyLength;
+}
+
+bool Decrypt(const FileCipherSecrets& secrets, const std::string& protected_path, const std::string& output_path) {
+  unsigned char key[EVP_MAX_KEY_LENGTH];
+  unsigned char iv[EVP_MAX_IV_LENGTH];
+  bool derived = DeriveKey(secrets, key, iv);
+  CipherContext context(EVP_CIPHER_CTX_new());
+  bool ready = derived && context &&
+               EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1;
+  OPENSSL_cleanse(key, sizeof(key));
+  OPENSSL_cleanse(iv, sizeof(iv));
+  if (!ready) return false;
+
+  FileDescriptor input(::open(protected_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (input.get() < 0) return false;
+  struct stat st;
+  if (::fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+
+  PendingFile output(output_path);
+  if (output.fd() < 0) return false;
+
+  const int block = EVP_CIPHER_block_size(EVP_aes_256_cbc());
+  std::vector<unsigned char> in(kPieceSize);
+  std::vector<unsigned char> out(kPieceSize + static_cast<size_t>(block));
+  for (;;) {
+    ssize_t got = ::read(input.get(), in.data(), in.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    int produced = 0;
+    if (EVP_DecryptUpdate(context.get(), out.data(), &produced, in.data(), static_cast<int>(got)) != 1) return false;
+    if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
+  }
+  // Fails for a length that is not a multiple of the block, for an empty
+  // file and for a last block without valid padding: the file is damaged
+  // or was made with other secrets.
+  int produced = 0;
+  if (EVP_DecryptFinal_ex(context.get(), out.data(), &produced) != 1) return false;
+  if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
+  return output.Commit(output_path, st.st_mode & 0777);
+}
+
+}  // namespace
+
+platform::Status FileCipherSecrets::Load(FileCipherSecrets* secrets) {
+  platform::Secrets values;
+  platform::Status s = platform::Secrets::Load(&values);
+  if (s.ok()) s = values.Require(platform::secret::kFilePassphrase, &secrets->passphrase);
+  if (s.ok()) s = values.Require(platform::secret::kFileSalt, &secrets->salt);
+  return s;
+}
+
+bool DecryptFile(const std::string& protected_path, const std::string& output_path,
+                 const FileCipherSecrets& secrets) {
+  bool ok = Decrypt(secrets, protected_path, output_path);
+  if (!ok) ERR_clear_error();  // leave no stale errors for the next OpenSSL caller
+  return ok;
+}
+
+bool DecryptFile(const std::string& protected_path, const std::string& output_path) {
+  FileCipherSecrets secrets;
+  if (!FileCipherSecrets::Load(&secrets).ok()) return false;
+  return DecryptFile(protected_path, output_path, secrets);
+}
+
+}  // namespace core

@@ -1,0 +1,307 @@
+#include "core/scores/score_computation.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/database/database.h"
+#include "core/tables/measure.h"
+#include "core/tables/project.h"
+#include "core/tables/scenario.h"
+#include "core/tables/scores.h"
+
+namespace core {
+namespace {
+
+// Calibration x 1000 / runtime in double precision: the product of a large
+// calibration and 1000 would not fit 32 bits.
+double RatioScore(int calibration, long long runtime) {
+  return static_cast<double>(calibration) * 1000.0 / static_cast<double>(runtime);
+}
+
+// The root of a product of factors. The plain product keeps simple cases
+// exact (800 and 1250 give 1000); should it overflow or underflow, the
+// root is taken over the logarithms instead.
+class GeometricMean {
+ public:
+  void Add(double factor) {
+    product_ *= factor;
+    log_sum_ += std::log(factor);
+    ++count_;
+  }
+  double Root(int degree) const {
+    if (std::isnormal(product_)) return std::pow(product_, 1.0 / degree);
+    return std::exp(log_sum_ / degree);
+  }
+  int count() const { return count_; }
+
+ private:
+  double product_ = 1.0;
+  double log_sum_ = 0.0;
+  int count_ = 0;
+};
+
+// Groups the many score rows of one computation into one commit instead of
+// one per row; rows stored before a failure are kept all the same. Nests
+// inside a transaction the caller may hold.
+class ScoreWrites {
+ public:
+  ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0) {}
+  ~ScoreWrites() {
+    if (open_) ExecuteSql("RELEASE score_computation");
+  }
+  ScoreWrites(const ScoreWrites&) = delete;
+  ScoreWrites& operator=(const ScoreWrites&) = delete;
+
+ private:
+  bool open_;
+};
+
+bool IsScore(double value) { return std::isfinite(value) && value > 0.0; }
+
+// Every scenario that counts towards the overall score must be selected.
+// True, with the first that is not, when one is missing.
+bool FindMissingRequiredScenario(const std::vector<std::string>& selected, std::string* missing) {
+  for (const std::string& abbr : Scenario::GetOverallAbbrs()) {
+    if (std::find(selected.begin(), selected.end(), abbr) == selected.end()) {
+      *missing = abbr;
+      return true;
+    }
+  }
+  return false;
+}
+
+using IterationScore = double (*)(int project_id, int scenario_id, int iteration);
+
+double ComputeMean(int project_id, int scenario_id, IterationScore iteration_score) {
+  int iterations = Project::GetIterations(project_id);
+  if (iterations < 1) {
+    wxLogVerbose("invalid iterations count: %d for scn_id: %d", iterations, scenario_id);
+    return -1.0;
+  }
+  double sum = 0.0;
+  for (int iteration = 1; iteration <= iterations; ++iteration) {
+    double score = iteration_score(project_id, scenario_id, iteration);
+    if (!IsScore(score)) return -2.0;
+    sum += score;
+  }
+  double mean = sum / iterations;
+  return IsScore(mean) ? mean : -3.0;
+}
+
+}  // namespace
+
+long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, int iteration) {
+  if (iteration < 1) {
+    wxLogVerbose("invalid iteration specified: %d", iteration);
+    return -1;
+  }
+  long long runtime =
+      SumOpidMeasurements(project_id, scenario_id, iteration, Scenario::GetOpids(scenario_id, subscenario_id));
+  if (runtime < 1) {
+    wxLogVerbose("invalid runtime: %lld for scn_id: %d", runtime, scenario_id);
+    return -7;
+  }
+  return runtime;
+}
+
+double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
+  if (iteration < 1) {
+    wxLogVerbose("invalid iteration specified: %d", iteration);
+    return -1.0;
+  }
+  std::vector<int> subs = Scenario::GetSubscenarioIds(scenario_id);
+  int at_scenario = Scenario::CountOpids(scenario_id, 0);
+  int at_subs = Scenario::CountSubscenarioOpids(scenario_id, subs);
+  GeometricMean product;
+  int opcount = 0;
+
+  if (subs.size() == 1) {
+    // A single subscenario is scored from its own operations, whatever else
+    // is mapped.
+    int sub = subs[0];
+    opcount = Scenario::GetOpcount(scenario_id, sub);
+    int calibration = Scenario::GetCalibration(scenario_id, sub);
+    if (calibration <= 0) {
+      wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, sub);
+      return -2.0;
+    }
+    long long runtime = ComputeRuntime(project_id, scenario_id, sub, iteration);
+    if (runtime <= 0) return -3.0;
+    double score = RatioScore(calibration, runtime);
+    Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
+    product.Add(score);
+  } else if (at_scenario > 0 && at_subs > 0) {
+    wxLogVerbose("invalid opid mapping, opids mapped to scenarios and subscnearios");
+    return -4.0;
+  } else if (at_scenario == 0) {
+    if (at_subs <= 0) {
+      wxLogVerbose("invalid op count: %d for scn_id: %d", 0, scenario_id);
+      return -9.0;
+    }
+    for (int sub : subs) {
+      opcount += Scenario::GetOpcount(scenario_id, sub);
+      int calibration = Scenario::GetCalibration(scenario_id, sub);
+      if (calibration <= 0) {
+        wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, sub);
+        return -5.0;
+      }
+      long long runtime = ComputeRuntime(project_id, scenario_id, sub, iteration);
+      if (runtime <= 0) return -6.0;
+      double score = RatioScore(calibration, runtime);
+      Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
+      product.Add(score);
+    }
+  } else if (at_scenario > 0 && at_subs == 0) {
+    opcount = at_scenario;
+    int calibration = Scenario::GetCalibration(scenario_id, 0);
+    if (calibration <= 0) {
+      wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, 0);
+      return -7.0;
+    }
+    long long runtime = ComputeRuntime(project_id, scenario_id, 0, iteration);
+    if (runtime <= 0) return -8.0;
+    product.Add(RatioScore(calibration, runtime));
+  } else {
+    wxLogVerbose("invalid op count: %d for scn_id: %d", 0, scenario_id);
+    return -9.0;
+  }
+
+  if (opcount <= 0) {
+    wxLogVerbose("invalid op count: %d for scn_id: %d", opcount, scenario_id);
+    return -9.0;
+  }
+  // The root is taken over the scenario's subscenario rows; without any (or
+  // with a failed count) there is no root to take.
+  int degree = Scenario::GetSubscenarioCount(scenario_id);
+  if (degree <= 0) {
+    wxLogVerbose("invalid op count: %d for scn_id: %d", degree, scenario_id);
+    return -9.0;
+  }
+  double score = product.Root(degree);
+  if (!IsScore(score)) return -9.0;
+  wxLogVerbose("overall score %lf", score);
+  Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score);
+  return score;
+}
+
+double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
+  if (iteration < 1) {
+    wxLogVerbose("invalid iteration specified: %d", iteration);
+    return -1.0;
+  }
+  int retry = Measure::GetMaxRetryCount(project_id, scenario_id, iteration);
+  if (retry < 0) {
+    wxLogVerbose("invalid retry count: %d for scn_id: %d", retry, scenario_id);
+    return -2.0;
+  }
+  double energy = Measure::GetEnergy(project_id, scenario_id, iteration, retry);
+  if (!IsScore(energy)) {
+    wxLogVerbose("invalid energy: %f for scn_id: %d", energy, scenario_id);
+    return -3.0;
+  }
+  Scores::SetIterationEnergy(project_id, scenario_id, iteration, energy);
+  return energy;
+}
+
+double ComputeScenarioMeanPerformance(int project_id, int scenario_id) {
+  double mean = ComputeMean(project_id, scenario_id, ComputeScenarioPerformance);
+  if (mean > 0.0) Scores::SetScenarioPerformance(project_id, scenario_id, mean);
+  return mean;
+}
+
+double ComputeScenarioMeanEnergy(int project_id, int scenario_id) {
+  double mean = ComputeMean(project_id, scenario_id, ComputeIterationEnergy);
+  if (mean > 0.0) Scores::SetScenarioEnergy(project_id, scenario_id, mean);
+  return mean;
+}
+
+double ComputeOverallPerformance(int project_id) {
+  ScoreWrites writes;
+  std::vector<std::string> selected = Project::GetScenarioList(project_id);
+  GeometricMean overall;
+  bool failed = false;
+  for (const std::string& abbr : selected) {
+    int scenario_id = Scenario::GetIdByAbbr(abbr);
+    bool counts = Scenario::UsesOverall(scenario_id, 0);
+    if (ComputeScenarioMeanPerformance(project_id, scenario_id) <= 0.0) {
+      failed = true;
+      continue;
+    }
+    for (int sub : Scenario::GetSubscenarioIds(scenario_id)) {
+      std::vector<double> scores;
+      double mean = -2.0;
+      if (Scores::GetSubscenarioIterationScores(project_id, scenario_id, sub, &scores)) {
+        double sum = 0.0;
+        for (double score : scores) sum += score;
+        // A subscenario without iteration rows (its scenario was scored as a
+        // whole) has no mean; it must not enter the product as a factor.
+        mean = scores.empty() ? -1.0 : sum / static_cast<double>(scores.size());
+      }
+      if (IsScore(mean)) {
+        Scores::SetSubscenarioMean(project_id, scenario_id, sub, mean);
+        if (counts) overall.Add(mean);
+      } else if (counts) {
+        failed = true;
+      }
+    }
+  }
+  if (failed) {
+    wxLogVerbose("error in generating scenario performance");
+    return -1.0;
+  }
+  std::string missing;
+  if (FindMissingRequiredScenario(selected, &missing)) {
+    wxLogVerbose("%s scenario is required because it is part of the overall score and was not selected", missing);
+    return -2.0;
+  }
+  if (overall.count() == 0) {
+    wxLogVerbose("no scenarios selected for overall score");
+    return -3.0;
+  }
+  double score = overall.Root(overall.count());
+  if (!IsScore(score)) return -1.0;
+  wxLogVerbose("overall score %lf", score);
+  Scores::SetOverallPerformance(project_id, score);
+  return score;
+}
+
+double ComputeOverallEnergy(int project_id) {
+  ScoreWrites writes;
+  std::vector<std::string> selected = Project::GetScenarioList(project_id);
+  double sum = 0.0;
+  int count = 0;
+  bool failed = false;
+  for (const std::string& abbr : selected) {
+    int scenario_id = Scenario::GetIdByAbbr(abbr);
+    if (!Scenario::UsesOverall(scenario_id, 0) || !(Scenario::GetEnergyCalibration(scenario_id, 0) > 0.0)) continue;
+    ++count;
+    double energy = ComputeScenarioMeanEnergy(project_id, scenario_id);
+    if (energy <= 0.0) {
+      failed = true;
+    } else {
+      sum += energy;
+    }
+  }
+  if (failed) {
+    wxLogVerbose("error in generating scenario performance");
+    return -1.0;
+  }
+  std::string missing;
+  if (FindMissingRequiredScenario(selected, &missing)) {
+    wxLogVerbose("%s scenario is required because it is part of the overall score and was not selected", missing);
+    return -2.0;
+  }
+  if (count == 0) {
+    wxLogVerbose("no scenarios selected for overall score");
+    return -3.0;
+  }
+  if (!IsScore(sum)) return -1.0;
+  Scores::SetOverallEnergy(project_id, sum);
+  return sum;
+}
+
+}  // namespace core

@@ -1,0 +1,32 @@
+#pragma once
+// The measurements a run recorded: "measure_performance" (one timed
+// operation per row, written by the workload scripts' logger) and
+// "measure_energy" (one measured scenario run per row, written by the power
+// meter library). This system only reads them.
+
+#include <string>
+#include <vector>
+
+namespace core {
+
+class Measure {
+ public:
+  static constexpr const char* kPerformanceTable = "measure_performance";
+  static constexpr const char* kEnergyTable = "measure_energy";
+
+  // The energy of one scenario run, ignoring NULL measurements; -1.0 when
+  // there is none, -2.0 on an SQL error.
+  static double GetEnergy(int project_id, int scenario_id, int iteration, int retry_count);
+  // The highest retry of a scenario's iteration (0 when nothing was
+  // measured); -2 on an SQL error.
+  static int GetMaxRetryCount(int project_id, int scenario_id, int iteration);
+};
+
+// The sum of the operations' measurements, each taken at that operation's
+// own highest retry of the iteration (opids as decimal texts). 0 for an empty
+// list. Failures: -1 a retry count that could not be read, -2 a measurement
+// query that failed, -3 a missing or non-positive measurement. The sum is
+// 64 bits wide: many long operations must not wrap into a "valid" runtime.
+long long SumOpidMeasurements(int project_id, int scenario_id, int iteration, const std::vector<std::string>& opids);
+
+}  // namespace core

@@ -1,0 +1,64 @@
+#include "core/validation/validate_project.h"
+
+#include <string>
+
+#include "core/database/database.h"
+#include "core/database/row_callbacks.h"
+#include "core/database/sql_text.h"
+#include "core/tables/project.h"
+#include "core/tables/scenario.h"
+#include "core/tables/scores.h"
+#include "core/tables/settings.h"
+#include "core/translation/language.h"
+#include "core/utilities/database_utilities.h"
+
+namespace core {
+namespace {
+
+constexpr int kStatusMinimumSystemInformation = 2022;
+
+bool RecordedNoError(int project_id) {
+  int error_number = 0;
+  int rc = ExecuteSql(WithTable("SELECT error_number FROM '%s' WHERE id = ?1", Project::kTable),
+                      {SqlArg::Int(project_id)}, IntRowCallback, &error_number);
+  return rc == 0 && error_number == 0;
+}
+
+bool AllOverallScenariosEnabled() {
+  for (const std::string& abbr : Scenario::GetOverallAbbrs()) {
+    int id = Scenario::GetIdByAbbr(abbr);
+    if (id < 0 || !Scenario::IsEnabled(id, 0)) return false;
+  }
+  return true;
+}
+
+// The reason the project is invalid, in English; empty when it is valid.
+const char* FindInvalidReason(int project_id) {
+  if (!RecordedNoError(project_id)) return "Error occurred";
+  if (IsDatabaseModified()) return "Modified database";
+  if (Settings::GetBool("no_system_information", project_id)) return "No system information";
+  if (!(Scores::GetOverallPerformance(project_id) > 0.0)) return "Invalid overall performance score";
+  if (!AllOverallScenariosEnabled()) return "Not all scenarios enabled";
+  if (Settings::GetBool("no_reboot", project_id)) return "No reboots enabled";
+  if (!Settings::GetBool("sysinfo_valid", project_id)) {
+    Project::SetError(project_id, kStatusMinimumSystemInformation, "");
+    return "Error occurred";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ValidateProject(int project_id) {
+  const char* reason = FindInvalidReason(project_id);
+  if (reason == nullptr) {
+    Project::SetValid(project_id, true);
+    return true;
+  }
+  std::string translated = Language::Translate(reason, Language::kEnglish, Language::GetLanguage());
+  Project::SetValid(project_id, false);
+  Project::SetValidDesc(project_id, translated);
+  return false;
+}
+
+}  // namespace core
