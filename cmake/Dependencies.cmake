@@ -9,6 +9,10 @@ function(vantrel_wx_target name libs)
   execute_process(COMMAND ${WX_CONFIG} --cxxflags ${libs} OUTPUT_VARIABLE cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(COMMAND ${WX_CONFIG} --libs ${libs} OUTPUT_VARIABLE ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(cxxflags UNIX_COMMAND "${cxxflags}")
+  # wx-config marks base-only code with wxUSE_GUI=0; since these flags reach
+  # GUI code through the libraries below it, the mark would hide the GUI half
+  # of the toolkit there. Code that only links wx::base compiles fine without it.
+  list(REMOVE_ITEM cxxflags "-DwxUSE_GUI=0")
   separate_arguments(ldflags UNIX_COMMAND "${ldflags}")
   add_library(${name} INTERFACE IMPORTED GLOBAL)
   target_compile_options(${name} INTERFACE ${cxxflags})
