@@ -55,18 +55,18 @@ std::string LocalTimestamp() {
   return text;
 }
 
-std::vector<BoundValue> RunIdentifiers(const SharedMeterState* state) {
-  return {BoundValue::Int(state->projectId), BoundValue::Int(state->scenarioId), BoundValue::Int(state->iteration),
-          BoundValue::Int(state->retryCount)};
+core::SqlArgs RunIdentifiers(const SharedMeterState* state) {
+  return {core::SqlArg::Int(state->projectId), core::SqlArg::Int(state->scenarioId), core::SqlArg::Int(state->iteration),
+          core::SqlArg::Int(state->retryCount)};
 }
 
 int LogMeasurement(const SharedMeterState* state, const std::string& timestamp, double energy,
                    const std::string& power_list) {
   if (!IsConfigured(state)) return kNotConfigured;
-  std::vector<BoundValue> values = RunIdentifiers(state);
-  values.push_back(BoundValue::Text(timestamp));
-  values.push_back(BoundValue::Real(energy));
-  values.push_back(BoundValue::Text(power_list));
+  core::SqlArgs values = RunIdentifiers(state);
+  values.push_back(core::SqlArg::Text(timestamp));
+  values.push_back(core::SqlArg::Real(energy));
+  values.push_back(core::SqlArg::Text(power_list));
   int rc = g_connection.Run(
       "INSERT INTO 'measure_energy' (project_id, scenario_id, iteration, retry_count, timestamp, measurement, "
       "power_list) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
@@ -76,11 +76,11 @@ int LogMeasurement(const SharedMeterState* state, const std::string& timestamp, 
 
 int LogMessage(const SharedMeterState* state, const std::string& message) {
   if (!IsConfigured(state)) return kNotConfigured;
-  std::vector<BoundValue> values = RunIdentifiers(state);
-  values.push_back(BoundValue::Text(LocalTimestamp()));
-  values.push_back(BoundValue::Int(kInfoLevel));
-  values.push_back(BoundValue::Text(kComponent));
-  values.push_back(BoundValue::Text(message));
+  core::SqlArgs values = RunIdentifiers(state);
+  values.push_back(core::SqlArg::Text(LocalTimestamp()));
+  values.push_back(core::SqlArg::Int(kInfoLevel));
+  values.push_back(core::SqlArg::Text(kComponent));
+  values.push_back(core::SqlArg::Text(message));
   int rc = g_connection.Run(
       "INSERT INTO 'log' (project_id, scenario_id, iteration, retry_count, timestamp, level, component, message) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",

@@ -8,20 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/database/database.h"
+
 namespace meterserver {
-
-// One value bound to a "?N" parameter.
-struct BoundValue {
-  enum class Kind { kInt, kReal, kText } kind;
-  long long int_value = 0;
-  double real_value = 0.0;
-  std::string text;
-
-  static BoundValue Int(long long value) { return {Kind::kInt, value, 0.0, {}}; }
-  // Rounded to six decimals, as "%f" writes it.
-  static BoundValue Real(double value);
-  static BoundValue Text(std::string value) { return {Kind::kText, 0, 0.0, std::move(value)}; }
-};
 
 class MeterConnection {
  public:
@@ -44,7 +33,7 @@ class MeterConnection {
 
   // Runs one statement with the values bound to ?1, ?2, ... SQLITE_MISUSE
   // without a connection.
-  int Run(const std::string& sql, const std::vector<BoundValue>& values);
+  int Run(const std::string& sql, const core::SqlArgs& values);
 
  private:
   sqlite3* handle_ = nullptr;

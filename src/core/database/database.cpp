@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "core/database/statement.h"
 #include "platform/expand_path.h"
 #include "platform/numbers.h"
 
@@ -50,27 +52,6 @@ void ReportSqlError(int rc) {
   std::fprintf(stderr, "SQL error: %s\n", text.c_str());
 }
 
-// Finalizes the statement however the function returns.
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-int Bind(sqlite3_stmt* statement, int index, const SqlArg& arg) {
-  switch (arg.kind()) {
-    case SqlArg::Kind::kNull: return sqlite3_bind_null(statement, index);
-    case SqlArg::Kind::kInt: return sqlite3_bind_int64(statement, index, arg.int_value());
-    case SqlArg::Kind::kReal: return sqlite3_bind_double(statement, index, arg.real_value());
-    case SqlArg::Kind::kText:
-      return sqlite3_bind_text(statement, index, arg.text_value().data(), static_cast<int>(arg.text_value().size()),
-                               SQLITE_TRANSIENT);
-    case SqlArg::Kind::kBlob:
-      return sqlite3_bind_blob(statement, index, arg.text_value().data(), static_cast<int>(arg.text_value().size()),
-                               SQLITE_TRANSIENT);
-  }
-  return SQLITE_MISUSE;
-}
-
 // Steps one prepared statement to its end, handing each row to the callback.
 int RunStatement(sqlite3_stmt* statement, RowCallback callback, void* context) {
   int columns = sqlite3_column_count(statement);
@@ -87,15 +68,6 @@ int RunStatement(sqlite3_stmt* statement, RowCallback callback, void* context) {
     }
     if (callback(context, columns, values.data(), names.data()) != 0) return SQLITE_ABORT;
   }
-}
-
-bool IsRawKey(const std::string& key) {
-  if (key.size() != 64) return false;
-  for (char c : key) {
-    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -145,17 +117,13 @@ int OpenDatabase(const std::string& path, const std::string& key) {
 
   // The key goes into the statement's text, so only the two shapes that
   // cannot change the statement are accepted.
-  std::string clause;
-  if (key.empty()) {
-    clause = "\"\"";
-  } else if (IsRawKey(key)) {
-    clause = "\"x'" + key + "'\"";
-  } else {
+  std::string key_statement;
+  if (!BuildKeyStatement(key, &key_statement)) {
     wxLogVerbose("Invalid sqlite database: %s", "the key is not 64 hexadecimal digits");
     CloseDatabase();
     return SQLITE_MISUSE;
   }
-  rc = ExecuteSql("PRAGMA key= " + clause);
+  rc = ExecuteSql(key_statement);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Invalid sqlite database: %s", wxString::FromUTF8(ErrorText().c_str()));
     CloseDatabase();
@@ -199,20 +167,18 @@ int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback
     Statement statement(raw);
     remaining = tail;
     if (rc != SQLITE_OK || !statement) break;  // a syntax error, or only white space was left
+    // Each statement of the text takes as many of the values as it has
+    // parameters; parameters beyond the values stay NULL.
     int parameters = sqlite3_bind_parameter_count(statement.get());
-    for (int i = 1; i <= parameters && rc == SQLITE_OK; ++i) {
-      rc = i <= static_cast<int>(args.size()) ? Bind(statement.get(), i, args[i - 1])
-                                              : sqlite3_bind_null(statement.get(), i);
-    }
+    SqlArgs taken(args.begin(), args.begin() + std::min<size_t>(args.size(), static_cast<size_t>(parameters)));
+    rc = BindArgs(statement.get(), taken);
     if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
   }
   if (rc != SQLITE_OK) ReportSqlError(rc);
   return rc;
 }
 
-int ExecuteSqlWithBlob(const std::string& sql, const std::string& value) {
-  return ExecuteSqlWithBlob(sql, value, {});
-}
+int ExecuteSqlWithBlob(const std::string& sql, const std::string& value) { return ExecuteSqlWithBlob(sql, value, {}); }
 
 int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args) {
   if (!g_database) return 1;
@@ -226,9 +192,7 @@ int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const S
     return rc;
   }
   rc = sqlite3_bind_blob(statement.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-  for (size_t i = 0; rc == SQLITE_OK && i < more_args.size(); ++i) {
-    rc = Bind(statement.get(), static_cast<int>(i) + 2, more_args[i]);
-  }
+  if (rc == SQLITE_OK) rc = BindArgs(statement.get(), more_args, 2);
   if (rc != SQLITE_OK) {
     std::fprintf(stderr, "bind failed: %s\n", sqlite3_errmsg(db));
     std::fflush(stderr);

@@ -3,18 +3,19 @@
 #include "core/database/database.h"
 #include "core/database/row_callbacks.h"
 #include "core/database/sql_text.h"
+#include "core/tables/query.h"
 #include "platform/numbers.h"
 
 namespace core {
 
 std::string Settings::GetValue(const std::string& name, int project_id) {
-  std::string value;
-  int rc = project_id == 0
-               ? ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", kTable),
-                            {SqlArg::Text(name)}, TextRowCallback, &value)
-               : ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", kTable),
-                            {SqlArg::Int(project_id), SqlArg::Text(name)}, TextRowCallback, &value);
-  return rc == 0 ? value : std::string();
+  // Project id 0 is the global row, whose project_id is NULL.
+  if (project_id == 0) {
+    return query::Text(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", kTable),
+                       {SqlArg::Text(name)});
+  }
+  return query::Text(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", kTable),
+                     {SqlArg::Int(project_id), SqlArg::Text(name)});
 }
 
 bool Settings::GetBool(const std::string& name, int project_id) { return TextToBool(GetValue(name, project_id)); }
@@ -24,12 +25,12 @@ int Settings::GetInt(const std::string& name, int project_id) {
 }
 
 int Settings::SetValue(const std::string& name, const std::string& value, int project_id) {
-  int rc = project_id == 0
-               ? ExecuteSql(WithTable("UPDATE '%s' SET value = ?1 WHERE project_id IS NULL AND name = ?2", kTable),
-                            {SqlArg::Text(value), SqlArg::Text(name)})
-               : ExecuteSql(WithTable("UPDATE '%s' SET value = ?1 WHERE project_id = ?2 AND name = ?3", kTable),
-                            {SqlArg::Text(value), SqlArg::Int(project_id), SqlArg::Text(name)});
-  return rc == 0 ? 0 : -1;
+  if (project_id == 0) {
+    return query::Run(WithTable("UPDATE '%s' SET value = ?1 WHERE project_id IS NULL AND name = ?2", kTable),
+                      {SqlArg::Text(value), SqlArg::Text(name)});
+  }
+  return query::Run(WithTable("UPDATE '%s' SET value = ?1 WHERE project_id = ?2 AND name = ?3", kTable),
+                    {SqlArg::Text(value), SqlArg::Int(project_id), SqlArg::Text(name)});
 }
 
 int Settings::SetInt(const std::string& name, int value, int project_id) {
@@ -41,16 +42,14 @@ int Settings::SetBool(const std::string& name, bool value, int project_id) {
 }
 
 int Settings::CopyDefaults(int project_id) {
-  int rc = ExecuteSql(WithTables("INSERT INTO '%s' (project_id, name, value, defvalue) "
-                                 "SELECT ?1, name, value, defvalue FROM '%s' WHERE project_id IS NULL",
-                                 kTable, kTable),
-                      {SqlArg::Int(project_id)});
-  return rc == 0 ? 0 : -1;
+  return query::Run(WithTables("INSERT INTO '%s' (project_id, name, value, defvalue) "
+                               "SELECT ?1, name, value, defvalue FROM '%s' WHERE project_id IS NULL",
+                               kTable, kTable),
+                    {SqlArg::Int(project_id)});
 }
 
 int Settings::ResetToDefaults() {
-  int rc = ExecuteSql(WithTable("UPDATE '%s' SET value = defvalue WHERE project_id IS NULL", kTable));
-  return rc == 0 ? 0 : -1;
+  return query::Run(WithTable("UPDATE '%s' SET value = defvalue WHERE project_id IS NULL", kTable));
 }
 
 }  // namespace core

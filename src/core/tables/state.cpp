@@ -3,6 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/row_callbacks.h"
 #include "core/database/sql_text.h"
+#include "core/tables/query.h"
 #include "platform/numbers.h"
 
 namespace core {
@@ -16,10 +17,7 @@ constexpr int kStatusCount = sizeof(kStatusNames) / sizeof(kStatusNames[0]);
 const char* State::StatusName(int code) { return code >= 0 && code < kStatusCount ? kStatusNames[code] : ""; }
 
 std::string State::GetValue(const std::string& key) {
-  std::string value;
-  int rc = ExecuteSql(WithTable("SELECT value FROM '%s' WHERE key = ?1", kTable), {SqlArg::Text(key)},
-                      TextRowCallback, &value);
-  return rc == 0 ? value : std::string();
+  return query::Text(WithTable("SELECT value FROM '%s' WHERE key = ?1", kTable), {SqlArg::Text(key)});
 }
 
 int State::GetInt(const std::string& key) { return TextToIntOrMinusOne(GetValue(key)); }
@@ -37,9 +35,8 @@ int State::GetStatus() {
 }
 
 int State::SetValue(const std::string& key, const std::string& value) {
-  int rc = ExecuteSql(WithTable("UPDATE '%s' SET value = ?1 WHERE key = ?2", kTable),
-                      {SqlArg::Text(value), SqlArg::Text(key)});
-  return rc == 0 ? 0 : -1;
+  return query::Run(WithTable("UPDATE '%s' SET value = ?1 WHERE key = ?2", kTable),
+                    {SqlArg::Text(value), SqlArg::Text(key)});
 }
 
 int State::SetInt(const std::string& key, int value) { return SetValue(key, platform::FormatInt(value)); }
