@@ -22,7 +22,8 @@ Status ListFiles(const std::string& dir, const std::string& suffix, std::vector<
   while (dirent* entry = ::readdir(handle)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (suffix.empty() || (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)) {
+    if (suffix.empty() ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)) {
       names->push_back(name);
     }
   }
@@ -94,7 +95,8 @@ Status BuildInstallation(const std::string& source_dir, const std::string& bench
   if (!s.ok()) return s;
 
   int rc = core::OpenDatabase(paths.database, secrets[platform::secret::kDatabaseKey]);
-  if (rc != 0) return Status::IOError("cannot create database " + paths.database + " (SQLite code " + std::to_string(rc) + ")");
+  if (rc != 0)
+    return Status::IOError("cannot create database " + paths.database + " (SQLite code " + std::to_string(rc) + ")");
   s = RunSqlFile(platform::JoinPath(source_dir, "schema.sql"));
   std::vector<std::string> data_files;
   if (s.ok()) s = ListFiles(platform::JoinPath(source_dir, "benchmark"), ".sql", &data_files);
@@ -105,6 +107,31 @@ Status BuildInstallation(const std::string& source_dir, const std::string& bench
   if (!s.ok()) return s;
 
   return CopyTree(platform::JoinPath(source_dir, "machine"), paths.machine_root);
+}
+
+Status OpenInstallationDatabase(const InstallationPaths& paths) {
+  platform::Secrets secrets;
+  std::string key;
+  Status s = platform::Secrets::LoadFrom(paths.secrets, &secrets);
+  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
+  if (!s.ok()) return s;
+  int rc = core::OpenDatabase(paths.database, key);
+  if (rc != 0)
+    return Status::IOError("cannot open database " + paths.database + " (SQLite code " + std::to_string(rc) + ")");
+  return Status::Ok();
+}
+
+Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir) {
+  std::vector<std::string> sql_files;
+  const std::string scenarios = platform::JoinPath(source_dir, "scenarios");
+  Status s = ListFiles(scenarios, ".sql", &sql_files);
+  if (!s.ok()) return s;
+  s = OpenInstallationDatabase(PathsFor(benchmark_dir));
+  if (!s.ok()) return s;
+  for (size_t i = 0; s.ok() && i < sql_files.size(); ++i) s = RunSqlFile(platform::JoinPath(scenarios, sql_files[i]));
+  core::CloseDatabase();
+  if (!s.ok()) return s;
+  return CopyTree(platform::JoinPath(source_dir, "workloads"), platform::JoinPath(benchmark_dir, "workloads"));
 }
 
 }  // namespace install

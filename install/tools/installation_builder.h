@@ -24,6 +24,17 @@ InstallationPaths PathsFor(const std::string& benchmark_dir);
 // a database, so no results are ever overwritten.
 platform::Status BuildInstallation(const std::string& source_dir, const std::string& benchmark_dir);
 
+// Adds the benchmark's scenarios to an installation made by
+// BuildInstallation: runs the SQL files of `source_dir`/scenarios in name
+// order and copies the workload scripts of `source_dir`/workloads into
+// `benchmark_dir`/workloads. Kept apart from BuildInstallation so that test
+// installations start with empty scenario tables of their own.
+platform::Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir);
+
+// Opens the process's database connection to the installation, keyed from
+// its own secrets file.
+platform::Status OpenInstallationDatabase(const InstallationPaths& paths);
+
 // Runs the statements of one SQL file against the open database, inside one
 // transaction.
 platform::Status RunSqlFile(const std::string& path);

@@ -1,5 +1,6 @@
 #include "harness/action_factory.h"
 
+#include "harness/actions/action_run_scenario.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 
@@ -32,7 +33,7 @@ constexpr Entry kActions[] = {
     {4098, "ActionOff", Make<ActionOff>},
     {4099, "ActionSleep", Make<ActionSleep>},
     {4100, "ActionIdle", Make<ActionIdle>},
-    {4101, "ActionRunScenario", nullptr},
+    {4101, "ActionRunScenario", Make<ActionRunScenario>},
     {4103, "ActionSetUIMode", nullptr},
     {4106, "ActionCheckSecurity", nullptr},
     {4107, "ActionDecrypt", nullptr},

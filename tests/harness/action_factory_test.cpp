@@ -8,6 +8,7 @@
 #include <string>
 #include <typeindex>
 
+#include "harness/actions/action_run_scenario.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 #include "platform/clock.h"
@@ -30,6 +31,7 @@ std::string ClassOf(const Action& action) {
       {typeid(ActionCheckpoint), "ActionCheckpoint"}, {typeid(ActionDefault), "ActionDefault"},
       {typeid(ActionInvalid), "ActionInvalid"},       {typeid(ActionSetSystemTime), "ActionSetSystemTime"},
       {typeid(ActionAdminCheck), "ActionAdminCheck"}, {typeid(ActionGetVersion), "ActionGetVersion"},
+      {typeid(ActionRunScenario), "ActionRunScenario"},
   };
   for (const auto& [known_type, name] : known) {
     if (known_type == type) return name;
@@ -44,7 +46,7 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {4098, "ActionOff"},
       {4099, "ActionSleep"},
       {4100, "ActionIdle"},
-      {4101, "unavailable:ActionRunScenario"},
+      {4101, "ActionRunScenario"},
       {4102, "ActionInvalid"},  // "scenario_initialize" travels as 4101
       {4103, "unavailable:ActionSetUIMode"},
       {4104, "ActionInvalid"},  // "scenario_script"

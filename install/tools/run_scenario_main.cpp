@@ -1,0 +1,219 @@
+// vantrel-run-scenario <scenario abbreviation>
+//
+// Runs one scenario of the installation named by BENCHMARK_DIR through the
+// Harness, as the run controller would: the settings handshake, then a
+// scenario request for each of its sections ("initialize", "script",
+// "verify"), and prints each response and the timings the scripts recorded.
+// Runs as project 1, iteration 1, retry 0. Needs a display (xvfb-run will
+// do). Exit status 0 when every section succeeded.
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/database/database.h"
+#include "core/database/sql_text.h"
+#include "core/tables/measure.h"
+#include "core/tables/scenario.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "harness/harness.h"
+#include "harness/local_message.h"
+#include "platform/expand_path.h"
+#include "platform/program_folder.h"
+#include "platform/secrets.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kProject = 1;
+constexpr int kIteration = 1;
+constexpr int kRetry = 0;
+
+class ToolApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+// The run controller's end of the channel, reduced to keeping what arrives
+// and printing the status reports.
+class ControllerStandIn : public wxEvtHandler {
+ public:
+  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, harness::kControllerChannelId); }
+  void Attach(harness::LocalMessage* end) { end_ = end; }
+
+  // Sends the request and runs the event loop until its response arrives.
+  bool Ask(const harness::MessageData& request, harness::MessageData* response) {
+    response_.reset();
+    if (!end_->Send(request, true)) return false;
+    while (!response_) {
+      wxTheApp->ProcessPendingEvents();
+      wxEventLoopBase::GetActive()->DispatchTimeout(100);
+    }
+    *response = *response_;
+    return true;
+  }
+
+ private:
+  void OnResponseData(wxSocketEvent& event) {
+    harness::MessageData record;
+    if (event.GetSocketEvent() != wxSOCKET_INPUT || !end_->Receive(&record)) return;
+    if (record.IsStatus()) {
+      bool valid = false;
+      wxString text;
+      if (record.GetBool("statusmessageValid", &valid) && valid && record.GetString("statusmessage", &text)) {
+        std::printf("    %s\n", static_cast<const char*>(text.utf8_str()));
+      }
+    } else if (record.IsResponse()) {
+      response_ = std::make_unique<harness::MessageData>(record);
+    }
+  }
+
+  harness::LocalMessage* end_ = nullptr;
+  std::unique_ptr<harness::MessageData> response_;
+};
+
+std::string Variable(const harness::MessageData& record, const char* name) {
+  wxString value;
+  return record.GetString(name, &value) ? std::string(value.utf8_str()) : std::string();
+}
+
+int OpenInstallationDatabase() {
+  platform::Secrets secrets;
+  std::string key;
+  platform::Status s = platform::Secrets::Load(&secrets);
+  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
+  if (!s.ok()) {
+    std::fprintf(stderr, "vantrel-run-scenario: %s\n", s.ToString().c_str());
+    return 1;
+  }
+  return core::OpenDatabase(platform::ExpandPath("%BENCHMARK_DIR%/Config/Vantrel25.db"), key);
+}
+
+// The run identifiers that the scenario action hands to the libraries.
+void PrepareRun(int scenario_id) {
+  if (core::Settings::GetInt("iteration_count", kProject) == -1) core::Settings::CopyDefaults(kProject);
+  core::State::SetInt("project_id", kProject);
+  core::State::SetInt("scenario_id", scenario_id);
+  core::State::SetInt("current_iteration", kIteration);
+  core::State::SetInt("retry_count", kRetry);
+}
+
+int PrintRow(void*, int columns, char** values, char**) {
+  for (int i = 0; i < columns; ++i) std::printf("%s%-22s", i ? "  " : "    ", values[i] ? values[i] : "NULL");
+  std::printf("\n");
+  return 0;
+}
+
+void PrintMeasurements(int scenario_id) {
+  const core::SqlArgs run = {core::SqlArg::Int(kProject), core::SqlArg::Int(scenario_id), core::SqlArg::Int(kIteration),
+                             core::SqlArg::Int(kRetry)};
+  std::printf("\nmeasure_performance (project %d, iteration %d, retry %d):\n", kProject, kIteration, kRetry);
+  std::printf("    %-22s  %-22s  %-22s\n", "opid", "measurement (ms)", "timestamp");
+  core::ExecuteSql(core::WithTable("SELECT opid, measurement, timestamp FROM '%s' WHERE project_id = ?1 AND "
+                                   "scenario_id = ?2 AND iteration = ?3 AND retry_count = ?4 ORDER BY id",
+                                   core::Measure::kPerformanceTable),
+                   run, PrintRow, nullptr);
+  std::printf("errors:\n");
+  core::ExecuteSql(core::WithTable("SELECT error_number, error_message FROM '%s' WHERE project_id = ?1 AND "
+                                   "scenario_id = ?2 AND iteration = ?3 AND retry_count = ?4 ORDER BY id",
+                                   "errors"),
+                   run, PrintRow, nullptr);
+  std::vector<std::string> opids = core::Scenario::GetOpids(scenario_id, 0);
+  std::printf("scenario run time (sum of its %zu operations): %lld ms\n", opids.size(),
+              core::SumOpidMeasurements(kProject, scenario_id, kIteration, opids));
+}
+
+int RunScenario(const std::string& abbreviation) {
+  const int scenario_id = core::Scenario::GetIdByAbbr(abbreviation);
+  if (scenario_id <= 0) {
+    std::fprintf(stderr, "vantrel-run-scenario: no scenario \"%s\"\n", abbreviation.c_str());
+    return 1;
+  }
+  PrepareRun(scenario_id);
+
+  ControllerStandIn controller;
+  harness::LocalMessage controller_end(&controller, harness::kControllerChannelId);
+  controller.Attach(&controller_end);
+  auto* harness = new harness::Harness(nullptr);
+  auto* harness_end = new harness::LocalMessage(harness, harness::kHarnessChannelId, &controller_end);
+  harness->SetMessage(harness_end);
+  harness_end->Connect();
+  controller_end.Connect();
+
+  harness::MessageData response;
+  int failures = 0;
+  if (!controller.Ask(harness::MessageData(harness::Harness::kSettingsRequest), &response)) {
+    std::fprintf(stderr, "vantrel-run-scenario: the Harness did not answer the handshake\n");
+    failures = 1;
+  }
+  int script_count = 0;
+  double progress = 0.0;
+  // A pause after each section counts as a step too.
+  const double delta = 1.0 / (2 * core::Scenario::GetScriptCount(scenario_id) + 1);
+  for (const char* section : {"initialize", "script", "verify"}) {
+    if (failures != 0) break;
+    harness::MessageData request(4101);
+    request.SetInt("scenario_id", scenario_id);
+    request.SetString("section", section);
+    request.SetInt("scriptcount", script_count);
+    request.SetDouble("projectprogress", progress);
+    request.SetDouble(wxString::Format("scenario_%d_progress_delta", scenario_id), delta);
+    request.SetDouble("idlemult", 1.0);
+    std::printf("%s, section \"%s\":\n", abbreviation.c_str(), section);
+    const auto started = std::chrono::steady_clock::now();
+    controller.Ask(request, &response);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("  -> status %s%s%s, scenario \"%s\", scriptcount %s, projectprogress %s, %.2f s\n",
+                Variable(response, "status").c_str(), response.Has("errormessage") ? " " : "",
+                Variable(response, "errormessage").c_str(), Variable(response, "name").c_str(),
+                Variable(response, "scriptcount").c_str(), Variable(response, "projectprogress").c_str(), seconds);
+    long count = 0;
+    response.GetLong("scriptcount", &count);
+    script_count = static_cast<int>(count);
+    response.GetDouble("projectprogress", &progress);
+    if (Variable(response, "status") != "0") failures = 1;
+  }
+  delete harness;
+  PrintMeasurements(scenario_id);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <scenario abbreviation>   (with BENCHMARK_DIR set)\n", argv[0]);
+    return 2;
+  }
+  const std::string abbreviation = argv[1];
+  platform::ExportProgramFolder();
+  wxApp::SetInstance(new ToolApp);
+  int one = 1;
+  if (!wxEntryStart(one, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "vantrel-run-scenario: the toolkit did not start (no display? use xvfb-run)\n");
+    return 1;
+  }
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxLog::SetLogLevel(wxLOG_Warning);
+  int result = 1;
+  if (OpenInstallationDatabase() == 0) {
+    auto loop = std::make_unique<wxGUIEventLoop>();
+    wxEventLoopActivator activator(loop.get());
+    result = RunScenario(abbreviation);
+    core::CloseDatabase();
+  } else {
+    std::fprintf(stderr, "vantrel-run-scenario: cannot open the installation's database\n");
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

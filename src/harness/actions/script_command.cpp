@@ -1,0 +1,61 @@
+#include "harness/actions/script_command.h"
+
+#include <arpa/inet.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include "platform/expand_path.h"
+#include "platform/process.h"
+
+namespace harness {
+namespace {
+
+bool IsIpAddress(const std::string& text) {
+  unsigned char buffer[sizeof(in6_addr)];
+  return inet_pton(AF_INET, text.c_str(), buffer) == 1 || inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+// Replaces every occurrence; the address holds no placeholder of its own.
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+bool LiesBelow(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+platform::Status BuildScriptCommand(const std::string& stored_command, const std::string& ip_address,
+                                    std::vector<std::string>* argv) {
+  std::vector<std::string> args = platform::SplitCommandLine(stored_command);
+  if (args.empty()) return platform::Status::InvalidArgument("the script has no command line");
+  for (std::string& arg : args) {
+    arg = platform::ExpandPath(arg);
+    if (arg.find(kIpAddressPlaceholder) == std::string::npos) continue;
+    if (!IsIpAddress(ip_address)) {
+      return platform::Status::InvalidArgument("the wireless IP address \"" + ip_address + "\" is not an IP address");
+    }
+    arg = ReplaceAll(arg, kIpAddressPlaceholder, ip_address);
+  }
+  const char* benchmark_dir = getenv("BENCHMARK_DIR");
+  std::string folder = benchmark_dir != nullptr ? RealPath(benchmark_dir) : std::string();
+  std::string program = RealPath(args[0]);
+  if (program.empty()) return platform::Status::NotFound("cannot find the program " + args[0]);
+  if (!LiesBelow(program, folder)) {
+    return platform::Status::InvalidArgument("the program " + args[0] + " does not lie below BENCHMARK_DIR");
+  }
+  *argv = platform::ResolveBatchFile(args);
+  return platform::Status::Ok();
+}
+
+}  // namespace harness

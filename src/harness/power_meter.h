@@ -1,0 +1,49 @@
+#pragma once
+// The program's binding to the power meter server library "Ampwell.so",
+// which the workload scripts drive to measure a scenario's energy. The
+// scenario action makes one per scenario request (loading the library) and,
+// before the first script starts, hands the library the database, the
+// power-meter plug-in and the run identifiers through its one configuration
+// export. The library keeps them in a block shared by every process that has
+// it loaded, so the binding keeps it loaded while the scripts run.
+//
+// The library is loaded by absolute path from the program's folder
+// (platform/program_folder.h), with its symbols resolved at once.
+
+#include <wx/dynlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace harness {
+
+class PowerMeter {
+ public:
+  static constexpr const char* kLibraryFileName = "Ampwell.so";
+  // PowerMeterConfig(token, database path, plug-in path, project, scenario,
+  // iteration, retry): 0 accepted, 4 wrong token.
+  using ConfigFunction = int (*)(const char* token, const char* database_path, const char* meter_library_path,
+                                 int32_t project_id, int32_t scenario_id, int32_t iteration, int32_t retry_count);
+
+  // Loads the library; on failure the object stays without one.
+  PowerMeter();
+  ~PowerMeter();
+  PowerMeter(const PowerMeter&) = delete;
+  PowerMeter& operator=(const PowerMeter&) = delete;
+
+  bool IsLoaded() const;
+
+  // The database path is expanded here; the plug-in path is passed as it
+  // stands (the library accepts only plug-ins of the installation's
+  // "PowerMeters" folder). False, logged, when there is no library or no
+  // export, when the access token cannot be read, or when the library
+  // answers anything but 0 in the low byte of its result.
+  bool Config(const std::string& database_path, const std::string& meter_library_path, int32_t project_id,
+              int32_t scenario_id, int32_t iteration, int32_t retry_count);
+
+ private:
+  std::unique_ptr<wxDynamicLibrary> library_;
+};
+
+}  // namespace harness

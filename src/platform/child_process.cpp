@@ -1,0 +1,156 @@
+#include "platform/child_process.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace platform {
+
+struct ChildProcess::Shared {
+  std::mutex lock;
+  pid_t pid = -1;
+  bool reaped = false;
+  EndCallback on_end;
+  std::string status_path;
+};
+
+namespace {
+
+// An empty file for the child's full status, made before the child starts.
+std::string MakeStatusFile() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = JoinPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "vantrel-status-XXXXXX");
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = mkstemp(buffer.data());
+  if (fd < 0) return std::string();
+  close(fd);
+  return buffer.data();
+}
+
+// The 32-bit status from the wait status and the side channel; the file is
+// removed either way.
+int ExitStatusOf(int wait_status, const std::string& status_path) {
+  int status = -1;
+  if (WIFEXITED(wait_status)) {
+    status = WEXITSTATUS(wait_status);
+    std::string text;
+    if (!status_path.empty() && ReadFile(status_path, &text).ok() && !Trim(text).empty()) {
+      status = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(Trim(text))));
+    }
+  }
+  if (!status_path.empty()) unlink(status_path.c_str());
+  return status;
+}
+
+// Waits for the child's end without reaping it, so that a kill sent under
+// the lock can never reach a reused id; then reaps and reports.
+void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
+  siginfo_t info;
+  while (waitid(P_PID, static_cast<id_t>(shared->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  int wait_status = 0;
+  {
+    std::lock_guard<std::mutex> hold(shared->lock);
+    pid_t done;
+    do {
+      done = waitpid(shared->pid, &wait_status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done != shared->pid) wait_status = SIGKILL;  // collected elsewhere: report it as killed
+    shared->reaped = true;
+  }
+  int exit_status = ExitStatusOf(wait_status, shared->status_path);
+  std::lock_guard<std::mutex> hold(shared->lock);
+  if (shared->on_end) shared->on_end(shared->pid, exit_status);
+  shared->on_end = nullptr;
+}
+
+std::vector<std::string> EnvironmentWithStatusFile(const std::string& status_path) {
+  std::vector<std::string> env;
+  std::string prefix = std::string(kStatusFileVariable) + "=";
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (strncmp(*entry, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*entry);
+  }
+  if (!status_path.empty()) env.push_back(prefix + status_path);
+  return env;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() { Detach(); }
+
+Status ChildProcess::Start(const std::vector<std::string>& argv, const std::string& working_dir,
+                           EndCallback on_end) {
+  if (shared_) return Status::InvalidArgument("this process object already started a child");
+  if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
+
+  auto shared = std::make_shared<Shared>();
+  shared->status_path = MakeStatusFile();
+  shared->on_end = std::move(on_end);
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = EnvironmentWithStatusFile(shared->status_path);
+  std::vector<char*> arg_pointers = PointersTo(args);
+  std::vector<char*> env_pointers = PointersTo(env);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+  pid_t pid = -1;
+  int error = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_pointers.data(), env_pointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    if (!shared->status_path.empty()) unlink(shared->status_path.c_str());
+    return Status::IOError("cannot start " + args[0] + ": " + strerror(error));
+  }
+  shared->pid = pid;
+  shared_ = shared;
+  pid_ = pid;
+  std::thread(WaitForEnd, shared).detach();
+  return Status::Ok();
+}
+
+bool ChildProcess::HasEnded() const {
+  if (!shared_) return false;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return shared_->reaped;
+}
+
+void ChildProcess::Detach() {
+  if (!shared_) return;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  shared_->on_end = nullptr;
+}
+
+Status ChildProcess::Kill() {
+  if (!shared_) return Status::Ok();
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  if (shared_->reaped) return Status::Ok();
+  if (kill(shared_->pid, SIGKILL) != 0 && errno != ESRCH) {
+    return Status::IOError("cannot kill process " + FormatInt(shared_->pid) + ": " + strerror(errno));
+  }
+  return Status::Ok();
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/program_folder.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+
+namespace platform {
+
+std::string ProgramFolder() {
+  const char* override_folder = getenv(kProgramFolderVariable);
+  if (override_folder != nullptr && *override_folder != '\0') return override_folder;
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return std::string();
+  std::string executable(path, static_cast<size_t>(length));
+  size_t slash = executable.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? "/" : executable.substr(0, slash);
+}
+
+std::string ProgramLibraryPath(const std::string& file_name) {
+  std::string folder = ProgramFolder();
+  return folder.empty() ? std::string() : JoinPath(folder, file_name);
+}
+
+void ExportProgramFolder() {
+  std::string folder = ProgramFolder();
+  if (!folder.empty()) setenv(kProgramFolderVariable, folder.c_str(), 0);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// Starts the toolkit (with a display: run under xvfb-run) before the tests.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "harness/event_loop.h"
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the tests without a display.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    fprintf(stderr, "the toolkit did not start (no display?)\n");
+    return 1;
+  }
+  // Errors go to the standard error stream, never into message boxes that
+  // would wait for a click.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  int result = 0;
+  {
+    harness_test::ActiveEventLoop loop;
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

@@ -1,0 +1,252 @@
+// The scenario action running real scripts: order, background and
+// concurrent scripts, calibration pauses, the time-out, failures and kills.
+#include <signal.h>
+#include <wx/process.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/tables/scenario.h"
+#include "core/texts/error_message_table.h"
+#include "install/tools/installation_builder.h"
+#include "harness/actions/action_run_scenario.h"
+#include "platform/numbers.h"
+#include "scenario_fixture.h"
+
+namespace scenario_testing {
+namespace {
+
+using harness_test::RunFor;
+using harness_test::RunUntil;
+
+bool ProcessGone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+int PidFrom(const std::string& path) { return platform::ParseLeadingInt(testing_support::ReadTextFile(path)); }
+
+TEST_F(ScenarioTest, ScriptsRecordTheirTimingsUnderTheRunAndTheResponseCarriesTheProgress) {
+  AddScenario(kScenario, 3600, -1, "Compress \"it\"");
+  const std::string penwick = testing_support::BinDir() + "/penwick";
+  AddScripts(kScenario, {{"first", WriteScript("first", "exec '" + penwick + "' time 101 250\n")},
+                         {"second", WriteScript("second", "exec '" + penwick + "' run 102 -- true\n")},
+                         {"other section", WriteScript("other", "touch '" + Marker("other") + "'\n"), false, false,
+                          "verify"}});
+  MessageData response = Run(Request());
+
+  EXPECT_EQ(Get(response, "status"), "0");
+  EXPECT_EQ(Get(response, "errormessage"), "<missing>");
+  EXPECT_EQ(Get(response, "name"), "Compress \"it\"");
+  EXPECT_EQ(Get(response, "scriptcount"), "12");
+  EXPECT_EQ(Get(response, "projectprogress"), "0.500000");
+  EXPECT_EQ(listener_.messages, (std::vector<wxString>{"first", "second"}));
+  ASSERT_FALSE(listener_.progress.empty());
+  EXPECT_EQ(listener_.progress.front(), 250);
+  EXPECT_EQ(listener_.progress.back(), 500);
+  EXPECT_EQ(listener_.scenarios, (std::vector<wxString>{"Compress \"it\""}));
+  EXPECT_FALSE(Exists(Marker("other")));
+
+  testing_support::ProcessResult rows = installation_->Sqlcipher(
+      "SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0 FROM measure_performance "
+      "ORDER BY opid;");
+  EXPECT_EQ(rows.output, "5|9|1|0|101|1\n5|9|1|0|102|1\n") << rows.errors;
+}
+
+TEST_F(ScenarioTest, EmptySectionCompletesAtOnceAndStopsTheTimeout) {
+  AddScenario(kScenario, 1, -1);  // 10 ms of real time at the test's scale
+  AddScripts(kScenario, {{"elsewhere", WriteScript("elsewhere", "exit 0\n"), false, false, "initialize"}});
+  MessageData response = Run(Request(kScenario, "verify"));
+  EXPECT_EQ(Get(response, "status"), "0");
+  RunFor(200);
+  EXPECT_EQ(listener_.completions, 1);
+  EXPECT_EQ(action_->GetStatus(), 0);
+  EXPECT_EQ(Get(response, "scriptcount"), "10");
+}
+
+TEST_F(ScenarioTest, AllConcurrentScriptsRunAtOnceAndCompleteWithTheLast) {
+  AddScenario(kScenario, 3600, -1);
+  // Each waits (boundedly) for all three to have started; run one after the
+  // other, the first would give up and fail.
+  const std::string wait_for_all =
+      "touch '" + Marker("started_") + "'$1\n"
+      "i=0\n"
+      "while [ $(ls '" + installation_->dir() + "' | grep -c started_) -lt 3 ] && [ $i -lt 200 ]; do\n"
+      "  sleep 0.05; i=$((i+1))\n"
+      "done\n"
+      "[ $(ls '" + installation_->dir() + "' | grep -c started_) -ge 3 ]\n";
+  const std::string command = WriteScript("together", wait_for_all);
+  AddScripts(kScenario, {{"a", command + " a", false, true}, {"b", command + " b", false, true},
+                         {"c", command + " c", false, true}});
+  MessageData response = Run(Request());
+  EXPECT_EQ(Get(response, "status"), "0");
+  EXPECT_EQ(Get(response, "scriptcount"), "13");
+  EXPECT_EQ(listener_.messages, (std::vector<wxString>{"a", "b", "c"}));
+}
+
+TEST_F(ScenarioTest, CalibrationPausePadsTheScenarioOnce) {
+  struct Case {
+    int calibration_ms;
+    bool pauses;
+  } cases[] = {{60000, true}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calibration_ms);
+    TearDown();
+    SetUp();
+    // At scale 100: the first script lasts 10 s of system time, so a one
+    // minute calibration leaves about 50 s to pause.
+    AddScenario(kScenario, 3600, c.calibration_ms);
+    AddScripts(kScenario, {{"ten seconds", WriteScript("ten", "sleep 0.1\n")},
+                           {"second", WriteScript("second", "touch '" + Marker("second") + "'\n")}});
+    MessageData response = Run(Request());
+    EXPECT_EQ(Get(response, "status"), "0");
+    EXPECT_TRUE(Exists(Marker("second")));
+    if (c.pauses) {
+      ASSERT_EQ(listener_.messages.size(), 3u);
+      EXPECT_EQ(listener_.messages[0], "ten seconds");
+      long seconds = 0;
+      ASSERT_TRUE(listener_.messages[1].AfterFirst(' ').BeforeFirst(' ').ToLong(&seconds))
+          << listener_.messages[1];
+      EXPECT_TRUE(listener_.messages[1].StartsWith("Pause ")) << listener_.messages[1];
+      EXPECT_GE(seconds, 20);  // the first script may start slowly on a loaded machine
+      EXPECT_LE(seconds, 50);
+      EXPECT_EQ(listener_.messages[2], "second");
+      EXPECT_GE(elapsed_ms_, seconds * 10);  // the pause really waited, on the scaled clock
+      EXPECT_EQ(Get(response, "scriptcount"), "13");
+      EXPECT_EQ(Get(response, "projectprogress"), "0.625000");
+    } else {
+      EXPECT_EQ(listener_.messages, (std::vector<wxString>{"ten seconds", "second"}));
+      EXPECT_EQ(Get(response, "scriptcount"), "12");
+    }
+    listener_.messages.clear();
+    listener_.completions = 0;
+  }
+}
+
+TEST_F(ScenarioTest, TimeoutIsScaledByTheEnvironmentsMultiplierAndKillsTheScripts) {
+  SetEnv("VANTREL_TIME_SCALE", "10000");
+  SetEnv("BENCHMARK_TIMEOUT_MULT", "2");
+  AddScenario(kScenario, 600, -1);  // 1200 s of system time: 120 ms of real time
+  AddScripts(kScenario, {{"endless", WriteScript("endless", "echo $$ > '" + Marker("pid") + "'\nexec sleep 60\n")}});
+  MessageData response = Run(Request());
+  EXPECT_EQ(Get(response, "status"), "4001");
+  EXPECT_EQ(Get(response, "errormessage"), "Scenario exceeded timeout");
+  EXPECT_GE(elapsed_ms_, 120.0);
+  ASSERT_TRUE(RunUntil([this] { return Exists(Marker("pid")); }, 5000));
+  const int pid = PidFrom(Marker("pid"));
+  EXPECT_TRUE(RunUntil([pid] { return ProcessGone(pid); }, 5000)) << "script " << pid << " still runs";
+}
+
+TEST_F(ScenarioTest, ScriptStatusAbove8BitsFailsTheScenarioAndKillsBackgroundScripts) {
+  AddScenario(kScenario, 3600, -1);
+  AddScripts(kScenario,
+             {{"service", WriteScript("service", "echo $$ > '" + Marker("pid") + "'\nexec sleep 60\n"), true},
+              {"failing", WriteScript("failing",
+                                      "while [ ! -s '" + Marker("pid") + "' ]; do sleep 0.01; done\n"
+                                      "echo 3000 > \"$VANTREL_STATUS_FILE\"\nexit 1\n")},
+              {"never", WriteScript("never", "touch '" + Marker("never") + "'\n")}});
+  MessageData response = Run(Request());
+  EXPECT_EQ(Get(response, "status"), "3000");
+  EXPECT_EQ(Get(response, "errormessage"), "");
+  const int pid = PidFrom(Marker("pid"));
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(RunUntil([pid] { return ProcessGone(pid); }, 5000)) << "background script " << pid << " still runs";
+  RunFor(100);
+  EXPECT_FALSE(Exists(Marker("never")));
+  EXPECT_EQ(listener_.messages, (std::vector<wxString>{"failing"}));  // background scripts are not announced
+}
+
+TEST_F(ScenarioTest, ScriptKilledBySignalAnswers1032) {
+  AddScenario(kScenario, 3600, -1);
+  AddScripts(kScenario, {{"killed", WriteScript("killed", "kill -9 $$\n")}});
+  MessageData response = Run(Request());
+  EXPECT_EQ(Get(response, "status"), "1032");
+  EXPECT_EQ(Get(response, "errormessage"), "");
+}
+
+TEST_F(ScenarioTest, IpAddressIsPutIntoEveryArgumentThatNamesIt) {
+  AddScenario(kScenario, 3600, -1);
+  const std::string command =
+      WriteScript("args", "for a in \"$@\"; do echo \"$a\"; done > '" + Marker("args") + "'\n");
+  AddScripts(kScenario, {{"args", command + " $IPADDRESS \"--peer=$IPADDRESS:80 and more\" plain"}});
+  MessageData request = Request();
+  request.SetString("wirelessipaddress", "192.168.7.21");
+  MessageData response = Run(request);
+  EXPECT_EQ(Get(response, "status"), "0");
+  EXPECT_EQ(testing_support::ReadTextFile(Marker("args")), "192.168.7.21\n--peer=192.168.7.21:80 and more\nplain\n");
+}
+
+TEST_F(ScenarioTest, CommandsThatCannotBeStartedSafelyAnswer1001AndRunNothing) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string address;
+  } cases[] = {
+      {"address with shell text", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", "1.2.3.4; touch x"},
+      {"empty address", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", ""},
+      {"program outside BENCHMARK_DIR", "/bin/touch " + Marker("outside"), ""},
+      {"way out through ..", "%BENCHMARK_DIR%/../outside.bat", ""},
+      {"missing program", "%BENCHMARK_DIR%/workloads/missing.bat", ""},
+  };
+  testing_support::WriteTextFile(installation_->dir() + "/outside.bat", "touch '" + Marker("outside") + "'\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    WriteScript("ok", "touch '" + Marker("ok") + "'\n");
+    AddScenario(kScenario, 3600, -1);
+    AddScripts(kScenario, {{"unsafe", c.command}});
+    MessageData request = Request();
+    request.SetString("wirelessipaddress", c.address);
+    listener_.completions = 0;
+    MessageData response = Run(request);
+    EXPECT_EQ(Get(response, "status"), "1001");
+    EXPECT_EQ(Get(response, "errormessage"), core::ErrorMessageTable().GetText(1001));
+    RunFor(50);
+    EXPECT_FALSE(Exists(Marker("ok")));
+    EXPECT_FALSE(Exists(Marker("outside")));
+  }
+}
+
+TEST_F(ScenarioTest, HaltKillsTheScriptsAndLateEventsLaunchNothing) {
+  AddScenario(kScenario, 600, 60000);
+  AddScripts(kScenario, {{"short", WriteScript("short", "exit 0\n")},
+                         {"next", WriteScript("next", "touch '" + Marker("next") + "'\n")}});
+  action_.reset(harness::ActionFactory::Create(Request(), &listener_, 0));
+  action_->Run();
+  // The first script's clean end starts a pause of most of a minute.
+  ASSERT_TRUE(RunUntil([this] { return listener_.messages.size() == 2; }));
+  EXPECT_TRUE(listener_.messages[1].StartsWith("Pause "));
+  action_->Halt();
+  EXPECT_EQ(action_->GetStatus(), 2012);
+  // A pause timer and a process end that were already on their way.
+  wxTimer late_timer(action_.get(), harness::ActionRunScenario::kPauseTimerId);
+  late_timer.Notify();
+  wxProcessEvent late_end(0, 4242, 0);
+  action_->ProcessEvent(late_end);
+  RunFor(100);
+  EXPECT_EQ(action_->GetStatus(), 2012);
+  EXPECT_EQ(listener_.completions, 1);
+  EXPECT_FALSE(Exists(Marker("next")));
+}
+
+TEST_F(ScenarioTest, ShippedCompressionScenarioRecordsEachOperation) {
+  ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
+  ASSERT_EQ(installation_->OpenDatabase(), 0);
+  const int scenario_id = core::Scenario::GetIdByAbbr("CMP");
+  ASSERT_GT(scenario_id, 0);
+  core::State::SetInt("scenario_id", scenario_id);
+  // The real work must fit in the scaled time-out, even on a loaded machine.
+  SetEnv("VANTREL_TIME_SCALE", "10");
+  SetEnv("BENCHMARK_TIMEOUT_MULT", "10");
+  for (const char* section : {"initialize", "script", "verify"}) {
+    SCOPED_TRACE(section);
+    listener_.completions = 0;
+    MessageData response = Run(Request(scenario_id, section), 60000);
+    EXPECT_EQ(Get(response, "status"), "0") << Get(response, "errormessage");
+  }
+  testing_support::ProcessResult rows = installation_->Sqlcipher(
+      "SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0 FROM measure_performance "
+      "ORDER BY opid; SELECT count(*) FROM errors;");
+  EXPECT_EQ(rows.output, "5|1|1|0|101|1\n5|1|1|0|102|1\n5|1|1|0|103|1\n0\n") << rows.errors;
+}
+
+}  // namespace
+}  // namespace scenario_testing
