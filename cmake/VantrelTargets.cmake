@@ -8,9 +8,11 @@ function(vantrel_library name dir)
 endfunction()
 
 # One test program per tests/<subsystem> folder (called from its CMakeLists),
-# with every *_test.cpp in it, and its main.cpp when it has one.
+# with every *_test.cpp in it, and its main.cpp when it has one (or the one
+# named by MAIN <file>, to share another suite's start-up).
 # Each case becomes its own CTest entry.
 function(vantrel_test_suite name)
+  cmake_parse_arguments(PARSE_ARGV 1 SUITE "" "MAIN" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   # A subfolder with a CMakeLists.txt of its own is a suite of its own.
   file(GLOB sub_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -23,13 +25,16 @@ function(vantrel_test_suite name)
   endif()
   # A suite that needs its own start-up (the toolkit's, say) brings main.cpp.
   set(main_library GTest::gtest_main)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  if(NOT SUITE_MAIN AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    set(SUITE_MAIN ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  endif()
+  if(SUITE_MAIN)
+    list(APPEND sources ${SUITE_MAIN})
     set(main_library "")
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARGN} test_support ${main_library} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${SUITE_UNPARSED_ARGUMENTS} test_support ${main_library} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

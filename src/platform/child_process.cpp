@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
+#include "platform/spawn_support.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -30,33 +31,6 @@ struct ChildProcess::Shared {
 };
 
 namespace {
-
-// An empty file for the child's full status, made before the child starts.
-std::string MakeStatusFile() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = JoinPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "vantrel-status-XXXXXX");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  int fd = mkstemp(buffer.data());
-  if (fd < 0) return std::string();
-  close(fd);
-  return buffer.data();
-}
-
-// The 32-bit status from the wait status and the side channel; the file is
-// removed either way.
-int ExitStatusOf(int wait_status, const std::string& status_path) {
-  int status = -1;
-  if (WIFEXITED(wait_status)) {
-    status = WEXITSTATUS(wait_status);
-    std::string text;
-    if (!status_path.empty() && ReadFile(status_path, &text).ok() && !Trim(text).empty()) {
-      status = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(Trim(text))));
-    }
-  }
-  if (!status_path.empty()) unlink(status_path.c_str());
-  return status;
-}
 
 // Waits for the child's end without reaping it, so that a kill sent under
 // the lock can never reach a reused id; then reaps and reports.
@@ -80,29 +54,11 @@ void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
   shared->on_end = nullptr;
 }
 
-std::vector<std::string> EnvironmentWithStatusFile(const std::string& status_path) {
-  std::vector<std::string> env;
-  std::string prefix = std::string(kStatusFileVariable) + "=";
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (strncmp(*entry, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*entry);
-  }
-  if (!status_path.empty()) env.push_back(prefix + status_path);
-  return env;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 }  // namespace
 
 ChildProcess::~ChildProcess() { Detach(); }
 
-Status ChildProcess::Start(const std::vector<std::string>& argv, const std::string& working_dir,
-                           EndCallback on_end) {
+Status ChildProcess::Start(const std::vector<std::string>& argv, const std::string& working_dir, EndCallback on_end) {
   if (shared_) return Status::InvalidArgument("this process object already started a child");
   if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
 

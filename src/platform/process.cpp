@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/spawn_support.h"
 #include "platform/text.h"
 
 extern char** environ;
@@ -38,40 +39,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// The side-channel file for the child's full exit status; removed with the
-// object.
-class StatusFile {
- public:
-  StatusFile() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = JoinPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "vantrel-status-XXXXXX");
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = mkstemp(buffer.data());
-    if (fd >= 0) {
-      close(fd);
-      path_ = buffer.data();
-    }
-  }
-  ~StatusFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  StatusFile(const StatusFile&) = delete;
-  StatusFile& operator=(const StatusFile&) = delete;
-  const std::string& path() const { return path_; }
-
-  // The status the child wrote, if it wrote one.
-  bool Read(int* status) const {
-    std::string text;
-    if (path_.empty() || !ReadFile(path_, &text).ok() || Trim(text).empty()) return false;
-    *status = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(text)));
-    return true;
-  }
-
- private:
-  std::string path_;
-};
-
 class SpawnActions {
  public:
   SpawnActions() { posix_spawn_file_actions_init(&actions_); }
@@ -83,24 +50,6 @@ class SpawnActions {
  private:
   posix_spawn_file_actions_t actions_;
 };
-
-// The caller's environment with the status-file variable set to `path`.
-std::vector<std::string> ChildEnvironment(const std::string& status_path) {
-  std::vector<std::string> env;
-  std::string prefix = std::string(kStatusFileVariable) + "=";
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (strncmp(*entry, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*entry);
-  }
-  if (!status_path.empty()) env.push_back(prefix + status_path);
-  return env;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 void Keep(const char* data, size_t size, const RunOptions& options, std::string* output) {
   size_t room = options.output_limit - std::min(options.output_limit, output->size());
@@ -185,8 +134,16 @@ Status RunCommand(const std::vector<std::string>& argv, const RunOptions& option
   if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
 
   std::vector<std::string> args = ResolveBatchFile(argv);
-  StatusFile status_file;
-  std::vector<std::string> env = ChildEnvironment(status_file.path());
+  std::string status_path = MakeStatusFile();
+  // ExitStatusOf removes the file when the child has ended; an early return
+  // removes it here.
+  struct RemoveOnReturn {
+    const std::string& path;
+    ~RemoveOnReturn() {
+      if (!path.empty()) unlink(path.c_str());
+    }
+  } remove_status_file{status_path};
+  std::vector<std::string> env = EnvironmentWithStatusFile(status_path);
   std::vector<char*> arg_pointers = PointersTo(args);
   std::vector<char*> env_pointers = PointersTo(env);
 
@@ -208,10 +165,8 @@ Status RunCommand(const std::vector<std::string>& argv, const RunOptions& option
   if (error != 0) return Status::IOError("cannot start " + args[0] + ": " + strerror(error));
 
   int wait_status = ReadWhileWaiting(pid, read_end.get(), options, &result->output);
-  if (WIFEXITED(wait_status)) {
-    int full_status = 0;
-    result->exit_status = status_file.Read(&full_status) ? full_status : WEXITSTATUS(wait_status);
-  }
+  result->exit_status = ExitStatusOf(wait_status, status_path);
+  status_path.clear();  // already removed
   return Status::Ok();
 }
 

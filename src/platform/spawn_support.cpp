@@ -1,0 +1,60 @@
+#include "platform/spawn_support.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::string MakeStatusFile() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = JoinPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "vantrel-status-XXXXXX");
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  int fd = mkstemp(buffer.data());
+  if (fd < 0) return std::string();
+  close(fd);
+  return buffer.data();
+}
+
+int ExitStatusOf(int wait_status, const std::string& status_path) {
+  int status = -1;
+  if (WIFEXITED(wait_status)) {
+    status = WEXITSTATUS(wait_status);
+    std::string text;
+    if (!status_path.empty() && ReadFile(status_path, &text).ok() && !Trim(text).empty()) {
+      status = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(Trim(text))));
+    }
+  }
+  if (!status_path.empty()) unlink(status_path.c_str());
+  return status;
+}
+
+std::vector<std::string> EnvironmentWithStatusFile(const std::string& status_path) {
+  std::vector<std::string> env;
+  std::string prefix = std::string(kStatusFileVariable) + "=";
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (strncmp(*entry, prefix.c_str(), prefix.size()) != 0) env.emplace_back(*entry);
+  }
+  if (!status_path.empty()) env.push_back(prefix + status_path);
+  return env;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// What the blocking and the asynchronous process runners share: the side
+// channel for a child's full 32-bit exit status, and the environment and
+// argument arrays handed to posix_spawn.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A fresh empty file below TMPDIR for the child's full status; empty when
+// none could be made (the 8-bit status then stands alone).
+std::string MakeStatusFile();
+
+// The 32-bit status of a child from its wait status and the status file it
+// may have written: -1 when a signal ended it. Removes the file.
+int ExitStatusOf(int wait_status, const std::string& status_path);
+
+// The caller's environment with VANTREL_STATUS_FILE naming `status_path`.
+std::vector<std::string> EnvironmentWithStatusFile(const std::string& status_path);
+
+// Null-terminated pointer array over `texts` (which must outlive it).
+std::vector<char*> PointersTo(std::vector<std::string>& texts);
+
+}  // namespace platform
