@@ -19,32 +19,6 @@ const core::KeyedHashConstants kConstants{
     "3a9c5e71b2d48f06c1e7a3b95d2f8064e1c7b3a9d5f20846c3e9a1b7d5f30862",
     "f00d1ba5c0de7e57a11ce5ba5eba11ed0ddba11deadbea7c0ffee15bada55e55"};
 
-// The register, written again from its description in Python.
-constexpr const char* kRegisterScript = R"(
-import sys
-initial, taps = sys.argv[1:3]
-def register(key, algorithm):
-  width = 256 if algorithm == 'SHA256' else 160
-  def bits(text):
-      out = []
-      for c in text:
-          v = int(c, 16) if c in '0123456789abcdefABCDEF' else 0
-          out += [(v >> b) & 1 for b in (3, 2, 1, 0)]
-      return out
-  r, t, k = bits(initial[:width // 4]), bits(taps[:width // 4]), bits(key)
-  for s in range(320):
-      f = 0
-      for i in range(width):
-          f ^= r[i] & t[i]
-      if s < len(k):
-          f ^= k[s]
-      r = r[1:] + [f]
-  return (''.join('%x' % (r[i] * 8 + r[i + 1] * 4 + r[i + 2] * 2 + r[i + 3]) for i in range(0, width, 4)))
-for line in sys.stdin.read().splitlines():
-    key, algorithm = (line.split('\t') + [''])[:2]
-    print(register(key, algorithm))
-)";
-
 struct Case {
   std::string key, algorithm;
 };
@@ -53,7 +27,9 @@ struct Case {
 std::vector<std::string> PythonRegister(const std::vector<Case>& cases) {
   std::string input;
   for (const Case& c : cases) input += c.key + "\t" + c.algorithm + "\n";
-  auto result = RunProcess({"python3", "-c", kRegisterScript, kConstants.initial, kConstants.taps}, input);
+  auto result = RunProcess({"python3", testing_support::SourceDir() + "/tests/support/keyed_register.py", kConstants.initial,
+                            kConstants.taps},
+                           input);
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   std::vector<std::string> lines;
   std::istringstream stream(result.output);
