@@ -40,20 +40,24 @@ int PluginCall::EnterFolder(const std::string& folder) {
   return 0;
 }
 
-bool PluginCall::IsInsidePowerMetersFolder(const std::string& path) {
+std::string PluginCall::ResolveInsidePowerMetersFolder(const std::string& path) {
   std::string folder = RealPath(platform::ExpandPath("%BENCHMARK_DIR%/PowerMeters"));
   std::string file = RealPath(path);
-  return !folder.empty() && !file.empty() && file.size() > folder.size() + 1 &&
-         file.compare(0, folder.size() + 1, folder + "/") == 0;
+  bool inside = !folder.empty() && !file.empty() && file.size() > folder.size() + 1 &&
+                file.compare(0, folder.size() + 1, folder + "/") == 0;
+  return inside ? file : std::string();
 }
 
 bool PluginCall::LoadDriver(const std::string& library_path) {
-  if (!IsInsidePowerMetersFolder(library_path)) {
+  // Load the very file that was checked, so a link changed in between
+  // cannot lead outside the folder.
+  std::string checked = ResolveInsidePowerMetersFolder(library_path);
+  if (checked.empty()) {
     errno = EACCES;
     return false;
   }
   errno = 0;
-  library_ = ::dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  library_ = ::dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
     if (errno == 0) errno = ENOEXEC;
     return false;

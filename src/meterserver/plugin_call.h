@@ -27,8 +27,9 @@ class PluginCall {
   bool LoadDriver(const std::string& library_path);
   sys::PowerMeterDriver* driver() const { return driver_; }
 
-  // Whether `path` names a file inside "%BENCHMARK_DIR%/PowerMeters".
-  static bool IsInsidePowerMetersFolder(const std::string& path);
+  // The resolved path of `path` when it names a file inside
+  // "%BENCHMARK_DIR%/PowerMeters"; empty otherwise.
+  static std::string ResolveInsidePowerMetersFolder(const std::string& path);
 
  private:
   std::string saved_folder_;

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +26,10 @@ int64_t ReadOffset() {
   std::string path = MachinePath(kClockOffsetFile);
   std::string text;
   if (path.empty() || !ReadFile(path, &text).ok()) return 0;
-  return ParseLeadingInt64(text);
+  // A damaged file must not carry the machine's clock past what the
+  // arithmetic holds: keep the offset within ten thousand years.
+  constexpr int64_t kLimit = 10000LL * 366 * 24 * 3600 * 1000;
+  return std::clamp<int64_t>(ParseLeadingInt64(text), -kLimit, kLimit);
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

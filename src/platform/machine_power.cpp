@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,8 +30,7 @@ std::string OneLine(std::string text) {
 std::string MachineTimeText() {
   MachineTime t = GetMachineTime();
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return text;
 }
 
@@ -55,8 +55,14 @@ Status AppendPowerJournal(const std::string& request, const std::string& details
   if (!status.ok()) return status;
 
   std::string line = MachineTimeText() + "\t" + OneLine(request) + "\t" + OneLine(details) + "\n";
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return Status::IOError(path + ": " + strerror(errno));
+  // A line cut off by a power loss must not swallow the start of this one.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    char last = '\n';
+    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
+  }
   ssize_t written = write(fd, line.data(), line.size());
   bool synced = fsync(fd) == 0;
   close(fd);

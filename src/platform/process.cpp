@@ -69,10 +69,7 @@ int ReadWhileWaiting(pid_t pid, int fd, const RunOptions& options, std::string* 
       int ready = poll(&pfd, 1, 50);
       if (ready > 0) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-          Keep(buffer, static_cast<size_t>(n), options, output);
-          continue;
-        }
+        if (n > 0) Keep(buffer, static_cast<size_t>(n), options, output);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) open = false;
       }
     } else {
@@ -82,10 +79,13 @@ int ReadWhileWaiting(pid_t pid, int fd, const RunOptions& options, std::string* 
     }
     pid_t done = waitpid(pid, &wait_status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) {
-      // Ended: take what is already in the pipe, without waiting for more.
+      // Ended: take what is already in the pipe (at most a pipe's worth, as a
+      // process it left behind may go on writing), without waiting for more.
       if (open && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0) {
         ssize_t n;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0) Keep(buffer, static_cast<size_t>(n), options, output);
+        for (int reads = 0; reads < 64 && (n = read(fd, buffer, sizeof buffer)) > 0; ++reads) {
+          Keep(buffer, static_cast<size_t>(n), options, output);
+        }
       }
       break;
     }

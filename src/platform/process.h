@@ -5,8 +5,10 @@
 //
 // Windows exit codes are 32 bits, Linux ones 8: the child finds in
 // VANTREL_STATUS_FILE the name of a file where it may write its full exit
-// status as decimal text (signed, or unsigned up to 4294967295); when it does,
-// that status wins over the 8-bit one. A child killed by a signal reports -1.
+// status as decimal text (signed, or unsigned up to 4294967295) and then exit
+// non-zero; the written status then wins over the 8-bit one. A child that
+// exits 0 has succeeded whatever the file holds. A child killed by a signal
+// reports -1.
 
 #include <cstddef>
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/registry_hive.h"
 
+#include <charconv>
 #include <sstream>
 
 #include "platform/numbers.h"
@@ -14,12 +15,23 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -34,12 +46,23 @@ bool Unescape(const std::string& text, std::string* out) {
     }
     if (++i == text.size()) return false;
     switch (text[i]) {
-      case '\\': *out += '\\'; break;
-      case 't': *out += '\t'; break;
-      case 'n': *out += '\n'; break;
-      case 'r': *out += '\r'; break;
-      case '0': *out += '\0'; break;
-      default: return false;
+      case '\\':
+        *out += '\\';
+        break;
+      case 't':
+        *out += '\t';
+        break;
+      case 'n':
+        *out += '\n';
+        break;
+      case 'r':
+        *out += '\r';
+        break;
+      case '0':
+        *out += '\0';
+        break;
+      default:
+        return false;
     }
   }
   return true;
@@ -73,21 +96,23 @@ bool FromHex(const std::string& hex, std::string* bytes) {
   return true;
 }
 
-bool IsDecimal(const std::string& text) {
-  if (text.empty() || text.size() > 20) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+// Digits only, and a value that fits 64 bits; false for anything else.
+bool ParseDecimal(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 std::string EncodePayload(const RegValue& v) {
   switch (v.type) {
     case RegType::kSz:
-    case RegType::kExpandSz: return Escape(v.text);
+    case RegType::kExpandSz:
+      return Escape(v.text);
     case RegType::kDword:
-    case RegType::kQword: return std::to_string(v.number);
-    case RegType::kBinary: return ToHex(v.bytes);
+    case RegType::kQword:
+      return std::to_string(v.number);
+    case RegType::kBinary:
+      return ToHex(v.bytes);
     case RegType::kMultiSz: {
       std::string joined;
       for (size_t i = 0; i < v.strings.size(); ++i) {
@@ -105,20 +130,14 @@ bool DecodePayload(uint32_t type, const std::string& payload, RegValue* v) {
   v->type = static_cast<RegType>(type);
   switch (v->type) {
     case RegType::kSz:
-    case RegType::kExpandSz: return Unescape(payload, &v->text);
+    case RegType::kExpandSz:
+      return Unescape(payload, &v->text);
     case RegType::kDword:
-      if (!IsDecimal(payload)) return false;
-      v->number = std::stoull(payload);
-      return v->number <= 0xffffffffull;
+      return ParseDecimal(payload, &v->number) && v->number <= 0xffffffffull;
     case RegType::kQword:
-      if (!IsDecimal(payload)) return false;
-      try {
-        v->number = std::stoull(payload);
-      } catch (...) {
-        return false;
-      }
-      return true;
-    case RegType::kBinary: return FromHex(payload, &v->bytes);
+      return ParseDecimal(payload, &v->number);
+    case RegType::kBinary:
+      return FromHex(payload, &v->bytes);
     case RegType::kMultiSz: {
       if (payload.empty() || (payload[0] != '-' && payload[0] != '+')) return false;
       v->strings.clear();
@@ -226,8 +245,7 @@ Status RegistryHive::Parse(const std::string& text, const std::string& source_na
   std::string line;
   int number = 0;
   auto fail = [&](const std::string& why) {
-    return Status::Corrupt("malformed registry file " + source_name + " line " + std::to_string(number) + ": " +
-                           why);
+    return Status::Corrupt("malformed registry file " + source_name + " line " + std::to_string(number) + ": " + why);
   };
   if (!std::getline(in, line) || line != kHeader) {
     number = 1;
@@ -245,12 +263,13 @@ Status RegistryHive::Parse(const std::string& text, const std::string& source_na
       if (keys.empty()) return fail("value before any key");
       Value value;
       if (!Unescape(fields[1], &value.name)) return fail("bad escape in value name");
-      if (!IsDecimal(fields[2])) return fail("bad value type");
-      uint32_t type = static_cast<uint32_t>(std::stoul(fields[2]));
+      uint64_t type = 0;
+      if (!ParseDecimal(fields[2], &type)) return fail("bad value type");
       if (type != 1 && type != 2 && type != 3 && type != 4 && type != 7 && type != 11) {
         return fail("unknown value type " + fields[2]);
       }
-      if (!DecodePayload(type, fields[3], &value.data)) return fail("bad data for value " + value.name);
+      if (!DecodePayload(static_cast<uint32_t>(type), fields[3], &value.data))
+        return fail("bad data for value " + value.name);
       keys.back().values.push_back(std::move(value));
     } else if (!line.empty()) {
       return fail("unrecognised line");

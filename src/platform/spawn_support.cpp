@@ -27,13 +27,31 @@ std::string MakeStatusFile() {
   return buffer.data();
 }
 
+namespace {
+
+// A whole decimal number with an optional sign, nothing else.
+bool IsWholeNumber(const std::string& text) {
+  size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (start == text.size() || text.size() - start > 10) return false;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int ExitStatusOf(int wait_status, const std::string& status_path) {
   int status = -1;
   if (WIFEXITED(wait_status)) {
     status = WEXITSTATUS(wait_status);
+    // The file only widens a failure the child reported itself: a child that
+    // exits 0 succeeded, whatever a process it started left in the file, and
+    // text that is not a non-zero number never turns a failure into success.
     std::string text;
-    if (!status_path.empty() && ReadFile(status_path, &text).ok() && !Trim(text).empty()) {
-      status = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(Trim(text))));
+    if (status != 0 && !status_path.empty() && ReadFile(status_path, &text).ok() && IsWholeNumber(Trim(text))) {
+      int full = static_cast<int32_t>(static_cast<uint32_t>(ParseLeadingInt64(Trim(text))));
+      if (full != 0) status = full;
     }
   }
   if (!status_path.empty()) unlink(status_path.c_str());

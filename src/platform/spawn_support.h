@@ -13,7 +13,9 @@ namespace platform {
 std::string MakeStatusFile();
 
 // The 32-bit status of a child from its wait status and the status file it
-// may have written: -1 when a signal ended it. Removes the file.
+// may have written: -1 when a signal ended it; the file's whole number when
+// the child exited non-zero and wrote one (other than 0); else the 8-bit
+// status. Removes the file.
 int ExitStatusOf(int wait_status, const std::string& status_path);
 
 // The caller's environment with VANTREL_STATUS_FILE naming `status_path`.

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -53,21 +53,25 @@ class StartedCommand {
   StartedCommand(const StartedCommand&) = delete;
   StartedCommand& operator=(const StartedCommand&) = delete;
 
-
-  // True once the command has ended (and is reaped).
+  // True once the command has ended. It is left unreaped until PowerLoss, so
+  // that its process id, and with it the number of its process group, cannot
+  // pass to an unrelated process before the group is killed.
   bool Ended() {
-    if (pid_ <= 0) return true;
-    int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_ || (done < 0 && errno != EINTR)) pid_ = -1;
-    return pid_ <= 0;
+    if (pid_ <= 0 || ended_) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      ended_ = info.si_pid == pid_;
+    } else if (errno != EINTR) {
+      ended_ = true;
+    }
+    return ended_;
   }
 
   // Ends the command's whole process group, also when the command itself
-  // has already ended but left processes behind.
+  // has already ended but left processes behind, then reaps the command.
   void PowerLoss() {
-    if (group_ > 0) kill(-group_, SIGKILL);
     if (pid_ <= 0) return;
+    kill(-group_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -77,6 +81,7 @@ class StartedCommand {
  private:
   pid_t pid_ = -1;
   pid_t group_ = -1;
+  bool ended_ = false;
 };
 
 struct PowerCounts {

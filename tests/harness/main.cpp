@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "event_loop.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -15,11 +16,14 @@ class TestApp : public wxApp {
 
 }  // namespace
 
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // The build lists the tests without a display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  // Power broadcasts read the batteries: the host's must never decide what a
+  // test does (a nearly flat laptop battery would power the "machine" off).
+  testing_support::TempDir no_batteries;
+  testing_support::ScopedEnv power_supply_root("VANTREL_POWER_SUPPLY_ROOT", no_batteries.path());
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     fprintf(stderr, "the toolkit did not start (no display?)\n");

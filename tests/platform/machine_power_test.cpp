@@ -89,7 +89,8 @@ TEST_F(MachinePowerTest, SleepJournalsAndWaitsTheScaledWakeTimer) {
 
 TEST_F(MachinePowerTest, NoSleepWithoutS3) {
   ASSERT_TRUE(platform::MakeDirectories(machine_.File("windows")).ok());
-  WriteTextFile(machine_.File("windows/identity"), "major_version=10\nminor_version=0\nbuild_number=19045\nsleep_s3=0\n");
+  WriteTextFile(machine_.File("windows/identity"),
+                "major_version=10\nminor_version=0\nbuild_number=19045\nsleep_s3=0\n");
   EXPECT_FALSE(platform::IsSleepSupported());
   EXPECT_TRUE(platform::Sleep(5).IsNotFound());
   EXPECT_TRUE(Journal().empty());
@@ -102,6 +103,12 @@ TEST_F(MachinePowerTest, ACutOffLastLineIsIgnoredAndLaterLinesStillCount) {
   std::vector<PowerJournalEntry> entries = Journal();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].details, "first");
+  // The next request after the cut-off line stands whole on a line of its own.
+  ASSERT_TRUE(platform::AppendPowerJournal("reboot", "second").ok());
+  entries = Journal();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].request, "reboot");
+  EXPECT_EQ(entries[1].details, "second");
 }
 
 TEST(MachinePowerNoRootTest, RequestsWithoutAMachineFailAndReturn) {

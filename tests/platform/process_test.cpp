@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -34,7 +33,13 @@ TEST(RunCommandTest, ExitStatusThroughTheSideChannelAndSignals) {
       {"exit 300", 300 & 0xff},  // the 8-bit status alone
       {"printf 70000 > \"$VANTREL_STATUS_FILE\"; exit 1", 70000},
       {"printf 4294967295 > \"$VANTREL_STATUS_FILE\"; exit 1", -1},
-      {"printf -- -1073741819 > \"$VANTREL_STATUS_FILE\"", -1073741819},
+      {"printf -- -1073741819 > \"$VANTREL_STATUS_FILE\"; exit 1", -1073741819},
+      // Only a failure is widened: success stays success, junk or 0 in the
+      // file never turns a failure into success.
+      {"printf 3000 > \"$VANTREL_STATUS_FILE\"; exit 0", 0},
+      {"printf abc > \"$VANTREL_STATUS_FILE\"; exit 1", 1},
+      {"printf 0 > \"$VANTREL_STATUS_FILE\"; exit 2", 2},
+      {"sh -c 'printf 3000 > \"$VANTREL_STATUS_FILE\"; exit 1'; exit 0", 0},
       {"printf 5 > \"$VANTREL_STATUS_FILE\"; kill -9 $$", -1},  // a signal wins
       {"kill -TERM $$", -1},
   };
@@ -71,7 +76,7 @@ TEST(RunCommandTest, WorkingFolderAndEmptyStandardInput) {
 TEST(RunCommandTest, ABatchFileRunsAsAShellScript) {
   TempDir dir;
   std::string script = dir.File("Setup.BAT");
-  WriteTextFile(script, "echo \"bat $1\"\nprintf 123456 > \"$VANTREL_STATUS_FILE\"\n");  // not executable
+  WriteTextFile(script, "echo \"bat $1\"\nprintf 123456 > \"$VANTREL_STATUS_FILE\"\nexit 1\n");  // not executable
   RunResult result = RunOk({script, "arg one"});
   EXPECT_EQ(result.output, "bat arg one\n");
   EXPECT_EQ(result.exit_status, 123456);
@@ -86,6 +91,16 @@ TEST(RunCommandTest, GrandchildHoldingThePipeDoesNotHoldTheCaller) {
   int grandchild = std::atoi(result.output.c_str());
   ASSERT_GT(grandchild, 0) << result.output;
   kill(grandchild, SIGKILL);
+}
+
+TEST(RunCommandTest, GrandchildWritingWithoutEndDoesNotHoldTheCaller) {
+  TempDir dir;
+  std::string pid_file = dir.File("writer.pid");
+  RunResult result = RunOk({"/bin/sh", "-c", "yes 2>/dev/null & echo $! > \"$0\"; exit 5", pid_file});
+  EXPECT_EQ(result.exit_status, 5);
+  int writer = std::atoi(testing_support::ReadTextFile(pid_file).c_str());
+  ASSERT_GT(writer, 0);
+  kill(writer, SIGKILL);
 }
 
 TEST(RunCommandTest, ThingsThatCannotRunAreErrors) {

@@ -48,7 +48,8 @@ TEST_F(RegistryTest, EveryTypeRoundTrips) {
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirSpelling) {
   ASSERT_TRUE(registry_.SetValue(kKey, "POWER_METER_TEST_ENABLED", RegValue::Dword(1)).ok());
   RegValue value;
-  EXPECT_TRUE(registry_.GetValue("hklm\\software\\corvane\\VANTREL25\\component", "power_meter_test_enabled", &value).ok());
+  EXPECT_TRUE(
+      registry_.GetValue("hklm\\software\\corvane\\VANTREL25\\component", "power_meter_test_enabled", &value).ok());
   ASSERT_TRUE(registry_.SetValue(kKey, "Power_Meter_Test_Enabled", RegValue::Dword(0)).ok());
   std::vector<std::string> names;
   ASSERT_TRUE(registry_.ListValues(kKey, &names).ok());
@@ -85,15 +86,24 @@ TEST_F(RegistryTest, MissingThingsAreNotFound) {
 TEST_F(RegistryTest, MalformedHiveIsReportedAndNeverOverwritten) {
   ASSERT_TRUE(registry_.SetValue(kKey, "Kept", RegValue::String("yes")).ok());
   std::string file = machine_.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
-  std::string damaged = testing_support::ReadTextFile(file) + "V\tBroken\t4\tnot-a-number\n";
-  testing_support::WriteTextFile(file, damaged);
-
-  RegValue value;
-  platform::Status read = registry_.GetValue(kKey, "Kept", &value);
-  EXPECT_TRUE(read.IsCorrupt());
-  EXPECT_NE(read.message().find("HKEY_LOCAL_MACHINE.reg"), std::string::npos) << read.message();
-  EXPECT_TRUE(registry_.SetValue(kKey, "New", RegValue::Dword(1)).IsCorrupt());
-  EXPECT_EQ(testing_support::ReadTextFile(file), damaged);
+  const std::string good = testing_support::ReadTextFile(file);
+  const char* damaged_lines[] = {
+      "V\tBroken\t4\tnot-a-number\n",
+      "V\tHuge\t4\t99999999999999999999\n",   // beyond 64 bits
+      "V\tHuge\t11\t18446744073709551616\n",  // one beyond 64 bits
+      "V\tType\t99999999999999999999\t1\n",  "V\tType\t5\t1\n", "V\tEscape\t1\tbad \\q escape\n", "garbage line\n",
+  };
+  for (const char* line : damaged_lines) {
+    SCOPED_TRACE(line);
+    const std::string damaged = good + line;
+    testing_support::WriteTextFile(file, damaged);
+    RegValue value;
+    platform::Status read = registry_.GetValue(kKey, "Kept", &value);
+    EXPECT_TRUE(read.IsCorrupt());
+    EXPECT_NE(read.message().find("HKEY_LOCAL_MACHINE.reg"), std::string::npos) << read.message();
+    EXPECT_TRUE(registry_.SetValue(kKey, "New", RegValue::Dword(1)).IsCorrupt());
+    EXPECT_EQ(testing_support::ReadTextFile(file), damaged);
+  }
 }
 
 // A writer killed in the middle of its writes leaves a hive that reads back

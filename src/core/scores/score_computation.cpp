@@ -50,8 +50,18 @@ class GeometricMean {
 class ScoreWrites {
  public:
   ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0) {}
+  // Releasing the outermost savepoint commits; when another process holds
+  // the file past the busy time-out that fails, and a savepoint left open
+  // would swallow every later write of the connection. Try again, then give
+  // the rows up rather than everything after them.
   ~ScoreWrites() {
-    if (open_) ExecuteSql("RELEASE score_computation");
+    if (!open_) return;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (ExecuteSql("RELEASE score_computation") == 0) return;
+    }
+    ExecuteSql("ROLLBACK TO score_computation");
+    ExecuteSql("RELEASE score_computation");
+    wxLogError("%s: Could not store the computed scores", "ScoreWrites::~ScoreWrites");
   }
   ScoreWrites(const ScoreWrites&) = delete;
   ScoreWrites& operator=(const ScoreWrites&) = delete;

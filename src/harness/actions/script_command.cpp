@@ -54,6 +54,9 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
   if (!LiesBelow(program, folder)) {
     return platform::Status::InvalidArgument("the program " + args[0] + " does not lie below BENCHMARK_DIR");
   }
+  // Run exactly the file that was checked: a bare name would otherwise be
+  // looked up on PATH when it starts.
+  args[0] = program;
   *argv = platform::ResolveBatchFile(args);
   return platform::Status::Ok();
 }
