@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "core/xml/jpeg_header.h"
 #include "core/xml/xml2_document.h"
 #include "core/xml/xml2_schema.h"
 #include "platform/numbers.h"
@@ -94,6 +95,11 @@ wxImage Xml2Document::ToImage() const {
   std::vector<unsigned char> jpeg(static_cast<size_t>(datasize));
   size_t decoded = wxBase64Decode(jpeg.data(), jpeg.size(), data.data(), data.size(), wxBase64DecodeMode_Strict);
   if (decoded != static_cast<size_t>(datasize)) return DecodingError();
+  int frame_width = 0, frame_height = 0;
+  if (!ReadJpegFrameSize(jpeg.data(), jpeg.size(), &frame_width, &frame_height) || frame_width != width ||
+      frame_height != height) {
+    return DecodingError();
+  }
 
   EnsureJpegHandler();
   wxImage picture;
@@ -103,7 +109,8 @@ wxImage Xml2Document::ToImage() const {
     wxMemoryInputStream stream(jpeg.data(), jpeg.size());
     loaded = picture.LoadFile(stream, wxBITMAP_TYPE_JPEG);
   }
-  if (!loaded || !picture.IsOk() || picture.GetWidth() != width || picture.GetHeight() != height) return DecodingError();
+  if (!loaded || !picture.IsOk() || picture.GetWidth() != width || picture.GetHeight() != height)
+    return DecodingError();
   return picture;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <wx/base64.h>
 #include <wx/image.h>
 
 #include <cstdlib>
@@ -133,6 +134,22 @@ TEST(BitmapDocumentTest, DocumentsThatDisagreeWithTheirDataAreRefused) {
   const int datasize = std::atoi(Between(good, "<datasize>", "</datasize>").c_str());
   auto with_datasize = [&](const std::string& v) { return ReplaceBetween(good, "<datasize>", "</datasize>", v); };
   auto with_data = [&](const std::string& v) { return ReplaceBetween(good, "<![CDATA[", "]]>", v); };
+  // The same JPEG bytes with a frame header that claims a huge picture: it
+  // must be refused before the decoder allocates for it.
+  auto with_frame_size = [&](int frame_width, int frame_height) {
+    wxMemoryBuffer jpeg = wxBase64Decode(data.c_str());
+    unsigned char* bytes = static_cast<unsigned char*>(jpeg.GetData());
+    for (size_t at = 2; at + 9 < jpeg.GetDataLen(); ++at) {
+      if (bytes[at] == 0xFF && bytes[at + 1] == 0xC0) {
+        bytes[at + 5] = static_cast<unsigned char>(frame_height >> 8);
+        bytes[at + 6] = static_cast<unsigned char>(frame_height & 0xFF);
+        bytes[at + 7] = static_cast<unsigned char>(frame_width >> 8);
+        bytes[at + 8] = static_cast<unsigned char>(frame_width & 0xFF);
+        break;
+      }
+    }
+    return with_data(wxBase64Encode(jpeg).ToStdString());
+  };
   const char* const kDecodeError = "XmlDocument::ToImage() error decoding image data";
 
   struct Case {
@@ -150,6 +167,7 @@ TEST(BitmapDocumentTest, DocumentsThatDisagreeWithTheirDataAreRefused) {
       {"foreign character", with_data(data.substr(0, 8) + "*" + data.substr(9)), kDecodeError},
       {"width off by one", ReplaceBetween(good, "<width>", "</width>", "17"), kDecodeError},
       {"height zero", ReplaceBetween(good, "<height>", "</height>", "0"), kDecodeError},
+      {"frame header claims 60000 x 60000", with_frame_size(60000, 60000), kDecodeError},
       {"no width", ReplaceBetween(good, "</data>", "<height>", ""), "XmlDocument::ToImage() width element missing"},
       {"no datasize", ReplaceBetween(good, "</height>", "</bitmap>", ""),
        "XmlDocument::ToImage() datasize element missing"},
