@@ -26,10 +26,8 @@ int main() {
     std::fprintf(stderr, "vantrel-inspect: BENCHMARK_DIR is not set\n");
     return 2;
   }
-  platform::Secrets secrets;
-  platform::Status s = platform::Secrets::Load(&secrets);
   std::string key;
-  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
+  platform::Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
   if (!s.ok()) {
     std::fprintf(stderr, "vantrel-inspect: %s\n", s.ToString().c_str());
     return 1;

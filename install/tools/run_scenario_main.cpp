@@ -87,10 +87,8 @@ std::string Variable(const harness::MessageData& record, const char* name) {
 }
 
 int OpenInstallationDatabase() {
-  platform::Secrets secrets;
   std::string key;
-  platform::Status s = platform::Secrets::Load(&secrets);
-  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
+  platform::Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
   if (!s.ok()) {
     std::fprintf(stderr, "vantrel-run-scenario: %s\n", s.ToString().c_str());
     return 1;

@@ -14,28 +14,21 @@ constexpr const char* kConfigExport = "PowerMeterConfig";
 
 // The access token the library checks; never logged.
 bool ReadLibraryToken(std::string* token) {
-  platform::Secrets secrets;
-  platform::Status s = platform::Secrets::Load(&secrets);
-  if (s.ok()) s = secrets.Require(platform::secret::kLibraryToken, token);
+  platform::Status s = platform::Secrets::Read(platform::secret::kLibraryToken, token);
   if (!s.ok()) wxLogVerbose("%s: %s", "PowerMeter::Config", platform::FromUtf8(s.message()));
   return s.ok();
 }
 
 }  // namespace
 
-PowerMeter::PowerMeter() {
-  std::string path = platform::ProgramLibraryPath(kLibraryFileName);
-  if (path.empty()) return;
-  auto library = std::make_unique<wxDynamicLibrary>();
-  if (library->Load(platform::FromUtf8(path), wxDL_NOW | wxDL_VERBATIM)) library_ = std::move(library);
-}
+PowerMeter::PowerMeter() : library_(platform::LoadProgramLibrary(kLibraryFileName)) {}
 
 PowerMeter::~PowerMeter() = default;
 
 bool PowerMeter::IsLoaded() const { return library_ != nullptr && library_->IsLoaded(); }
 
-bool PowerMeter::Config(const std::string& database_path, const std::string& meter_library_path,
-                        int32_t project_id, int32_t scenario_id, int32_t iteration, int32_t retry_count) {
+bool PowerMeter::Config(const std::string& database_path, const std::string& meter_library_path, int32_t project_id,
+                        int32_t scenario_id, int32_t iteration, int32_t retry_count) {
   static const char* const kTag = "PowerMeter::Config";
   if (!IsLoaded()) {
     wxLogVerbose("%s: failed to load PowerMeter library", kTag);
@@ -49,9 +42,9 @@ bool PowerMeter::Config(const std::string& database_path, const std::string& met
   std::string token;
   if (!ReadLibraryToken(&token)) return false;
   std::string path = platform::ExpandPath(database_path);
-  int answer = config(token.c_str(), path.c_str(), meter_library_path.c_str(), project_id, scenario_id, iteration,
-                      retry_count) &
-               0xff;
+  int answer =
+      config(token.c_str(), path.c_str(), meter_library_path.c_str(), project_id, scenario_id, iteration, retry_count) &
+      0xff;
   if (answer != 0) {
     wxLogError("%s: could not configure PowerMeter library %d", kTag, answer);
     return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -28,6 +29,14 @@ std::string ProgramLibraryPath(const std::string& file_name) {
 void ExportProgramFolder() {
   std::string folder = ProgramFolder();
   if (!folder.empty()) setenv(kProgramFolderVariable, folder.c_str(), 0);
+}
+
+std::unique_ptr<wxDynamicLibrary> LoadProgramLibrary(const std::string& file_name) {
+  std::string path = ProgramLibraryPath(file_name);
+  if (path.empty()) return nullptr;
+  auto library = std::make_unique<wxDynamicLibrary>();
+  if (!library->Load(FromUtf8(path), wxDL_NOW | wxDL_VERBATIM)) return nullptr;
+  return library;
 }
 
 }  // namespace platform

@@ -51,6 +51,12 @@ Status Secrets::LoadFrom(const std::string& path, Secrets* secrets) {
   return Status::Ok();
 }
 
+Status Secrets::Read(const std::string& name, std::string* value) {
+  Secrets secrets;
+  Status s = Load(&secrets);
+  return s.ok() ? secrets.Require(name, value) : s;
+}
+
 Status Secrets::Require(const std::string& name, std::string* value) const {
   auto it = values_.find(name);
   if (it == values_.end() || it->second.empty()) {
@@ -67,10 +73,10 @@ std::string Secrets::Get(const std::string& name) const {
 
 KeyValues Secrets::Generate() {
   return {
-      {secret::kDatabaseKey, RandomHex(64, false)},  {secret::kLibraryToken, RandomHex(32, false)},
-      {secret::kSigningKey, RandomHex(64, false)},   {secret::kHashInitial, RandomHex(64, false)},
-      {secret::kHashTaps, RandomHex(64, false)},     {secret::kFilePassphrase, RandomHex(25, true)},
-      {secret::kFileSalt, RandomHex(25, true)},      {secret::kUploadApiKey, RandomHex(32, false)},
+      {secret::kDatabaseKey, RandomHex(64, false)}, {secret::kLibraryToken, RandomHex(32, false)},
+      {secret::kSigningKey, RandomHex(64, false)},  {secret::kHashInitial, RandomHex(64, false)},
+      {secret::kHashTaps, RandomHex(64, false)},    {secret::kFilePassphrase, RandomHex(25, true)},
+      {secret::kFileSalt, RandomHex(25, true)},     {secret::kUploadApiKey, RandomHex(32, false)},
   };
 }
 

@@ -16,13 +16,13 @@ constexpr const char* kSecretsVariable = "VANTREL_SECRETS";
 
 // Names of the entries.
 namespace secret {
-constexpr const char* kDatabaseKey = "database_key";          // 64 hex digits (raw SQLCipher key)
-constexpr const char* kLibraryToken = "library_token";        // 32 characters (Penwick and Ampwell)
-constexpr const char* kSigningKey = "signing_key";            // 64 hex digits
-constexpr const char* kHashInitial = "keyed_hash_initial";    // 64 hex digits
-constexpr const char* kHashTaps = "keyed_hash_taps";          // 64 hex digits
-constexpr const char* kFilePassphrase = "file_passphrase";    // 25 upper-case hex digits
-constexpr const char* kFileSalt = "file_salt";                // 25 upper-case hex digits
+constexpr const char* kDatabaseKey = "database_key";        // 64 hex digits (raw SQLCipher key)
+constexpr const char* kLibraryToken = "library_token";      // 32 characters (Penwick and Ampwell)
+constexpr const char* kSigningKey = "signing_key";          // 64 hex digits
+constexpr const char* kHashInitial = "keyed_hash_initial";  // 64 hex digits
+constexpr const char* kHashTaps = "keyed_hash_taps";        // 64 hex digits
+constexpr const char* kFilePassphrase = "file_passphrase";  // 25 upper-case hex digits
+constexpr const char* kFileSalt = "file_salt";              // 25 upper-case hex digits
 constexpr const char* kUploadApiKey = "upload_api_key";
 }  // namespace secret
 
@@ -33,6 +33,9 @@ class Secrets {
   static Status Load(Secrets* secrets);
   static Status LoadFrom(const std::string& path, Secrets* secrets);
   static std::string DefaultPath();
+
+  // Loads the secrets file named by the environment and gives one entry.
+  static Status Read(const std::string& name, std::string* value);
 
   // The named entry; an error naming the entry (never its value) when absent.
   Status Require(const std::string& name, std::string* value) const;

@@ -20,9 +20,7 @@ TestInstallation::TestInstallation() {
   env_.push_back(std::make_unique<ScopedEnv>("HOME", temp_.File("Home")));
   env_.push_back(std::make_unique<ScopedEnv>("TMPDIR", temp_.File("Tmp")));
   env_.push_back(std::make_unique<ScopedEnv>(platform::kSecretsVariable));
-  platform::Secrets secrets;
-  s = platform::Secrets::Load(&secrets);
-  if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key_);
+  s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key_);
   if (!s.ok()) throw std::runtime_error("cannot read the test installation's secrets: " + s.ToString());
 }
 

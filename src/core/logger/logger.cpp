@@ -14,21 +14,14 @@ constexpr const char* kConfigExport = "Config";
 
 // The access token the library checks; never logged.
 bool ReadLibraryToken(std::string* token) {
-  platform::Secrets secrets;
-  platform::Status s = platform::Secrets::Load(&secrets);
-  if (s.ok()) s = secrets.Require(platform::secret::kLibraryToken, token);
+  platform::Status s = platform::Secrets::Read(platform::secret::kLibraryToken, token);
   if (!s.ok()) wxLogVerbose("%s: %s", "Logger::Config", platform::FromUtf8(s.message()));
   return s.ok();
 }
 
 }  // namespace
 
-Logger::Logger() {
-  std::string path = platform::ProgramLibraryPath(kLibraryFileName);
-  if (path.empty()) return;
-  auto library = std::make_unique<wxDynamicLibrary>();
-  if (library->Load(platform::FromUtf8(path), wxDL_NOW | wxDL_VERBATIM)) library_ = std::move(library);
-}
+Logger::Logger() : library_(platform::LoadProgramLibrary(kLibraryFileName)) {}
 
 Logger::~Logger() = default;
 

@@ -118,6 +118,25 @@ long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, in
   return runtime;
 }
 
+namespace {
+
+// The ratio score of one subscenario (0: the scenario as a whole) in one
+// iteration; `no_calibration` without a positive calibration value and
+// `no_runtime` without a measured runtime.
+double RatioScoreOf(int project_id, int scenario_id, int subscenario_id, int iteration, double no_calibration,
+                    double no_runtime) {
+  int calibration = Scenario::GetCalibration(scenario_id, subscenario_id);
+  if (calibration <= 0) {
+    wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, subscenario_id);
+    return no_calibration;
+  }
+  long long runtime = ComputeRuntime(project_id, scenario_id, subscenario_id, iteration);
+  if (runtime <= 0) return no_runtime;
+  return RatioScore(calibration, runtime);
+}
+
+}  // namespace
+
 double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
   if (iteration < 1) {
     wxLogVerbose("invalid iteration specified: %d", iteration);
@@ -134,14 +153,8 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
     // is mapped.
     int sub = subs[0];
     opcount = Scenario::GetOpcount(scenario_id, sub);
-    int calibration = Scenario::GetCalibration(scenario_id, sub);
-    if (calibration <= 0) {
-      wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, sub);
-      return -2.0;
-    }
-    long long runtime = ComputeRuntime(project_id, scenario_id, sub, iteration);
-    if (runtime <= 0) return -3.0;
-    double score = RatioScore(calibration, runtime);
+    double score = RatioScoreOf(project_id, scenario_id, sub, iteration, -2.0, -3.0);
+    if (score < 0) return score;
     Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
     product.Add(score);
   } else if (at_scenario > 0 && at_subs > 0) {
@@ -154,27 +167,16 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
     }
     for (int sub : subs) {
       opcount += Scenario::GetOpcount(scenario_id, sub);
-      int calibration = Scenario::GetCalibration(scenario_id, sub);
-      if (calibration <= 0) {
-        wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, sub);
-        return -5.0;
-      }
-      long long runtime = ComputeRuntime(project_id, scenario_id, sub, iteration);
-      if (runtime <= 0) return -6.0;
-      double score = RatioScore(calibration, runtime);
+      double score = RatioScoreOf(project_id, scenario_id, sub, iteration, -5.0, -6.0);
+      if (score < 0) return score;
       Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
       product.Add(score);
     }
   } else if (at_scenario > 0 && at_subs == 0) {
     opcount = at_scenario;
-    int calibration = Scenario::GetCalibration(scenario_id, 0);
-    if (calibration <= 0) {
-      wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, 0);
-      return -7.0;
-    }
-    long long runtime = ComputeRuntime(project_id, scenario_id, 0, iteration);
-    if (runtime <= 0) return -8.0;
-    product.Add(RatioScore(calibration, runtime));
+    double score = RatioScoreOf(project_id, scenario_id, 0, iteration, -7.0, -8.0);
+    if (score < 0) return score;
+    product.Add(score);
   } else {
     wxLogVerbose("invalid op count: %d for scn_id: %d", 0, scenario_id);
     return -9.0;

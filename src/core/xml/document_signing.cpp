@@ -47,10 +47,7 @@ bool Xml2Document::Sign(const std::string& key) {
 }
 
 platform::Status LoadSigningKey(std::string* key) {
-  platform::Secrets secrets;
-  platform::Status s = platform::Secrets::Load(&secrets);
-  if (s.ok()) s = secrets.Require(platform::secret::kSigningKey, key);
-  return s;
+  return platform::Secrets::Read(platform::secret::kSigningKey, key);
 }
 
 }  // namespace core
