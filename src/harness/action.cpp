@@ -4,6 +4,7 @@
 #include <wx/strconv.h>
 #include <wx/thread.h>
 
+#include "core/log/db_log.h"
 #include "harness/thread_runner.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -213,6 +214,8 @@ void ActionThread::WaitForWorker() {
 void ActionThread::OnWorkerExit(wxCommandEvent&) { NotifyDone(); }
 
 wxThread::ExitCode ThreadRunner::Entry() {
+  // The worker's records reach the run log before each log call returns.
+  core::WorkerThreadLog thread_log;
   ActionThread* action = nullptr;
   {
     std::lock_guard<std::mutex> hold(link_->lock);
