@@ -25,8 +25,8 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "harness/harness.h"
-#include "harness/local_message.h"
+#include "core/texts/message_codes.h"
+#include "harness/harness_connection.h"
 #include "platform/expand_path.h"
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
@@ -47,7 +47,7 @@ class ToolApp : public wxApp {
 // and printing the status reports.
 class ControllerStandIn : public wxEvtHandler {
  public:
-  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, harness::kControllerChannelId); }
+  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, core::channel::kController); }
   void Attach(harness::LocalMessage* end) { end_ = end; }
 
   // Sends the request and runs the event loop until its response arrives.
@@ -139,17 +139,12 @@ int RunScenario(const std::string& abbreviation) {
   PrepareRun(scenario_id);
 
   ControllerStandIn controller;
-  harness::LocalMessage controller_end(&controller, harness::kControllerChannelId);
-  controller.Attach(&controller_end);
-  auto* harness = new harness::Harness(nullptr);
-  auto* harness_end = new harness::LocalMessage(harness, harness::kHarnessChannelId, &controller_end);
-  harness->SetMessage(harness_end);
-  harness_end->Connect();
-  controller_end.Connect();
+  harness::HarnessConnection connection = harness::ConnectNewHarness(&controller);
+  controller.Attach(connection.controller_end.get());
 
   harness::MessageData response;
   int failures = 0;
-  if (!controller.Ask(harness::MessageData(harness::Harness::kSettingsRequest), &response)) {
+  if (!controller.Ask(harness::MessageData(core::request::kSettings), &response)) {
     std::fprintf(stderr, "vantrel-run-scenario: the Harness did not answer the handshake\n");
     failures = 1;
   }
@@ -159,7 +154,7 @@ int RunScenario(const std::string& abbreviation) {
   const double delta = 1.0 / (2 * core::Scenario::GetScriptCount(scenario_id) + 1);
   for (const char* section : {"initialize", "script", "verify"}) {
     if (failures != 0) break;
-    harness::MessageData request(4101);
+    harness::MessageData request(core::request::kRunScenario);
     request.SetInt("scenario_id", scenario_id);
     request.SetString("section", section);
     request.SetInt("scriptcount", script_count);
@@ -180,7 +175,7 @@ int RunScenario(const std::string& abbreviation) {
     response.GetDouble("projectprogress", &progress);
     if (Variable(response, "status") != "0") failures = 1;
   }
-  delete harness;
+  connection.harness.reset();
   PrintMeasurements(scenario_id);
   return failures;
 }

@@ -32,7 +32,9 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
   for (std::string& arg : args) {
     arg = platform::ExpandPath(arg);
     if (arg.find(kIpAddressPlaceholder) == std::string::npos) continue;
-    if (!IsIpAddress(ip_address)) {
+    // The controller sends the address empty when it has none: the
+    // placeholder then stands for nothing. Any other address must be one.
+    if (!ip_address.empty() && !IsIpAddress(ip_address)) {
       return platform::Status::InvalidArgument("the wireless IP address \"" + ip_address + "\" is not an IP address");
     }
     arg = ReplaceAll(arg, kIpAddressPlaceholder, ip_address);
