@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/process.h"
 
@@ -47,8 +48,8 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
     }
     arg = ReplaceAll(arg, kIpAddressPlaceholder, ip_address);
   }
-  const char* benchmark_dir = getenv("BENCHMARK_DIR");
-  std::string folder = benchmark_dir != nullptr ? RealPath(benchmark_dir) : std::string();
+  const std::string benchmark_dir = platform::env::BenchmarkDir();
+  std::string folder = !benchmark_dir.empty() ? RealPath(benchmark_dir) : std::string();
   std::string program = RealPath(args[0]);
   if (program.empty()) return platform::Status::NotFound("cannot find the program " + args[0]);
   if (!LiesBelow(program, folder)) {
