@@ -24,7 +24,7 @@
 #include "core/database/sql_text.h"
 #include "core/tables/state.h"
 #include "harness/actions/action_run_scenario.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/database/database.h"
 #include "core/scores/score_computation.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/secrets.h"
 
 namespace {

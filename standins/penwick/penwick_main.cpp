@@ -22,6 +22,7 @@
 #include "core/database/local_timestamp.h"
 #include "core/database/run_rows.h"
 #include "penwick_run.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -94,8 +95,8 @@ int RecordError(long long code, const std::string& message) {
 // whoever started us.
 int ExitWith(int status) {
   if (status >= 0 && status <= 255) return status;
-  const char* file = std::getenv(platform::kStatusFileVariable);
-  if (file != nullptr && *file != '\0') platform::WriteFileAtomically(file, platform::FormatInt(status), 0600);
+  const std::string file = platform::env::StatusFile();
+  if (!file.empty()) platform::WriteFileAtomically(file, platform::FormatInt(status), 0600);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "core/texts/message_codes.h"
 #include "harness/actions/script_command.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
@@ -94,7 +95,8 @@ void ActionRunScenario::DoWork() {
   }
 
   double multiplier = 1.0;
-  if (const char* text = std::getenv(kTimeoutMultiplierVariable)) multiplier = platform::ParseLeadingReal(text);
+  const std::string multiplier_text = platform::env::BenchmarkTimeoutMult();
+  if (!multiplier_text.empty()) multiplier = platform::ParseLeadingReal(multiplier_text);
   const double timeout_ms =
       static_cast<double>(static_cast<long long>(core::Scenario::GetTimeout(scenario_id_, 0)) * 1000) * multiplier;
   scenario_timer_.StartOnce(TimerInterval(static_cast<double>(static_cast<long long>(timeout_ms))));

@@ -25,6 +25,7 @@
 #include "harness/action.h"
 #include "harness/power_meter.h"
 #include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/system_stopwatch.h"
 
 namespace harness {
@@ -36,7 +37,7 @@ class ActionRunScenario : public ActionNormal {
   static constexpr int kPauseTimerId = 6002;
   // The section run when the request names none.
   static constexpr const char* kDefaultSection = "scenario_script";
-  static constexpr const char* kTimeoutMultiplierVariable = "BENCHMARK_TIMEOUT_MULT";
+  static constexpr const char* kTimeoutMultiplierVariable = platform::env::kBenchmarkTimeoutMult;
   static constexpr const char* kDatabasePath = "%BENCHMARK_DIR%/Config/Vantrel25.db";
 
   // Loads both libraries.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <stdlib.h>
 
+#include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/path_inside.h"
 #include "platform/process.h"
@@ -39,8 +40,7 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
     }
     arg = ReplaceAll(arg, kIpAddressPlaceholder, ip_address);
   }
-  const char* benchmark_dir = getenv("BENCHMARK_DIR");
-  std::string folder = benchmark_dir != nullptr ? benchmark_dir : std::string();
+  const std::string folder = platform::env::BenchmarkDir();
   std::string program = platform::ResolvePath(args[0]);
   if (program.empty()) return platform::Status::NotFound("cannot find the program " + args[0]);
   if (!platform::IsInsideFolder(program, folder)) {

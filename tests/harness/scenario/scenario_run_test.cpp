@@ -8,7 +8,7 @@
 
 #include "core/tables/scenario.h"
 #include "core/texts/error_message_table.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "harness/actions/action_run_scenario.h"
 #include "platform/numbers.h"
 #include "scenario_fixture.h"
