@@ -1,5 +1,7 @@
 #pragma once
-// Starts the toolkit for a benchmark and keeps one event loop active.
+// Starts the toolkit for a benchmark and keeps one event loop active; and a
+// Harness connected to a controller-side endpoint, as the run controller
+// has it.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -8,6 +10,9 @@
 
 #include <cstdio>
 #include <memory>
+
+#include "harness/harness.h"
+#include "harness/local_message.h"
 
 class BenchApp : public wxApp {
  public:
@@ -48,4 +53,26 @@ class ToolkitSession {
   bool ok_ = false;
   std::unique_ptr<wxGUIEventLoop> loop_;
   std::unique_ptr<wxEventLoopActivator> activator_;
+};
+
+// A Harness and the controller's end of its channel, connected. The
+// controller's socket events go to `controller`.
+class ConnectedHarness {
+ public:
+  explicit ConnectedHarness(wxEvtHandler* controller)
+      : controller_end_(controller, harness::kControllerChannelId), harness_(new harness::Harness(nullptr)) {
+    auto* harness_end = new harness::LocalMessage(harness_, harness::kHarnessChannelId, &controller_end_);
+    harness_->SetMessage(harness_end);
+    harness_end->Connect();
+    controller_end_.Connect();
+  }
+  ~ConnectedHarness() { delete harness_; }
+  ConnectedHarness(const ConnectedHarness&) = delete;
+  ConnectedHarness& operator=(const ConnectedHarness&) = delete;
+
+  harness::LocalMessage& controller_end() { return controller_end_; }
+
+ private:
+  harness::LocalMessage controller_end_;
+  harness::Harness* harness_;  // a window: deleted, not owned by a smart pointer
 };
