@@ -41,7 +41,7 @@ std::set<std::string> Snapshot(const std::string& root) {
 }
 
 class ToolsTest : public ::testing::Test {
- protected:
+ public:  // the cases' set-up steps call these
   // An installation made by the builder, as the demo's is.
   void MakeInstallation() {
     ASSERT_TRUE(install::BuildInstallation(testing_support::SourceDir() + "/install", benchmark_dir_).ok());

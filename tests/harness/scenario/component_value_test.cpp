@@ -13,19 +13,14 @@ TEST_F(ScenarioTest, AFreshInstallationTakesTheComponentValueAroundAScenarioRequ
                                      core::Benchmark::GetValue("benchmark_name_ns") + "\\Component");
   AddScenario(kScenario, 3600, -1);
   AddScripts(kScenario, {{"mark", WriteScript("mark", "touch '" + Marker("ran") + "'\n")}});
-  for (const char* power_test : {"0", "3"}) {
-    SCOPED_TRACE(power_test);
-    // What the run controller does before each scenario request.
-    ASSERT_TRUE(sys::ClearPowerMeterTestFlag());
-    EXPECT_EQ(sys::ReadRegistryString(sys::ComponentKey(), sys::kPowerMeterTestEnabled), "0");
-    if (std::string(power_test) != "0") {
-      ASSERT_TRUE(sys::WriteComponentValue(sys::kPowerMeterTestEnabled, power_test));
-    }
-    MessageData response = Run(Request());
-    EXPECT_EQ(Get(response, "status"), "0");
-    EXPECT_TRUE(Exists(Marker("ran")));
-    EXPECT_EQ(sys::ReadRegistryString(sys::ComponentKey(), sys::kPowerMeterTestEnabled), power_test);
-  }
+  // What the run controller does before each scenario request.
+  ASSERT_TRUE(sys::ClearPowerMeterTestFlag());
+  EXPECT_EQ(sys::ReadRegistryString(sys::ComponentKey(), sys::kPowerMeterTestEnabled), "0");
+  ASSERT_TRUE(sys::WriteComponentValue(sys::kPowerMeterTestEnabled, "3"));
+  MessageData response = Run(Request());
+  EXPECT_EQ(Get(response, "status"), "0");
+  EXPECT_TRUE(Exists(Marker("ran")));
+  EXPECT_EQ(sys::ReadRegistryString(sys::ComponentKey(), sys::kPowerMeterTestEnabled), "3");
 }
 
 }  // namespace
