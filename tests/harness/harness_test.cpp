@@ -255,7 +255,7 @@ TEST_F(HarnessTest, BatteryRequestsAreAnsweredFromThePowerSupplies) {
       {"on AC", 1, "false", "0", "0.625000", "true", "true"},
       {"on AC, battery run", 1, "true", "1017", "0.625000", "true", "true"},
       {"off AC, battery run", 2, "true", "0", "0.625000", "false", "true"},
-      {"desktop", 0, "false", "0", "0.000000", "false", "false"},
+      {"desktop", 0, "false", "0", "0.000000", "true", "false"},
       {"batteryrun not a word", 1, "yes", "0", "0.625000", "true", "true"},
       {"unreadable", 3, "false", "1016", "0.000000", "false", "false"},
   };

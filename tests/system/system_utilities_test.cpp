@@ -173,6 +173,7 @@ TEST_F(SystemUtilitiesTest, SecurityState) {
   const char* features = "HKLM\\SOFTWARE\\Microsoft\\Windows Defender\\Features";
   SetIdentity(10, 0);
   SetReleaseId("1903");
+  registry_.DeleteValue(features, "TamperProtection");  // a fresh installation seeds one
   EXPECT_FALSE(sys::IsTamperProtectionEnabled());  // no value
   ASSERT_TRUE(registry_.SetValue(features, "TamperProtection", RegValue::Dword(5)).ok());
   EXPECT_TRUE(sys::IsTamperProtectionEnabled());
