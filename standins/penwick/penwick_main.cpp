@@ -23,6 +23,7 @@
 #include "core/database/run_rows.h"
 #include "penwick_run.h"
 #include "platform/environment.h"
+#include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -64,6 +65,12 @@ int Connect(penwick::PenwickRun* run) {
   if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
   if (!s.ok()) {
     std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
+    return kNoDatabase;
+  }
+  // Opening would create a missing file; a wrong path must not leave an
+  // empty database behind.
+  if (!platform::IsRegularFile(platform::ExpandPath(run->database_path))) {
+    std::fprintf(stderr, "penwick: no database at %s\n", run->database_path.c_str());
     return kNoDatabase;
   }
   if (core::OpenDatabase(run->database_path, key) != 0) {
