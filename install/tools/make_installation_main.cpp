@@ -2,7 +2,8 @@
 //
 // Makes the installation, adds the benchmark's scenarios and workload
 // scripts, and places the stand-in power meter (built beside this program)
-// into its "PowerMeters" folder as the installation's meter.
+// into its "PowerMeters" folder as the installation's meter; its machine
+// starts the stand-in system information tool built beside this program.
 #include <limits.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "install/tools/installation_builder.h"
+#include "install_msinfo.h"
 #include "install_power_meter.h"
 #include "platform/program_folder.h"
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   std::string plugin;
   if (s.ok()) s = powermeter::InstallPowerMeter(platform::ProgramFolder(), benchmark_dir, &plugin);
   if (s.ok()) s = UsePowerMeter(install::PathsFor(benchmark_dir), plugin);
+  if (s.ok())
+    s = msinfo::RegisterSystemInformationTool(platform::ProgramFolder(), install::PathsFor(benchmark_dir).machine_root);
   if (!s.ok()) {
     std::fprintf(stderr, "vantrel-make-installation: %s\n", s.ToString().c_str());
     return 1;
