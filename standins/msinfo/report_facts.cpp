@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/linux_facts/sysfs_text.h"
 #include "platform/linux_facts/block_devices.h"
 #include "platform/linux_facts/network_interfaces.h"
 #include "platform/numbers.h"
@@ -20,17 +21,12 @@ namespace msinfo {
 namespace {
 
 using platform::JoinPath;
+using platform::ReadTrimmedText;
 
 constexpr const char* kHypervisorItem =
     "A hypervisor has been detected. Features required for Hyper-V will not be displayed.";
 constexpr const char* kSecureBootVariable =
     "/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c";
-
-std::string ReadTrimmed(const std::string& path) {
-  std::string text;
-  if (!platform::ReadFile(path, &text).ok()) return std::string();
-  return platform::Trim(text);
-}
 
 Category Named(const std::string& name) {
   Category category;
@@ -130,7 +126,7 @@ std::string SecureBootState() {
   return platform::IsDirectory("/sys/firmware/efi") ? "Off" : "Unsupported";
 }
 
-std::string Dmi(const char* name) { return ReadTrimmed(JoinPath("/sys/class/dmi/id", name)); }
+std::string Dmi(const char* name) { return ReadTrimmedText(JoinPath("/sys/class/dmi/id", name)); }
 
 std::string BiosVersionDate() {
   const std::string vendor = Dmi("bios_vendor"), version = Dmi("bios_version"), date = Dmi("bios_date");
@@ -202,7 +198,7 @@ Category Display() {
       driver = resolved;
       driver = driver.substr(driver.find_last_of('/') + 1);
     }
-    std::string vendor = ReadTrimmed(JoinPath(device, "vendor")), product = ReadTrimmed(JoinPath(device, "device"));
+    std::string vendor = ReadTrimmedText(JoinPath(device, "vendor")), product = ReadTrimmedText(JoinPath(device, "device"));
     const std::string name = (driver.empty() ? card : driver) + " display adapter";
     display.facts.push_back({"Name", name});
     display.facts.push_back({"PNP Device ID", vendor.empty() ? kNotAvailable

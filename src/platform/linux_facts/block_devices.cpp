@@ -10,17 +10,12 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/linux_facts/sysfs_text.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-std::string ReadTrimmed(const std::string& path) {
-  std::string text;
-  if (!ReadFile(path, &text).ok()) return std::string();
-  return Trim(text);
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -112,16 +107,16 @@ Status ListLinuxDisks(const std::string& sys_root, std::vector<LinuxDisk>* disks
     const std::string folder = JoinPath(block, name);
     LinuxDisk disk;
     disk.name = name;
-    disk.vendor = ReadTrimmed(JoinPath(folder, "device/vendor"));
-    disk.model = ReadTrimmed(JoinPath(folder, "device/model"));
+    disk.vendor = ReadTrimmedText(JoinPath(folder, "device/vendor"));
+    disk.model = ReadTrimmedText(JoinPath(folder, "device/model"));
     if (disk.model.empty()) {
       std::string driver = BaseName(ResolvedPath(JoinPath(folder, "device/driver")));
       disk.model = (driver.empty() ? name : driver) + " disk";
     }
-    disk.removable = ReadTrimmed(JoinPath(folder, "removable")) == "1";
+    disk.removable = ReadTrimmedText(JoinPath(folder, "removable")) == "1";
     // "size" counts 512-byte sectors whatever the device's block size.
-    disk.size_bytes = static_cast<uint64_t>(ParseLeadingInt64(ReadTrimmed(JoinPath(folder, "size")))) * 512u;
-    int block_size = ParseLeadingInt(ReadTrimmed(JoinPath(folder, "queue/logical_block_size")));
+    disk.size_bytes = static_cast<uint64_t>(ParseLeadingInt64(ReadTrimmedText(JoinPath(folder, "size")))) * 512u;
+    int block_size = ParseLeadingInt(ReadTrimmedText(JoinPath(folder, "queue/logical_block_size")));
     if (block_size > 0) disk.logical_block_size = block_size;
     disks->push_back(std::move(disk));
   }
@@ -171,7 +166,7 @@ Status ListLinuxVolumes(const std::string& mount_info, const std::string& sys_ro
     volume.is_root = is_root;
     if (source.compare(0, 5, "/dev/") == 0) volume.label = LabelOf(source);
     std::string disk = DiskOfDevice(sys_root, device);
-    volume.on_removable_disk = !disk.empty() && ReadTrimmed(JoinPath(sys_root, "block/" + disk + "/removable")) == "1";
+    volume.on_removable_disk = !disk.empty() && ReadTrimmedText(JoinPath(sys_root, "block/" + disk + "/removable")) == "1";
     struct statvfs stats;
     if (::statvfs(mount_point.c_str(), &stats) == 0) {
       volume.capacity_bytes = static_cast<uint64_t>(stats.f_blocks) * stats.f_frsize;

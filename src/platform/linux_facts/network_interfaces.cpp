@@ -12,17 +12,12 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/linux_facts/sysfs_text.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-std::string ReadTrimmed(const std::string& path) {
-  std::string text;
-  if (!ReadFile(path, &text).ok()) return std::string();
-  return Trim(text);
-}
 
 std::string AddressText(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = {0};
@@ -65,12 +60,12 @@ Status ListLinuxNetworkInterfaces(const std::string& sys_root, std::vector<Linux
     const std::string folder = JoinPath(net, name);
     LinuxNetworkInterface interface;
     interface.name = name;
-    interface.index = ParseLeadingInt(ReadTrimmed(JoinPath(folder, "ifindex")));
-    interface.link_type = ParseLeadingInt(ReadTrimmed(JoinPath(folder, "type")));
-    std::string mac = AsciiUpper(ReadTrimmed(JoinPath(folder, "address")));
+    interface.index = ParseLeadingInt(ReadTrimmedText(JoinPath(folder, "ifindex")));
+    interface.link_type = ParseLeadingInt(ReadTrimmedText(JoinPath(folder, "type")));
+    std::string mac = AsciiUpper(ReadTrimmedText(JoinPath(folder, "address")));
     interface.mac_address = mac == "00:00:00:00:00:00" ? std::string() : mac;
-    interface.up = ReadTrimmed(JoinPath(folder, "operstate")) == "up";
-    std::string speed = ReadTrimmed(JoinPath(folder, "speed"));
+    interface.up = ReadTrimmedText(JoinPath(folder, "operstate")) == "up";
+    std::string speed = ReadTrimmedText(JoinPath(folder, "speed"));
     interface.speed_mbps = speed.empty() ? -1 : ParseLeadingInt64(speed);
     char resolved[PATH_MAX];
     if (::realpath(JoinPath(folder, "device/driver").c_str(), resolved) != nullptr) {
