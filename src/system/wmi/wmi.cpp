@@ -64,8 +64,11 @@ WMIBase::WMIBase(std::string name_space) : namespace_(std::move(name_space)) {}
 WMIBase::~WMIBase() { Disconnect(); }
 
 bool WMIBase::Connect() {
-  platform::ComInitialize();
-  com_initialized_ = true;
+  // One initialisation per client, however often it connects.
+  if (!com_initialized_) {
+    platform::ComInitialize();
+    com_initialized_ = true;
+  }
   platform::WmiSources sources = platform::WmiSources::ForMachine();
   SetLanguage(&sources);
   const int32_t result = provider_.Connect(namespace_, sources);

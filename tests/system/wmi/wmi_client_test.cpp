@@ -124,6 +124,8 @@ TEST_F(WmiClientTest, ADisconnectedClientUndoesItsInitialisationOnce) {
     sys::WMIBase base(platform::kCimv2Namespace);
     EXPECT_FALSE(base.ExecQuery("SELECT * FROM Win32_OperatingSystem"));
     ASSERT_TRUE(base.Connect());
+    ASSERT_TRUE(base.Connect());
+    EXPECT_EQ(platform::ComInitializationCount(), baseline + 1);
     base.Disconnect();
     EXPECT_EQ(platform::ComInitializationCount(), baseline);
   }
