@@ -3,10 +3,10 @@
 #include <wx/log.h>
 
 #include <cinttypes>
-#include <cstdlib>
 
 #include "core/translation/ui_language.h"
 #include "platform/com_apartment.h"
+#include "platform/environment.h"
 #include "platform/numbers.h"
 
 namespace sys {
@@ -15,14 +15,7 @@ namespace {
 // The operating system's language comes from the POSIX locale, as the UI
 // language does: "de_AT.UTF-8" is "de-AT"; "C" and "POSIX" are English.
 void SetLanguage(platform::WmiSources* sources) {
-  std::string locale;
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      locale = value;
-      break;
-    }
-  }
+  const std::string locale = platform::env::MessagesLocale();
   std::string tag = locale.substr(0, locale.find_first_of(".@"));
   if (tag.empty() || tag == "C" || tag == "POSIX") tag = "en_US";
   for (char& c : tag) {
