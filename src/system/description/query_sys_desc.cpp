@@ -57,7 +57,8 @@ bool SysDesController::LoadReport(const std::string& path) {
   struct stat st;
   if (!path.empty() && ::stat(path.c_str(), &st) == 0 && st.st_size > kReportSizeLimit) {
     wxLogVerbose("%s: report of %lld bytes refused", kTag, static_cast<long long>(st.st_size));
-    return false;
+    // Like a report that does not parse, it leaves no usable document.
+    return document_->Parse(std::string(), false);
   }
   return document_->Load(path, false);
 }

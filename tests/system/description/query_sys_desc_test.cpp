@@ -153,8 +153,18 @@ TEST_F(QuerySysDescTest, ASlowToolIsWaitedForAndALingeringOneEnded) {
     // its bound, the tool is ended, and the report is read.
     SetToolMode("mode=linger\ndelay_ms=600000\n");
     SysDesController controller;
-    int reloads = 0;
-    controller.SetSleeper(CountingSleeper(&reloads, nullptr, 1));
+    // The first second of waiting lasts until the tool has written its
+    // report, however slow the machine; the others pass at once.
+    bool written = false;
+    const std::string folder = TempFolder();
+    controller.SetSleeper([&](int) {
+      for (int i = 0; i < 3000 && !written; ++i) {
+        for (const std::string& name : ReportFiles(folder)) {
+          if (testing_support::ReadTextFile(folder + "/" + name).find("</MsInfo>") != std::string::npos) written = true;
+        }
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
     CapturedLog log;
     EXPECT_TRUE(controller.QuerySysDesc(true));
     EXPECT_TRUE(log.Contains("the system information tool still runs after 600 seconds; ending it"));
