@@ -2,13 +2,15 @@
 //
 // Makes the installation, adds the benchmark's scenarios and workload
 // scripts, and places the stand-in power meter (built beside this program)
-// into its "PowerMeters" folder as the installation's meter. All of it is
+// into its "PowerMeters" folder as the installation's meter; its machine
+// starts the stand-in system information tool built beside this program. All of it is
 // built aside and moved into place at the end: a failure leaves nothing.
 #include <cstdio>
 #include <string>
 
 #include "core/database/database.h"
 #include "core/tables/settings.h"
+#include "install_msinfo.h"
 #include "install_power_meter.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
@@ -37,6 +39,8 @@ platform::Status Build(const std::string& source_dir, const std::string& benchma
     plugin = benchmark_dir + plugin.substr(staging_dir.size());
   }
   if (s.ok()) s = UsePowerMeter(install::PathsFor(staging_dir), plugin);
+  if (s.ok())
+    s = msinfo::RegisterSystemInformationTool(platform::ProgramFolder(), install::PathsFor(staging_dir).machine_root);
   return s;
 }
 

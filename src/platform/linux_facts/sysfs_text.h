@@ -1,0 +1,12 @@
+#pragma once
+// Reading one small fact file of /sys or /proc.
+
+#include <string>
+
+namespace platform {
+
+// The file's text without surrounding white space; empty when it cannot be
+// read (many sysfs attributes refuse reads in some states).
+std::string ReadTrimmedText(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// Running the system information tool and loading its report.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/log.h>
+
+#include "platform/child_process.h"
+#include "platform/windows_programs.h"
+#include "system/description/sys_des_controller.h"
+#include "system/folders_and_text.h"
+
+namespace sys {
+namespace {
+
+constexpr const char* kTag = "SysDesController::QuerySysDesc";
+
+// A new, empty file of a unique name in the temporary folder (mode 0600),
+// which the tool then overwrites; empty when none can be made.
+std::string MakeReportFile() {
+  std::string name = GetTempDirectory() + "DEMOXXXXXX.tmp";
+  int fd = ::mkstemps(&name[0], 4);
+  if (fd < 0) return std::string();
+  ::close(fd);
+  return name;
+}
+
+// Runs the tool on the report file and waits, bounded, for that process
+// alone; a tool still running at the bound is ended.
+void RunTool(const std::string& report, const std::function<void(int)>& sleep, int limit_seconds) {
+  std::string tool;
+  platform::Status s = platform::WindowsProgramPath(platform::kSystemInformationProgram, &tool);
+  if (!s.ok()) {
+    wxLogStatus("%s: cannot run the system information tool: %s", kTag, s.ToString());
+    return;
+  }
+  platform::ChildProcess child;
+  s = child.Start({tool, "/nfo", report}, std::string(), [](int, int) {});
+  if (!s.ok()) {
+    wxLogStatus("%s: cannot run the system information tool: %s", kTag, s.ToString());
+    return;
+  }
+  int waited = 0;
+  while (!child.HasEnded() && waited < limit_seconds) {
+    sleep(1);
+    ++waited;
+  }
+  if (!child.HasEnded()) {
+    wxLogStatus("%s: the system information tool still runs after %d seconds; ending it", kTag, waited);
+    child.Kill();
+  }
+}
+
+}  // namespace
+
+bool SysDesController::LoadReport(const std::string& path) {
+  struct stat st;
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0 && st.st_size > kReportSizeLimit) {
+    wxLogVerbose("%s: report of %lld bytes refused", kTag, static_cast<long long>(st.st_size));
+    // Like a report that does not parse, it leaves no usable document.
+    return document_->Parse(std::string(), false);
+  }
+  return document_->Load(path, false);
+}
+
+bool SysDesController::QuerySysDesc(bool full) {
+  // A reader never outlives the document it reads.
+  reader_.reset();
+  version_.clear();
+  document_ = std::make_unique<core::Xml2Document>();
+  if (!full) {
+    document_->SetVersion("1.0");
+    core::Xml2Node root(*document_, "MsInfo");
+    document_->SetRoot(root);
+    wxLogStatus("%s: system description complete (empty)", kTag);
+    return true;
+  }
+
+  const std::string report = MakeReportFile();
+  RunTool(report, [this](int seconds) { Sleep(seconds); }, kToolWaitLimitSeconds);
+  document_->SetEncoding("utf-8");
+  bool loaded = LoadReport(report);
+  // Reload while the report does not parse, 5 seconds apart, for up to 120
+  // waited seconds.
+  for (int waited = 0; !loaded && waited < 120; waited += 5) {
+    Sleep(5);
+    loaded = LoadReport(report);
+  }
+  // The report holds the machine's whole inventory: it does not stay behind.
+  if (!report.empty()) ::unlink(report.c_str());
+  if (!loaded) {
+    wxLogStatus("%s: system description returned invalid results", kTag);
+    return false;
+  }
+
+  SelectParser();
+  AddGraphics();
+  AddHDVideoCapture();
+  AddKeyboard();
+  AddDirectX();
+  AddDotNet();
+  AddScreenResolution();
+  AddVisualEffects();
+  AddProcessorScheduling();
+  AddDiskDrivePolicies();
+  AddInternetProxy();
+  AddOSLanguage();
+  AddMemoryInfo();
+  AddMotherboard();
+  AddVolumesInfo();
+  AddPowerPolicy();
+  AddOSInformation();
+  AddPowerScheme();
+  AddTamperProtection();
+  AddWindowsDefenderAntivirus();
+  AddWindowsSecurityCenter();
+  AddPowerSource();
+  AddMemoryIntegrity();
+  wxLogStatus("%s: system description complete", kTag);
+  return true;
+}
+
+}  // namespace sys
