@@ -1,6 +1,12 @@
 #include "harness/action_factory.h"
 
+#include "harness/actions/action_network.h"
+#include "harness/actions/action_power_state.h"
+#include "harness/actions/action_power_timeouts.h"
+#include "harness/actions/action_prefetch.h"
+#include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_system_config.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 
@@ -38,36 +44,36 @@ constexpr Entry kActions[] = {
     {4106, "ActionCheckSecurity", nullptr},
     {4107, "ActionDecrypt", nullptr},
     {4108, "ActionEncrypt", nullptr},
-    {4109, "ActionProcessIdleTasks", nullptr},
+    {4109, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
     {4110, "ActionCheckpoint", Make<ActionCheckpoint>},
     {4111, "ActionScreenCapture", nullptr},
-    {4112, "ActionGetPowerSleepTimeout", nullptr},
-    {4113, "ActionGetPowerMonitorTimeout", nullptr},
-    {4114, "ActionGetPowerDiskTimeout", nullptr},
-    {4115, "ActionGetScreensaverTimeout", nullptr},
-    {4116, "ActionSetPowerSleepTimeout", nullptr},
-    {4117, "ActionSetPowerMonitorTimeout", nullptr},
-    {4118, "ActionSetPowerDiskTimeout", nullptr},
-    {4119, "ActionSetScreensaverTimeout", nullptr},
+    {4112, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
+    {4113, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
+    {4114, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
+    {4115, "ActionGetScreensaverTimeout", Make<ActionGetScreensaverTimeout>},
+    {4116, "ActionSetPowerSleepTimeout", Make<ActionSetPowerSleepTimeout>},
+    {4117, "ActionSetPowerMonitorTimeout", Make<ActionSetPowerMonitorTimeout>},
+    {4118, "ActionSetPowerDiskTimeout", Make<ActionSetPowerDiskTimeout>},
+    {4119, "ActionSetScreensaverTimeout", Make<ActionSetScreensaverTimeout>},
     {4120, "ActionSetSystemTime", Make<ActionSetSystemTime>},
     {4121, "ActionAdminCheck", Make<ActionAdminCheck>},
     {4122, "ActionGetVersion", Make<ActionGetVersion>},
-    {4123, "ActionCleanPrefetchFolder", nullptr},
+    {4123, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
     {4124, "ActionVerifySettings", nullptr},
     {4126, "ActionGetSystemDescription", nullptr},
-    {4127, "ActionGetPowerState", nullptr},
-    {4128, "ActionGetBatteryCondition", nullptr},
+    {4127, "ActionGetPowerState", Make<ActionGetPowerState>},
+    {4128, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
     {4129, "ActionWirelessAdapterStatus", nullptr},
     {4130, "ActionVolumeCheck", nullptr},
-    {4131, "ActionRunSystemConfig", nullptr},
-    {4132, "ActionRestoreSystemConfig", nullptr},
-    {4133, "ActionSavePrefetchFolder", nullptr},
-    {4134, "ActionConfigureNetwork", nullptr},
-    {4135, "ActionDisableNetwork", nullptr},
-    {4136, "ActionEnableNetwork", nullptr},
+    {4131, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
+    {4132, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
+    {4133, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},
+    {4134, "ActionConfigureNetwork", Make<ActionConfigureNetwork>},
+    {4135, "ActionDisableNetwork", Make<ActionDisableNetwork>},
+    {4136, "ActionEnableNetwork", Make<ActionEnableNetwork>},
     {4137, "ActionDefault", MakeForType<ActionDefault>},
     {4138, "ActionDefault", MakeForType<ActionDefault>},
-    {4139, "ActionRemoveSnapshot", nullptr},
+    {4139, "ActionRemoveSnapshot", Make<ActionRemoveSnapshot>},
     {4140, "ActionDefault", MakeForType<ActionDefault>},
 };
 
