@@ -8,7 +8,13 @@
 #include <string>
 #include <typeindex>
 
+#include "harness/actions/action_network.h"
+#include "harness/actions/action_power_state.h"
+#include "harness/actions/action_power_timeouts.h"
+#include "harness/actions/action_prefetch.h"
+#include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_system_config.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 #include "platform/clock.h"
@@ -32,6 +38,15 @@ std::string ClassOf(const Action& action) {
       {typeid(ActionInvalid), "ActionInvalid"},       {typeid(ActionSetSystemTime), "ActionSetSystemTime"},
       {typeid(ActionAdminCheck), "ActionAdminCheck"}, {typeid(ActionGetVersion), "ActionGetVersion"},
       {typeid(ActionRunScenario), "ActionRunScenario"},
+#define KNOWN(Class) {typeid(Class), #Class}
+      KNOWN(ActionProcessIdleTasks),       KNOWN(ActionGetPowerSleepTimeout),  KNOWN(ActionGetPowerMonitorTimeout),
+      KNOWN(ActionGetPowerDiskTimeout),    KNOWN(ActionGetScreensaverTimeout), KNOWN(ActionSetPowerSleepTimeout),
+      KNOWN(ActionSetPowerMonitorTimeout), KNOWN(ActionSetPowerDiskTimeout),   KNOWN(ActionSetScreensaverTimeout),
+      KNOWN(ActionCleanPrefetchFolder),    KNOWN(ActionGetPowerState),         KNOWN(ActionGetBatteryCondition),
+      KNOWN(ActionRunSystemConfig),        KNOWN(ActionRestoreSystemConfig),   KNOWN(ActionSavePrefetchFolder),
+      KNOWN(ActionConfigureNetwork),       KNOWN(ActionDisableNetwork),        KNOWN(ActionEnableNetwork),
+      KNOWN(ActionRemoveSnapshot),
+#undef KNOWN
   };
   for (const auto& [known_type, name] : known) {
     if (known_type == type) return name;
@@ -54,37 +69,37 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {4106, "unavailable:ActionCheckSecurity"},
       {4107, "unavailable:ActionDecrypt"},
       {4108, "unavailable:ActionEncrypt"},
-      {4109, "unavailable:ActionProcessIdleTasks"},
+      {4109, "ActionProcessIdleTasks"},
       {4110, "ActionCheckpoint"},
       {4111, "unavailable:ActionScreenCapture"},
-      {4112, "unavailable:ActionGetPowerSleepTimeout"},
-      {4113, "unavailable:ActionGetPowerMonitorTimeout"},
-      {4114, "unavailable:ActionGetPowerDiskTimeout"},
-      {4115, "unavailable:ActionGetScreensaverTimeout"},
-      {4116, "unavailable:ActionSetPowerSleepTimeout"},
-      {4117, "unavailable:ActionSetPowerMonitorTimeout"},
-      {4118, "unavailable:ActionSetPowerDiskTimeout"},
-      {4119, "unavailable:ActionSetScreensaverTimeout"},
+      {4112, "ActionGetPowerSleepTimeout"},
+      {4113, "ActionGetPowerMonitorTimeout"},
+      {4114, "ActionGetPowerDiskTimeout"},
+      {4115, "ActionGetScreensaverTimeout"},
+      {4116, "ActionSetPowerSleepTimeout"},
+      {4117, "ActionSetPowerMonitorTimeout"},
+      {4118, "ActionSetPowerDiskTimeout"},
+      {4119, "ActionSetScreensaverTimeout"},
       {4120, "ActionSetSystemTime"},
       {4121, "ActionAdminCheck"},
       {4122, "ActionGetVersion"},
-      {4123, "unavailable:ActionCleanPrefetchFolder"},
+      {4123, "ActionCleanPrefetchFolder"},
       {4124, "unavailable:ActionVerifySettings"},
       {4125, "ActionInvalid"},  // the handshake is the Harness's own
       {4126, "unavailable:ActionGetSystemDescription"},
-      {4127, "unavailable:ActionGetPowerState"},
-      {4128, "unavailable:ActionGetBatteryCondition"},
+      {4127, "ActionGetPowerState"},
+      {4128, "ActionGetBatteryCondition"},
       {4129, "unavailable:ActionWirelessAdapterStatus"},
       {4130, "unavailable:ActionVolumeCheck"},
-      {4131, "unavailable:ActionRunSystemConfig"},
-      {4132, "unavailable:ActionRestoreSystemConfig"},
-      {4133, "unavailable:ActionSavePrefetchFolder"},
-      {4134, "unavailable:ActionConfigureNetwork"},
-      {4135, "unavailable:ActionDisableNetwork"},
-      {4136, "unavailable:ActionEnableNetwork"},
+      {4131, "ActionRunSystemConfig"},
+      {4132, "ActionRestoreSystemConfig"},
+      {4133, "ActionSavePrefetchFolder"},
+      {4134, "ActionConfigureNetwork"},
+      {4135, "ActionDisableNetwork"},
+      {4136, "ActionEnableNetwork"},
       {4137, "ActionDefault"},
       {4138, "ActionDefault"},
-      {4139, "unavailable:ActionRemoveSnapshot"},
+      {4139, "ActionRemoveSnapshot"},
       {4140, "ActionDefault"},
       {0, "ActionInvalid"},
       {4096, "ActionInvalid"},
