@@ -16,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kHeader = "vantrel-power-schemes 1";
+constexpr size_t kNameField = 2;
+constexpr size_t kDescriptionField = 3;
 // Records: {"active", guid}, {"scheme", guid, name, description},
 // {"value", scheme, subgroup, setting, ac, dc} ("" for an unset side).
 
@@ -164,7 +166,7 @@ Status PowerSchemes::WriteValue(const std::string& scheme_text, const std::strin
   });
 }
 
-Status PowerSchemes::ReadFriendlyName(const std::string& scheme_text, std::string* name) const {
+Status PowerSchemes::ReadField(const std::string& scheme_text, size_t field, std::string* text) const {
   std::string scheme;
   Status s = NormalizeAll({{&scheme_text, &scheme}});
   std::vector<Record> records;
@@ -172,46 +174,34 @@ Status PowerSchemes::ReadFriendlyName(const std::string& scheme_text, std::strin
   if (!s.ok()) return s;
   Record* r = FindScheme(&records, scheme);
   if (r == nullptr) return SchemeMissing(scheme);
-  *name = (*r)[2];
+  *text = (*r)[field];
   return Status::Ok();
 }
 
-Status PowerSchemes::ReadDescription(const std::string& scheme_text, std::string* description) const {
-  std::string scheme;
-  Status s = NormalizeAll({{&scheme_text, &scheme}});
-  std::vector<Record> records;
-  if (s.ok()) s = Load(path_, &records);
-  if (!s.ok()) return s;
-  Record* r = FindScheme(&records, scheme);
-  if (r == nullptr) return SchemeMissing(scheme);
-  *description = (*r)[3];
-  return Status::Ok();
-}
-
-Status PowerSchemes::WriteFriendlyName(const std::string& scheme_text, const std::string& name) {
+Status PowerSchemes::WriteField(const std::string& scheme_text, size_t field, const std::string& text) {
   std::string scheme;
   Status s = NormalizeAll({{&scheme_text, &scheme}});
   if (!s.ok()) return s;
   return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
     Record* r = FindScheme(records, scheme);
     if (r == nullptr) return SchemeMissing(scheme);
-    (*r)[2] = OneLine(name);
+    (*r)[field] = OneLine(text);
     *changed = true;
     return Status::Ok();
   });
 }
 
-Status PowerSchemes::WriteDescription(const std::string& scheme_text, const std::string& description) {
-  std::string scheme;
-  Status s = NormalizeAll({{&scheme_text, &scheme}});
-  if (!s.ok()) return s;
-  return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
-    Record* r = FindScheme(records, scheme);
-    if (r == nullptr) return SchemeMissing(scheme);
-    (*r)[3] = OneLine(description);
-    *changed = true;
-    return Status::Ok();
-  });
+Status PowerSchemes::ReadFriendlyName(const std::string& scheme, std::string* name) const {
+  return ReadField(scheme, kNameField, name);
+}
+Status PowerSchemes::ReadDescription(const std::string& scheme, std::string* description) const {
+  return ReadField(scheme, kDescriptionField, description);
+}
+Status PowerSchemes::WriteFriendlyName(const std::string& scheme, const std::string& name) {
+  return WriteField(scheme, kNameField, name);
+}
+Status PowerSchemes::WriteDescription(const std::string& scheme, const std::string& description) {
+  return WriteField(scheme, kDescriptionField, description);
 }
 
 Status PowerSchemes::Duplicate(const std::string& source_text, std::string* copy) {

@@ -9,6 +9,7 @@
 // GUIDs are accepted with or without braces, in any case, and answered as 36
 // lower-case characters without braces.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ class PowerSchemes {
   std::string path() const { return path_; }
 
  private:
+  // One text field of a scheme's record.
+  Status ReadField(const std::string& scheme, size_t field, std::string* text) const;
+  Status WriteField(const std::string& scheme, size_t field, const std::string& text);
+
   std::string path_;
 };
 

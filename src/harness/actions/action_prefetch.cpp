@@ -42,6 +42,18 @@ void WriteDword(platform::Registry& registry, const char* name, long value) {
   registry.SetValue(kPrefetchParameters, name, platform::RegValue::Dword(static_cast<uint32_t>(value)));
 }
 
+// Reads a prefetcher value, sets it to 0 and answers what it held, with the
+// waits between the steps.
+long TurnOff(platform::Registry& registry, const char* name, const char* original_message, const char* zero_message) {
+  const long original = ReadDword(registry, name);
+  wxLogStatus(original_message, kDeleteTag, original);
+  Action::SleepSeconds(2);
+  WriteDword(registry, name, 0);
+  wxLogStatus(zero_message, kDeleteTag, ReadDword(registry, name));
+  Action::SleepSeconds(2);
+  return original;
+}
+
 }  // namespace
 
 wxDirTraverseResult ActionCleanPrefetchFolder::wxFileList::OnFile(const wxString& name) {
@@ -111,20 +123,10 @@ bool ActionCleanPrefetchFolder::DeleteAll() {
     ExecuteCmd({"cmd", "/c", "sc", "config", "SysMain", "start=", "disabled"});
     wxLogStatus("%s: disable superfetch 'sc config Superfetch start= disabled'", kDeleteTag);
     SleepSeconds(5);
-    prefetcher = ReadDword(registry, "EnablePrefetcher");
-    wxLogStatus("%s: EnablePrefetcher original value: %ld", kDeleteTag, prefetcher);
-    SleepSeconds(2);
-    WriteDword(registry, "EnablePrefetcher", 0);
-    wxLogStatus("%s: EnablePrefetcher should be set to 0 - modified value: %ld", kDeleteTag,
-                ReadDword(registry, "EnablePrefetcher"));
-    SleepSeconds(2);
-    superfetch = ReadDword(registry, "EnableSuperfetch");
-    wxLogStatus("%s: EnableSuperfetch original value: %ld", kDeleteTag, superfetch);
-    SleepSeconds(2);
-    WriteDword(registry, "EnableSuperfetch", 0);
-    wxLogStatus("%s: EnableSuperfetch shoud be set to 0 - modified value: %ld", kDeleteTag,
-                ReadDword(registry, "EnableSuperfetch"));
-    SleepSeconds(2);
+    prefetcher = TurnOff(registry, "EnablePrefetcher", "%s: EnablePrefetcher original value: %ld",
+                         "%s: EnablePrefetcher should be set to 0 - modified value: %ld");
+    superfetch = TurnOff(registry, "EnableSuperfetch", "%s: EnableSuperfetch original value: %ld",
+                         "%s: EnableSuperfetch shoud be set to 0 - modified value: %ld");
   }
 
   wxLogStatus("%s: check if c:\\windows\\prefetch folder exists", kDeleteTag);
