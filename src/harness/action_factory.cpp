@@ -7,6 +7,7 @@
 #include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_run_scenario.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_wireless_adapter.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 
@@ -63,7 +64,7 @@ constexpr Entry kActions[] = {
     {4126, "ActionGetSystemDescription", nullptr},
     {4127, "ActionGetPowerState", Make<ActionGetPowerState>},
     {4128, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
-    {4129, "ActionWirelessAdapterStatus", nullptr},
+    {4129, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
     {4130, "ActionVolumeCheck", nullptr},
     {4131, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
     {4132, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},

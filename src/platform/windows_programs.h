@@ -12,8 +12,8 @@ namespace platform {
 
 constexpr const char* kWindowsProgramEmulator = "vantrel-winprog";
 
-// The emulated program's plain name ("netsh" for "C:\\Windows\\System32\\
-// NETSH.EXE"), or empty when `program` is not one of them.
+// The emulated program's plain name ("netsh" for a path ending in
+// "NETSH.EXE", in any case), or empty when `program` is not one of them.
 std::string EmulatedWindowsProgram(const std::string& program);
 
 // argv with an emulated Windows program replaced by the emulator:

@@ -1,11 +1,10 @@
 #pragma once
 // The Windows XP power policy records as the registry keeps them: the user
-// part (the "Policies" value of a scheme below HKCU "Control Panel\PowerCfg\
-// PowerPolicies\<id>", 80 bytes) and the machine part (below HKLM "...\
-// Controls Folder\PowerCfg\PowerPolicies\<id>", 64 bytes), packed
-// little-endian as the platform's USER_POWER_POLICY and MACHINE_POWER_POLICY
-// lay them out. Only the fields the system reads or writes are named; every
-// other byte is kept as it is.
+// part (the "Policies" value of a numbered scheme below kXpUserPoliciesKey,
+// 80 bytes) and the machine part (below kXpMachinePoliciesKey, 64 bytes),
+// packed little-endian as the platform's USER_POWER_POLICY and
+// MACHINE_POWER_POLICY lay them out. Only the fields the system reads or
+// writes are named; every other byte is kept as it is.
 
 #include <cstdint>
 #include <string>

@@ -15,6 +15,7 @@
 #include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_run_scenario.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_wireless_adapter.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 #include "platform/clock.h"
@@ -45,7 +46,7 @@ std::string ClassOf(const Action& action) {
       KNOWN(ActionCleanPrefetchFolder),    KNOWN(ActionGetPowerState),         KNOWN(ActionGetBatteryCondition),
       KNOWN(ActionRunSystemConfig),        KNOWN(ActionRestoreSystemConfig),   KNOWN(ActionSavePrefetchFolder),
       KNOWN(ActionConfigureNetwork),       KNOWN(ActionDisableNetwork),        KNOWN(ActionEnableNetwork),
-      KNOWN(ActionRemoveSnapshot),
+      KNOWN(ActionRemoveSnapshot),         KNOWN(ActionWirelessAdapterStatus),
 #undef KNOWN
   };
   for (const auto& [known_type, name] : known) {
@@ -89,7 +90,7 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {4126, "unavailable:ActionGetSystemDescription"},
       {4127, "ActionGetPowerState"},
       {4128, "ActionGetBatteryCondition"},
-      {4129, "unavailable:ActionWirelessAdapterStatus"},
+      {4129, "ActionWirelessAdapterStatus"},
       {4130, "unavailable:ActionVolumeCheck"},
       {4131, "ActionRunSystemConfig"},
       {4132, "ActionRestoreSystemConfig"},

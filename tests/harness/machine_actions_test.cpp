@@ -313,3 +313,43 @@ TEST_F(MachineActionsTest, SavedNetworkFileWithBadInputChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineActionsTest, WirelessAdapterCheck) {
+  const std::string path = Machine() + "/network/interfaces";
+  const std::string seeded = testing_support::ReadTextFile(path);
+  const std::string wifi = "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1";
+  ASSERT_NE(seeded.find(wifi), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string wifi_line;
+    const char* finding, *address, *gateway;
+  } cases[] = {
+      {"connected", wifi, "0", "10.0.0.5", "10.0.0.1"},
+      {"no wireless adapter",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t0\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1021", "",
+       ""},
+      {"not associated",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t0\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1022", "",
+       ""},
+      {"gateway is the adapter itself",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.5", "1023", "",
+       ""},
+      {"no gateway", "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t",
+       "1023", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = seeded;
+    text.replace(text.find(wifi), wifi.size(), c.wifi_line);
+    testing_support::WriteTextFile(path, text);
+    MessageData response = Ask(4129);
+    EXPECT_EQ(Text(response, "status"), "0");
+    EXPECT_EQ(Text(response, "wirelssadaptertatus"), c.finding);
+    EXPECT_EQ(Text(response, "ipaddress"), c.address);
+    EXPECT_EQ(Text(response, "gateway"), c.gateway);
+  }
+}
+
+}  // namespace
