@@ -1,15 +1,25 @@
 #include "harness/action_factory.h"
 
+#include "core/texts/message_codes.h"
+#include "harness/actions/action_admin_check.h"
+#include "harness/actions/action_checkpoint.h"
+#include "harness/actions/action_default.h"
+#include "harness/actions/action_get_version.h"
+#include "harness/actions/action_idle.h"
+#include "harness/actions/action_invalid.h"
 #include "harness/actions/action_network.h"
+#include "harness/actions/action_off.h"
 #include "harness/actions/action_power_state.h"
 #include "harness/actions/action_power_timeouts.h"
 #include "harness/actions/action_prefetch.h"
 #include "harness/actions/action_process_idle_tasks.h"
+#include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_set_system_time.h"
+#include "harness/actions/action_sleep.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_unavailable.h"
 #include "harness/actions/action_wireless_adapter.h"
-#include "harness/power_actions.h"
-#include "harness/simple_actions.h"
 
 namespace harness {
 namespace {
@@ -32,50 +42,53 @@ struct Entry {
   Creator create;  // null: the class is not in this build yet
 };
 
-// Request types 4102, 4104 and 4105 are never sent (the scenario names go
-// out as 4101 with a section) and 4125 is answered by the Harness itself, so
-// all four fall through to ActionInvalid like any unknown type.
+// The three scenario request types are never sent (the scenario names go
+// out as kRunScenario with a section) and the settings handshake is answered
+// by the Harness itself, so all four fall through to ActionInvalid like any
+// unknown type.
+using namespace core::request;
+
 constexpr Entry kActions[] = {
-    {4097, "ActionReboot", Make<ActionReboot>},
-    {4098, "ActionOff", Make<ActionOff>},
-    {4099, "ActionSleep", Make<ActionSleep>},
-    {4100, "ActionIdle", Make<ActionIdle>},
-    {4101, "ActionRunScenario", Make<ActionRunScenario>},
-    {4103, "ActionSetUIMode", nullptr},
-    {4106, "ActionCheckSecurity", nullptr},
-    {4107, "ActionDecrypt", nullptr},
-    {4108, "ActionEncrypt", nullptr},
-    {4109, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
-    {4110, "ActionCheckpoint", Make<ActionCheckpoint>},
-    {4111, "ActionScreenCapture", nullptr},
-    {4112, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
-    {4113, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
-    {4114, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
-    {4115, "ActionGetScreensaverTimeout", Make<ActionGetScreensaverTimeout>},
-    {4116, "ActionSetPowerSleepTimeout", Make<ActionSetPowerSleepTimeout>},
-    {4117, "ActionSetPowerMonitorTimeout", Make<ActionSetPowerMonitorTimeout>},
-    {4118, "ActionSetPowerDiskTimeout", Make<ActionSetPowerDiskTimeout>},
-    {4119, "ActionSetScreensaverTimeout", Make<ActionSetScreensaverTimeout>},
-    {4120, "ActionSetSystemTime", Make<ActionSetSystemTime>},
-    {4121, "ActionAdminCheck", Make<ActionAdminCheck>},
-    {4122, "ActionGetVersion", Make<ActionGetVersion>},
-    {4123, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
-    {4124, "ActionVerifySettings", nullptr},
-    {4126, "ActionGetSystemDescription", nullptr},
-    {4127, "ActionGetPowerState", Make<ActionGetPowerState>},
-    {4128, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
-    {4129, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
-    {4130, "ActionVolumeCheck", nullptr},
-    {4131, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
-    {4132, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
-    {4133, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},
-    {4134, "ActionConfigureNetwork", Make<ActionConfigureNetwork>},
-    {4135, "ActionDisableNetwork", Make<ActionDisableNetwork>},
-    {4136, "ActionEnableNetwork", Make<ActionEnableNetwork>},
-    {4137, "ActionDefault", MakeForType<ActionDefault>},
-    {4138, "ActionDefault", MakeForType<ActionDefault>},
-    {4139, "ActionRemoveSnapshot", Make<ActionRemoveSnapshot>},
-    {4140, "ActionDefault", MakeForType<ActionDefault>},
+    {kReboot, "ActionReboot", Make<ActionReboot>},
+    {kOff, "ActionOff", Make<ActionOff>},
+    {kSleep, "ActionSleep", Make<ActionSleep>},
+    {kIdle, "ActionIdle", Make<ActionIdle>},
+    {kRunScenario, "ActionRunScenario", Make<ActionRunScenario>},
+    {kSetUiMode, "ActionSetUIMode", nullptr},
+    {kCheckSecurity, "ActionCheckSecurity", nullptr},
+    {kDecrypt, "ActionDecrypt", nullptr},
+    {kEncrypt, "ActionEncrypt", nullptr},
+    {kProcessIdleTasks, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
+    {kCheckpoint, "ActionCheckpoint", Make<ActionCheckpoint>},
+    {kScreenCapture, "ActionScreenCapture", nullptr},
+    {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
+    {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
+    {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
+    {kGetScreensaverTimeout, "ActionGetScreensaverTimeout", Make<ActionGetScreensaverTimeout>},
+    {kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout", Make<ActionSetPowerSleepTimeout>},
+    {kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout", Make<ActionSetPowerMonitorTimeout>},
+    {kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout", Make<ActionSetPowerDiskTimeout>},
+    {kSetScreensaverTimeout, "ActionSetScreensaverTimeout", Make<ActionSetScreensaverTimeout>},
+    {kSetSystemTime, "ActionSetSystemTime", Make<ActionSetSystemTime>},
+    {kAdminCheck, "ActionAdminCheck", Make<ActionAdminCheck>},
+    {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
+    {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
+    {kVerifySettings, "ActionVerifySettings", nullptr},
+    {kGetSystemDescription, "ActionGetSystemDescription", nullptr},
+    {kGetPowerState, "ActionGetPowerState", Make<ActionGetPowerState>},
+    {kGetBatteryCondition, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
+    {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
+    {kVolumeCheck, "ActionVolumeCheck", nullptr},
+    {kRunSystemConfig, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
+    {kRestoreSystemConfig, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
+    {kSavePrefetchFolder, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},
+    {kConfigureNetwork, "ActionConfigureNetwork", Make<ActionConfigureNetwork>},
+    {kDisableNetwork, "ActionDisableNetwork", Make<ActionDisableNetwork>},
+    {kEnableNetwork, "ActionEnableNetwork", Make<ActionEnableNetwork>},
+    {kIterationBegin, "ActionDefault", MakeForType<ActionDefault>},
+    {kIterationEnd, "ActionDefault", MakeForType<ActionDefault>},
+    {kRemoveSnapshot, "ActionRemoveSnapshot", Make<ActionRemoveSnapshot>},
+    {kRetry, "ActionDefault", MakeForType<ActionDefault>},
 };
 
 const Entry* Find(int request_type) {

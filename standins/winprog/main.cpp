@@ -1,10 +1,9 @@
 // vantrel-winprog <program> [arguments...]: one emulated Windows program.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "platform/process.h"
+#include "platform/environment.h"
 #include "platform/text.h"
 #include "programs.h"
 
@@ -39,9 +38,9 @@ int main(int argc, char** argv) {
   std::fwrite(err.data(), 1, err.size(), stderr);
   // Windows exit codes such as sc's 1060 do not fit the 8 bits of a Linux
   // exit status: the full code goes through the launcher's status file.
-  const char* status_file = std::getenv(platform::kStatusFileVariable);
-  if ((code < 0 || code > 255) && status_file != nullptr && *status_file != '\0') {
-    if (FILE* f = std::fopen(status_file, "w")) {
+  const std::string status_file = platform::env::StatusFile();
+  if ((code < 0 || code > 255) && !status_file.empty()) {
+    if (FILE* f = std::fopen(status_file.c_str(), "w")) {
       std::fprintf(f, "%d", code);
       std::fclose(f);
     }

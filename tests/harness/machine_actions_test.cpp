@@ -11,8 +11,9 @@
 
 #include "controller_double.h"
 #include "core/database/database.h"
+#include "core/texts/message_codes.h"
 #include "event_loop.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/machine_settings.h"
 #include "platform/network_interfaces.h"
@@ -26,6 +27,8 @@
 namespace {
 
 using harness::MessageData;
+namespace record = core::record;
+namespace request = core::request;
 using harness_test::RunUntil;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
@@ -77,23 +80,23 @@ class MachineActionsTest : public ::testing::Test {
 
 TEST_F(MachineActionsTest, TimeoutsOnWindows7ChangeExactlyTheNamedValue) {
   SetWindows("6", "1");
-  EXPECT_EQ(Text(Ask(4112), "timeout"), "1800");
-  EXPECT_EQ(Text(Ask(4113), "timeout"), "600");
-  EXPECT_EQ(Text(Ask(4114), "timeout"), "1200");
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "1800");
+  EXPECT_EQ(Text(Ask(request::kGetPowerMonitorTimeout), "timeout"), "600");
+  EXPECT_EQ(Text(Ask(request::kGetPowerDiskTimeout), "timeout"), "1200");
   const std::string schemes = testing_support::ReadTextFile(Machine() + "/power/schemes");
-  EXPECT_EQ(Text(Ask(4116, {{"timeout", "0"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kSetPowerSleepTimeout, {{"timeout", "0"}}), "status"), "0");
   std::string expected = schemes;
   const std::string sleep_line = "29f6c1db-86da-48c5-9fdb-f2b67b1f44da\t1800\t900";
   expected.replace(expected.find(sleep_line), sleep_line.size(), "29f6c1db-86da-48c5-9fdb-f2b67b1f44da\t0\t900");
   EXPECT_EQ(testing_support::ReadTextFile(Machine() + "/power/schemes"), expected);
-  EXPECT_EQ(Text(Ask(4112), "timeout"), "0");
-  EXPECT_EQ(Text(Ask(4113), "timeout"), "600");
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "0");
+  EXPECT_EQ(Text(Ask(request::kGetPowerMonitorTimeout), "timeout"), "600");
 }
 
 TEST_F(MachineActionsTest, TimeoutsOnWindows10DoNothing) {
   const std::string before = Dump();
-  for (int type : {4112, 4113, 4114}) EXPECT_EQ(Text(Ask(type), "timeout"), "0");
-  for (int type : {4116, 4117, 4118}) EXPECT_EQ(Text(Ask(type, {{"timeout", "60"}}), "status"), "0");
+  for (int type : {request::kGetPowerSleepTimeout, request::kGetPowerMonitorTimeout, request::kGetPowerDiskTimeout}) EXPECT_EQ(Text(Ask(type), "timeout"), "0");
+  for (int type : {request::kSetPowerSleepTimeout, request::kSetPowerMonitorTimeout, request::kSetPowerDiskTimeout}) EXPECT_EQ(Text(Ask(type, {{"timeout", "60"}}), "status"), "0");
   EXPECT_EQ(Dump(), before);
 }
 
@@ -120,8 +123,8 @@ TEST_F(MachineActionsTest, TimeoutsOnWindowsXpGoThroughThePowerPolicies) {
     SCOPED_TRACE(architecture);
     SetWindows("5", "1", architecture);
     ASSERT_TRUE(registry.SetValue(user_key, "Policies", platform::RegValue::Binary(user)).ok());
-    EXPECT_EQ(Text(Ask(4112), "timeout"), "1200");
-    EXPECT_EQ(Text(Ask(4118, {{"timeout", "90"}}), "status"), "0");
+    EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "1200");
+    EXPECT_EQ(Text(Ask(request::kSetPowerDiskTimeout, {{"timeout", "90"}}), "status"), "0");
     platform::RegValue after;
     ASSERT_TRUE(registry.GetValue(user_key, "Policies", &after).ok());
     std::string expected = user;
@@ -134,19 +137,19 @@ TEST_F(MachineActionsTest, TimeoutsOnWindowsXpGoThroughThePowerPolicies) {
   // A policy of another size is neither decoded nor written.
   SetWindows("5", "1");
   ASSERT_TRUE(registry.SetValue(user_key, "Policies", platform::RegValue::Binary(user.substr(0, 79))).ok());
-  EXPECT_EQ(Text(Ask(4112), "timeout"), "0");
-  EXPECT_EQ(Text(Ask(4116, {{"timeout", "60"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "0");
+  EXPECT_EQ(Text(Ask(request::kSetPowerSleepTimeout, {{"timeout", "60"}}), "status"), "0");
   platform::RegValue after;
   ASSERT_TRUE(registry.GetValue(user_key, "Policies", &after).ok());
   EXPECT_EQ(after.bytes, user.substr(0, 79));
 }
 
 TEST_F(MachineActionsTest, ScreenSaverTimeoutAndRefusedValues) {
-  EXPECT_EQ(Text(Ask(4119, {{"timeout", "600"}}), "status"), "0");
-  EXPECT_EQ(Text(Ask(4115), "timeout"), "600");
+  EXPECT_EQ(Text(Ask(request::kSetScreensaverTimeout, {{"timeout", "600"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kGetScreensaverTimeout), "timeout"), "600");
   SetWindows("6", "1");
   const std::string before = Dump();
-  for (int type : {4116, 4119}) {
+  for (int type : {request::kSetPowerSleepTimeout, request::kSetScreensaverTimeout}) {
     for (const char* bad : {"-1", "86401", "ten", ""}) {
       SCOPED_TRACE(std::to_string(type) + " " + bad);
       MessageData response = Ask(type, {{"timeout", bad}});
@@ -154,7 +157,7 @@ TEST_F(MachineActionsTest, ScreenSaverTimeoutAndRefusedValues) {
       EXPECT_NE(Text(response, "errormessage"), "");
     }
   }
-  EXPECT_EQ(Text(Ask(4117), "status"), "1");  // no "timeout" at all
+  EXPECT_EQ(Text(Ask(request::kSetPowerMonitorTimeout), "status"), "1");  // no "timeout" at all
   EXPECT_EQ(Dump(), before);
 }
 
@@ -174,17 +177,17 @@ TEST_F(MachineActionsTest, BatteryConditionAndTheWaitForTheUnplug) {
   TempDir power;
   WriteSupply(power.path(), true);
   ScopedEnv supply("VANTREL_POWER_SUPPLY_ROOT", power.path());
-  MessageData condition = Ask(4128);
+  MessageData condition = Ask(request::kGetBatteryCondition);
   EXPECT_EQ(Text(condition, "batterycount"), "1");
   EXPECT_EQ(Text(condition, "percent1"), "0.250000");
   EXPECT_EQ(Text(condition, "wear1"), "0.200000");
   EXPECT_EQ(Text(condition, "plugged"), "true");
 
   // Unplugging during the wait ends it.
-  MessageData wait(4127);
+  MessageData wait(request::kGetPowerState);
   wait.SetBool("waitforunplug", true);
   ASSERT_TRUE(run_.Request(wait));
-  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(MessageData::kStatus).size() >= 2; }));
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(record::kStatus).size() >= 2; }));
   EXPECT_TRUE(run_.controller.Responses().size() == 1);
   WriteSupply(power.path(), false);
   ASSERT_TRUE(RunUntil([&] { return run_.controller.Responses().size() == 2; }));
@@ -193,49 +196,50 @@ TEST_F(MachineActionsTest, BatteryConditionAndTheWaitForTheUnplug) {
   // So does a halt, on a machine that stays plugged in.
   WriteSupply(power.path(), true);
   ASSERT_TRUE(run_.Request(wait));
-  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(MessageData::kStatus).size() >= 6; }));
-  ASSERT_TRUE(run_.Request(MessageData(MessageData::kInterruptHalt)));
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(record::kStatus).size() >= 6; }));
+  ASSERT_TRUE(run_.Request(MessageData(record::kInterruptHalt)));
   ASSERT_TRUE(RunUntil([&] { return run_.controller.Responses().size() == 3; }));
 }
 
 TEST_F(MachineActionsTest, SystemConfigurationRoundTripThroughTheHarness) {
   ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
   const std::string before = Dump();
-  EXPECT_EQ(Text(Ask(4131), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
   EXPECT_NE(Dump(), before);
-  EXPECT_EQ(Text(Ask(4132), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kRestoreSystemConfig), "status"), "0");
   EXPECT_EQ(Dump(), before);
 
   // A template the machine cannot follow: 1009 and nothing changed.
   Sql("UPDATE sysconfig_services SET service_name = 'NoSuchService';");
-  MessageData failed = Ask(4131);
+  MessageData failed = Ask(request::kRunSystemConfig);
   EXPECT_EQ(Text(failed, "status"), "1009");
+  EXPECT_EQ(Text(failed, "errormessage"), "Error in running system configuration");
   EXPECT_EQ(Dump(), before);
   Sql("UPDATE settings SET value = '1' WHERE name = 'no_auto_config' AND project_id IS NULL;");
-  EXPECT_EQ(Text(Ask(4131), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
   EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(MachineActionsTest, PrefetchCleaningSnapshotsAndTheServiceComesBack) {
   const std::string prefetch = Machine() + "/Windows/Prefetch";
   const std::string before = Dump();
-  EXPECT_EQ(Text(Ask(4133, {{"group", "OP"}, {"saveprefetch", "true"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kSavePrefetchFolder, {{"group", "OP"}, {"saveprefetch", "true"}}), "status"), "0");
   const std::string snapshot = installation_.dir() + "/AppData/Zelko/Prefetch/OP/Prefetch/CMD.EXE-0BD30981.pf";
   EXPECT_TRUE(platform::IsRegularFile(snapshot));
 
-  EXPECT_EQ(Text(Ask(4123, {{"group", "OP"}, {"restore", "false"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "false"}}), "status"), "0");
   EXPECT_FALSE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));
   EXPECT_TRUE(platform::IsDirectory(prefetch));
   EXPECT_EQ(Dump(), before);  // SysMain runs again, the prefetcher values are back
 
-  EXPECT_EQ(Text(Ask(4123, {{"group", "OP"}, {"restore", "true"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "true"}}), "status"), "0");
   EXPECT_TRUE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));
 
-  EXPECT_EQ(Text(Ask(4139), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kRemoveSnapshot), "status"), "0");
   EXPECT_FALSE(platform::IsDirectory(installation_.dir() + "/AppData/Zelko"));
   {
     ScopedEnv no_windir("windir");
-    EXPECT_EQ(Text(Ask(4123), "status"), "1");
+    EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder), "status"), "1");
   }
 }
 
@@ -251,7 +255,7 @@ TEST_F(MachineActionsTest, IdleTasksRunBetweenTheDimmingPrograms) {
   WriteProgram(scripts + "/DisableDimming.exe", "echo off >> '" + trace + "'");
   WriteProgram(scripts + "/EnableDimming.exe", "echo on >> '" + trace + "'");
 
-  MessageData off = Ask(4109, {{"preidle", "1"}, {"postidle", "1"}});  // the setting is off
+  MessageData off = Ask(request::kProcessIdleTasks, {{"preidle", "1"}, {"postidle", "1"}});  // the setting is off
   EXPECT_EQ(Text(off, "status"), "0");
   EXPECT_EQ(Text(off, "preidle"), "1");
   std::vector<std::string> pending;
@@ -259,14 +263,14 @@ TEST_F(MachineActionsTest, IdleTasksRunBetweenTheDimmingPrograms) {
   EXPECT_EQ(pending.size(), 2u);
 
   Sql("UPDATE settings SET value = '1' WHERE name = 'process_idle_task' AND project_id IS NULL;");
-  MessageData done = Ask(4109, {{"preidle", "1"}, {"postidle", "1"}});
+  MessageData done = Ask(request::kProcessIdleTasks, {{"preidle", "1"}, {"postidle", "1"}});
   EXPECT_EQ(Text(done, "status"), "0");
   ASSERT_TRUE(platform::ListPendingIdleTasks(&pending).ok());
   EXPECT_TRUE(pending.empty());
   EXPECT_TRUE(RunUntil([&] { return testing_support::ReadTextFile(trace) == "off\non\n"; }));
 
   WriteProgram(scripts + "/EnableDimming.exe", "exit 3");
-  MessageData failed = Ask(4109);
+  MessageData failed = Ask(request::kProcessIdleTasks);
   EXPECT_EQ(Text(failed, "status"), "0");  // a later step's success replaces 1027
 }
 
@@ -276,7 +280,7 @@ TEST_F(MachineActionsTest, DisconnectAndReconnectRestoreEveryInterfaceField) {
   ASSERT_TRUE(network.List(&before).ok());
   const std::string dump = Dump();
 
-  EXPECT_EQ(Text(Ask(4135), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kDisableNetwork), "status"), "0");
   ASSERT_TRUE(network.List(&off).ok());
   ASSERT_EQ(off.size(), 3u);
   EXPECT_EQ(off[0].addresses[0].address, "169.253.1.1");
@@ -286,13 +290,13 @@ TEST_F(MachineActionsTest, DisconnectAndReconnectRestoreEveryInterfaceField) {
   const std::string saved = testing_support::ReadTextFile(saved_path);
 
   // A second disconnect keeps what the first one saved.
-  EXPECT_EQ(Text(Ask(4135), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kDisableNetwork), "status"), "0");
   EXPECT_EQ(testing_support::ReadTextFile(saved_path), saved);
 
-  EXPECT_EQ(Text(Ask(4136), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");
   EXPECT_EQ(Dump(), dump);
   EXPECT_FALSE(platform::IsRegularFile(saved_path));
-  EXPECT_EQ(Text(Ask(4136), "status"), "0");  // nothing saved: nothing to do
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");  // nothing saved: nothing to do
   EXPECT_EQ(Dump(), dump);
 }
 
@@ -307,7 +311,7 @@ TEST_F(MachineActionsTest, SavedNetworkFileWithBadInputChangesNothing) {
       "interfacename:No such interface \r\n"
       "    DHCP enabled:                         Yes\r\n";
   testing_support::WriteTextFile(saved_path, text);
-  EXPECT_EQ(Text(Ask(4136), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");
   EXPECT_EQ(Dump(), dump);
   EXPECT_EQ(testing_support::ReadTextFile(saved_path), text);  // kept: not everything was restored
 }
@@ -344,7 +348,7 @@ TEST_F(MachineActionsTest, WirelessAdapterCheck) {
     std::string text = seeded;
     text.replace(text.find(wifi), wifi.size(), c.wifi_line);
     testing_support::WriteTextFile(path, text);
-    MessageData response = Ask(4129);
+    MessageData response = Ask(request::kWirelessAdapterStatus);
     EXPECT_EQ(Text(response, "status"), "0");
     EXPECT_EQ(Text(response, "wirelssadaptertatus"), c.finding);
     EXPECT_EQ(Text(response, "ipaddress"), c.address);

@@ -81,6 +81,14 @@ TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
             "11|22|3|1|3000|can't open 'file'\n");
 }
 
+TEST_F(PenwickTest, AConfiguredDatabaseThatIsGoneIsReportedAndNotCreated) {
+  const std::string missing = installation_.dir() + "/Gone.db";
+  ASSERT_TRUE(config_(token_.c_str(), missing.c_str(), 1, 1, 1, 0));
+  EXPECT_NE(Penwick({"time", "1", "5"}).exit_code, 0);
+  EXPECT_NE(Penwick({"error", "3000", "message"}).exit_code, 0);
+  EXPECT_FALSE(platform::IsRegularFile(missing));
+}
+
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
   ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
   const std::vector<std::vector<std::string>> bad = {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/database/database.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/services.h"

@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "core/texts/message_codes.h"
 #include "platform/machine_settings.h"
 #include "system/power_scheme.h"
 
@@ -48,8 +49,7 @@ void ActionSetTimeout::ReadRequest(const MessageData& request) {
 void ActionSetTimeout::DoWork() {
   wxLogStatus("%s: Running action", tag_);
   if (!has_timeout_ || timeout_ < 0 || timeout_ > kMaxTimeout) {
-    SetStatus(1);
-    SetErrorMessage(has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
+    Fail(core::status::kFailed, has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
                                  : wxString("The request carries no time-out"));
     wxLogWarning("%s: %s", tag_, GetErrorMessage());
     return;

@@ -6,7 +6,10 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "platform/environment.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/text.h"
@@ -18,10 +21,14 @@ constexpr const char* kDeleteTag = "ActionCleanPrefetchFolder::DeleteAll";
 constexpr const char* kPrefetchParameters =
     "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\PrefetchParameters";
 
-wxString EnvOrEmpty(const char* name) {
-  wxString value;
-  wxGetEnv(name, &value);
-  return value;
+wxString EnvOrEmpty(const char* name) { return platform::FromUtf8(platform::env::Lookup(name).value_or("")); }
+
+// The Windows folder; false when "windir" is not set.
+bool WindowsFolder(wxString* windir) {
+  std::optional<std::string> value = platform::env::Lookup("windir");
+  if (!value) return false;
+  *windir = platform::FromUtf8(*value);
+  return true;
 }
 
 // Logged with the tag and printed without it.
@@ -99,7 +106,7 @@ void ActionCleanPrefetchFolder::DoWork() {
 bool ActionCleanPrefetchFolder::DeleteAll() {
   SendStatusMessage("Configure Prefetch");
   wxString windir;
-  if (!wxGetEnv("windir", &windir)) return false;
+  if (!WindowsFolder(&windir)) return false;
   const wxString prefetch = windir + "/Prefetch";
 
   wxLogStatus("%s: query sysmain service", kDeleteTag);
@@ -245,7 +252,7 @@ void ActionSavePrefetchFolder::DoWork() {
     return;
   }
   wxString windir;
-  if (!wxGetEnv("windir", &windir)) {
+  if (!WindowsFolder(&windir)) {
     SetStatus(1);
     return;
   }

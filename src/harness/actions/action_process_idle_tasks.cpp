@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 #include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "platform/clock.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr const char* kDisableDimming = "%BENCHMARK_DIR%/Scripts/ScriptCommon/DisableDimming.exe";
 constexpr const char* kEnableDimming = "%BENCHMARK_DIR%/Scripts/ScriptCommon/EnableDimming.exe";
 constexpr const char* kIdleTaskCommand = "rundll32.exe advapi32.dll,ProcessIdleTasks";
-
-constexpr int kIdleTasksNotStarted = 1007;
-constexpr int kIdleTasksFailed = 1008;
-constexpr int kDisableDimmingFailed = 1026;
-constexpr int kEnableDimmingFailed = 1027;
 
 std::vector<std::string> CommandOf(const char* text) {
   return platform::ResolveBatchFile(platform::SplitCommandLine(platform::ExpandPath(text)));
@@ -77,8 +73,7 @@ void ActionProcessIdleTasks::DoWork() {
   }
   platform::ChildProcess disable_dimming;
   if (!disable_dimming.Start(CommandOf(kDisableDimming), std::string(), nullptr).ok()) {
-    SetStatus(kDisableDimmingFailed);
-    SetErrorMessage("Failed to launch the process to disable dimming.");
+    Fail(core::status::kDisableDimmingFailed, "Failed to launch the process to disable dimming.");
   }
   disable_dimming.Detach();
   if (pre_idle_ > 0) {
@@ -102,8 +97,7 @@ void ActionProcessIdleTasks::StartIdleTasks() {
   });
   process_id_ = idle_process_->pid();
   if (!s.ok() || process_id_ < 1) {
-    SetStatus(kIdleTasksNotStarted);
-    SetErrorMessage("Failed to launch process idle tasks");
+    Fail(core::status::kIdleTasksNotStarted, "Failed to launch process idle tasks");
     Finish();
   }
 }
@@ -113,8 +107,7 @@ void ActionProcessIdleTasks::RunEnableDimming() {
   options.capture_output = false;
   platform::RunResult result;
   if (!platform::RunCommand(CommandOf(kEnableDimming), options, &result).ok() || result.exit_status != 0) {
-    SetStatus(kEnableDimmingFailed);
-    SetErrorMessage("Failed to launch the process to enable dimming.");
+    Fail(core::status::kEnableDimmingFailed, "Failed to launch the process to enable dimming.");
   }
 }
 
@@ -122,8 +115,7 @@ void ActionProcessIdleTasks::OnProcessEnd(int exit_code) {
   if (finished_) return;
   RunEnableDimming();
   if (exit_code != 0) {
-    SetStatus(kIdleTasksFailed);
-    SetErrorMessage(wxString::Format("Process idle tasks failed with return code %d", exit_code));
+    Fail(core::status::kIdleTasksFailed, wxString::Format("Process idle tasks failed with return code %d", exit_code));
     Finish();
     return;
   }

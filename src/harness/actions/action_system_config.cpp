@@ -4,15 +4,13 @@
 
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
 #include "system/system_config_app.h"
 
 namespace harness {
 namespace {
-
-constexpr int kApplyFailed = 1009;
-constexpr int kRestoreFailed = 1033;
 
 wxString RunningConfigurationText() {
   return platform::FromUtf8(core::Language::Translate("Running system configuration", core::Language::kEnglish,
@@ -37,7 +35,11 @@ void ActionRunSystemConfig::DoWork() {
   } else {
     SetDotsBaseText(RunningConfigurationText());
     sys::SystemConfigApp app;
-    SetStatus(app.Apply(project_id) ? 0 : kApplyFailed);
+    if (app.Apply(project_id)) {
+      SetStatus(core::status::kOk);
+    } else {
+      Fail(core::status::kSystemConfigFailed);
+    }
   }
   NotifyDone();
 }
@@ -62,7 +64,7 @@ void ActionRestoreSystemConfig::DoWork() {
   SetStatus(0);
   if (core::Settings::GetBool("restore_sysconfig", project_id)) {
     sys::SystemConfigApp app;
-    if (app.Restore(project_id)) SetStatus(kRestoreFailed);
+    if (app.Restore(project_id)) Fail(core::status::kSystemConfigRestoreFailed);
   }
   NotifyDone();
 }

@@ -3,17 +3,13 @@
 #include <regex.h>
 #include <wx/log.h>
 
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/network_interfaces.h"
 #include "platform/text.h"
 
 namespace harness {
 namespace {
-
-constexpr int kNoWirelessAdapter = 1021;
-constexpr int kNotConnected = 1022;
-constexpr int kNoGateway = 1023;
-constexpr int kNoPingReply = 1024;
 
 constexpr const char* kGuidPattern =
     "GUID[[:space:][:alnum:]]*:[[:space:]]*([[:alnum:]]{8}-[[:alnum:]]{4}-[[:alnum:]]{4}-[[:alnum:]]{4}-[[:alnum:]]{12})";
@@ -81,17 +77,17 @@ void ActionWirelessAdapterStatus::DoWork() {
 int ActionWirelessAdapterStatus::CheckAdapter() {
   std::string guid;
   if (!FirstGuid(platform::ToUtf8(ExecuteCmd({"cmd", "/c", "netsh", "wlan", "show", "interfaces"})), &guid)) {
-    return kNoWirelessAdapter;
+    return core::status::kNoWirelessAdapter;
   }
   const AdapterFacts facts = LookUpAdapter(guid);
-  if (facts.found && (!facts.connected || !facts.enabled)) return kNotConnected;
-  if (facts.gateway.empty() || facts.gateway == facts.address) return kNoGateway;
+  if (facts.found && (!facts.connected || !facts.enabled)) return core::status::kWirelessNotConnected;
+  if (facts.gateway.empty() || facts.gateway == facts.address) return core::status::kWirelessBadGateway;
   // The gateway becomes one argument of ping, and only when it is an address.
-  if (!platform::IsIpAddress(facts.gateway)) return kNoGateway;
+  if (!platform::IsIpAddress(facts.gateway)) return core::status::kWirelessBadGateway;
   const std::string reply = platform::AsciiLower(platform::ToUtf8(ExecuteCmd({"cmd", "/c", "ping", facts.gateway})));
   if (reply.find(facts.gateway + ": bytes=") == std::string::npos &&
       reply.find(facts.gateway + "\xC3\xBF: octets=") == std::string::npos) {
-    return kNoPingReply;
+    return core::status::kWirelessGatewayNoReply;
   }
   ip_address_ = platform::FromUtf8(facts.address);
   gateway_ = platform::FromUtf8(facts.gateway);

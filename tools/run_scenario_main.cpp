@@ -5,7 +5,8 @@
 // scenario request for each of its sections ("initialize", "script",
 // "verify"), and prints each response and the timings the scripts recorded.
 // Runs as project 1, iteration 1, retry 0. Needs a display (xvfb-run will
-// do). Exit status 0 when every section succeeded.
+// do). Exit status 0 when every section succeeded, 1 otherwise, 2 for a
+// wrong call.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -25,12 +26,13 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "harness/harness.h"
-#include "harness/local_message.h"
-#include "platform/expand_path.h"
+#include "core/texts/message_codes.h"
+#include "harness/harness_connection.h"
+#include "platform/numbers.h"
 #include "platform/program_folder.h"
-#include "platform/secrets.h"
 #include "platform/text.h"
+#include "system/registry_values.h"
+#include "tools/open_installation.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ class ToolApp : public wxApp {
 // and printing the status reports.
 class ControllerStandIn : public wxEvtHandler {
  public:
-  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, harness::kControllerChannelId); }
+  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, core::channel::kController); }
   void Attach(harness::LocalMessage* end) { end_ = end; }
 
   // Sends the request and runs the event loop until its response arrives.
@@ -86,14 +88,12 @@ std::string Variable(const harness::MessageData& record, const char* name) {
   return record.GetString(name, &value) ? std::string(value.utf8_str()) : std::string();
 }
 
-int OpenInstallationDatabase() {
-  std::string key;
-  platform::Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
-  if (!s.ok()) {
-    std::fprintf(stderr, "vantrel-run-scenario: %s\n", s.ToString().c_str());
-    return 1;
-  }
-  return core::OpenDatabase(platform::ExpandPath("%BENCHMARK_DIR%/Config/Vantrel25.db"), key);
+// What the run controller tells the workload scripts through the
+// Component key before each scenario request: whether a power-meter test runs.
+bool WritePowerMeterTestFlag() {
+  if (!sys::ClearPowerMeterTestFlag()) return false;
+  const int power_test = core::Settings::GetInt("power_test", kProject);
+  return power_test <= 0 || sys::WriteComponentValue(sys::kPowerMeterTestEnabled, platform::FormatInt(power_test));
 }
 
 // The run identifiers that the scenario action hands to the libraries.
@@ -139,17 +139,12 @@ int RunScenario(const std::string& abbreviation) {
   PrepareRun(scenario_id);
 
   ControllerStandIn controller;
-  harness::LocalMessage controller_end(&controller, harness::kControllerChannelId);
-  controller.Attach(&controller_end);
-  auto* harness = new harness::Harness(nullptr);
-  auto* harness_end = new harness::LocalMessage(harness, harness::kHarnessChannelId, &controller_end);
-  harness->SetMessage(harness_end);
-  harness_end->Connect();
-  controller_end.Connect();
+  harness::HarnessConnection connection = harness::ConnectNewHarness(&controller);
+  controller.Attach(connection.controller_end.get());
 
   harness::MessageData response;
   int failures = 0;
-  if (!controller.Ask(harness::MessageData(harness::Harness::kSettingsRequest), &response)) {
+  if (!controller.Ask(harness::MessageData(core::request::kSettings), &response)) {
     std::fprintf(stderr, "vantrel-run-scenario: the Harness did not answer the handshake\n");
     failures = 1;
   }
@@ -159,13 +154,18 @@ int RunScenario(const std::string& abbreviation) {
   const double delta = 1.0 / (2 * core::Scenario::GetScriptCount(scenario_id) + 1);
   for (const char* section : {"initialize", "script", "verify"}) {
     if (failures != 0) break;
-    harness::MessageData request(4101);
+    harness::MessageData request(core::request::kRunScenario);
     request.SetInt("scenario_id", scenario_id);
     request.SetString("section", section);
     request.SetInt("scriptcount", script_count);
     request.SetDouble("projectprogress", progress);
     request.SetDouble(wxString::Format("scenario_%d_progress_delta", scenario_id), delta);
     request.SetDouble("idlemult", 1.0);
+    if (!WritePowerMeterTestFlag()) {
+      std::fprintf(stderr, "vantrel-run-scenario: cannot write the installation's Component registry key\n");
+      failures = 1;
+      break;
+    }
     std::printf("%s, section \"%s\":\n", abbreviation.c_str(), section);
     const auto started = std::chrono::steady_clock::now();
     controller.Ask(request, &response);
@@ -180,7 +180,7 @@ int RunScenario(const std::string& abbreviation) {
     response.GetDouble("projectprogress", &progress);
     if (Variable(response, "status") != "0") failures = 1;
   }
-  delete harness;
+  connection.harness.reset();
   PrintMeasurements(scenario_id);
   return failures;
 }
@@ -193,24 +193,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string abbreviation = argv[1];
+  // The installation first: its faults are reported also where no display is.
+  const platform::Status opened = install::OpenNamedInstallation();
+  if (!opened.ok()) {
+    std::fprintf(stderr, "vantrel-run-scenario: %s\n", opened.message().c_str());
+    return 1;
+  }
   platform::ExportProgramFolder();
   wxApp::SetInstance(new ToolApp);
   int one = 1;
   if (!wxEntryStart(one, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "vantrel-run-scenario: the toolkit did not start (no display? use xvfb-run)\n");
+    core::CloseDatabase();
     return 1;
   }
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxLog::SetLogLevel(wxLOG_Warning);
   int result = 1;
-  if (OpenInstallationDatabase() == 0) {
+  {
     auto loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopActivator activator(loop.get());
     result = RunScenario(abbreviation);
-    core::CloseDatabase();
-  } else {
-    std::fprintf(stderr, "vantrel-run-scenario: cannot open the installation's database\n");
   }
+  core::CloseDatabase();
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;
