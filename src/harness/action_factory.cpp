@@ -7,12 +7,19 @@
 #include "harness/actions/action_get_version.h"
 #include "harness/actions/action_idle.h"
 #include "harness/actions/action_invalid.h"
+#include "harness/actions/action_network.h"
 #include "harness/actions/action_off.h"
+#include "harness/actions/action_power_state.h"
+#include "harness/actions/action_power_timeouts.h"
+#include "harness/actions/action_prefetch.h"
+#include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
+#include "harness/actions/action_system_config.h"
 #include "harness/actions/action_unavailable.h"
+#include "harness/actions/action_wireless_adapter.h"
 
 namespace harness {
 namespace {
@@ -51,36 +58,36 @@ constexpr Entry kActions[] = {
     {kCheckSecurity, "ActionCheckSecurity", nullptr},
     {kDecrypt, "ActionDecrypt", nullptr},
     {kEncrypt, "ActionEncrypt", nullptr},
-    {kProcessIdleTasks, "ActionProcessIdleTasks", nullptr},
+    {kProcessIdleTasks, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
     {kCheckpoint, "ActionCheckpoint", Make<ActionCheckpoint>},
     {kScreenCapture, "ActionScreenCapture", nullptr},
-    {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", nullptr},
-    {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", nullptr},
-    {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", nullptr},
-    {kGetScreensaverTimeout, "ActionGetScreensaverTimeout", nullptr},
-    {kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout", nullptr},
-    {kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout", nullptr},
-    {kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout", nullptr},
-    {kSetScreensaverTimeout, "ActionSetScreensaverTimeout", nullptr},
+    {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
+    {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
+    {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
+    {kGetScreensaverTimeout, "ActionGetScreensaverTimeout", Make<ActionGetScreensaverTimeout>},
+    {kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout", Make<ActionSetPowerSleepTimeout>},
+    {kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout", Make<ActionSetPowerMonitorTimeout>},
+    {kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout", Make<ActionSetPowerDiskTimeout>},
+    {kSetScreensaverTimeout, "ActionSetScreensaverTimeout", Make<ActionSetScreensaverTimeout>},
     {kSetSystemTime, "ActionSetSystemTime", Make<ActionSetSystemTime>},
     {kAdminCheck, "ActionAdminCheck", Make<ActionAdminCheck>},
     {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
-    {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", nullptr},
+    {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
     {kVerifySettings, "ActionVerifySettings", nullptr},
     {kGetSystemDescription, "ActionGetSystemDescription", nullptr},
-    {kGetPowerState, "ActionGetPowerState", nullptr},
-    {kGetBatteryCondition, "ActionGetBatteryCondition", nullptr},
-    {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", nullptr},
+    {kGetPowerState, "ActionGetPowerState", Make<ActionGetPowerState>},
+    {kGetBatteryCondition, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
+    {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
     {kVolumeCheck, "ActionVolumeCheck", nullptr},
-    {kRunSystemConfig, "ActionRunSystemConfig", nullptr},
-    {kRestoreSystemConfig, "ActionRestoreSystemConfig", nullptr},
-    {kSavePrefetchFolder, "ActionSavePrefetchFolder", nullptr},
-    {kConfigureNetwork, "ActionConfigureNetwork", nullptr},
-    {kDisableNetwork, "ActionDisableNetwork", nullptr},
-    {kEnableNetwork, "ActionEnableNetwork", nullptr},
+    {kRunSystemConfig, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
+    {kRestoreSystemConfig, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
+    {kSavePrefetchFolder, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},
+    {kConfigureNetwork, "ActionConfigureNetwork", Make<ActionConfigureNetwork>},
+    {kDisableNetwork, "ActionDisableNetwork", Make<ActionDisableNetwork>},
+    {kEnableNetwork, "ActionEnableNetwork", Make<ActionEnableNetwork>},
     {kIterationBegin, "ActionDefault", MakeForType<ActionDefault>},
     {kIterationEnd, "ActionDefault", MakeForType<ActionDefault>},
-    {kRemoveSnapshot, "ActionRemoveSnapshot", nullptr},
+    {kRemoveSnapshot, "ActionRemoveSnapshot", Make<ActionRemoveSnapshot>},
     {kRetry, "ActionDefault", MakeForType<ActionDefault>},
 };
 

@@ -16,6 +16,7 @@
 #include "platform/numbers.h"
 #include "platform/spawn_support.h"
 #include "platform/text.h"
+#include "platform/windows_programs.h"
 
 extern char** environ;
 
@@ -100,7 +101,8 @@ bool EndsWithBat(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ResolveBatchFile(const std::vector<std::string>& argv) {
-  if (argv.empty() || !EndsWithBat(argv[0])) return argv;
+  if (argv.empty()) return argv;
+  if (!EndsWithBat(argv[0])) return ResolveWindowsProgram(argv);
   std::vector<std::string> resolved{"/bin/sh"};
   resolved.insert(resolved.end(), argv.begin(), argv.end());
   return resolved;

@@ -51,7 +51,8 @@ Status RunCommand(const std::vector<std::string>& argv, const RunOptions& option
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
 
 // The argument vector that really runs `argv`: a ".bat" file (any case)
-// becomes "/bin/sh" followed by argv; anything else is unchanged.
+// becomes "/bin/sh" followed by argv, an emulated Windows program (cmd,
+// netsh, ...) the emulator (windows_programs.h); anything else is unchanged.
 std::vector<std::string> ResolveBatchFile(const std::vector<std::string>& argv);
 
 }  // namespace platform

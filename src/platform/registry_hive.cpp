@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/numbers.h"
+#include "platform/record_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -11,62 +12,8 @@ namespace {
 
 constexpr const char* kHeader = "vantrel-registry 1";
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-bool Unescape(const std::string& text, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      *out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return false;
-    switch (text[i]) {
-      case '\\':
-        *out += '\\';
-        break;
-      case 't':
-        *out += '\t';
-        break;
-      case 'n':
-        *out += '\n';
-        break;
-      case 'r':
-        *out += '\r';
-        break;
-      case '0':
-        *out += '\0';
-        break;
-      default:
-        return false;
-    }
-  }
-  return true;
-}
+std::string Escape(const std::string& text) { return EscapeField(text); }
+bool Unescape(const std::string& text, std::string* out) { return UnescapeField(text, out); }
 
 std::string ToHex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";

@@ -1,35 +1,31 @@
 #include "platform/windows_programs.h"
 
 #include "platform/files.h"
-#include "platform/key_value_file.h"
-#include "platform/machine_root.h"
+#include "platform/program_folder.h"
+#include "platform/text.h"
 
 namespace platform {
 
-Status WindowsProgramPath(const std::string& name, std::string* path) {
-  const std::string profile = MachinePath("windows/programs");
-  if (profile.empty()) return Status::NotFound("no machine root");
-  KeyValues programs;
-  Status s = ReadKeyValueFile(profile, &programs);
-  if (!s.ok()) return s;
-  auto it = programs.find(name);
-  if (it == programs.end()) return Status::NotFound("the machine has no program " + name);
-  if (it->second.empty() || it->second[0] != '/') return Status::InvalidArgument(name + " is not an absolute path");
-  *path = it->second;
-  return Status::Ok();
+std::string EmulatedWindowsProgram(const std::string& program) {
+  static const char* const kPrograms[] = {"cmd", "netsh", "sc", "ping", "powercfg", "rundll32"};
+  std::string name = program;
+  const size_t cut = name.find_last_of("\\/");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  name = AsciiLower(name);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  for (const char* known : kPrograms) {
+    if (name == known) return name;
+  }
+  return std::string();
 }
 
-Status RegisterWindowsProgram(const std::string& machine_root, const std::string& name, const std::string& path) {
-  const std::string profile = JoinPath(machine_root, "windows/programs");
-  KeyValues programs;
-  if (IsRegularFile(profile)) {
-    Status s = ReadKeyValueFile(profile, &programs);
-    if (!s.ok()) return s;
-  }
-  programs[name] = path;
-  Status s = MakeDirectories(JoinPath(machine_root, "windows"));
-  if (!s.ok()) return s;
-  return WriteFileAtomically(profile, FormatKeyValues(programs));
+std::vector<std::string> ResolveWindowsProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return argv;
+  const std::string name = EmulatedWindowsProgram(argv[0]);
+  if (name.empty()) return argv;
+  std::vector<std::string> resolved{JoinPath(ProgramFolder(), kWindowsProgramEmulator), name};
+  resolved.insert(resolved.end(), argv.begin() + 1, argv.end());
+  return resolved;
 }
 
 }  // namespace platform

@@ -1,23 +1,24 @@
 #pragma once
-// Where the emulated machine keeps the Windows programs the system starts
-// (the system information tool, ...): the machine profile
-// "<machine root>/windows/programs" maps a program's Windows name to the
-// absolute path of the program that stands in for it. The system runs them by
-// that path, never by a bare name looked up on PATH.
+// The Windows programs that the system starts (the command interpreter, netsh,
+// sc, ping, powercfg, rundll32) do not exist here: one emulator in the
+// program's folder, "vantrel-winprog", plays each of them over the emulated
+// machine, with Windows' command lines and output formats. It never runs a
+// host program and never changes the host.
 
 #include <string>
-
-#include "platform/status.h"
+#include <vector>
 
 namespace platform {
 
-constexpr const char* kSystemInformationProgram = "msinfo32";
+constexpr const char* kWindowsProgramEmulator = "vantrel-winprog";
 
-// The absolute path registered for the program; NotFound when the machine
-// names none, InvalidArgument when the entry is not an absolute path.
-Status WindowsProgramPath(const std::string& name, std::string* path);
+// The emulated program's plain name ("netsh" for a path ending in
+// "NETSH.EXE", in any case), or empty when `program` is not one of them.
+std::string EmulatedWindowsProgram(const std::string& program);
 
-// Registers (or replaces) the program's path in the machine root's profile.
-Status RegisterWindowsProgram(const std::string& machine_root, const std::string& name, const std::string& path);
+// argv with an emulated Windows program replaced by the emulator:
+// {"<program folder>/vantrel-winprog", "<name>", args...}; anything else
+// unchanged.
+std::vector<std::string> ResolveWindowsProgram(const std::vector<std::string>& argv);
 
 }  // namespace platform

@@ -43,6 +43,13 @@ bool IsWindowsRelease1903OrLater() {
   return platform::ParseLeadingInt(release) > 1902;
 }
 
-bool IsPlatform64Bit() { return wxIsPlatform64Bit(); }
+bool IsPlatform64Bit() {
+  // The emulated machine's architecture, not the host's: a 32-bit Windows
+  // profile takes the 32-bit code paths.
+  platform::WindowsIdentity identity;
+  if (!platform::WindowsIdentity::Load(&identity).ok()) return wxIsPlatform64Bit();
+  const std::string architecture = identity.Get("architecture", "AMD64");
+  return architecture != "x86" && architecture != "X86";
+}
 
 }  // namespace sys

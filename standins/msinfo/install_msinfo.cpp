@@ -1,7 +1,7 @@
 #include "install_msinfo.h"
 
 #include "platform/files.h"
-#include "platform/windows_programs.h"
+#include "platform/windows_program_paths.h"
 
 namespace msinfo {
 

@@ -14,12 +14,19 @@
 #include "harness/actions/action_get_version.h"
 #include "harness/actions/action_idle.h"
 #include "harness/actions/action_invalid.h"
+#include "harness/actions/action_network.h"
 #include "harness/actions/action_off.h"
+#include "harness/actions/action_power_state.h"
+#include "harness/actions/action_power_timeouts.h"
+#include "harness/actions/action_prefetch.h"
+#include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
+#include "harness/actions/action_system_config.h"
 #include "harness/actions/action_unavailable.h"
+#include "harness/actions/action_wireless_adapter.h"
 #include "platform/clock.h"
 #include "support/test_installation.h"
 
@@ -41,6 +48,15 @@ std::string ClassOf(const Action& action) {
       {typeid(ActionInvalid), "ActionInvalid"},       {typeid(ActionSetSystemTime), "ActionSetSystemTime"},
       {typeid(ActionAdminCheck), "ActionAdminCheck"}, {typeid(ActionGetVersion), "ActionGetVersion"},
       {typeid(ActionRunScenario), "ActionRunScenario"},
+#define KNOWN(Class) {typeid(Class), #Class}
+      KNOWN(ActionProcessIdleTasks),       KNOWN(ActionGetPowerSleepTimeout),  KNOWN(ActionGetPowerMonitorTimeout),
+      KNOWN(ActionGetPowerDiskTimeout),    KNOWN(ActionGetScreensaverTimeout), KNOWN(ActionSetPowerSleepTimeout),
+      KNOWN(ActionSetPowerMonitorTimeout), KNOWN(ActionSetPowerDiskTimeout),   KNOWN(ActionSetScreensaverTimeout),
+      KNOWN(ActionCleanPrefetchFolder),    KNOWN(ActionGetPowerState),         KNOWN(ActionGetBatteryCondition),
+      KNOWN(ActionRunSystemConfig),        KNOWN(ActionRestoreSystemConfig),   KNOWN(ActionSavePrefetchFolder),
+      KNOWN(ActionConfigureNetwork),       KNOWN(ActionDisableNetwork),        KNOWN(ActionEnableNetwork),
+      KNOWN(ActionRemoveSnapshot),         KNOWN(ActionWirelessAdapterStatus),
+#undef KNOWN
   };
   for (const auto& [known_type, name] : known) {
     if (known_type == type) return name;
@@ -63,37 +79,37 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {core::request::kCheckSecurity, "unavailable:ActionCheckSecurity"},
       {core::request::kDecrypt, "unavailable:ActionDecrypt"},
       {core::request::kEncrypt, "unavailable:ActionEncrypt"},
-      {core::request::kProcessIdleTasks, "unavailable:ActionProcessIdleTasks"},
+      {core::request::kProcessIdleTasks, "ActionProcessIdleTasks"},
       {core::request::kCheckpoint, "ActionCheckpoint"},
       {core::request::kScreenCapture, "unavailable:ActionScreenCapture"},
-      {core::request::kGetPowerSleepTimeout, "unavailable:ActionGetPowerSleepTimeout"},
-      {core::request::kGetPowerMonitorTimeout, "unavailable:ActionGetPowerMonitorTimeout"},
-      {core::request::kGetPowerDiskTimeout, "unavailable:ActionGetPowerDiskTimeout"},
-      {core::request::kGetScreensaverTimeout, "unavailable:ActionGetScreensaverTimeout"},
-      {core::request::kSetPowerSleepTimeout, "unavailable:ActionSetPowerSleepTimeout"},
-      {core::request::kSetPowerMonitorTimeout, "unavailable:ActionSetPowerMonitorTimeout"},
-      {core::request::kSetPowerDiskTimeout, "unavailable:ActionSetPowerDiskTimeout"},
-      {core::request::kSetScreensaverTimeout, "unavailable:ActionSetScreensaverTimeout"},
+      {core::request::kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout"},
+      {core::request::kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout"},
+      {core::request::kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout"},
+      {core::request::kGetScreensaverTimeout, "ActionGetScreensaverTimeout"},
+      {core::request::kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout"},
+      {core::request::kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout"},
+      {core::request::kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout"},
+      {core::request::kSetScreensaverTimeout, "ActionSetScreensaverTimeout"},
       {core::request::kSetSystemTime, "ActionSetSystemTime"},
       {core::request::kAdminCheck, "ActionAdminCheck"},
       {core::request::kGetVersion, "ActionGetVersion"},
-      {core::request::kCleanPrefetchFolder, "unavailable:ActionCleanPrefetchFolder"},
+      {core::request::kCleanPrefetchFolder, "ActionCleanPrefetchFolder"},
       {core::request::kVerifySettings, "unavailable:ActionVerifySettings"},
       {core::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
       {core::request::kGetSystemDescription, "unavailable:ActionGetSystemDescription"},
-      {core::request::kGetPowerState, "unavailable:ActionGetPowerState"},
-      {core::request::kGetBatteryCondition, "unavailable:ActionGetBatteryCondition"},
-      {core::request::kWirelessAdapterStatus, "unavailable:ActionWirelessAdapterStatus"},
+      {core::request::kGetPowerState, "ActionGetPowerState"},
+      {core::request::kGetBatteryCondition, "ActionGetBatteryCondition"},
+      {core::request::kWirelessAdapterStatus, "ActionWirelessAdapterStatus"},
       {core::request::kVolumeCheck, "unavailable:ActionVolumeCheck"},
-      {core::request::kRunSystemConfig, "unavailable:ActionRunSystemConfig"},
-      {core::request::kRestoreSystemConfig, "unavailable:ActionRestoreSystemConfig"},
-      {core::request::kSavePrefetchFolder, "unavailable:ActionSavePrefetchFolder"},
-      {core::request::kConfigureNetwork, "unavailable:ActionConfigureNetwork"},
-      {core::request::kDisableNetwork, "unavailable:ActionDisableNetwork"},
-      {core::request::kEnableNetwork, "unavailable:ActionEnableNetwork"},
+      {core::request::kRunSystemConfig, "ActionRunSystemConfig"},
+      {core::request::kRestoreSystemConfig, "ActionRestoreSystemConfig"},
+      {core::request::kSavePrefetchFolder, "ActionSavePrefetchFolder"},
+      {core::request::kConfigureNetwork, "ActionConfigureNetwork"},
+      {core::request::kDisableNetwork, "ActionDisableNetwork"},
+      {core::request::kEnableNetwork, "ActionEnableNetwork"},
       {core::request::kIterationBegin, "ActionDefault"},
       {core::request::kIterationEnd, "ActionDefault"},
-      {core::request::kRemoveSnapshot, "unavailable:ActionRemoveSnapshot"},
+      {core::request::kRemoveSnapshot, "ActionRemoveSnapshot"},
       {core::request::kRetry, "ActionDefault"},
       {0, "ActionInvalid"},
       {4096, "ActionInvalid"},

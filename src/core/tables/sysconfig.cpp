@@ -150,6 +150,15 @@ int Sysconfig::SaveRegistryOriginal(int sysconfig_id, const std::string& hkey, c
                      SqlArg::Text(hkey), SqlArg::Text(key_name), SqlArg::Text(value_name)});
 }
 
+int Sysconfig::SaveRegistryKeyOriginal(int sysconfig_id, const std::string& hkey, const std::string& key_name,
+                                       const std::string& orig_value, const std::string& orig_status) {
+  return query::Run(WithTable("UPDATE '%s' SET orig_value = ?1, orig_status = ?2 WHERE sysconfig_id = ?3 AND "
+                              "hkey = ?4 AND key_name = ?5 AND value_name is NULL",
+                              kRegistryTable),
+                    {SqlArg::Text(orig_value), SqlArg::Text(orig_status), SqlArg::Int(sysconfig_id),
+                     SqlArg::Text(hkey), SqlArg::Text(key_name)});
+}
+
 int Sysconfig::SaveServiceOriginal(int sysconfig_id, const std::string& service_name,
                                    const std::string& orig_startup_type, const std::string& orig_service_status) {
   return query::Run(WithTable("UPDATE '%s' SET orig_startup_type = ?1, orig_service_status = ?2 WHERE "

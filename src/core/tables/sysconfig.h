@@ -53,6 +53,10 @@ class Sysconfig {
   static int SaveRegistryOriginal(int sysconfig_id, const std::string& hkey, const std::string& key_name,
                                   const std::string& value_name, const std::string& orig_value,
                                   const std::string& orig_status);
+  // The saved state of a whole-key row (value_name NULL) with its dump, so
+  // that a key the item deletes comes back with its values.
+  static int SaveRegistryKeyOriginal(int sysconfig_id, const std::string& hkey, const std::string& key_name,
+                                     const std::string& orig_value, const std::string& orig_status);
   static int SaveServiceOriginal(int sysconfig_id, const std::string& service_name,
                                  const std::string& orig_startup_type, const std::string& orig_service_status);
   static int SaveTaskOriginal(int sysconfig_id, const std::string& task_name, const std::string& orig_state);

@@ -6,7 +6,7 @@
 #include <wx/log.h>
 
 #include "platform/child_process.h"
-#include "platform/windows_programs.h"
+#include "platform/windows_program_paths.h"
 #include "system/description/sys_des_controller.h"
 #include "system/folders_and_text.h"
 

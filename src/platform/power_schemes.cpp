@@ -1,0 +1,253 @@
+#include "platform/power_schemes.h"
+
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/machine_root.h"
+#include "platform/numbers.h"
+#include "platform/record_file.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kHeader = "vantrel-power-schemes 1";
+constexpr size_t kNameField = 2;
+constexpr size_t kDescriptionField = 3;
+// Records: {"active", guid}, {"scheme", guid, name, description},
+// {"value", scheme, subgroup, setting, ac, dc} ("" for an unset side).
+
+Status Load(const std::string& path, std::vector<Record>* records) {
+  Status s = ReadRecords(path, kHeader, records);
+  if (s.IsNotFound()) return Status::NotFound("the machine has no power schemes (" + path + ")");
+  return s;
+}
+
+Record* FindScheme(std::vector<Record>* records, const std::string& guid) {
+  for (Record& r : *records) {
+    if (r.size() >= 4 && r[0] == "scheme" && r[1] == guid) return &r;
+  }
+  return nullptr;
+}
+
+Status SchemeMissing(const std::string& guid) { return Status::NotFound("no power scheme " + guid); }
+
+Status NormalizeAll(std::initializer_list<std::pair<const std::string*, std::string*>> pairs) {
+  for (const auto& p : pairs) {
+    if (!NormalizeGuid(*p.first, p.second)) return Status::InvalidArgument("not a GUID: " + *p.first);
+  }
+  return Status::Ok();
+}
+
+std::string NewGuid() {
+  unsigned char b[16] = {};
+  RAND_bytes(b, sizeof b);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+// Friendly names and descriptions are plain one-line texts.
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '\n' || c == '\r' || c == '\t' || c == '\0') c = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NormalizeGuid(const std::string& text, std::string* guid) {
+  std::string t = Trim(text);
+  if (t.size() == 38 && t.front() == '{' && t.back() == '}') t = t.substr(1, 36);
+  if (t.size() != 36) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? t[i] != '-' : !std::isxdigit(static_cast<unsigned char>(t[i]))) return false;
+  }
+  *guid = AsciiLower(t);
+  return true;
+}
+
+PowerSchemes::PowerSchemes() : path_(MachinePath("power/schemes")) {}
+PowerSchemes::PowerSchemes(std::string machine_root) : path_(JoinPath(machine_root, "power/schemes")) {}
+
+Status PowerSchemes::GetActive(std::string* guid) const {
+  std::vector<Record> records;
+  Status s = Load(path_, &records);
+  if (!s.ok()) return s;
+  for (const Record& r : records) {
+    if (r.size() >= 2 && r[0] == "active") {
+      *guid = r[1];
+      return Status::Ok();
+    }
+  }
+  return Status::NotFound("no active power scheme");
+}
+
+Status PowerSchemes::SetActive(const std::string& text) {
+  std::string guid;
+  Status s = NormalizeAll({{&text, &guid}});
+  if (!s.ok()) return s;
+  return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
+    if (FindScheme(records, guid) == nullptr) return SchemeMissing(guid);
+    for (Record& r : *records) {
+      if (r.size() >= 2 && r[0] == "active") {
+        // Activation is reported as a change even when the scheme already
+        // was active: Windows re-applies its values then.
+        r[1] = guid;
+        *changed = true;
+        return Status::Ok();
+      }
+    }
+    records->insert(records->begin(), Record{"active", guid});
+    *changed = true;
+    return Status::Ok();
+  });
+}
+
+Status PowerSchemes::List(std::vector<std::string>* guids) const {
+  std::vector<Record> records;
+  Status s = Load(path_, &records);
+  if (!s.ok()) return s;
+  guids->clear();
+  for (const Record& r : records) {
+    if (r.size() >= 4 && r[0] == "scheme") guids->push_back(r[1]);
+  }
+  return Status::Ok();
+}
+
+Status PowerSchemes::ReadValue(const std::string& scheme_text, const std::string& subgroup_text,
+                               const std::string& setting_text, bool ac, uint32_t* value) const {
+  std::string scheme, subgroup, setting;
+  Status s = NormalizeAll({{&scheme_text, &scheme}, {&subgroup_text, &subgroup}, {&setting_text, &setting}});
+  if (!s.ok()) return s;
+  std::vector<Record> records;
+  s = Load(path_, &records);
+  if (!s.ok()) return s;
+  if (FindScheme(&records, scheme) == nullptr) return SchemeMissing(scheme);
+  for (const Record& r : records) {
+    if (r.size() >= 6 && r[0] == "value" && r[1] == scheme && r[2] == subgroup && r[3] == setting) {
+      const std::string& side = ac ? r[4] : r[5];
+      if (side.empty()) break;
+      *value = static_cast<uint32_t>(ParseLeadingInt64(side));
+      return Status::Ok();
+    }
+  }
+  return Status::NotFound("power setting " + subgroup + "/" + setting + " not set in scheme " + scheme);
+}
+
+Status PowerSchemes::WriteValue(const std::string& scheme_text, const std::string& subgroup_text,
+                                const std::string& setting_text, bool ac, uint32_t value) {
+  std::string scheme, subgroup, setting;
+  Status s = NormalizeAll({{&scheme_text, &scheme}, {&subgroup_text, &subgroup}, {&setting_text, &setting}});
+  if (!s.ok()) return s;
+  return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
+    if (FindScheme(records, scheme) == nullptr) return SchemeMissing(scheme);
+    *changed = true;
+    for (Record& r : *records) {
+      if (r.size() >= 6 && r[0] == "value" && r[1] == scheme && r[2] == subgroup && r[3] == setting) {
+        (ac ? r[4] : r[5]) = FormatInt(value);
+        return Status::Ok();
+      }
+    }
+    Record r{"value", scheme, subgroup, setting, "", ""};
+    (ac ? r[4] : r[5]) = FormatInt(value);
+    records->push_back(r);
+    return Status::Ok();
+  });
+}
+
+Status PowerSchemes::ReadField(const std::string& scheme_text, size_t field, std::string* text) const {
+  std::string scheme;
+  Status s = NormalizeAll({{&scheme_text, &scheme}});
+  std::vector<Record> records;
+  if (s.ok()) s = Load(path_, &records);
+  if (!s.ok()) return s;
+  Record* r = FindScheme(&records, scheme);
+  if (r == nullptr) return SchemeMissing(scheme);
+  *text = (*r)[field];
+  return Status::Ok();
+}
+
+Status PowerSchemes::WriteField(const std::string& scheme_text, size_t field, const std::string& text) {
+  std::string scheme;
+  Status s = NormalizeAll({{&scheme_text, &scheme}});
+  if (!s.ok()) return s;
+  return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
+    Record* r = FindScheme(records, scheme);
+    if (r == nullptr) return SchemeMissing(scheme);
+    (*r)[field] = OneLine(text);
+    *changed = true;
+    return Status::Ok();
+  });
+}
+
+Status PowerSchemes::ReadFriendlyName(const std::string& scheme, std::string* name) const {
+  return ReadField(scheme, kNameField, name);
+}
+Status PowerSchemes::ReadDescription(const std::string& scheme, std::string* description) const {
+  return ReadField(scheme, kDescriptionField, description);
+}
+Status PowerSchemes::WriteFriendlyName(const std::string& scheme, const std::string& name) {
+  return WriteField(scheme, kNameField, name);
+}
+Status PowerSchemes::WriteDescription(const std::string& scheme, const std::string& description) {
+  return WriteField(scheme, kDescriptionField, description);
+}
+
+Status PowerSchemes::Duplicate(const std::string& source_text, std::string* copy) {
+  std::string source;
+  Status s = NormalizeAll({{&source_text, &source}});
+  if (!s.ok()) return s;
+  const std::string fresh = NewGuid();
+  s = ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
+    Record* r = FindScheme(records, source);
+    if (r == nullptr) return SchemeMissing(source);
+    std::vector<Record> added{Record{"scheme", fresh, (*r)[2], (*r)[3]}};
+    for (const Record& v : *records) {
+      if (v.size() >= 6 && v[0] == "value" && v[1] == source) {
+        Record c = v;
+        c[1] = fresh;
+        added.push_back(c);
+      }
+    }
+    records->insert(records->end(), added.begin(), added.end());
+    *changed = true;
+    return Status::Ok();
+  });
+  if (s.ok()) *copy = fresh;
+  return s;
+}
+
+Status PowerSchemes::Delete(const std::string& scheme_text) {
+  std::string scheme;
+  Status s = NormalizeAll({{&scheme_text, &scheme}});
+  if (!s.ok()) return s;
+  return ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
+    if (FindScheme(records, scheme) == nullptr) return SchemeMissing(scheme);
+    for (const Record& r : *records) {
+      if (r.size() >= 2 && r[0] == "active" && r[1] == scheme) {
+        return Status::Permission("the active power scheme cannot be deleted");
+      }
+    }
+    std::vector<Record> kept;
+    for (Record& r : *records) {
+      if (r.size() >= 2 && (r[0] == "scheme" || r[0] == "value") && r[1] == scheme) continue;
+      kept.push_back(std::move(r));
+    }
+    records->swap(kept);
+    *changed = true;
+    return Status::Ok();
+  });
+}
+
+}  // namespace platform

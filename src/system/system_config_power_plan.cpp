@@ -1,0 +1,88 @@
+#include "system/system_config_power_plan.h"
+
+#include <cstdio>
+
+#include "core/tables/sysconfig.h"
+#include "platform/numbers.h"
+#include "platform/power_schemes.h"
+
+namespace sys {
+namespace {
+
+// A value index as decimal text: digits with an optional sign, within 32 bits.
+bool ParseValue(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 11) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.find_first_not_of("0123456789", i) != std::string::npos) return false;
+  const long long n = platform::ParseLeadingInt64(text);
+  if (n < -2147483648LL || n > 4294967295LL) return false;
+  *value = static_cast<uint32_t>(n);
+  return true;
+}
+
+}  // namespace
+
+void SystemConfigItemPowerPlan::SetField(const std::string& column, const std::string& value) {
+  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
+  else if (column == "sysconfig_name") sysconfig_name_ = value;
+  else if (column == "powerplan_desc") powerplan_desc_ = value;
+  else if (column == "power_source") power_source_ = value;
+  else if (column == "setting_guid") setting_guid_ = value;
+  else if (column == "subsetting_guid") subsetting_guid_ = value;
+  else if (column == "new_value") new_value_ = value;
+  else if (column == "orig_power_scheme") orig_power_scheme_ = value;
+  else if (column == "orig_value") orig_value_ = value;
+  else if (column == "mode") mode_ = value;
+}
+
+int SystemConfigItemPowerPlan::Save() {
+  if (!orig_power_scheme_.empty()) {
+    std::printf("PowerPlan %s already saved: %s\n", subsetting_guid_.c_str(), orig_value_.c_str());
+    return 0;
+  }
+  uint32_t check = 0;
+  if (mode_ == "write_new" && !ParseValue(new_value_, &check)) {
+    std::printf("PowerPlan %s: new value is no number: '%s'\n", subsetting_guid_.c_str(), new_value_.c_str());
+    return 1;
+  }
+  platform::PowerSchemes schemes;
+  std::string active;
+  uint32_t value = 0;
+  if (!schemes.GetActive(&active).ok() ||
+      !schemes.ReadValue(active, setting_guid_, subsetting_guid_, IsAc(), &value).ok()) {
+    return 1;
+  }
+  orig_value_ = platform::FormatInt(static_cast<int32_t>(value));
+  orig_power_scheme_ = active;
+  if (core::Sysconfig::SavePowerPlanOriginal(sysconfig_id_, power_source_, setting_guid_, subsetting_guid_,
+                                             orig_power_scheme_, orig_value_) != 0) {
+    return -1;
+  }
+  return 0;
+}
+
+int SystemConfigItemPowerPlan::Set() {
+  uint32_t value = 0;
+  if (!ParseValue(mode_ == "write_new" ? new_value_ : orig_value_, &value)) return 1;
+  platform::PowerSchemes schemes;
+  std::string active;
+  if (!schemes.GetActive(&active).ok()) return 1;
+  return schemes.WriteValue(active, setting_guid_, subsetting_guid_, IsAc(), value).ok() ? 0 : 1;
+}
+
+int SystemConfigItemPowerPlan::Restore() {
+  uint32_t value = 0;
+  if (orig_power_scheme_.empty() || !ParseValue(orig_value_, &value)) {
+    std::printf("PowerPlan %s was never saved; nothing to restore\n", subsetting_guid_.c_str());
+    return 0;
+  }
+  // The value goes back into the scheme it was read from, whichever scheme
+  // is active now.
+  platform::PowerSchemes schemes;
+  std::string target = orig_power_scheme_;
+  std::string name;
+  if (!schemes.ReadFriendlyName(target, &name).ok() && !schemes.GetActive(&target).ok()) return 1;
+  return schemes.WriteValue(target, setting_guid_, subsetting_guid_, IsAc(), value).ok() ? 0 : 1;
+}
+
+}  // namespace sys

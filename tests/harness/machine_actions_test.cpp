@@ -1,0 +1,359 @@
+// The actions that change the emulated machine (power time-outs, battery and
+// power state, system configuration, prefetch folder, idle tasks, network),
+// each driven through the Harness as the run controller drives it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "controller_double.h"
+#include "core/database/database.h"
+#include "core/texts/message_codes.h"
+#include "event_loop.h"
+#include "tools/installation_builder.h"
+#include "platform/files.h"
+#include "platform/machine_settings.h"
+#include "platform/network_interfaces.h"
+#include "platform/program_folder.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "support/machine_dump.h"
+#include "support/test_environment.h"
+#include "support/test_installation.h"
+
+namespace {
+
+using harness::MessageData;
+namespace record = core::record;
+namespace request = core::request;
+using harness_test::RunUntil;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+class MachineActionsTest : public ::testing::Test {
+ protected:
+  MachineActionsTest()
+      : windir_("windir", installation_.machine_root() + "/Windows"),
+        program_dir_(platform::kProgramFolderVariable, testing_support::BinDir()),
+        fast_("VANTREL_TIME_SCALE", "1000") {}
+  void SetUp() override {
+    ASSERT_EQ(installation_.OpenDatabase(), 0);
+    Sql("UPDATE state SET value = '0' WHERE key = 'project_id';");  // the global settings
+  }
+  void TearDown() override { core::CloseDatabase(); }
+
+  // Sends the request and answers its response.
+  MessageData Ask(MessageData request) {
+    const size_t before = run_.controller.Responses().size();
+    EXPECT_TRUE(run_.Request(request));
+    EXPECT_TRUE(RunUntil([&] { return run_.controller.Responses().size() > before; }, 20000));
+    return run_.controller.Responses().empty() ? MessageData() : run_.controller.Responses().back();
+  }
+  MessageData Ask(int type, const std::map<std::string, std::string>& values = {}) {
+    MessageData request(type);
+    for (const auto& [name, value] : values) request.SetString(name, value);
+    return Ask(request);
+  }
+  static std::string Text(const MessageData& record, const char* name) {
+    wxString value = "<missing>";
+    record.GetString(name, &value);
+    return value.ToStdString();
+  }
+  void SetWindows(const std::string& major, const std::string& minor, const std::string& architecture = "AMD64") {
+    testing_support::WriteTextFile(installation_.machine_root() + "/windows/identity",
+                                   "major_version=" + major + "\nminor_version=" + minor +
+                                       "\nbuild_number=7601\narchitecture=" + architecture + "\n");
+  }
+  std::string Machine() const { return installation_.machine_root(); }
+  std::string Dump() const { return testing_support::DumpMachine(Machine()); }
+  void Sql(const std::string& sql) { ASSERT_EQ(core::ExecuteSql(sql), 0) << core::LastDatabaseError(); }
+
+  testing_support::TestInstallation installation_;
+  ScopedEnv windir_;
+  ScopedEnv program_dir_;
+  ScopedEnv fast_;
+  harness_test::Run<> run_;
+};
+
+TEST_F(MachineActionsTest, TimeoutsOnWindows7ChangeExactlyTheNamedValue) {
+  SetWindows("6", "1");
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "1800");
+  EXPECT_EQ(Text(Ask(request::kGetPowerMonitorTimeout), "timeout"), "600");
+  EXPECT_EQ(Text(Ask(request::kGetPowerDiskTimeout), "timeout"), "1200");
+  const std::string schemes = testing_support::ReadTextFile(Machine() + "/power/schemes");
+  EXPECT_EQ(Text(Ask(request::kSetPowerSleepTimeout, {{"timeout", "0"}}), "status"), "0");
+  std::string expected = schemes;
+  const std::string sleep_line = "29f6c1db-86da-48c5-9fdb-f2b67b1f44da\t1800\t900";
+  expected.replace(expected.find(sleep_line), sleep_line.size(), "29f6c1db-86da-48c5-9fdb-f2b67b1f44da\t0\t900");
+  EXPECT_EQ(testing_support::ReadTextFile(Machine() + "/power/schemes"), expected);
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "0");
+  EXPECT_EQ(Text(Ask(request::kGetPowerMonitorTimeout), "timeout"), "600");
+}
+
+TEST_F(MachineActionsTest, TimeoutsOnWindows10DoNothing) {
+  const std::string before = Dump();
+  for (int type : {request::kGetPowerSleepTimeout, request::kGetPowerMonitorTimeout, request::kGetPowerDiskTimeout}) EXPECT_EQ(Text(Ask(type), "timeout"), "0");
+  for (int type : {request::kSetPowerSleepTimeout, request::kSetPowerMonitorTimeout, request::kSetPowerDiskTimeout}) EXPECT_EQ(Text(Ask(type, {{"timeout", "60"}}), "status"), "0");
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MachineActionsTest, TimeoutsOnWindowsXpGoThroughThePowerPolicies) {
+  // User policy of scheme 3: idle 1200 s, video 600 s, disk 900 s; machine
+  // policy with hibernate after 3600 s more.
+  std::string user(80, '\0'), machine(64, '\0');
+  auto put = [](std::string* b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  put(&user, 28, 1200);
+  put(&user, 56, 600);
+  put(&user, 64, 900);
+  put(&machine, 28, 3600);
+  platform::Registry registry(Machine());
+  const std::string user_key = "HKCU\\Control Panel\\PowerCfg\\PowerPolicies\\3";
+  const std::string machine_key =
+      "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Controls Folder\\PowerCfg\\PowerPolicies\\3";
+  ASSERT_TRUE(registry.SetValue("HKCU\\Control Panel\\PowerCfg", "CurrentPowerPolicy", platform::RegValue::String("3")).ok());
+  ASSERT_TRUE(registry.SetValue(user_key, "Policies", platform::RegValue::Binary(user)).ok());
+  ASSERT_TRUE(registry.SetValue(machine_key, "Policies", platform::RegValue::Binary(machine)).ok());
+
+  for (const char* architecture : {"AMD64", "x86"}) {
+    SCOPED_TRACE(architecture);
+    SetWindows("5", "1", architecture);
+    ASSERT_TRUE(registry.SetValue(user_key, "Policies", platform::RegValue::Binary(user)).ok());
+    EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "1200");
+    EXPECT_EQ(Text(Ask(request::kSetPowerDiskTimeout, {{"timeout", "90"}}), "status"), "0");
+    platform::RegValue after;
+    ASSERT_TRUE(registry.GetValue(user_key, "Policies", &after).ok());
+    std::string expected = user;
+    // 64-bit writes the seconds; 32-bit goes through powercfg in whole minutes.
+    put(&expected, 64, std::string(architecture) == "x86" ? 60 : 90);
+    put(&expected, 4, 2);  // idle action sleep, as the idle time-out is set
+    EXPECT_EQ(after.bytes, expected);
+  }
+
+  // A policy of another size is neither decoded nor written.
+  SetWindows("5", "1");
+  ASSERT_TRUE(registry.SetValue(user_key, "Policies", platform::RegValue::Binary(user.substr(0, 79))).ok());
+  EXPECT_EQ(Text(Ask(request::kGetPowerSleepTimeout), "timeout"), "0");
+  EXPECT_EQ(Text(Ask(request::kSetPowerSleepTimeout, {{"timeout", "60"}}), "status"), "0");
+  platform::RegValue after;
+  ASSERT_TRUE(registry.GetValue(user_key, "Policies", &after).ok());
+  EXPECT_EQ(after.bytes, user.substr(0, 79));
+}
+
+TEST_F(MachineActionsTest, ScreenSaverTimeoutAndRefusedValues) {
+  EXPECT_EQ(Text(Ask(request::kSetScreensaverTimeout, {{"timeout", "600"}}), "status"), "0");
+  EXPECT_EQ(Text(Ask(request::kGetScreensaverTimeout), "timeout"), "600");
+  SetWindows("6", "1");
+  const std::string before = Dump();
+  for (int type : {request::kSetPowerSleepTimeout, request::kSetScreensaverTimeout}) {
+    for (const char* bad : {"-1", "86401", "ten", ""}) {
+      SCOPED_TRACE(std::to_string(type) + " " + bad);
+      MessageData response = Ask(type, {{"timeout", bad}});
+      EXPECT_EQ(Text(response, "status"), "1");
+      EXPECT_NE(Text(response, "errormessage"), "");
+    }
+  }
+  EXPECT_EQ(Text(Ask(request::kSetPowerMonitorTimeout), "status"), "1");  // no "timeout" at all
+  EXPECT_EQ(Dump(), before);
+}
+
+// A power-supply tree with one battery.
+void WriteSupply(const std::string& root, bool ac_online) {
+  ASSERT_TRUE(platform::MakeDirectories(root + "/AC").ok());
+  ASSERT_TRUE(platform::MakeDirectories(root + "/BAT0").ok());
+  testing_support::WriteTextFile(root + "/AC/type", "Mains\n");
+  testing_support::WriteTextFile(root + "/AC/online", ac_online ? "1\n" : "0\n");
+  const std::map<std::string, std::string> battery = {{"type", "Battery"},      {"energy_full_design", "50000000"},
+                                                      {"energy_full", "40000000"}, {"energy_now", "10000000"},
+                                                      {"status", ac_online ? "Charging" : "Discharging"}};
+  for (const auto& [file, value] : battery) testing_support::WriteTextFile(root + "/BAT0/" + file, value + "\n");
+}
+
+TEST_F(MachineActionsTest, BatteryConditionAndTheWaitForTheUnplug) {
+  TempDir power;
+  WriteSupply(power.path(), true);
+  ScopedEnv supply("VANTREL_POWER_SUPPLY_ROOT", power.path());
+  MessageData condition = Ask(request::kGetBatteryCondition);
+  EXPECT_EQ(Text(condition, "batterycount"), "1");
+  EXPECT_EQ(Text(condition, "percent1"), "0.250000");
+  EXPECT_EQ(Text(condition, "wear1"), "0.200000");
+  EXPECT_EQ(Text(condition, "plugged"), "true");
+
+  // Unplugging during the wait ends it.
+  MessageData wait(request::kGetPowerState);
+  wait.SetBool("waitforunplug", true);
+  ASSERT_TRUE(run_.Request(wait));
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(record::kStatus).size() >= 2; }));
+  EXPECT_TRUE(run_.controller.Responses().size() == 1);
+  WriteSupply(power.path(), false);
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.Responses().size() == 2; }));
+  EXPECT_EQ(Text(run_.controller.Responses().back(), "plugged"), "false");
+
+  // So does a halt, on a machine that stays plugged in.
+  WriteSupply(power.path(), true);
+  ASSERT_TRUE(run_.Request(wait));
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.OfType(record::kStatus).size() >= 6; }));
+  ASSERT_TRUE(run_.Request(MessageData(record::kInterruptHalt)));
+  ASSERT_TRUE(RunUntil([&] { return run_.controller.Responses().size() == 3; }));
+}
+
+TEST_F(MachineActionsTest, SystemConfigurationRoundTripThroughTheHarness) {
+  ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
+  const std::string before = Dump();
+  EXPECT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
+  EXPECT_NE(Dump(), before);
+  EXPECT_EQ(Text(Ask(request::kRestoreSystemConfig), "status"), "0");
+  EXPECT_EQ(Dump(), before);
+
+  // A template the machine cannot follow: 1009 and nothing changed.
+  Sql("UPDATE sysconfig_services SET service_name = 'NoSuchService';");
+  MessageData failed = Ask(request::kRunSystemConfig);
+  EXPECT_EQ(Text(failed, "status"), "1009");
+  EXPECT_EQ(Text(failed, "errormessage"), "Error in running system configuration");
+  EXPECT_EQ(Dump(), before);
+  Sql("UPDATE settings SET value = '1' WHERE name = 'no_auto_config' AND project_id IS NULL;");
+  EXPECT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MachineActionsTest, PrefetchCleaningSnapshotsAndTheServiceComesBack) {
+  const std::string prefetch = Machine() + "/Windows/Prefetch";
+  const std::string before = Dump();
+  EXPECT_EQ(Text(Ask(request::kSavePrefetchFolder, {{"group", "OP"}, {"saveprefetch", "true"}}), "status"), "0");
+  const std::string snapshot = installation_.dir() + "/AppData/Zelko/Prefetch/OP/Prefetch/CMD.EXE-0BD30981.pf";
+  EXPECT_TRUE(platform::IsRegularFile(snapshot));
+
+  EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "false"}}), "status"), "0");
+  EXPECT_FALSE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));
+  EXPECT_TRUE(platform::IsDirectory(prefetch));
+  EXPECT_EQ(Dump(), before);  // SysMain runs again, the prefetcher values are back
+
+  EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "true"}}), "status"), "0");
+  EXPECT_TRUE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));
+
+  EXPECT_EQ(Text(Ask(request::kRemoveSnapshot), "status"), "0");
+  EXPECT_FALSE(platform::IsDirectory(installation_.dir() + "/AppData/Zelko"));
+  {
+    ScopedEnv no_windir("windir");
+    EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder), "status"), "1");
+  }
+}
+
+void WriteProgram(const std::string& path, const std::string& body) {
+  testing_support::WriteTextFile(path, "#!/bin/sh\n" + body + "\n");
+  chmod(path.c_str(), 0755);
+}
+
+TEST_F(MachineActionsTest, IdleTasksRunBetweenTheDimmingPrograms) {
+  const std::string scripts = installation_.benchmark_dir() + "/Scripts/ScriptCommon";
+  ASSERT_TRUE(platform::MakeDirectories(scripts).ok());
+  const std::string trace = installation_.dir() + "/dimming";
+  WriteProgram(scripts + "/DisableDimming.exe", "echo off >> '" + trace + "'");
+  WriteProgram(scripts + "/EnableDimming.exe", "echo on >> '" + trace + "'");
+
+  MessageData off = Ask(request::kProcessIdleTasks, {{"preidle", "1"}, {"postidle", "1"}});  // the setting is off
+  EXPECT_EQ(Text(off, "status"), "0");
+  EXPECT_EQ(Text(off, "preidle"), "1");
+  std::vector<std::string> pending;
+  ASSERT_TRUE(platform::ListPendingIdleTasks(&pending).ok());
+  EXPECT_EQ(pending.size(), 2u);
+
+  Sql("UPDATE settings SET value = '1' WHERE name = 'process_idle_task' AND project_id IS NULL;");
+  MessageData done = Ask(request::kProcessIdleTasks, {{"preidle", "1"}, {"postidle", "1"}});
+  EXPECT_EQ(Text(done, "status"), "0");
+  ASSERT_TRUE(platform::ListPendingIdleTasks(&pending).ok());
+  EXPECT_TRUE(pending.empty());
+  EXPECT_TRUE(RunUntil([&] { return testing_support::ReadTextFile(trace) == "off\non\n"; }));
+
+  WriteProgram(scripts + "/EnableDimming.exe", "exit 3");
+  MessageData failed = Ask(request::kProcessIdleTasks);
+  EXPECT_EQ(Text(failed, "status"), "0");  // a later step's success replaces 1027
+}
+
+TEST_F(MachineActionsTest, DisconnectAndReconnectRestoreEveryInterfaceField) {
+  platform::NetworkInterfaces network(Machine());
+  std::vector<platform::NetworkInterface> before, off, after;
+  ASSERT_TRUE(network.List(&before).ok());
+  const std::string dump = Dump();
+
+  EXPECT_EQ(Text(Ask(request::kDisableNetwork), "status"), "0");
+  ASSERT_TRUE(network.List(&off).ok());
+  ASSERT_EQ(off.size(), 3u);
+  EXPECT_EQ(off[0].addresses[0].address, "169.253.1.1");
+  EXPECT_EQ(off[1].addresses[0].address, "169.253.1.3");
+  EXPECT_TRUE(off[2].dhcp);  // a disabled interface is left alone
+  const std::string saved_path = installation_.benchmark_dir() + "/bin/netsh_config";
+  const std::string saved = testing_support::ReadTextFile(saved_path);
+
+  // A second disconnect keeps what the first one saved.
+  EXPECT_EQ(Text(Ask(request::kDisableNetwork), "status"), "0");
+  EXPECT_EQ(testing_support::ReadTextFile(saved_path), saved);
+
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");
+  EXPECT_EQ(Dump(), dump);
+  EXPECT_FALSE(platform::IsRegularFile(saved_path));
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");  // nothing saved: nothing to do
+  EXPECT_EQ(Dump(), dump);
+}
+
+TEST_F(MachineActionsTest, SavedNetworkFileWithBadInputChangesNothing) {
+  const std::string dump = Dump();
+  const std::string saved_path = installation_.benchmark_dir() + "/bin/netsh_config";
+  ASSERT_TRUE(platform::MakeDirectories(installation_.benchmark_dir() + "/bin").ok());
+  const std::string text =
+      "interfacename:Wi-Fi \r\n"
+      "    DHCP enabled:                         No\r\n"
+      "    IP Address:                           10.0.0.5 & netsh interface ip set address Ethernet dhcp\r\n"
+      "interfacename:No such interface \r\n"
+      "    DHCP enabled:                         Yes\r\n";
+  testing_support::WriteTextFile(saved_path, text);
+  EXPECT_EQ(Text(Ask(request::kEnableNetwork), "status"), "0");
+  EXPECT_EQ(Dump(), dump);
+  EXPECT_EQ(testing_support::ReadTextFile(saved_path), text);  // kept: not everything was restored
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachineActionsTest, WirelessAdapterCheck) {
+  const std::string path = Machine() + "/network/interfaces";
+  const std::string seeded = testing_support::ReadTextFile(path);
+  const std::string wifi = "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1";
+  ASSERT_NE(seeded.find(wifi), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string wifi_line;
+    const char* finding, *address, *gateway;
+  } cases[] = {
+      {"connected", wifi, "0", "10.0.0.5", "10.0.0.1"},
+      {"no wireless adapter",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t0\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1021", "",
+       ""},
+      {"not associated",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t0\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1022", "",
+       ""},
+      {"gateway is the adapter itself",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.5", "1023", "",
+       ""},
+      {"no gateway", "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t",
+       "1023", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = seeded;
+    text.replace(text.find(wifi), wifi.size(), c.wifi_line);
+    testing_support::WriteTextFile(path, text);
+    MessageData response = Ask(request::kWirelessAdapterStatus);
+    EXPECT_EQ(Text(response, "status"), "0");
+    EXPECT_EQ(Text(response, "wirelssadaptertatus"), c.finding);
+    EXPECT_EQ(Text(response, "ipaddress"), c.address);
+    EXPECT_EQ(Text(response, "gateway"), c.gateway);
+  }
+}
+
+}  // namespace
