@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "platform/clock.h"
+#include "platform/thread_checks.h"
 
 namespace harness {
 
@@ -62,6 +63,7 @@ void ActionGetPowerState::StopPoll() {
 }
 
 void ActionGetPowerState::OnTimerDone(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
   if (done_) return;
   SendBatteryEvent(percent_, on_ac_);
   if (on_ac_) {

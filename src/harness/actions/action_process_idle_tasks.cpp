@@ -10,6 +10,7 @@
 #include "platform/expand_path.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
 
 namespace harness {
 namespace {
@@ -84,7 +85,10 @@ void ActionProcessIdleTasks::DoWork() {
   }
 }
 
-void ActionProcessIdleTasks::OnPreIdle(wxTimerEvent&) { StartIdleTasks(); }
+void ActionProcessIdleTasks::OnPreIdle(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
+  StartIdleTasks();
+}
 
 void ActionProcessIdleTasks::StartIdleTasks() {
   if (finished_) return;
@@ -112,6 +116,7 @@ void ActionProcessIdleTasks::RunEnableDimming() {
 }
 
 void ActionProcessIdleTasks::OnProcessEnd(int exit_code) {
+  VANTREL_ASSERT_GUI_THREAD();
   if (finished_) return;
   RunEnableDimming();
   if (exit_code != 0) {
@@ -129,6 +134,7 @@ void ActionProcessIdleTasks::OnProcessEnd(int exit_code) {
 }
 
 void ActionProcessIdleTasks::OnPostIdle(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
   SetStatus(0);
   Finish();
 }
