@@ -12,6 +12,7 @@
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "install/tools/installation_builder.h"
+#include "install/tools/installation_pictures.h"
 #include "install_power_meter.h"
 #include "platform/program_folder.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     s = platform::Status::IOError("cannot resolve the installation path");
   const std::string benchmark_dir = s.ok() ? absolute : argv[2];
   if (s.ok()) s = install::AddScenarios(argv[1], benchmark_dir);
+  if (s.ok()) s = install::MakeInstallationPictures(benchmark_dir);
   std::string plugin;
   if (s.ok()) s = powermeter::InstallPowerMeter(platform::ProgramFolder(), benchmark_dir, &plugin);
   if (s.ok()) s = UsePowerMeter(install::PathsFor(benchmark_dir), plugin);

@@ -1,6 +1,10 @@
 #include "harness/action_factory.h"
 
+#include "harness/actions/action_check_security.h"
+#include "harness/actions/action_decrypt.h"
+#include "harness/actions/action_encrypt.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_screen.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 
@@ -35,12 +39,12 @@ constexpr Entry kActions[] = {
     {4100, "ActionIdle", Make<ActionIdle>},
     {4101, "ActionRunScenario", Make<ActionRunScenario>},
     {4103, "ActionSetUIMode", nullptr},
-    {4106, "ActionCheckSecurity", nullptr},
-    {4107, "ActionDecrypt", nullptr},
-    {4108, "ActionEncrypt", nullptr},
+    {4106, "ActionCheckSecurity", Make<ActionCheckSecurity>},
+    {4107, "ActionDecrypt", Make<ActionDecrypt>},
+    {4108, "ActionEncrypt", Make<ActionEncrypt>},
     {4109, "ActionProcessIdleTasks", nullptr},
     {4110, "ActionCheckpoint", Make<ActionCheckpoint>},
-    {4111, "ActionScreenCapture", nullptr},
+    {4111, "ActionScreenCapture", Make<ActionScreenCapture>},
     {4112, "ActionGetPowerSleepTimeout", nullptr},
     {4113, "ActionGetPowerMonitorTimeout", nullptr},
     {4114, "ActionGetPowerDiskTimeout", nullptr},
@@ -53,7 +57,7 @@ constexpr Entry kActions[] = {
     {4121, "ActionAdminCheck", Make<ActionAdminCheck>},
     {4122, "ActionGetVersion", Make<ActionGetVersion>},
     {4123, "ActionCleanPrefetchFolder", nullptr},
-    {4124, "ActionVerifySettings", nullptr},
+    {4124, "ActionVerifySettings", Make<ActionVerifySettings>},
     {4126, "ActionGetSystemDescription", nullptr},
     {4127, "ActionGetPowerState", nullptr},
     {4128, "ActionGetBatteryCondition", nullptr},

@@ -8,7 +8,11 @@
 #include <string>
 #include <typeindex>
 
+#include "harness/actions/action_check_security.h"
+#include "harness/actions/action_decrypt.h"
+#include "harness/actions/action_encrypt.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_screen.h"
 #include "harness/power_actions.h"
 #include "harness/simple_actions.h"
 #include "platform/clock.h"
@@ -32,6 +36,11 @@ std::string ClassOf(const Action& action) {
       {typeid(ActionInvalid), "ActionInvalid"},       {typeid(ActionSetSystemTime), "ActionSetSystemTime"},
       {typeid(ActionAdminCheck), "ActionAdminCheck"}, {typeid(ActionGetVersion), "ActionGetVersion"},
       {typeid(ActionRunScenario), "ActionRunScenario"},
+      {typeid(ActionCheckSecurity), "ActionCheckSecurity"},
+      {typeid(ActionDecrypt), "ActionDecrypt"},
+      {typeid(ActionEncrypt), "ActionEncrypt"},
+      {typeid(ActionScreenCapture), "ActionScreenCapture"},
+      {typeid(ActionVerifySettings), "ActionVerifySettings"},
   };
   for (const auto& [known_type, name] : known) {
     if (known_type == type) return name;
@@ -51,12 +60,12 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {4103, "unavailable:ActionSetUIMode"},
       {4104, "ActionInvalid"},  // "scenario_script"
       {4105, "ActionInvalid"},  // "scenario_verify"
-      {4106, "unavailable:ActionCheckSecurity"},
-      {4107, "unavailable:ActionDecrypt"},
-      {4108, "unavailable:ActionEncrypt"},
+      {4106, "ActionCheckSecurity"},
+      {4107, "ActionDecrypt"},
+      {4108, "ActionEncrypt"},
       {4109, "unavailable:ActionProcessIdleTasks"},
       {4110, "ActionCheckpoint"},
-      {4111, "unavailable:ActionScreenCapture"},
+      {4111, "ActionScreenCapture"},
       {4112, "unavailable:ActionGetPowerSleepTimeout"},
       {4113, "unavailable:ActionGetPowerMonitorTimeout"},
       {4114, "unavailable:ActionGetPowerDiskTimeout"},
@@ -69,7 +78,7 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {4121, "ActionAdminCheck"},
       {4122, "ActionGetVersion"},
       {4123, "unavailable:ActionCleanPrefetchFolder"},
-      {4124, "unavailable:ActionVerifySettings"},
+      {4124, "ActionVerifySettings"},
       {4125, "ActionInvalid"},  // the handshake is the Harness's own
       {4126, "unavailable:ActionGetSystemDescription"},
       {4127, "unavailable:ActionGetPowerState"},

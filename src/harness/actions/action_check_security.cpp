@@ -1,0 +1,55 @@
+#include "harness/actions/action_check_security.h"
+
+#include <wx/log.h>
+
+#include "core/crypto/digests.h"
+#include "core/tables/scenario.h"
+#include "platform/expand_path.h"
+#include "platform/text.h"
+
+namespace harness {
+
+ActionCheckSecurity::ActionCheckSecurity(wxEvtHandler* handler, int completion_id)
+    : WorkloadFileAction(handler, completion_id, kActionId) {}
+
+void ActionCheckSecurity::DoWork() {
+  static const char* const kTag = "ActionCheckSecurity::DoWork";
+  BeginWork(kTag);
+  SendStatusMessage(wxString::Format("%s...", Translated("Integrity check")));
+  wxLogStatus("%s: Performing security check on %s scenario", kTag, platform::FromUtf8(scenario_name_));
+  if (!IsScenarioKnown()) {
+    wxLogError("%s: security check failed: no scenario %d", kTag, scenario_id_);
+    SetStatus(kIntegrityFailed);
+    return;
+  }
+  int id = core::Scenario::GetFirstHashId(scenario_id_);
+  if (id < 0) {
+    SetStatus(kHashQueryFailed);
+    return;
+  }
+  while (id > 0) {
+    const std::string algorithm = core::Scenario::GetHashType(id);
+    const std::string path = platform::ExpandPath(core::Scenario::GetHashPath(id));
+    const std::string stored = core::Scenario::GetHash(id);
+    if (!stored.empty()) {
+      std::string computed;
+      core::GetFileDigest(&computed, path, algorithm);
+      if (computed.empty()) {
+        wxLogStatus("%s: security check failed newhash is empty for hash_id %d: %s", kTag, id,
+                    platform::FromUtf8(path));
+        SetStatus(kIntegrityFailed);
+        return;
+      }
+      if (computed != stored) {
+        wxLogStatus("%s: security check failed for hash_id %d: %s", kTag, id, platform::FromUtf8(path));
+        SetStatus(kIntegrityFailed);
+        return;
+      }
+    }
+    id = core::Scenario::GetNextHashId(id, scenario_id_);
+  }
+  // A failed query half way through the walk has not checked every file.
+  SetStatus(id == 0 ? 0 : kHashQueryFailed);
+}
+
+}  // namespace harness
