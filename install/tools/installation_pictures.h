@@ -12,7 +12,7 @@ namespace install {
 // The height the heads-up display's outline picture is drawn at: the
 // display's fitted height with the installation's fonts.
 constexpr int kHudPictureWidth = 340;
-constexpr int kHudPictureHeight = 120;
+constexpr int kHudPictureHeight = 122;
 
 // Draws every picture into "<benchmark_dir>/Images/english" (with its
 // "buttons" and "backgrounds" folders), the program's icon into
