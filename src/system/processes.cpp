@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "platform/files.h"
@@ -58,18 +59,23 @@ bool IsOwnDescendant(int pid) {
   return false;
 }
 
-}  // namespace
-
-int FindOwnProcessId(const std::string& name) {
+// The first running process of that executable name that `accept`s its id.
+int FirstProcess(const std::string& name, const std::function<bool(int)>& accept) {
   std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
   if (!proc) return 0;
   while (dirent* entry = readdir(proc.get())) {
     const char* id = entry->d_name;
     if (!std::isdigit(static_cast<unsigned char>(id[0]))) continue;
     const int pid = std::atoi(id);
-    if (ExecutableName(platform::JoinPath("/proc", id)) == name && IsOwnDescendant(pid)) return pid;
+    if (ExecutableName(platform::JoinPath("/proc", id)) == name && accept(pid)) return pid;
   }
   return 0;
+}
+
+}  // namespace
+
+int FindOwnProcessId(const std::string& name) {
+  return FirstProcess(name, [](int pid) { return IsOwnDescendant(pid); });
 }
 
 bool KillOwnProcess(int pid) {
@@ -78,14 +84,7 @@ bool KillOwnProcess(int pid) {
 }
 
 int FindProcessId(const std::string& name) {
-  std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
-  if (!proc) return 0;
-  while (dirent* entry = readdir(proc.get())) {
-    const char* id = entry->d_name;
-    if (!std::isdigit(static_cast<unsigned char>(id[0]))) continue;
-    if (ExecutableName(platform::JoinPath("/proc", id)) == name) return std::atoi(id);
-  }
-  return 0;
+  return FirstProcess(name, [](int) { return true; });
 }
 
 }  // namespace sys

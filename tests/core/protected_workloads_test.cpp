@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/database/database.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/secrets.h"
 #include "support/openssl_cipher.h"
 #include "support/process.h"

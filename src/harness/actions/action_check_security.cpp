@@ -4,6 +4,7 @@
 
 #include "core/crypto/digests.h"
 #include "core/tables/scenario.h"
+#include "core/texts/message_codes.h"
 #include "platform/expand_path.h"
 #include "platform/text.h"
 
@@ -19,12 +20,12 @@ void ActionCheckSecurity::DoWork() {
   wxLogStatus("%s: Performing security check on %s scenario", kTag, platform::FromUtf8(scenario_name_));
   if (!IsScenarioKnown()) {
     wxLogError("%s: security check failed: no scenario %d", kTag, scenario_id_);
-    SetStatus(kIntegrityFailed);
+    Fail(core::status::kIntegrityCheckFailed);
     return;
   }
   int id = core::Scenario::GetFirstHashId(scenario_id_);
   if (id < 0) {
-    SetStatus(kHashQueryFailed);
+    Fail(core::status::kHashListUnreadable);
     return;
   }
   while (id > 0) {
@@ -37,19 +38,23 @@ void ActionCheckSecurity::DoWork() {
       if (computed.empty()) {
         wxLogStatus("%s: security check failed newhash is empty for hash_id %d: %s", kTag, id,
                     platform::FromUtf8(path));
-        SetStatus(kIntegrityFailed);
+        Fail(core::status::kIntegrityCheckFailed);
         return;
       }
       if (computed != stored) {
         wxLogStatus("%s: security check failed for hash_id %d: %s", kTag, id, platform::FromUtf8(path));
-        SetStatus(kIntegrityFailed);
+        Fail(core::status::kIntegrityCheckFailed);
         return;
       }
     }
     id = core::Scenario::GetNextHashId(id, scenario_id_);
   }
   // A failed query half way through the walk has not checked every file.
-  SetStatus(id == 0 ? 0 : kHashQueryFailed);
+  if (id == 0) {
+    SetStatus(core::status::kOk);
+  } else {
+    Fail(core::status::kHashListUnreadable);
+  }
 }
 
 }  // namespace harness

@@ -6,13 +6,14 @@
 // that names no scenario, or one the scenario table does not hold, fails
 // with 1010 too: nothing was checked.
 
+#include "core/texts/message_codes.h"
 #include "harness/actions/workload_file_action.h"
 
 namespace harness {
 
 class ActionCheckSecurity : public WorkloadFileAction {
  public:
-  static constexpr int kActionId = 4106;
+  static constexpr int kActionId = core::request::kCheckSecurity;
   ActionCheckSecurity(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
 };

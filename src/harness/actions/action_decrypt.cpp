@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "core/tables/scenario.h"
+#include "core/texts/message_codes.h"
 #include "harness/actions/protected_files.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
@@ -20,12 +21,12 @@ void ActionDecrypt::DoWork() {
   RestoreProtectedFiles();
   if (!IsScenarioKnown()) {
     wxLogError("%s: cannot decrypt: no scenario %d", kTag, scenario_id_);
-    SetStatus(kDecryptFailed);
+    Fail(core::status::kDecryptFailed);
     return;
   }
   int id = core::Scenario::GetFirstEncryptId(scenario_id_);
   if (id < 0) {
-    SetStatus(kEncryptQueryFailed);
+    Fail(core::status::kEncryptListUnreadable);
     return;
   }
   core::FileCipherSecrets secrets;
@@ -46,7 +47,7 @@ void ActionDecrypt::DoWork() {
     FailAndRestore();
     return;
   }
-  SetStatus(0);
+  SetStatus(core::status::kOk);
 }
 
 bool ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
@@ -72,7 +73,7 @@ bool ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
 
 void ActionDecrypt::FailAndRestore() {
   RestoreProtectedFiles();
-  SetStatus(kDecryptFailed);
+  Fail(core::status::kDecryptFailed);
 }
 
 }  // namespace harness

@@ -11,13 +11,14 @@
 // or one the scenario table does not hold, fails with 1011 too.
 
 #include "core/crypto/file_cipher.h"
+#include "core/texts/message_codes.h"
 #include "harness/actions/workload_file_action.h"
 
 namespace harness {
 
 class ActionDecrypt : public WorkloadFileAction {
  public:
-  static constexpr int kActionId = 4107;
+  static constexpr int kActionId = core::request::kDecrypt;
   ActionDecrypt(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
 

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "core/tables/scenario.h"
+#include "core/texts/message_codes.h"
 #include "harness/actions/protected_files.h"
 #include "platform/expand_path.h"
 
@@ -15,7 +16,7 @@ void ActionEncrypt::DoWork() {
   BeginWork("ActionEncrypt::DoWork");
   int id = core::Scenario::GetFirstEncryptIdByStatus(1);
   if (id < 0) {
-    SetStatus(kEncryptQueryFailed);
+    Fail(core::status::kEncryptListUnreadable);
     return;
   }
   while (id > 0) {
@@ -25,7 +26,7 @@ void ActionEncrypt::DoWork() {
     core::Scenario::SetEncryptFileStatus(id, 0);
     id = core::Scenario::GetNextEncryptIdByStatus(id, 1);
   }
-  SetStatus(0);
+  SetStatus(core::status::kOk);
 }
 
 }  // namespace harness

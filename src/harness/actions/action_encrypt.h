@@ -5,13 +5,14 @@
 // names what is shown: the work does not depend on it, so an unknown one
 // still protects every file. Only a failed first query fails (1030).
 
+#include "core/texts/message_codes.h"
 #include "harness/actions/workload_file_action.h"
 
 namespace harness {
 
 class ActionEncrypt : public WorkloadFileAction {
  public:
-  static constexpr int kActionId = 4108;
+  static constexpr int kActionId = core::request::kEncrypt;
   ActionEncrypt(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
 };

@@ -12,11 +12,6 @@ namespace harness {
 class WorkloadFileAction : public ActionNormal {
  public:
   static constexpr int kDotsFirstDelayMs = 2000;
-  // Status codes of the three requests.
-  static constexpr int kIntegrityFailed = 1010;
-  static constexpr int kDecryptFailed = 1011;
-  static constexpr int kEncryptQueryFailed = 1030;
-  static constexpr int kHashQueryFailed = 1031;
 
   // Sets the action id and starts the status dots ("Integrity check" in the
   // UI language), first tick 2000 ms later.

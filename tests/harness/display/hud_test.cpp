@@ -22,7 +22,7 @@
 #include "core/translation/ui_language.h"
 #include "harness/hud_controls.h"
 #include "harness/hud_feed.h"
-#include "install/tools/installation_pictures.h"
+#include "tools/installation_pictures.h"
 #include "screen_support.h"
 #include "support/log_capture.h"
 #include "support/test_installation.h"
