@@ -29,6 +29,8 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo fontconfig freetype2)
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The screen: its size and its pixels, straight from the X server.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 find_package(GTest)
 find_package(benchmark)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/database/database.h"
+#include "tools/protected_workloads.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
 #include "platform/registry.h"
@@ -220,9 +221,10 @@ Status AddScenarios(const std::string& source_dir, const std::string& benchmark_
   s = OpenInstallationDatabase(PathsFor(benchmark_dir));
   if (!s.ok()) return s;
   for (size_t i = 0; s.ok() && i < sql_files.size(); ++i) s = RunSqlFile(platform::JoinPath(scenarios, sql_files[i]));
+  if (s.ok()) s = CopyTree(platform::JoinPath(source_dir, "workloads"), platform::JoinPath(benchmark_dir, "workloads"));
+  if (s.ok()) s = ProtectWorkloads(benchmark_dir);
   core::CloseDatabase();
-  if (!s.ok()) return s;
-  return CopyTree(platform::JoinPath(source_dir, "workloads"), platform::JoinPath(benchmark_dir, "workloads"));
+  return s;
 }
 
 }  // namespace install

@@ -43,8 +43,9 @@ platform::Status BuildInstallationInto(const std::string& source_dir, const std:
 
 // Adds the benchmark's scenarios to an installation made by
 // BuildInstallation: runs the SQL files of `source_dir`/scenarios in name
-// order and copies the workload scripts of `source_dir`/workloads into
-// `benchmark_dir`/workloads. Kept apart from BuildInstallation so that test
+// order, copies the workload scripts of `source_dir`/workloads into
+// `benchmark_dir`/workloads and protects the files the scenarios list
+// (ProtectWorkloads). Kept apart from BuildInstallation so that test
 // installations start with empty scenario tables of their own.
 platform::Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir);
 

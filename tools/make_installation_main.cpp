@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "tools/installation_builder.h"
+#include "tools/installation_pictures.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ platform::Status Build(const std::string& source_dir, const std::string& benchma
                        const std::string& staging_dir) {
   platform::Status s = install::BuildInstallationInto(source_dir, staging_dir);
   if (s.ok()) s = install::AddScenarios(source_dir, staging_dir);
+  if (s.ok()) s = install::MakeInstallationPictures(staging_dir);
   std::string plugin;
   if (s.ok()) s = powermeter::InstallPowerMeter(platform::ProgramFolder(), staging_dir, &plugin);
   // The meter's path is stored, and later checked, as an absolute path: the

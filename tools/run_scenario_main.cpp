@@ -1,9 +1,13 @@
 // vantrel-run-scenario <scenario abbreviation>
 //
 // Runs one scenario of the installation named by BENCHMARK_DIR through the
-// Harness, as the run controller would: the settings handshake, then a
+// Harness, as the run controller would: the settings handshake, the
+// integrity check and decryption of the scenario's protected files, a
 // scenario request for each of its sections ("initialize", "script",
-// "verify"), and prints each response and the timings the scripts recorded.
+// "verify"), then the files protected again and checked once more; prints
+// each response and the timings the scripts recorded. Like the program, it
+// first puts back the protected form of any file an earlier run that failed
+// or was killed left decrypted.
 // Runs as project 1, iteration 1, retry 0. Needs a display (xvfb-run will
 // do). Exit status 0 when every section succeeded, 1 otherwise, 2 for a
 // wrong call.
@@ -27,6 +31,7 @@
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
 #include "core/texts/message_codes.h"
+#include "harness/actions/protected_files.h"
 #include "harness/harness_connection.h"
 #include "platform/numbers.h"
 #include "platform/program_folder.h"
@@ -130,6 +135,24 @@ void PrintMeasurements(int scenario_id) {
               core::SumOpidMeasurements(kProject, scenario_id, kIteration, opids));
 }
 
+const char* FileRequestName(int type) {
+  switch (type) {
+    case core::request::kCheckSecurity: return "security (integrity check)";
+    case core::request::kDecrypt: return "decrypt";
+    default: return "encrypt";
+  }
+}
+
+// One of the workload-file requests; 0 when it succeeded.
+int AskFileRequest(ControllerStandIn* controller, int type, int scenario_id) {
+  harness::MessageData request(type);
+  request.SetInt("scenario", scenario_id);
+  harness::MessageData response;
+  if (!controller->Ask(request, &response)) return 1;
+  std::printf("%s -> status %s\n", FileRequestName(type), Variable(response, "status").c_str());
+  return Variable(response, "status") == "0" ? 0 : 1;
+}
+
 int RunScenario(const std::string& abbreviation) {
   const int scenario_id = core::Scenario::GetIdByAbbr(abbreviation);
   if (scenario_id <= 0) {
@@ -147,6 +170,10 @@ int RunScenario(const std::string& abbreviation) {
   if (!controller.Ask(harness::MessageData(core::request::kSettings), &response)) {
     std::fprintf(stderr, "vantrel-run-scenario: the Harness did not answer the handshake\n");
     failures = 1;
+  }
+  // The scenario's protected files: checked and made runnable first.
+  for (int type : {core::request::kCheckSecurity, core::request::kDecrypt}) {
+    if (failures == 0) failures = AskFileRequest(&controller, type, scenario_id);
   }
   int script_count = 0;
   double progress = 0.0;
@@ -180,6 +207,10 @@ int RunScenario(const std::string& abbreviation) {
     response.GetDouble("projectprogress", &progress);
     if (Variable(response, "status") != "0") failures = 1;
   }
+  // Protected again whatever happened, and checked.
+  for (int type : {core::request::kEncrypt, core::request::kCheckSecurity}) {
+    if (AskFileRequest(&controller, type, scenario_id) != 0) failures = 1;
+  }
   connection.harness.reset();
   PrintMeasurements(scenario_id);
   return failures;
@@ -211,6 +242,7 @@ int main(int argc, char** argv) {
   wxLog::SetLogLevel(wxLOG_Warning);
   int result = 1;
   {
+    harness::RestoreProtectedFiles();
     auto loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopActivator activator(loop.get());
     result = RunScenario(abbreviation);

@@ -18,3 +18,15 @@ INSERT INTO scenario_script (scenario_id, script_type, name, executable, backgro
   (1, 'script', 'Checksum', '%BENCHMARK_DIR%/workloads/compression/checksum.bat', 0, 1),
   (1, 'script', 'Test archive', '%BENCHMARK_DIR%/workloads/compression/test_archive.bat', 0, 0),
   (1, 'verify', 'Verify checksum', '%BENCHMARK_DIR%/workloads/compression/verify.bat', 0, 0);
+
+-- The scenario's script files ship protected: the installation builder
+-- encrypts each listed file in place with the installation's own pass phrase
+-- and salt and stores the digest of its protected form in scenario_hash, so
+-- a run checks and decrypts them first and protects them again afterwards.
+INSERT INTO scenario_encrypt (scenario_id, path, type, file_status) VALUES
+  (1, '%BENCHMARK_DIR%/workloads/compression/common.sh', 'sh', 0),
+  (1, '%BENCHMARK_DIR%/workloads/compression/prepare.bat', 'bat', 0),
+  (1, '%BENCHMARK_DIR%/workloads/compression/compress.bat', 'bat', 0),
+  (1, '%BENCHMARK_DIR%/workloads/compression/checksum.bat', 'bat', 0),
+  (1, '%BENCHMARK_DIR%/workloads/compression/test_archive.bat', 'bat', 0),
+  (1, '%BENCHMARK_DIR%/workloads/compression/verify.bat', 'bat', 0);

@@ -2,8 +2,11 @@
 
 #include "core/texts/message_codes.h"
 #include "harness/actions/action_admin_check.h"
+#include "harness/actions/action_check_security.h"
 #include "harness/actions/action_checkpoint.h"
+#include "harness/actions/action_decrypt.h"
 #include "harness/actions/action_default.h"
+#include "harness/actions/action_encrypt.h"
 #include "harness/actions/action_get_version.h"
 #include "harness/actions/action_idle.h"
 #include "harness/actions/action_invalid.h"
@@ -15,10 +18,12 @@
 #include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_screen_capture.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
 #include "harness/actions/action_system_config.h"
 #include "harness/actions/action_unavailable.h"
+#include "harness/actions/action_verify_settings.h"
 #include "harness/actions/action_wireless_adapter.h"
 
 namespace harness {
@@ -55,12 +60,12 @@ constexpr Entry kActions[] = {
     {kIdle, "ActionIdle", Make<ActionIdle>},
     {kRunScenario, "ActionRunScenario", Make<ActionRunScenario>},
     {kSetUiMode, "ActionSetUIMode", nullptr},
-    {kCheckSecurity, "ActionCheckSecurity", nullptr},
-    {kDecrypt, "ActionDecrypt", nullptr},
-    {kEncrypt, "ActionEncrypt", nullptr},
+    {kCheckSecurity, "ActionCheckSecurity", Make<ActionCheckSecurity>},
+    {kDecrypt, "ActionDecrypt", Make<ActionDecrypt>},
+    {kEncrypt, "ActionEncrypt", Make<ActionEncrypt>},
     {kProcessIdleTasks, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
     {kCheckpoint, "ActionCheckpoint", Make<ActionCheckpoint>},
-    {kScreenCapture, "ActionScreenCapture", nullptr},
+    {kScreenCapture, "ActionScreenCapture", Make<ActionScreenCapture>},
     {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
     {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
     {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
@@ -73,7 +78,7 @@ constexpr Entry kActions[] = {
     {kAdminCheck, "ActionAdminCheck", Make<ActionAdminCheck>},
     {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
     {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
-    {kVerifySettings, "ActionVerifySettings", nullptr},
+    {kVerifySettings, "ActionVerifySettings", Make<ActionVerifySettings>},
     {kGetSystemDescription, "ActionGetSystemDescription", nullptr},
     {kGetPowerState, "ActionGetPowerState", Make<ActionGetPowerState>},
     {kGetBatteryCondition, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},

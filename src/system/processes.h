@@ -10,4 +10,13 @@ namespace sys {
 // 0 when none.
 int FindProcessId(const std::string& name);
 
+// The same among this process's own descendants only (children,
+// grandchildren ...); 0 when none. The program may end those it started,
+// never a process of the host.
+int FindOwnProcessId(const std::string& name);
+
+// Ends one of this process's own descendants at once (SIGKILL). False when
+// `pid` is not one of them or the signal could not be sent.
+bool KillOwnProcess(int pid);
+
 }  // namespace sys

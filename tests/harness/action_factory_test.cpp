@@ -9,8 +9,11 @@
 #include <typeindex>
 
 #include "harness/actions/action_admin_check.h"
+#include "harness/actions/action_check_security.h"
 #include "harness/actions/action_checkpoint.h"
+#include "harness/actions/action_decrypt.h"
 #include "harness/actions/action_default.h"
+#include "harness/actions/action_encrypt.h"
 #include "harness/actions/action_get_version.h"
 #include "harness/actions/action_idle.h"
 #include "harness/actions/action_invalid.h"
@@ -22,10 +25,12 @@
 #include "harness/actions/action_process_idle_tasks.h"
 #include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
+#include "harness/actions/action_screen_capture.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
 #include "harness/actions/action_system_config.h"
 #include "harness/actions/action_unavailable.h"
+#include "harness/actions/action_verify_settings.h"
 #include "harness/actions/action_wireless_adapter.h"
 #include "platform/clock.h"
 #include "support/test_installation.h"
@@ -57,6 +62,11 @@ std::string ClassOf(const Action& action) {
       KNOWN(ActionConfigureNetwork),       KNOWN(ActionDisableNetwork),        KNOWN(ActionEnableNetwork),
       KNOWN(ActionRemoveSnapshot),         KNOWN(ActionWirelessAdapterStatus),
 #undef KNOWN
+      {typeid(ActionCheckSecurity), "ActionCheckSecurity"},
+      {typeid(ActionDecrypt), "ActionDecrypt"},
+      {typeid(ActionEncrypt), "ActionEncrypt"},
+      {typeid(ActionScreenCapture), "ActionScreenCapture"},
+      {typeid(ActionVerifySettings), "ActionVerifySettings"},
   };
   for (const auto& [known_type, name] : known) {
     if (known_type == type) return name;
@@ -76,12 +86,12 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {core::request::kSetUiMode, "unavailable:ActionSetUIMode"},
       {core::request::kScenarioScript, "ActionInvalid"},  // "scenario_script"
       {core::request::kScenarioVerify, "ActionInvalid"},  // "scenario_verify"
-      {core::request::kCheckSecurity, "unavailable:ActionCheckSecurity"},
-      {core::request::kDecrypt, "unavailable:ActionDecrypt"},
-      {core::request::kEncrypt, "unavailable:ActionEncrypt"},
+      {core::request::kCheckSecurity, "ActionCheckSecurity"},
+      {core::request::kDecrypt, "ActionDecrypt"},
+      {core::request::kEncrypt, "ActionEncrypt"},
       {core::request::kProcessIdleTasks, "ActionProcessIdleTasks"},
       {core::request::kCheckpoint, "ActionCheckpoint"},
-      {core::request::kScreenCapture, "unavailable:ActionScreenCapture"},
+      {core::request::kScreenCapture, "ActionScreenCapture"},
       {core::request::kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout"},
       {core::request::kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout"},
       {core::request::kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout"},
@@ -94,7 +104,7 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {core::request::kAdminCheck, "ActionAdminCheck"},
       {core::request::kGetVersion, "ActionGetVersion"},
       {core::request::kCleanPrefetchFolder, "ActionCleanPrefetchFolder"},
-      {core::request::kVerifySettings, "unavailable:ActionVerifySettings"},
+      {core::request::kVerifySettings, "ActionVerifySettings"},
       {core::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
       {core::request::kGetSystemDescription, "unavailable:ActionGetSystemDescription"},
       {core::request::kGetPowerState, "ActionGetPowerState"},

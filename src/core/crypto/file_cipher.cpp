@@ -1,5 +1,6 @@
 #include "core/crypto/file_cipher.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -23,6 +24,7 @@ constexpr int kKeyLength = 32;
 // Large pieces keep decryption close to the cipher's own speed; the piece
 // size does not change the output.
 constexpr size_t kPieceSize = 1 << 16;
+constexpr const char* kPartialMark = ".decrypting-";
 
 struct CipherContextDeleter {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -47,9 +49,11 @@ class FileDescriptor {
 };
 
 // The half-written plaintext beside the output; removed unless committed.
+// Its name marks it as such, so that a clean-up after a killed process can
+// find and remove it (RemovePartialDecryptions).
 class PendingFile {
  public:
-  explicit PendingFile(const std::string& output_path) : path_(output_path + ".XXXXXX") {
+  explicit PendingFile(const std::string& output_path) : path_(output_path + kPartialMark + "XXXXXX") {
     fd_ = ::mkostemp(&path_[0], O_CLOEXEC);
     if (fd_ < 0) path_.clear();
   }
@@ -96,18 +100,20 @@ bool DeriveKey(const FileCipherSecrets& secrets, unsigned char* key, unsigned ch
   return length == kKeyLength;
 }
 
-bool Decrypt(const FileCipherSecrets& secrets, const std::string& protected_path, const std::string& output_path) {
+// Runs the whole input file through the cipher in one direction.
+bool Transform(const FileCipherSecrets& secrets, const std::string& input_path, const std::string& output_path,
+               bool encrypt) {
   unsigned char key[EVP_MAX_KEY_LENGTH];
   unsigned char iv[EVP_MAX_IV_LENGTH];
   bool derived = DeriveKey(secrets, key, iv);
   CipherContext context(EVP_CIPHER_CTX_new());
   bool ready = derived && context &&
-               EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv) == 1;
+               EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1;
   OPENSSL_cleanse(key, sizeof(key));
   OPENSSL_cleanse(iv, sizeof(iv));
   if (!ready) return false;
 
-  FileDescriptor input(::open(protected_path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor input(::open(input_path.c_str(), O_RDONLY | O_CLOEXEC));
   if (input.get() < 0) return false;
   struct stat st;
   if (::fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -124,19 +130,42 @@ bool Decrypt(const FileCipherSecrets& secrets, const std::string& protected_path
     if (got < 0) return false;
     if (got == 0) break;
     int produced = 0;
-    if (EVP_DecryptUpdate(context.get(), out.data(), &produced, in.data(), static_cast<int>(got)) != 1) return false;
+    if (EVP_CipherUpdate(context.get(), out.data(), &produced, in.data(), static_cast<int>(got)) != 1) return false;
     if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
   }
-  // Fails for a length that is not a multiple of the block, for an empty
-  // file and for a last block without valid padding: the file is damaged
-  // or was made with other secrets.
+  // Decrypting fails here for a length that is not a multiple of the block,
+  // for an empty file and for a last block without valid padding: the file
+  // is damaged or was made with other secrets.
   int produced = 0;
-  if (EVP_DecryptFinal_ex(context.get(), out.data(), &produced) != 1) return false;
+  if (EVP_CipherFinal_ex(context.get(), out.data(), &produced) != 1) return false;
   if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
   return output.Commit(output_path, st.st_mode & 0777);
 }
 
 }  // namespace
+
+bool EncryptFile(const std::string& plain_path, const std::string& output_path, const FileCipherSecrets& secrets) {
+  bool ok = Transform(secrets, plain_path, output_path, true);
+  if (!ok) ERR_clear_error();
+  return ok;
+}
+
+int RemovePartialDecryptions(const std::string& output_path) {
+  const size_t slash = output_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : output_path.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? output_path : output_path.substr(slash + 1)) + kPartialMark;
+  DIR* handle = ::opendir(folder.c_str());
+  if (handle == nullptr) return 0;
+  int removed = 0;
+  while (dirent* entry = ::readdir(handle)) {
+    const std::string name = entry->d_name;
+    // mkostemp's six characters follow the mark.
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (::unlink((folder + name).c_str()) == 0) ++removed;
+  }
+  ::closedir(handle);
+  return removed;
+}
 
 platform::Status FileCipherSecrets::Load(FileCipherSecrets* secrets) {
   platform::Secrets values;
@@ -148,7 +177,7 @@ platform::Status FileCipherSecrets::Load(FileCipherSecrets* secrets) {
 
 bool DecryptFile(const std::string& protected_path, const std::string& output_path,
                  const FileCipherSecrets& secrets) {
-  bool ok = Decrypt(secrets, protected_path, output_path);
+  bool ok = Transform(secrets, protected_path, output_path, false);
   if (!ok) ERR_clear_error();  // leave no stale errors for the next OpenSSL caller
   return ok;
 }

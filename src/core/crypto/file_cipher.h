@@ -32,4 +32,14 @@ bool DecryptFile(const std::string& protected_path, const std::string& output_pa
 // The same with the pass phrase and salt of the installation's secrets.
 bool DecryptFile(const std::string& protected_path, const std::string& output_path);
 
+// Makes the protected form of a plain file (what the installation ships),
+// in the same all-or-nothing way: the output appears only when complete
+// and carries the plain file's permission bits.
+bool EncryptFile(const std::string& plain_path, const std::string& output_path, const FileCipherSecrets& secrets);
+
+// Removes the half-written plaintext that a DecryptFile into `output_path`
+// leaves beside it when its process is killed half way; answers how many
+// such files went. The output path itself is not touched.
+int RemovePartialDecryptions(const std::string& output_path);
+
 }  // namespace core

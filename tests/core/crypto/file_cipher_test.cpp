@@ -1,12 +1,17 @@
 #include "core/crypto/file_cipher.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/files.h"
 #include "platform/secrets.h"
+#include "support/openssl_cipher.h"
 #include "support/process.h"
 #include "support/test_environment.h"
 
@@ -20,39 +25,10 @@ using testing_support::WriteTextFile;
 
 const core::FileCipherSecrets kSecrets{"0A1B2C3D4E5F60718293A4B5C", "9F8E7D6C5B4A39281706F5E4D"};
 
-// Key and IV as EVP_BytesToKey gives them (SHA-1, 5 rounds, the first 8
-// characters of the salt text), computed without our code.
-constexpr const char* kDeriveKeyScript = R"(
-import hashlib, sys
-data, salt = sys.argv[1].encode(), sys.argv[2].encode()[:8]
-out, block = b'', b''
-while len(out) < 48:
-    block = hashlib.sha1(block + data + salt).digest()
-    for _ in range(4):
-        block = hashlib.sha1(block).digest()
-    out += block
-print(out[:32].hex(), out[32:48].hex())
-)";
-
-struct KeyAndIv {
-  std::string key, iv;
-};
-
-KeyAndIv DeriveIndependently(const core::FileCipherSecrets& secrets) {
-  auto result = RunProcess({"python3", "-c", kDeriveKeyScript, secrets.passphrase, secrets.salt});
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  size_t blank = result.output.find(' ');
-  return {result.output.substr(0, blank), result.output.substr(blank + 1, 32)};
-}
-
-// Encrypts with the openssl tool; `pad` false leaves the plaintext's own
-// last block as the "padding" (used to make a file with invalid padding).
+// Encrypts with the openssl tool, the key derived without our code.
 void OpensslEncrypt(const std::string& plain, const std::string& out, bool pad = true) {
-  static const KeyAndIv k = DeriveIndependently(kSecrets);
-  std::vector<std::string> argv = {"openssl", "enc", "-aes-256-cbc", "-K", k.key, "-iv", k.iv, "-in", plain, "-out", out};
-  if (!pad) argv.push_back("-nopad");
-  auto result = RunProcess(argv);
-  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  static const testing_support::CipherKey key = testing_support::DeriveCipherKey(kSecrets.passphrase, kSecrets.salt);
+  ASSERT_TRUE(testing_support::OpensslEncrypt(key, plain, out, pad));
 }
 
 std::string PatternBytes(size_t length) {
@@ -168,6 +144,71 @@ TEST(FileCipherTest, TakesPassPhraseAndSaltFromTheSecretsFile) {
   ScopedEnv missing(platform::kSecretsVariable, dir.File("no-secrets"));
   EXPECT_FALSE(core::DecryptFile(dir.File("file.enc"), dir.File("out2")));
   EXPECT_FALSE(Exists(dir.File("out2")));
+}
+
+}  // namespace
+
+namespace {
+
+// A process killed in the middle of a decryption (here by the file-size
+// limit, which ends it at a known point: half-way through writing) leaves
+// half-written plaintext beside the output; the clean-up removes exactly
+// that and nothing else.
+TEST(FileCipherTest, PartialPlaintextOfAKilledProcessIsFoundAndRemoved) {
+  TempDir dir;
+  WriteTextFile(dir.File("plain"), PatternBytes(1 << 20));
+  OpensslEncrypt(dir.File("plain"), dir.File("tool.enc"));
+  WriteTextFile(dir.File("tool.other"), "unrelated");
+  WriteTextFile(dir.File("tool.decrypting-toolong"), "not ours either");
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    struct rlimit small = {100000, 100000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    core::DecryptFile(dir.File("tool.enc"), dir.File("tool"), kSecrets);
+    ::_exit(0);  // not reached: the limit kills the process first
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+  EXPECT_FALSE(Exists(dir.File("tool")));
+  auto before = RunProcess({"sh", "-c", "ls -A '" + dir.path() + "' | grep -c '^tool\\.decrypting-......$'"});
+  EXPECT_EQ(before.output, "1\n");
+  EXPECT_EQ(core::RemovePartialDecryptions(dir.File("tool")), 1);
+  auto listing = RunProcess({"ls", "-A", dir.path()});
+  EXPECT_EQ(listing.output, "plain\ntool.decrypting-toolong\ntool.enc\ntool.other\n");
+  EXPECT_EQ(core::RemovePartialDecryptions(dir.File("tool")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the installation ships: our protected files are what openssl makes
+// of the plaintext, so openssl decrypts them byte-exact.
+TEST(FileCipherTest, EncryptsWhatOpensslDecryptsByteExact) {
+  TempDir dir;
+  const testing_support::CipherKey key = testing_support::DeriveCipherKey(kSecrets.passphrase, kSecrets.salt);
+  for (size_t length : {0u, 1u, 16u, 17u, 70000u}) {
+    SCOPED_TRACE(length);
+    const std::string plain = PatternBytes(length);
+    WriteTextFile(dir.File("plain"), plain);
+    ASSERT_EQ(::chmod(dir.File("plain").c_str(), 0700), 0);
+    ASSERT_TRUE(core::EncryptFile(dir.File("plain"), dir.File("plain.enc"), kSecrets));
+    EXPECT_EQ(ReadTextFile(dir.File("plain.enc")).size(), (length / 16 + 1) * 16);
+    ASSERT_TRUE(testing_support::OpensslDecrypt(key, dir.File("plain.enc"), dir.File("by-openssl")));
+    EXPECT_EQ(ReadTextFile(dir.File("by-openssl")), plain);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File("plain.enc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  EXPECT_FALSE(core::EncryptFile(dir.File("missing"), dir.File("missing.enc"), kSecrets));
+  EXPECT_FALSE(Exists(dir.File("missing.enc")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "support/test_environment.h"
 
 namespace xml_test {
@@ -17,48 +18,7 @@ inline std::string Fixture(const std::string& name) {
   return testing_support::SourceDir() + "/tests/core/xml/fixtures/" + name;
 }
 
-// Records every message, verbose ones included, while it lives.
-class LogCapture : public wxLog {
- public:
-  LogCapture() {
-    previous_ = wxLog::SetActiveTarget(this);
-    was_verbose_ = wxLog::GetVerbose();
-    wxLog::SetVerbose(true);
-  }
-  ~LogCapture() override {
-    wxLog::SetActiveTarget(previous_);
-    wxLog::SetVerbose(was_verbose_);
-  }
-  struct Record {
-    wxLogLevel level;
-    std::string text;
-  };
-  const std::vector<Record>& records() const { return records_; }
-  // Whether a message at that level holds the text.
-  bool Has(wxLogLevel level, const std::string& part) const {
-    for (const Record& r : records_) {
-      if (r.level == level && r.text.find(part) != std::string::npos) return true;
-    }
-    return false;
-  }
-  bool HasAny(wxLogLevel level) const {
-    for (const Record& r : records_) {
-      if (r.level == level) return true;
-    }
-    return false;
-  }
-  void Clear() { records_.clear(); }
-
- protected:
-  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
-    records_.push_back({level, message.utf8_string()});
-  }
-
- private:
-  wxLog* previous_ = nullptr;
-  bool was_verbose_ = false;
-  std::vector<Record> records_;
-};
+using testing_support::LogCapture;
 
 class ScopedWorkingDirectory {
  public:

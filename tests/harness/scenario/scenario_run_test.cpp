@@ -251,11 +251,32 @@ TEST_F(ScenarioTest, ShippedCompressionScenarioRecordsEachOperation) {
   // The real work must fit in the scaled time-out, even on a loaded machine.
   SetEnv("VANTREL_TIME_SCALE", "10");
   SetEnv("BENCHMARK_TIMEOUT_MULT", "10");
+  // The scripts ship protected: checked and decrypted first, protected
+  // again afterwards, byte for byte as shipped.
+  const std::string folder = installation_->benchmark_dir() + "/workloads/compression/";
+  const char* const kFiles[] = {"common.sh", "prepare.bat", "compress.bat", "checksum.bat", "test_archive.bat",
+                                "verify.bat"};
+  for (const char* file : kFiles) {
+    ASSERT_EQ(testing_support::RunProcess({"cp", folder + file, Marker(file)}).exit_code, 0);
+  }
+  auto file_request = [&](int type) {
+    MessageData request(type);
+    request.SetInt("scenario", scenario_id);
+    listener_.completions = 0;
+    return Get(Run(request), "status");
+  };
+  EXPECT_EQ(file_request(4106), "0");
+  EXPECT_EQ(file_request(4107), "0");
   for (const char* section : {"initialize", "script", "verify"}) {
     SCOPED_TRACE(section);
     listener_.completions = 0;
     MessageData response = Run(Request(scenario_id, section), 60000);
     EXPECT_EQ(Get(response, "status"), "0") << Get(response, "errormessage");
+  }
+  EXPECT_EQ(file_request(4108), "0");
+  EXPECT_EQ(file_request(4106), "0");
+  for (const char* file : kFiles) {
+    EXPECT_EQ(testing_support::RunProcess({"cmp", Marker(file), folder + file}).exit_code, 0) << file;
   }
   testing_support::ProcessResult rows = installation_->Sqlcipher(
       "SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0 FROM measure_performance "

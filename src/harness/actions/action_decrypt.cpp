@@ -1,0 +1,79 @@
+#include "harness/actions/action_decrypt.h"
+
+#include <unistd.h>
+#include <wx/log.h>
+
+#include "core/tables/scenario.h"
+#include "core/texts/message_codes.h"
+#include "harness/actions/protected_files.h"
+#include "platform/expand_path.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace harness {
+
+ActionDecrypt::ActionDecrypt(wxEvtHandler* handler, int completion_id)
+    : WorkloadFileAction(handler, completion_id, kActionId) {}
+
+void ActionDecrypt::DoWork() {
+  static const char* const kTag = "ActionDecrypt::DoWork";
+  BeginWork(kTag);
+  RestoreProtectedFiles();
+  if (!IsScenarioKnown()) {
+    wxLogError("%s: cannot decrypt: no scenario %d", kTag, scenario_id_);
+    Fail(core::status::kDecryptFailed);
+    return;
+  }
+  int id = core::Scenario::GetFirstEncryptId(scenario_id_);
+  if (id < 0) {
+    Fail(core::status::kEncryptListUnreadable);
+    return;
+  }
+  core::FileCipherSecrets secrets;
+  if (id > 0 && !core::FileCipherSecrets::Load(&secrets).ok()) {
+    wxLogError("%s: the installation's file secrets cannot be read", kTag);
+    FailAndRestore();
+    return;
+  }
+  while (id > 0) {
+    if (!DecryptRow(id, secrets)) {
+      FailAndRestore();
+      return;
+    }
+    id = core::Scenario::GetNextEncryptId(id, scenario_id_);
+  }
+  if (id < 0) {
+    // The walk broke off: files of the scenario may still be protected.
+    FailAndRestore();
+    return;
+  }
+  SetStatus(core::status::kOk);
+}
+
+bool ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
+  const std::string path = platform::ExpandPath(core::Scenario::GetEncryptPath(id));
+  const std::string protected_path = ProtectedPathFor(path);
+  wxLogStatus("decrypt the following file %s", platform::FromUtf8(path));
+  // The row is marked before the file is touched, so whatever a kill leaves
+  // behind from here on is put back by RestoreProtectedFiles.
+  if (core::Scenario::SetEncryptFileStatus(id, 1) != 0) return false;
+  // An existing ".enc" file is what an earlier, interrupted decrypt moved
+  // aside: it is the protected form, and the file at the path is not.
+  if (!platform::IsRegularFile(protected_path) && !MoveFile(path, protected_path)) {
+    wxLogStatus("%s: cannot move %s aside", "ActionDecrypt::DoWork", platform::FromUtf8(path));
+    return false;
+  }
+  if (!core::DecryptFile(protected_path, path, secrets)) {
+    wxLogStatus("enable to decrypt %s", platform::FromUtf8(path));
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ActionDecrypt::FailAndRestore() {
+  RestoreProtectedFiles();
+  Fail(core::status::kDecryptFailed);
+}
+
+}  // namespace harness

@@ -1,0 +1,68 @@
+#pragma once
+// A small modal message box with a warning picture, a message, two buttons
+// and a count-down line ("Exiting in 180 seconds") that answers by itself
+// when the count-down runs out. The run controller and the application ask
+// the user with it before they go on by themselves.
+//
+// Answers: 5100 (wxID_OK) for the first button, 5101 (wxID_CANCEL) for the
+// second and for the close box. When the time runs out it answers the
+// default: the first button when the default answer is 4 (wxOK), else the
+// second. The count-down ticks through the platform clock, so a test can
+// speed it up. GUI thread only.
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class wxButton;
+class wxStaticText;
+
+namespace harness {
+
+class MsgTimerDialog : public wxDialog {
+ public:
+  static constexpr int kTimerId = 5999;
+  static constexpr int kFirstButtonId = 6000;
+  static constexpr int kSecondButtonId = 6001;
+  static constexpr int kFirstAnswer = 5100;
+  static constexpr int kSecondAnswer = 5101;
+  static constexpr int kFirstIsDefault = 4;
+  static constexpr int kWrapWidth = 500;
+
+  MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message, const wxString& action_text,
+                 int seconds, const wxString& first_label, const wxString& second_label, int default_answer,
+                 int step_seconds);
+  ~MsgTimerDialog() override;
+
+  // Starts the count-down, then the modal loop; 5100 or 5101.
+  int ShowModal() override;
+  // "<message>\n\n<action> in <n> second(s)".
+  void UpdateText();
+
+  wxString GetText() const;
+  int GetRemainingSeconds() const { return remaining_; }
+
+ private:
+  void OnTimer(wxTimerEvent& event);
+  void OnContinue(wxCommandEvent& event);
+  void OnCancel(wxCommandEvent& event);
+  void StopTimer();
+  int DefaultAnswer() const { return default_answer_ == kFirstIsDefault ? kFirstAnswer : kSecondAnswer; }
+
+  wxString message_;
+  wxString action_text_;
+  int default_answer_;
+  int total_;
+  int remaining_;
+  int step_;
+  wxStaticText* text_ = nullptr;
+  wxButton* first_ = nullptr;
+  wxButton* second_ = nullptr;
+  // Exists only while the dialog is shown modally.
+  std::unique_ptr<wxTimer> timer_;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace harness

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs a test program on an X server of its own: a fresh Xvfb whose single
+# screen is 1024 x 768 at 24 bits, with no window manager, so tests that
+# draw, capture and measure windows see only their own windows and a screen
+# of known size, whatever else runs in parallel. The server takes the first
+# free display number itself (-displayfd), so parallel runs never collide.
+set -u
+tmp=$(mktemp -d) || exit 1
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
+server=$!
+while ! grep -q . "$tmp/display" 2>/dev/null; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    cat "$tmp/log" >&2
+    rm -rf "$tmp"
+    echo "own_display: Xvfb did not start" >&2
+    exit 1
+  fi
+  sleep 0.01
+done
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
+"$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+rm -rf "$tmp"
+exit $status
