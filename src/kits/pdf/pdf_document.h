@@ -87,9 +87,9 @@ class PdfDocument {
   // Width of `text` in the current font, in the document's unit.
   double GetStringWidth(const std::string& text);
 
-  // The markup writer: lays out the limited markup the report writes (see
-  // markup_writer.h) from the current position, breaking pages between table
-  // rows. False when the text is not well-formed markup.
+  // The markup writer: lays out the limited markup the report writes from
+  // the current position, breaking pages between table rows. False when the
+  // text cannot be laid out (for now: always, the writer is not built yet).
   bool WriteXml(const std::string& markup);
 
   // Document information.
