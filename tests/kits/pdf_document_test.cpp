@@ -152,6 +152,7 @@ TEST_F(PdfDocumentTest, ProtectionIsAes128RevisionFourWithThePermissionsAndTheAt
   ASSERT_TRUE(doc_.SaveAsFile(Pdf())) << doc_.LastError();
 
   Tool({"qpdf", "--check", Pdf()});
+  EXPECT_EQ(ReadAll(Pdf()).find(owner), std::string::npos) << "the owner password is in the file";
   const std::string encryption = Tool({"qpdf", "--show-encryption", Pdf()});
   for (const char* expected : {"R = 4", "stream encryption method: AESv2", "string encryption method: AESv2",
                                "print low resolution: allowed", "print high resolution: allowed",
