@@ -1,0 +1,18 @@
+#pragma once
+// Draws a chart off-screen into a PNG file of exactly the asked size. Needs
+// no display. False (with a reason in `error`) for a size that is not
+// positive, a plot whose series do not fit its categories, or a file that
+// cannot be written; a failed write leaves no file.
+
+#include <string>
+
+#include "kits/chart/chart_model.h"
+
+namespace kits::chart {
+
+bool RenderBarChart(const Chart& chart, const BarPlot& plot, int width, int height, const std::string& png_path,
+                    std::string* error);
+bool RenderLineChart(const Chart& chart, const XYPlot& plot, int width, int height, const std::string& png_path,
+                     std::string* error);
+
+}  // namespace kits::chart

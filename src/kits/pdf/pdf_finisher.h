@@ -1,0 +1,44 @@
+#pragma once
+// The last step of saving: cairo writes pages, fonts and metadata but can
+// neither encrypt nor embed files, so the finished bytes pass through qpdf,
+// which attaches the files, applies the protection and writes the result.
+
+#include <string>
+#include <vector>
+
+namespace kits::pdf {
+
+// User-access permission bits of the PDF standard.
+enum Permission : int {
+  kPermissionPrint = 4,
+  kPermissionModify = 8,
+  kPermissionCopy = 16,
+  kPermissionAnnotate = 32,
+  kPermissionFillForms = 256,
+  kPermissionExtract = 512,  // for accessibility
+  kPermissionAssemble = 1024,
+  kPermissionPrintHighResolution = 2048,
+};
+
+enum class EncryptionMethod { kAesV2 };  // AES-128, standard security handler revision 4
+
+struct Protection {
+  int permissions = 0;
+  std::string user_password;
+  std::string owner_password;
+  EncryptionMethod method = EncryptionMethod::kAesV2;
+};
+
+struct Attachment {
+  std::string name;         // the name readers show, such as "results.xml"
+  std::string description;  // may be empty
+  std::string bytes;
+};
+
+// Writes `pdf` with the attachments (and, when `protection` is given, the
+// encryption) to `path`. The file appears only complete: it is written aside
+// and renamed into place, and nothing is left behind on failure.
+bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachments, const Protection* protection,
+               const std::string& path, std::string* error);
+
+}  // namespace kits::pdf
