@@ -4,11 +4,9 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
-#include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/translation/language.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 
@@ -90,11 +88,8 @@ void BatteryState::ShowUnplugDialog() {
     const int exit_code = controller_->Environment().RunBatchFile(batch);
     wxLogVerbose("%s: unplugn.bat exited with %d exit code", kTag, exit_code);
   }
-  const std::string title = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
-                            " " + core::Benchmark::GetValue("version");
-  const std::string message = core::Language::Translate("Please unplug the power supply to start the test",
-                                                        core::Language::kEnglish, core::Language::GetLanguage());
-  unplug_dialog_ = controller_->Environment().CreateWaitDialog(controller_, title, message);
+  unplug_dialog_ = controller_->Environment().CreateWaitDialog(
+      controller_, BenchmarkTitle(), Translated("Please unplug the power supply to start the test"));
   if (!unplug_dialog_->IsShown()) unplug_dialog_->Show();
 }
 

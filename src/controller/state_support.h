@@ -37,6 +37,12 @@ int CurrentProjectId();
 // Records a failure (code and text) on the current project.
 void RecordError(int code, const std::string& text = std::string());
 
+// "<company> <benchmark name> <version>", the title of the state's windows.
+std::string BenchmarkTitle();
+
+// An English text in the user-interface language.
+std::string Translated(const std::string& english);
+
 // Sends the record posted over the controller's channel; false when it
 // cannot be sent (no channel, not connected).
 bool SendRequest(IController* controller, const harness::MessageData& record);

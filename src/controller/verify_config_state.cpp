@@ -4,11 +4,9 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
-#include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
-#include "core/translation/language.h"
 #include "harness/status_event.h"
 #include "platform/text.h"
 
@@ -23,10 +21,6 @@ constexpr int kPass = 0;
 constexpr int kWarning = 1;
 constexpr int kFail = 2;
 constexpr int kCannotPingGateway = 1024;
-
-std::string Translated(const std::string& english) {
-  return core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage());
-}
 
 
 }  // namespace
@@ -58,11 +52,9 @@ int VerifyConfigState::Enter() {
 }
 
 int VerifyConfigState::RunSteps() {
-  const std::string title = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
-                            " " + core::Benchmark::GetValue("version");
   const std::vector<std::string> scenarios = core::Project::GetScenarioList(CurrentProjectId());
   if (!scenarios.empty()) key_ = scenarios.front();
-  if (!dialog_) dialog_ = controller_->Environment().CreateVerifyDialog(controller_, title);
+  if (!dialog_) dialog_ = controller_->Environment().CreateVerifyDialog(controller_, BenchmarkTitle());
   if (!dialog_->IsShown()) dialog_->Show();
   dialog_->RefreshList();
   if (scenarios.empty()) return kStay;

@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 
 #include "controller/controller_ids.h"
+#include "controller/state_support.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
 #include "platform/expand_path.h"
@@ -19,10 +20,7 @@ namespace {
 constexpr int kContinueId = 4001;
 constexpr int kCancelId = 4002;
 
-wxString Translated(const char* english) {
-  return platform::FromUtf8(
-      core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
-}
+wxString TranslatedLabel(const char* english) { return platform::FromUtf8(Translated(english)); }
 
 std::string ImageFolder() {
   const std::string base = platform::ExpandPath("%BENCHMARK_DIR%/Images");
@@ -75,20 +73,20 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
   top->AddSpacer(30);
   list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
   list_->SetImageList(&images_, wxIMAGE_LIST_SMALL);
-  list_->InsertColumn(0, Translated("Status"), wxLIST_FORMAT_LEFT, 60);
-  list_->InsertColumn(1, Translated("Title"), wxLIST_FORMAT_LEFT, 170);
-  list_->InsertColumn(2, Translated("Description"), wxLIST_FORMAT_LEFT, 380);
+  list_->InsertColumn(0, TranslatedLabel("Status"), wxLIST_FORMAT_LEFT, 60);
+  list_->InsertColumn(1, TranslatedLabel("Title"), wxLIST_FORMAT_LEFT, 170);
+  list_->InsertColumn(2, TranslatedLabel("Description"), wxLIST_FORMAT_LEFT, 380);
   top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
   top->AddSpacer(8);
   auto* bottom = new wxBoxSizer(wxHORIZONTAL);
   note_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(445, -1));
   note_->SetForegroundColour(*wxBLACK);
   bottom->Add(note_, 0, wxLEFT, 10);
-  auto* continue_button = new wxButton(this, kContinueId, Translated("Continue"));
+  auto* continue_button = new wxButton(this, kContinueId, TranslatedLabel("Continue"));
   continue_button->Disable();
   continue_button_ = continue_button;
   bottom->Add(continue_button, 0, wxALIGN_BOTTOM);
-  bottom->Add(new wxButton(this, kCancelId, Translated("Cancel")), 0, wxALIGN_BOTTOM | wxRIGHT, 10);
+  bottom->Add(new wxButton(this, kCancelId, TranslatedLabel("Cancel")), 0, wxALIGN_BOTTOM | wxRIGHT, 10);
   top->Add(bottom, 0, wxEXPAND | wxBOTTOM, 10);
   SetSizer(top);
   Layout();
@@ -142,14 +140,14 @@ void VerifyDialog::UpdateSummary() {
   const char* text = errors     ? "There are errors that must be resolved before starting the test."
                      : warnings ? "There are warnings that you may wish to resolve before starting the test.\n\rClick "
                                 : "Your system is ready for testing.\n\rClick ";
-  summary_->SetLabel(Translated(text));
+  summary_->SetLabel(TranslatedLabel(text));
   summary_->Refresh();
   continue_button_->Enable(!errors);
 }
 
 void VerifyDialog::ShowBatteryRunNote(bool battery_run) {
   if (continue_button_->IsEnabled() && battery_run) {
-    note_->SetLabel(Translated("You will be asked to unplug the system later, after test initialization is complete."));
+    note_->SetLabel(TranslatedLabel("You will be asked to unplug the system later, after test initialization is complete."));
   } else {
     note_->SetLabel(wxString(' ', 84));
   }

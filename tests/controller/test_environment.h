@@ -47,6 +47,66 @@ class TestEnvironment : public controller::ControllerEnvironment {
     std::shared_ptr<TimerRecord> record_;
   };
 
+  // The unplug and verification windows, as records the test reads and
+  // whose buttons it presses.
+  struct WindowRecord {
+    wxEvtHandler* handler = nullptr;
+    std::string title;
+    std::string message;
+    bool shown = false;
+    bool alive = true;
+    int result = controller::kResultContinue;
+    std::map<std::string, std::pair<int, std::string>> rows;  // title: status, description
+    int summaries = 0;
+    bool battery_note = false;
+    // Presses a button: the result, then the command event, as the window
+    // does.
+    void Press(int button_result) {
+      result = button_result;
+      wxQueueEvent(handler, new wxCommandEvent(wxEVT_MENU, controller::kDialogExitId));
+    }
+  };
+
+  class Window : public controller::VerifyView {
+   public:
+    explicit Window(std::shared_ptr<WindowRecord> record) : record_(std::move(record)) {}
+    ~Window() override { record_->alive = false; }
+    void Show() override { record_->shown = true; }
+    bool IsShown() const override { return record_->shown; }
+    void RequestClose(int result) override { record_->Press(result); }
+    int GetResult() const override { return record_->result; }
+    void Close() override { record_->shown = false; }
+    void AddItem(const std::string& title, int status, const std::string& description) override {
+      record_->rows[title] = {status, description};
+    }
+    void RemoveItem(const std::string& title) override { record_->rows.erase(title); }
+    void RefreshList() override {}
+    void UpdateSummary() override { ++record_->summaries; }
+    void ShowBatteryRunNote(bool battery_run) override { record_->battery_note = battery_run; }
+
+   private:
+    std::shared_ptr<WindowRecord> record_;
+  };
+
+  std::unique_ptr<controller::ModelessDialog> CreateWaitDialog(wxEvtHandler* handler, const std::string& title,
+                                                               const std::string& message) override {
+    auto record = std::make_shared<WindowRecord>();
+    record->handler = handler;
+    record->title = title;
+    record->message = message;
+    windows.push_back(record);
+    return std::make_unique<Window>(record);
+  }
+  std::unique_ptr<controller::VerifyView> CreateVerifyDialog(wxEvtHandler* handler,
+                                                             const std::string& title) override {
+    auto record = std::make_shared<WindowRecord>();
+    record->handler = handler;
+    record->title = title;
+    windows.push_back(record);
+    return std::make_unique<Window>(record);
+  }
+  std::vector<std::shared_ptr<WindowRecord>> windows;
+
   // A dialog's scripted answer, with what happens while it is up.
   struct DialogAnswer {
     int result = controller::kResultContinue;
