@@ -1,126 +1,180 @@
-// Throughput of GetFileDigest and DecryptFile on a 100 MiB file, each
-// against the standard tool doing the same work on the same file:
-//   GetFileDigest (SHA256)  vs  sha256sum FILE
-//   GetFileDigest (SHA1)    vs  sha1sum FILE
-//   DecryptFile             vs  openssl enc -d -aes-256-cbc -K .. -iv .. -in FILE -out OUT
-// Each is the best of several runs (warm page cache); the ratio is ours
-// divided by the tool's, and the goal is 1.2 or less. Build without the
-// sanitizers for meaningful numbers.
+// GetFileDigest (SHA-256 and SHA-1) and DecryptFile on one large file,
+// against the floor: the same OpenSSL operations in a bare loop in this
+// process over the same file, with the same piece size. Every run checks its
+// result: the digests against sha256sum and sha1sum, the decrypted bytes
+// against the plaintext (the protected file is made by the openssl tool).
+// Goal: within 1.05x of the floor.
 //
-// Usage: bench_crypto [size in MiB, default 100] [runs, default 5]
+// Usage: bench_crypto [size in MiB, default 100]
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/crypto/digests.h"
 #include "core/crypto/file_cipher.h"
+#include "interleaved_runs.h"
+#include "platform/environment.h"
 #include "platform/files.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Check;
 
-double BestSeconds(int runs, const std::function<bool()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    if (!work()) {
-      std::fprintf(stderr, "a run failed\n");
-      std::exit(1);
-    }
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+constexpr size_t kPieceSize = 1 << 16;  // as the code under test reads
+constexpr double kGoal = 1.05;
+
+// The first word of what a command prints; empty when it fails.
+std::string FirstWordOf(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pclose(pipe) != 0) return std::string();
+  return output.substr(0, output.find_first_of(" \n"));
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  Check(platform::ReadFile(path, &text).ok(), "cannot read " + path);
+  return text;
+}
+
+struct Fd {
+  explicit Fd(int value) : fd(value) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
   }
-  return best;
-}
+  int fd;
+};
 
-// Runs a tool with its output thrown away; true when it exits with 0.
-bool RunTool(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+struct MdContext {
+  MdContext() : context(EVP_MD_CTX_new()) {}
+  ~MdContext() { EVP_MD_CTX_free(context); }
+  EVP_MD_CTX* context;
+};
 
-std::string Hex(const unsigned char* bytes, size_t count) {
-  std::string hex;
-  char two[3];
-  for (size_t i = 0; i < count; ++i) {
-    std::snprintf(two, sizeof two, "%02x", bytes[i]);
-    hex += two;
+struct CipherContext {
+  CipherContext() : context(EVP_CIPHER_CTX_new()) {}
+  ~CipherContext() { EVP_CIPHER_CTX_free(context); }
+  EVP_CIPHER_CTX* context;
+};
+
+// The floor of a file digest: read and hash, nothing else.
+std::string BareDigest(const std::string& path, const EVP_MD* md) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  MdContext hash;
+  Check(file.fd >= 0 && EVP_DigestInit_ex(hash.context, md, nullptr) == 1, "bare digest: cannot start");
+  std::vector<unsigned char> piece(kPieceSize);
+  ssize_t got;
+  while ((got = ::read(file.fd, piece.data(), piece.size())) > 0) {
+    EVP_DigestUpdate(hash.context, piece.data(), static_cast<size_t>(got));
   }
-  return hex;
+  unsigned char bytes[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  Check(got == 0 && EVP_DigestFinal_ex(hash.context, bytes, &length) == 1, "bare digest: read failed");
+  return core::ToLowerHex(bytes, length);
 }
 
-void Report(const char* what, double ours, double tool, double mib) {
-  std::printf("%-24s ours %7.3f s (%7.1f MiB/s)  tool %7.3f s (%7.1f MiB/s)  ratio %.2f\n", what, ours, mib / ours,
-              tool, mib / tool, ours / tool);
+void DeriveKey(const core::FileCipherSecrets& secrets, unsigned char* key, unsigned char* iv) {
+  EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha1(), reinterpret_cast<const unsigned char*>(secrets.salt.data()),
+                 reinterpret_cast<const unsigned char*>(secrets.passphrase.data()),
+                 static_cast<int>(secrets.passphrase.size()), 5, key, iv);
+}
+
+// The floor of a file decryption: derive, read, decrypt, write, nothing else.
+void BareDecrypt(const std::string& in_path, const std::string& out_path, const core::FileCipherSecrets& secrets) {
+  unsigned char key[32], iv[16];
+  DeriveKey(secrets, key, iv);
+  CipherContext cipher;
+  Check(EVP_DecryptInit_ex(cipher.context, EVP_aes_256_cbc(), nullptr, key, iv) == 1, "bare decrypt: init");
+  Fd in(::open(in_path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd out(::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  Check(in.fd >= 0 && out.fd >= 0, "bare decrypt: cannot open the files");
+  std::vector<unsigned char> piece(kPieceSize), plain(kPieceSize + 16);
+  ssize_t got;
+  int produced = 0;
+  while ((got = ::read(in.fd, piece.data(), piece.size())) > 0) {
+    EVP_DecryptUpdate(cipher.context, plain.data(), &produced, piece.data(), static_cast<int>(got));
+    Check(::write(out.fd, plain.data(), produced) == produced, "bare decrypt: write");
+  }
+  Check(got == 0 && EVP_DecryptFinal_ex(cipher.context, plain.data(), &produced) == 1, "bare decrypt: final");
+  Check(::write(out.fd, plain.data(), produced) == produced, "bare decrypt: write");
+}
+
+void CompareDigests(const std::string& plain, const char* algorithm, const char* tool, const EVP_MD* md) {
+  const std::string expected = FirstWordOf(std::string(tool) + " '" + plain + "'");
+  Check(expected.size() >= 40, std::string(tool) + " gave no digest");
+  bench::Pairs pairs = bench::Interleave(
+      [&] {
+        std::string digest;
+        bool ok = false;
+        const double seconds = bench::WallSeconds([&] { ok = core::GetFileDigest(&digest, plain, algorithm); });
+        Check(ok && digest == expected, std::string("GetFileDigest ") + algorithm + " gave " + digest +
+                                            ", " + tool + " gives " + expected);
+        return seconds;
+      },
+      [&] {
+        std::string digest;
+        const double seconds = bench::WallSeconds([&] { digest = BareDigest(plain, md); });
+        Check(digest == expected, std::string("the bare ") + algorithm + " loop disagrees with " + tool);
+        return seconds;
+      });
+  bench::ReportRatio(std::string(algorithm) + " file digest", pairs, kGoal);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  const char* base = std::getenv("TMPDIR");
-  std::string folder_pattern = std::string(base && *base ? base : "/tmp") + "/bench-crypto-XXXXXX";
-  if (::mkdtemp(folder_pattern.data()) == nullptr) return 1;
-  const std::string dir = folder_pattern;
-  const std::string plain = dir + "/plain", protected_file = dir + "/plain.enc";
+  Check(mib > 0, "usage: bench_crypto [size in MiB]");
+  const std::string base = platform::env::TempDir();
+  std::string folder = (base.empty() ? std::string("/tmp") : base) + "/bench-crypto-XXXXXX";
+  Check(::mkdtemp(folder.data()) != nullptr, "cannot make a temporary folder");
+  const std::string plain = folder + "/plain", protected_file = folder + "/plain.enc";
+  const std::string ours_out = folder + "/ours", floor_out = folder + "/floor";
 
   std::string data(mib << 20, '\0');
   RAND_bytes(reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
-  if (!platform::WriteFileAtomically(plain, data).ok()) return 1;
+  Check(platform::WriteFileAtomically(plain, data).ok(), "cannot write " + plain);
 
   const core::FileCipherSecrets secrets{"0A1B2C3D4E5F60718293A4B5C", "9F8E7D6C5B4A39281706F5E4D"};
   unsigned char key[32], iv[16];
-  EVP_BytesToKey(EVP_aes_256_cbc(), EVP_sha1(), reinterpret_cast<const unsigned char*>(secrets.salt.data()),
-                 reinterpret_cast<const unsigned char*>(secrets.passphrase.data()),
-                 static_cast<int>(secrets.passphrase.size()), 5, key, iv);
-  const std::string key_hex = Hex(key, 32), iv_hex = Hex(iv, 16);
-  if (!RunTool({"openssl", "enc", "-aes-256-cbc", "-K", key_hex, "-iv", iv_hex, "-in", plain, "-out",
-                protected_file})) {
-    return 1;
-  }
+  DeriveKey(secrets, key, iv);
+  const std::string encrypt = "openssl enc -aes-256-cbc -K " + core::ToLowerHex(key, 32) + " -iv " +
+                              core::ToLowerHex(iv, 16) + " -in '" + plain + "' -out '" + protected_file + "'";
+  Check(std::system(encrypt.c_str()) == 0, "openssl could not make the protected file");
 
-  std::string digest;
-  const double size = static_cast<double>(mib);
-  Report("SHA-256 digest", BestSeconds(runs, [&] { return core::GetFileDigest(&digest, plain, "SHA256"); }),
-         BestSeconds(runs, [&] { return RunTool({"sha256sum", plain}); }), size);
-  Report("SHA-1 digest", BestSeconds(runs, [&] { return core::GetFileDigest(&digest, plain, "SHA1"); }),
-         BestSeconds(runs, [&] { return RunTool({"sha1sum", plain}); }), size);
-  Report("AES-256-CBC decrypt",
-         BestSeconds(runs, [&] { return core::DecryptFile(protected_file, dir + "/ours", secrets); }),
-         BestSeconds(runs,
-                     [&] {
-                       return RunTool({"openssl", "enc", "-d", "-aes-256-cbc", "-K", key_hex, "-iv", iv_hex, "-in",
-                                       protected_file, "-out", dir + "/theirs"});
-                     }),
-         size);
+  std::printf("file of %zu MiB, %d pairs (ours, floor) after one warm-up pair\n", mib, bench::kPairs);
+  CompareDigests(plain, "SHA256", "sha256sum", EVP_sha256());
+  CompareDigests(plain, "SHA1", "sha1sum", EVP_sha1());
 
-  for (const char* name : {"plain", "plain.enc", "ours", "theirs"}) ::unlink((dir + "/" + name).c_str());
-  ::rmdir(dir.c_str());
+  bench::Pairs pairs = bench::Interleave(
+      [&] {
+        bool ok = false;
+        const double seconds = bench::WallSeconds([&] { ok = core::DecryptFile(protected_file, ours_out, secrets); });
+        Check(ok && ReadWhole(ours_out) == data, "DecryptFile did not give back the plaintext");
+        ::unlink(ours_out.c_str());
+        return seconds;
+      },
+      [&] {
+        const double seconds = bench::WallSeconds([&] { BareDecrypt(protected_file, floor_out, secrets); });
+        Check(ReadWhole(floor_out) == data, "the bare decryption loop did not give back the plaintext");
+        ::unlink(floor_out.c_str());
+        return seconds;
+      });
+  bench::ReportRatio("AES-256-CBC file decrypt", pairs, kGoal);
+
+  for (const std::string& path : {plain, protected_file}) ::unlink(path.c_str());
+  ::rmdir(folder.c_str());
   return 0;
 }

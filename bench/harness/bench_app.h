@@ -1,5 +1,7 @@
 #pragma once
-// Starts the toolkit for a benchmark and keeps one event loop active.
+// Starts the toolkit for a benchmark and keeps one event loop active; and a
+// Harness connected to a controller-side endpoint, as the run controller
+// has it.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -8,6 +10,9 @@
 
 #include <cstdio>
 #include <memory>
+
+#include "core/texts/message_codes.h"
+#include "harness/harness_connection.h"
 
 class BenchApp : public wxApp {
  public:
@@ -49,3 +54,4 @@ class ToolkitSession {
   std::unique_ptr<wxGUIEventLoop> loop_;
   std::unique_ptr<wxEventLoopActivator> activator_;
 };
+

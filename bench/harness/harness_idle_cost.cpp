@@ -1,46 +1,50 @@
-// CPU time the process spends over 10 s with a connected Harness and no
-// request running, as a share of one core. Goal: below 0.5%.
-#include <sys/resource.h>
-
+// CPU time of an idle process with a connected Harness and no request
+// running, against the bare toolkit loop without one, each waiting for
+// events for the same wall time, as the application's loop would. Goals:
+// the Harness adds below 0.1% of one core, and the whole stays below 0.5%.
 #include <chrono>
 #include <cstdio>
 
 #include "bench_app.h"
-#include "harness/harness.h"
-#include "harness/local_message.h"
+#include "interleaved_runs.h"
 
 namespace {
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+constexpr std::chrono::seconds kIdleTime(2);
+
+// CPU seconds spent waiting for events for kIdleTime.
+double IdleCpuSeconds() {
+  const auto wall_start = std::chrono::steady_clock::now();
+  const double cpu_start = bench::ProcessCpuSeconds();
+  while (std::chrono::steady_clock::now() - wall_start < kIdleTime) {
+    wxTheApp->ProcessPendingEvents();
+    wxEventLoopBase::GetActive()->DispatchTimeout(1000);
+  }
+  return bench::ProcessCpuSeconds() - cpu_start;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ToolkitSession session(argc, argv);
-  if (!session.ok()) return 1;
+  bench::Check(session.ok(), "the toolkit did not start");
   wxEvtHandler controller;
-  harness::LocalMessage controller_end(&controller, harness::kControllerChannelId);
-  auto* harness = new harness::Harness(nullptr);
-  auto* harness_end = new harness::LocalMessage(harness, harness::kHarnessChannelId, &controller_end);
-  harness->SetMessage(harness_end);
-  harness_end->Connect();
-  controller_end.Connect();
-
-  const auto wall_start = std::chrono::steady_clock::now();
-  const double cpu_start = CpuSeconds();
-  // The loop waits for events as the application's would.
-  while (std::chrono::steady_clock::now() - wall_start < std::chrono::seconds(10)) {
-    wxTheApp->ProcessPendingEvents();
-    wxEventLoopBase::GetActive()->DispatchTimeout(1000);
-  }
-  const double cpu = CpuSeconds() - cpu_start;
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-  std::printf("idle harness: %.4f s CPU over %.1f s = %.3f%% of one core (goal: below 0.5%%)\n", cpu, wall,
-              100.0 * cpu / wall);
-  delete harness;
+  bench::Pairs pairs = bench::Interleave(
+      [&] {
+        harness::HarnessConnection connected = harness::ConnectNewHarness(&controller);
+        bench::Check(connected.controller_end->IsConnected(), "the Harness is not connected");
+        return IdleCpuSeconds();
+      },
+      [] { return IdleCpuSeconds(); });
+  const double wall = std::chrono::duration<double>(kIdleTime).count();
+  std::printf("idle for %.0f s per run, %d pairs (with the Harness, bare loop)\n", wall, bench::kPairs);
+  bench::ReportRatio("idle CPU, Harness vs bare loop", pairs, 1.5, "ms");
+  const double added = 100.0 * (pairs.MedianOurs() - pairs.MedianFloor()) / wall;
+  const double whole = 100.0 * pairs.MedianOurs() / wall;
+  char line[160];
+  std::snprintf(line, sizeof line, "Harness adds %.4f%% of one core (goal: below 0.1%%)", added);
+  bench::ReportGoal(line, added < 0.1);
+  std::snprintf(line, sizeof line, "idle process with the Harness uses %.4f%% of one core (goal: below 0.5%%)", whole);
+  bench::ReportGoal(line, whole < 0.5);
   return 0;
 }

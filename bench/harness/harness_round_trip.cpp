@@ -1,45 +1,73 @@
-// Median and 99th percentile, in microseconds, of a request's round trip
-// through the channel and the Harness to a trivial action (checkpoint) and
-// back, against the floor of a bare posted event and its posted answer on the
-// same event loop. Goal: within 3x of the floor.
+// Round trip of a request from the controller's end of the channel through
+// the Harness to a trivial action (checkpoint) and its response back, against
+// two floors on the same event loop:
+//   the bare channel: the same endpoints with a bare echo behind the far end
+//   the bare loop:    a posted event answered by a posted event
+// Every round trip checks that the answer is the response to its request with
+// status 0. Goal (release build): within 2x of the bare channel.
 #include <wx/event.h>
 #include <wx/socket.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "bench_app.h"
-#include "harness/harness.h"
-#include "harness/local_message.h"
+#include "interleaved_runs.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kWarmUp = 200;
-constexpr int kRounds = 5000;
+constexpr int kRoundTrips = 2000;  // per run
+constexpr int kCheckpointRequest = 4110;
 
+// The controller's side: counts the responses and checks each.
 class Controller : public wxEvtHandler {
  public:
-  Controller() { Bind(wxEVT_SOCKET, &Controller::OnData, this, harness::kControllerChannelId); }
+  Controller() { Bind(wxEVT_SOCKET, &Controller::OnData, this, core::channel::kController); }
   harness::LocalMessage* end = nullptr;
   int responses = 0;
 
  private:
   void OnData(wxSocketEvent& event) {
     harness::MessageData record;
-    if (event.GetSocketEvent() == wxSOCKET_INPUT && end->Receive(&record) && record.IsResponse()) ++responses;
+    if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
+    while (end->Receive(&record)) {
+      if (!record.IsResponse()) continue;  // log and status records of the action
+      int status = -1;
+      bench::Check(record.IsResponseTo(kCheckpointRequest) && record.GetInt("status", &status) && status == 0,
+                   "the answer is not a successful checkpoint response (type " +
+                       std::to_string(record.GetType()) + ", status " + std::to_string(status) + ")");
+      ++responses;
+    }
   }
+};
+
+// The far end of the bare channel: answers each request with its response.
+class ChannelEcho : public wxEvtHandler {
+ public:
+  explicit ChannelEcho(harness::LocalMessage* controller_end) : end_(this, core::channel::kHarness, controller_end) {
+    Bind(wxEVT_SOCKET, &ChannelEcho::OnData, this, core::channel::kHarness);
+    end_.Connect();
+  }
+
+ private:
+  void OnData(wxSocketEvent&) {
+    harness::MessageData request;
+    while (end_.Receive(&request)) {
+      harness::MessageData response(harness::MessageData::RequestToResponse(request.GetType()));
+      response.SetInt("status", 0);
+      end_.Send(response, true);
+    }
+  }
+  harness::LocalMessage end_;
 };
 
 // Bounces a posted event back with a posted event: two posts, as the
 // request and its response are.
-class Echo : public wxEvtHandler {
+class LoopEcho : public wxEvtHandler {
  public:
-  Echo() {
-    Bind(wxEVT_MENU, &Echo::OnPing, this, 1);
-    Bind(wxEVT_MENU, &Echo::OnPong, this, 2);
+  LoopEcho() {
+    Bind(wxEVT_MENU, &LoopEcho::OnPing, this, 1);
+    Bind(wxEVT_MENU, &LoopEcho::OnPong, this, 2);
   }
   int pongs = 0;
 
@@ -48,62 +76,47 @@ class Echo : public wxEvtHandler {
   void OnPong(wxCommandEvent&) { ++pongs; }
 };
 
-double Percentile(std::vector<double> samples, double p) {
-  std::sort(samples.begin(), samples.end());
-  return samples[static_cast<size_t>(p * (samples.size() - 1))];
-}
-
-template <typename Start, typename Done>
-std::vector<double> Measure(Start start, Done done) {
-  std::vector<double> samples;
-  for (int i = 0; i < kWarmUp + kRounds; ++i) {
-    const auto begin = Clock::now();
-    start();
-    while (!done()) ToolkitSession::Pump();
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-    if (i >= kWarmUp) samples.push_back(us);
-  }
-  return samples;
+// Seconds for kRoundTrips requests through the controller's end, one at a time.
+double ChannelRoundTrips(Controller* controller, harness::LocalMessage* end) {
+  const harness::MessageData checkpoint(kCheckpointRequest);
+  controller->end = end;
+  controller->responses = 0;
+  return bench::WallSeconds([&] {
+    for (int i = 1; i <= kRoundTrips; ++i) {
+      bench::Check(end->Send(checkpoint, true), "the request could not be sent");
+      while (controller->responses < i) ToolkitSession::Pump();
+    }
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ToolkitSession session(argc, argv);
-  if (!session.ok()) return 1;
-
-  Echo echo;
-  int expected_pongs = 0;
-  std::vector<double> floor = Measure(
-      [&] {
-        ++expected_pongs;
-        wxQueueEvent(&echo, new wxCommandEvent(wxEVT_MENU, 1));
-      },
-      [&] { return echo.pongs == expected_pongs; });
+  bench::Check(session.ok(), "the toolkit did not start");
 
   Controller controller;
-  harness::LocalMessage controller_end(&controller, harness::kControllerChannelId);
-  controller.end = &controller_end;
-  auto* harness = new harness::Harness(nullptr);
-  auto* harness_end = new harness::LocalMessage(harness, harness::kHarnessChannelId, &controller_end);
-  harness->SetMessage(harness_end);
-  harness_end->Connect();
-  controller_end.Connect();
-  int expected_responses = 0;
-  const harness::MessageData checkpoint(4110);
-  std::vector<double> trip = Measure(
-      [&] {
-        ++expected_responses;
-        controller_end.Send(checkpoint, true);
-      },
-      [&] { return controller.responses == expected_responses; });
-  delete harness;
+  harness::HarnessConnection connected = harness::ConnectNewHarness(&controller);
+  harness::LocalMessage bare_controller_end(&controller, core::channel::kController);
+  ChannelEcho echo(&bare_controller_end);
+  bare_controller_end.Connect();
+  LoopEcho loop;
 
-  const double floor_median = Percentile(floor, 0.5), trip_median = Percentile(trip, 0.5);
-  std::printf("posted event round trip (floor): median %.1f us, p99 %.1f us\n", floor_median,
-              Percentile(floor, 0.99));
-  std::printf("request round trip via harness:  median %.1f us, p99 %.1f us\n", trip_median,
-              Percentile(trip, 0.99));
-  std::printf("ratio of medians: %.2fx (goal: within 3x)\n", trip_median / floor_median);
+  const bench::Run through_harness = [&] { return ChannelRoundTrips(&controller, connected.controller_end.get()); };
+  std::printf("%d round trips per run, %d pairs after one warm-up pair; times per round trip\n", kRoundTrips,
+              bench::kPairs);
+  bench::Pairs channel =
+      bench::Interleave(through_harness, [&] { return ChannelRoundTrips(&controller, &bare_controller_end); });
+  bench::ReportRatio("via Harness vs bare channel", channel, 2.0, "us", 1e6 / kRoundTrips);
+  bench::Pairs posted = bench::Interleave(through_harness, [&] {
+    loop.pongs = 0;
+    return bench::WallSeconds([&] {
+      for (int i = 1; i <= kRoundTrips; ++i) {
+        wxQueueEvent(&loop, new wxCommandEvent(wxEVT_MENU, 1));
+        while (loop.pongs < i) ToolkitSession::Pump();
+      }
+    });
+  });
+  bench::ReportRatio("via Harness vs bare posted events", posted, 2.0, "us", 1e6 / kRoundTrips);
   return 0;
 }

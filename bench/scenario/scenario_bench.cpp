@@ -1,30 +1,27 @@
-// The scenario action must not disturb what it measures.
-//  1. CPU time of this process (not its children) while a scenario of ten
-//     1-second sleeping scripts runs, as a share of one core. Goal: < 0.5%.
-//  2. Wall-time overhead of the action per script beyond the scripts' own
-//     time: the same short scripts run one after the other by a plain
-//     spawn-and-wait loop, and through the action. Goal: < 20 ms per script.
+// The scenario action must not disturb what it measures. A scenario of short
+// scripts runs through the action (ours) and, by turns, the same scripts run
+// one after the other by a bare spawn-and-wait loop (the floor). Each run
+// checks that every script ran and the scenario's status is 0. Reported:
+// the wall-time ratio, the wall-time overhead per script (goal: below 20 ms)
+// and this process's CPU time per script (goal: below 5 ms, so that a
+// 1-second script is disturbed by less than 0.5% of one core).
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_app.h"
 #include "core/database/database.h"
-#include "core/database/sql_text.h"
 #include "core/tables/state.h"
 #include "harness/actions/action_run_scenario.h"
-#include "install/tools/installation_builder.h"
+#include "interleaved_runs.h"
+#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 
@@ -32,20 +29,10 @@ extern char** environ;
 
 namespace {
 
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
+using bench::Check;
 
-using Clock = std::chrono::steady_clock;
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+constexpr int kScenarioId = 1;
+constexpr int kScripts = 20;
 
 class Completion : public wxEvtHandler {
  public:
@@ -53,23 +40,37 @@ class Completion : public wxEvtHandler {
   bool done = false;
 };
 
-// Adds a scenario of `count` foreground scripts that each run `body`.
+// Adds a scenario of `count` foreground scripts that each run the script file.
 void AddScenario(int scenario_id, int count, const std::string& script_path) {
-  core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, timeout, calibration) "
-                   "VALUES (?1, 0, 'B', 'Bench', 3600, -1)",
-                   {core::SqlArg::Int(scenario_id)});
+  Check(core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, timeout, calibration) "
+                         "VALUES (?1, 0, 'B', 'Bench', 3600, -1)",
+                         {core::SqlArg::Int(scenario_id)}) == 0,
+        "cannot add the scenario");
   for (int i = 0; i < count; ++i) {
-    core::ExecuteSql("INSERT INTO scenario_script (scenario_id, script_type, name, executable) "
-                     "VALUES (?1, 'script', 'sleeper', ?2)",
-                     {core::SqlArg::Int(scenario_id), core::SqlArg::Text(script_path)});
+    Check(core::ExecuteSql("INSERT INTO scenario_script (scenario_id, script_type, name, executable) "
+                           "VALUES (?1, 'script', 'counter', ?2)",
+                           {core::SqlArg::Int(scenario_id), core::SqlArg::Text(script_path)}) == 0,
+          "cannot add a script");
   }
 }
 
-// Runs the scenario through the action; answers its status.
-int RunAction(int scenario_id) {
+// Each script run appends one line here, so a run proves it ran them all.
+struct Tally {
+  std::string path;
+  void Reset() const { platform::WriteFileAtomically(path, ""); }
+  void Expect(int runs, const char* who) const {
+    std::string text;
+    platform::ReadFile(path, &text);
+    const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    Check(lines == runs, std::string(who) + " ran " + std::to_string(lines) + " scripts of " + std::to_string(runs));
+  }
+};
+
+// Runs the scenario through the action; checks its status is 0.
+void RunAction(int scenario_id) {
   Completion completion;
   harness::ActionRunScenario action(&completion, 0);
-  harness::MessageData request(4101);
+  harness::MessageData request(harness::ActionRunScenario::kActionId);
   request.SetInt("scenario_id", scenario_id);
   request.SetString("section", "script");
   action.ReadRequest(request);
@@ -78,7 +79,7 @@ int RunAction(int scenario_id) {
     wxTheApp->ProcessPendingEvents();
     if (!completion.done) wxEventLoopBase::GetActive()->DispatchTimeout(1000);
   }
-  return action.GetStatus();
+  Check(action.GetStatus() == 0, "the scenario ended with status " + std::to_string(action.GetStatus()));
 }
 
 // The same script run `count` times one after the other, without the action.
@@ -86,38 +87,14 @@ void RunDirectly(const std::string& script, int count) {
   for (int i = 0; i < count; ++i) {
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()), nullptr};
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
+    Check(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) == 0, "cannot start the script");
     int status = 0;
-    waitpid(pid, &status, 0);
+    Check(waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the script failed");
   }
 }
 
-}  // namespace
-
-int RunBenchmarks();
-
-int main(int argc, char** argv) {
-  wxApp::SetInstance(new BenchApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "the toolkit did not start (no display? run under xvfb-run)\n");
-    return 1;
-  }
-  delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxLog::SetLogLevel(wxLOG_Warning);
-  int result = 0;
-  {
-    wxGUIEventLoop loop;
-    wxEventLoopActivator activator(&loop);
-    result = RunBenchmarks();
-  }
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}
-
-int RunBenchmarks() {
-  char pattern[] = "/tmp/vantrel-scenario-bench-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+// Makes an installation in `dir` and opens its database; false on failure.
+bool MakeInstallation(const std::string& dir) {
   const std::string benchmark_dir = dir + "/Benchmark";
   setenv("BENCHMARK_DIR", benchmark_dir.c_str(), 1);
   setenv("VANTREL_MACHINE", (benchmark_dir + "/Machine").c_str(), 1);
@@ -128,45 +105,65 @@ int RunBenchmarks() {
   platform::Status s = install::BuildInstallation(std::string(VANTREL_SOURCE_DIR) + "/install", benchmark_dir);
   platform::Secrets secrets;
   if (s.ok()) s = platform::Secrets::Load(&secrets);
-  if (!s.ok() || core::OpenDatabase(benchmark_dir + "/Config/Vantrel25.db",
-                                    secrets.Get(platform::secret::kDatabaseKey)) != 0) {
-    std::fprintf(stderr, "cannot make the installation: %s\n", s.ToString().c_str());
-    return 1;
-  }
+  if (!s.ok()) std::fprintf(stderr, "cannot make the installation: %s\n", s.ToString().c_str());
+  return s.ok() && core::OpenDatabase(benchmark_dir + "/Config/Vantrel25.db",
+                                      secrets.Get(platform::secret::kDatabaseKey)) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ToolkitSession session(argc, argv);
+  Check(session.ok(), "the toolkit did not start");
+  char pattern[] = "/tmp/vantrel-scenario-bench-XXXXXX";
+  Check(mkdtemp(pattern) != nullptr, "cannot make a temporary folder");
+  const std::string dir = pattern;
+  Check(MakeInstallation(dir), "cannot make the installation");
+  const std::string benchmark_dir = dir + "/Benchmark";
   core::State::SetInt("project_id", 1);
-  core::State::SetInt("scenario_id", 1);
+  core::State::SetInt("scenario_id", kScenarioId);
   core::State::SetInt("current_iteration", 1);
   core::State::SetInt("retry_count", 0);
+  const Tally tally{dir + "/tally"};
+  const std::string script = benchmark_dir + "/workloads/short.bat";
   platform::MakeDirectories(benchmark_dir + "/workloads");
-  platform::WriteFileAtomically(benchmark_dir + "/workloads/sleep1.bat", "exec sleep 1\n");
-  platform::WriteFileAtomically(benchmark_dir + "/workloads/short.bat", "exec sleep 0.01\n");
-  AddScenario(1, 10, "%BENCHMARK_DIR%/workloads/sleep1.bat");
-  constexpr int kShortScripts = 50;
-  AddScenario(2, kShortScripts, "%BENCHMARK_DIR%/workloads/short.bat");
+  Check(platform::WriteFileAtomically(script, "echo ran >> '" + tally.path + "'\nexec sleep 0.01\n").ok(),
+        "cannot write the script");
+  AddScenario(kScenarioId, kScripts, "%BENCHMARK_DIR%/workloads/short.bat");
 
-  // 1. CPU share while ten 1-second scripts run.
-  Clock::time_point wall_start = Clock::now();
-  double cpu_start = CpuSeconds();
-  int status = RunAction(1);
-  double cpu = CpuSeconds() - cpu_start;
-  double wall = Seconds(wall_start);
-  std::printf("sleeping scenario (status %d): %.4f s CPU over %.2f s = %.3f%% of one core (goal: below 0.5%%)\n",
-              status, cpu, wall, 100.0 * cpu / wall);
+  std::vector<double> ours_cpu, floor_cpu;
+  // Wall seconds of one run; its CPU seconds go to `cpu`.
+  auto timed = [&](std::vector<double>* cpu, const char* who, const std::function<void()>& work) {
+    tally.Reset();
+    const double cpu_start = bench::ProcessCpuSeconds();
+    const double wall = bench::WallSeconds(work);
+    cpu->push_back(bench::ProcessCpuSeconds() - cpu_start);
+    tally.Expect(kScripts, who);
+    return wall;
+  };
+  bench::Pairs pairs = bench::Interleave(
+      [&] { return timed(&ours_cpu, "the scenario action", [] { RunAction(kScenarioId); }); },
+      [&] { return timed(&floor_cpu, "the bare loop", [&] { RunDirectly(script, kScripts); }); });
+  // The warm-up pair's CPU times are not counted.
+  ours_cpu.erase(ours_cpu.begin());
+  floor_cpu.erase(floor_cpu.begin());
 
-  // 2. Overhead per script: through the action against directly.
-  RunDirectly(benchmark_dir + "/workloads/short.bat", 5);  // warm the caches
-  Clock::time_point direct_start = Clock::now();
-  RunDirectly(benchmark_dir + "/workloads/short.bat", kShortScripts);
-  double direct = Seconds(direct_start);
-  Clock::time_point action_start = Clock::now();
-  status = RunAction(2);
-  double through_action = Seconds(action_start);
-  std::printf("%d short scripts: %.3f s directly, %.3f s through the action (status %d): overhead %.2f ms per "
-              "script (goal: below 20 ms)\n",
-              kShortScripts, direct, through_action, status, 1000.0 * (through_action - direct) / kShortScripts);
+  std::printf("%d scripts of 'sleep 0.01' per run, %d pairs (action, bare spawn-and-wait loop)\n", kScripts,
+              bench::kPairs);
+  bench::ReportRatio("scenario wall time, per script", pairs, 2.0, "ms", 1e3 / kScripts);
+  const double overhead_ms = 1e3 * (pairs.MedianOurs() - pairs.MedianFloor()) / kScripts;
+  const double cpu_ms = 1e3 * bench::Median(ours_cpu) / kScripts;
+  char line[200];
+  std::snprintf(line, sizeof line, "wall-time overhead of the action: %.2f ms per script (goal: below 20 ms)",
+                overhead_ms);
+  bench::ReportGoal(line, overhead_ms < 20.0);
+  std::snprintf(line, sizeof line,
+                "CPU of this process per script: action %.3f ms, bare loop %.3f ms (goal: action below 5 ms)", cpu_ms,
+                1e3 * bench::Median(floor_cpu) / kScripts);
+  bench::ReportGoal(line, cpu_ms < 5.0);
 
   core::CloseDatabase();
-  std::string remove = "rm -rf '" + dir + "'";
+  const std::string remove = "rm -rf '" + dir + "'";
   if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
   return 0;
 }

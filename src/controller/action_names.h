@@ -7,8 +7,9 @@
 namespace controller {
 
 // The request number of an action name; 0 for any other text (markers
-// included). The three scenario names map to 4102, 4104 and 4105, which
-// never travel: the running state sends them as the scenario request 4101.
+// included). The three scenario names map to their own numbers, which never
+// travel: the running state sends them as the scenario request.
 int LookupActionMessageId(const std::string& name);
 
 }  // namespace controller
+

@@ -7,6 +7,7 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 
@@ -26,7 +27,7 @@ int BatteryState::Enter() {
 
 int BatteryState::SendBatteryStatusMessage(bool wait_for_unplug) {
   static const char* const kTag = "BatteryState::SendBatteryStatusMessage";
-  MessageData request(kPowerStateRequest);
+  MessageData request(core::request::kGetPowerState);
   request.SetBool("waitforunplug", wait_for_unplug);
   wxLogVerbose("%s: Sending Message to get power state", kTag);
   if (SendRequest(controller_, request)) return kStay;
@@ -36,7 +37,7 @@ int BatteryState::SendBatteryStatusMessage(bool wait_for_unplug) {
 
 int BatteryState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
-  if (!response.IsResponseTo(kPowerStateRequest)) return kToError;
+  if (!response.IsResponseTo(core::request::kGetPowerState)) return kToError;
   wxLogVerbose("%s: battery status response from harness", "BatteryState::ProcessMessage");
   return ProcessBatteryMessage(response);
 }
@@ -52,7 +53,7 @@ int BatteryState::ProcessBatteryMessage(const MessageData& response) {
   if (!battery) {
     if (!battery_run) return kToRunning;
     wxLogError("Cannot run battery tests without a battery");
-    RecordError(kErrorNoBattery);
+    RecordError(core::status::kNoBattery);
     unplug_dialog_.reset();
     return kToError;
   }
@@ -61,7 +62,7 @@ int BatteryState::ProcessBatteryMessage(const MessageData& response) {
     wxLogVerbose("%s: has a battery and plugged in", kTag);
     if (core::State::GetInt("current_iteration") > 1) {
       wxLogVerbose("%s: AC power has been detected when transitioning from one iteration to the next", kTag);
-      RecordError(kErrorAcPowerInIteration);
+      RecordError(core::status::kAcInLaterIteration);
       return kToError;
     }
     SendBatteryStatusMessage(true);

@@ -6,6 +6,7 @@
 #include "controller/state_support.h"
 #include "core/tables/project.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "harness/status_event.h"
 
 namespace controller {
@@ -17,9 +18,9 @@ ConnectedState::ConnectedState(IController* controller) : IState(controller, "Co
 int ConnectedState::Enter() {
   static const char* const kTag = "ConnectedState::Enter";
   wxLogStatus("%s: Entering state", kTag);
-  if (SendRequest(controller_, MessageData(kSettingsRequest))) return kStay;
+  if (SendRequest(controller_, MessageData(core::request::kSettings))) return kStay;
   wxLogError("%s: Failed to send a settings to the harness", kTag);
-  RecordError(kErrorSendFailed);
+  RecordError(core::status::kSendFailed);
   return kToError;
 }
 
@@ -33,22 +34,22 @@ int ConnectedState::ProcessMessage() {
     response.GetString("errormessage", &text);
     wxLogError("%s: %s", kTag, text);
     wxLogError("%s: Run failed with status %d", kTag, status);
-    RecordError(kErrorInvalidResponse);
+    RecordError(core::status::kInvalidResponse);
     return kToError;
   }
-  if (response.IsResponseTo(kSettingsRequest)) {
+  if (response.IsResponseTo(core::request::kSettings)) {
     // Back after a reboot that left the program running (no-reboot): the
     // run is in progress again, so a later lost channel is a failure.
     if (core::State::GetStatus() == core::kStatusResume) core::State::SetStatus(core::kStatusUnknown);
     if (!core::Project::IsBatteryTest(CurrentProjectId())) return kToRunning;
-    MessageData request(kPowerStateRequest);
+    MessageData request(core::request::kGetPowerState);
     request.SetBool("waitforunplug", false);
     if (SendRequest(controller_, request)) return kStay;
     wxLogError("%s: Failed to send a get power state to harness", kTag);
-    RecordError(kErrorSendFailed);
+    RecordError(core::status::kSendFailed);
     return kToError;
   }
-  if (response.IsResponseTo(kPowerStateRequest)) {
+  if (response.IsResponseTo(core::request::kGetPowerState)) {
     harness::StatusEvent event(0);
     double percent = 0.0;
     bool plugged = false;
@@ -65,7 +66,7 @@ int ConnectedState::ProcessMessage() {
     return kToVerifyConfig;
   }
   wxLogVerbose("%s: unexpected response message data", kTag);
-  RecordError(kErrorInvalidResponse);
+  RecordError(core::status::kInvalidResponse);
   return kToError;
 }
 

@@ -1,7 +1,6 @@
 #include "controller/controller.h"
 
 #include <wx/log.h>
-#include <wx/thread.h>
 
 #include "controller/battery_state.h"
 #include "controller/connected_state.h"
@@ -17,8 +16,10 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "harness/local_message.h"
 #include "harness/status_event.h"
+#include "platform/thread_checks.h"
 #include "platform/text.h"
 
 namespace controller {
@@ -41,7 +42,7 @@ Controller::Controller(wxEvtHandler* owner, std::unique_ptr<ControllerEnvironmen
                      kToCancel, kToError}) {
     states_[target] = nullptr;
   }
-  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, harness::kControllerChannelId);
+  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, core::channel::kController);
   Bind(wxEVT_TIMER, &Controller::OnStateTimer, this, kStateTimerId);
   Bind(wxEVT_TIMER, &Controller::OnBatteryTimerDone, this, kBatteryTimerId);
   Bind(wxEVT_TIMER, &Controller::OnShutdownTimeout, this, kShutdownTimerId);
@@ -122,16 +123,16 @@ bool Controller::Abort() {
     core::State::SetStatus(core::kStatusCanceled);
     current_->Leave();
     StopBatteryTimer();
-    core::Project::SetError(ProjectId(), kErrorCancelledByUser, std::string());
+    core::Project::SetError(ProjectId(), core::status::kCancelled, std::string());
     Transition(kToCancel);
     return true;
   }
   core::State::SetStatus(core::kStatusCanceled);
   current_->Leave();
   StopBatteryTimer();
-  if (!channel_->Send(MessageData(MessageData::kInterruptHalt), true)) {
+  if (!channel_->Send(MessageData(core::record::kInterruptHalt), true)) {
     wxLogError("%s: failed to send a halt message data over to the harness", kTag);
-    core::Project::SetError(ProjectId(), kErrorSendFailed, std::string());
+    core::Project::SetError(ProjectId(), core::status::kSendFailed, std::string());
     Transition(kToError);
   }
   return true;
@@ -195,7 +196,7 @@ int Controller::TransitionFrom(IState* producer, int target) {
 
 void Controller::OnResponseData(wxSocketEvent& event) {
   static const char* const kTag = "Controller::OnResponseData";
-  wxASSERT(wxThread::IsMain());
+  VANTREL_ASSERT_GUI_THREAD();
   if (current_ == nullptr || !channel_) return;
   if (event.GetSocketEvent() == wxSOCKET_INPUT) {
     MessageData record;
@@ -232,7 +233,7 @@ void Controller::ConnectionLost() {
   } else {
     wxLogError("%s: unexpectedly lost connection to the harness", kTag);
     channel_->Disconnect();
-    core::Project::SetError(ProjectId(), kErrorLostConnection, std::string());
+    core::Project::SetError(ProjectId(), core::status::kLostConnection, std::string());
     Transition(kToError);
   }
 }
@@ -252,7 +253,7 @@ void Controller::ProcessResponseMessage(const MessageData& record) {
     ProcessBatteryAnswer(record);
   } else {
     wxLogVerbose("%s: invalid response message (%d)", kTag, type);
-    core::Project::SetError(ProjectId(), kErrorInvalidResponse, std::string());
+    core::Project::SetError(ProjectId(), core::status::kInvalidResponse, std::string());
     Transition(kToError);
   }
 }
@@ -325,7 +326,7 @@ void Controller::ProcessBatteryAnswer(const MessageData& record) {
   event.SetBattery(percent, plugged);
   if (GetOwner() != nullptr) GetOwner()->ProcessEvent(event);
   // A plan's "battery" row waits for this answer as its response.
-  if (current_ != nullptr && current_->AwaitedRequestType() == MessageData::kBattery) {
+  if (current_ != nullptr && current_->AwaitedRequestType() == core::record::kBattery) {
     SetLastMessage(record);
     IState* producer = current_;
     TransitionFrom(producer, producer->ProcessMessage());
@@ -333,21 +334,21 @@ void Controller::ProcessBatteryAnswer(const MessageData& record) {
 }
 
 void Controller::OnStateTimer(wxTimerEvent&) {
-  wxASSERT(wxThread::IsMain());
+  VANTREL_ASSERT_GUI_THREAD();
   if (current_ == nullptr) return;
   IState* producer = current_;
   TransitionFrom(producer, producer->ProcessTimer());
 }
 
 void Controller::OnDialogExit(wxCommandEvent&) {
-  wxASSERT(wxThread::IsMain());
+  VANTREL_ASSERT_GUI_THREAD();
   if (current_ == nullptr) return;
   IState* producer = current_;
   TransitionFrom(producer, producer->DialogExit());
 }
 
 void Controller::OnShutdownTimeout(wxTimerEvent&) {
-  wxASSERT(wxThread::IsMain());
+  VANTREL_ASSERT_GUI_THREAD();
   // Only the running state arms this timer; once it is left the time-out
   // means nothing.
   if (current_ == nullptr || current_->GetId() != kRunningStateId) return;
@@ -370,7 +371,7 @@ void Controller::StopBatteryTimer() {
 
 void Controller::OnBatteryTimerDone(wxTimerEvent&) {
   static const char* const kTag = "Controller::OnBatteryTimerDone";
-  MessageData request(MessageData::kBattery);
+  MessageData request(core::record::kBattery);
   request.SetBool("batteryrun", core::Settings::GetBool("battery_run", ProjectId()));
   wxLogVerbose("%s: Sending battery status update request", kTag);
   if (!channel_ || !channel_->Send(request, true)) {

@@ -15,6 +15,7 @@
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
 #include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
@@ -80,10 +81,10 @@ int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
   const int request = LookupActionMessageId(core::Aggregation::GetType(plan_row_));
-  if (request == 4097 && !CountRebootRequest()) {
+  if (request == core::request::kReboot && !CountRebootRequest()) {
     wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
     if (fatal_) return Next();
-    RecordError(kErrorUnknownController, "Too many reboots in one run");
+    RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
     return SwitchToFatalPlan();
   }
   MessageData record;
@@ -94,7 +95,7 @@ int ErrorState::CreateMessageData() {
     return kStay;
   }
   wxLogError("%s: failed to send a request message data over to the harness", kTag);
-  RecordError(kErrorSendFailed);
+  RecordError(core::status::kSendFailed);
   return kToDone;
 }
 
@@ -104,37 +105,37 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
   const int scenario = core::Aggregation::GetScenarioId(plan_row_);
   record->SetType(request_number);
   switch (request_number) {
-    case 4097:
+    case core::request::kReboot:
       core::State::SetStatus(core::kStatusResume);
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
       return true;
-    case 4100:
+    case core::request::kIdle:
       wxLogStatus("%s: sending idle message", kTag);
       return true;
-    case 4106:
-    case 4107:
-    case 4108:
+    case core::request::kCheckSecurity:
+    case core::request::kDecrypt:
+    case core::request::kEncrypt:
       record->SetInt("scenario", scenario);
       return true;
-    case 4110:
+    case core::request::kCheckpoint:
       wxLogStatus("%s: enter checkpoint", kTag);
       wxLogStatus("%s: saving state file", kTag);
       core::State::SetInt("retry_count", 0);
       wxLogStatus("%s: saving results file", kTag);
       return true;
-    case 4111:
+    case core::request::kScreenCapture:
       wxLogStatus("%s: send a message data to get screen capture", kTag);
       return true;
-    case 4123:
+    case core::request::kCleanPrefetchFolder:
       wxLogStatus("%s: send request to delete prefetch folder", kTag);
       record->SetBool("restore", true);
       record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
       return true;
-    case 4132:
+    case core::request::kRestoreSystemConfig:
       wxLogStatus("%s: restore system config ", kTag);
       return true;
-    case 4133:
+    case core::request::kSavePrefetchFolder:
       wxLogStatus("%s: send request to save prefetch folder", kTag);
       record->SetBool("saveprefetch", false);
       record->SetInt("group", scenario);
@@ -143,19 +144,19 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
         record->SetBool("saveprefetch", true);
       }
       return true;
-    case 4136:
+    case core::request::kEnableNetwork:
       wxLogStatus("%s: enable nic ", kTag);
       return true;
-    case 4139:
+    case core::request::kRemoveSnapshot:
       wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
       return true;
-    case 4140:
+    case core::request::kRetry:
       wxLogStatus("%s: send a message data to do retry", kTag);
       return true;
     default:
       wxLogStatus("%s: unhandled message type (MSG ID: %s (%d))", kTag,
                   platform::FromUtf8(core::Aggregation::GetType(plan_row_)), request_number);
-      RecordError(kErrorInvalidMessageId);
+      RecordError(core::status::kInvalidMessageId);
       return false;
   }
 }
@@ -165,7 +166,7 @@ int ErrorState::ProcessMessage() {
   wxLogStatus("%s: process messages in the error state", kTag);
   const MessageData& response = *controller_->GetLastMessage();
   const auto answers = [&response](int request) { return response.IsResponseTo(request); };
-  if (answers(4111)) {
+  if (answers(core::request::kScreenCapture)) {
     wxLogStatus("%s: received the screen capture", kTag);
     core::Xml2Document image;
     // Only a picture that parsed is kept; an empty one would spoil the
@@ -177,11 +178,11 @@ int ErrorState::ProcessMessage() {
     }
     return Next();
   }
-  if (answers(4139)) {
+  if (answers(core::request::kRemoveSnapshot)) {
     wxLogStatus("%s: prefetch snapshot should be removed by now", kTag);
     return Next();
   }
-  if (answers(4140)) {
+  if (answers(core::request::kRetry)) {
     wxLogStatus("%s: retry is in progress", kTag);
     return DoRetry();
   }
@@ -189,10 +190,10 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {4123, "%s: prefetch folder has been deleted"},   {4133, "%s: prefetch folder has been saved"},
-      {4110, "%s: checkpoint completed successfully"},  {4136, "%s: enable nic completed successfully"},
-      {4132, "%s: restore system config"},              {4107, "%s: decryption has completed successfully"},
-      {4108, "%s: encryption has completed successfully"},
+      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},  {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {core::request::kRestoreSystemConfig, "%s: restore system config"},              {core::request::kDecrypt, "%s: decryption has completed successfully"},
+      {core::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {
     if (answers(entry.request)) {
@@ -200,7 +201,7 @@ int ErrorState::ProcessMessage() {
       return Next();
     }
   }
-  if (answers(4097)) return kToReconnect;
+  if (answers(core::request::kReboot)) return kToReconnect;
   wxLogStatus("%s: unexpected message data was received instead of screen capture", kTag);
   return kToDone;
 }
@@ -263,7 +264,7 @@ int ErrorState::DoRetry() {
   if (result == kResultCancel) {
     core::State::SetInt("last_checkpoint", -1);
     wxLogStatus("%s: the user has cancelled retries", kTag);
-    core::Project::SetError(project_id, kErrorCancelledByUser, TableTextOr(kErrorCancelledByUser, kTag));
+    core::Project::SetError(project_id, core::status::kCancelled, TableTextOr(core::status::kCancelled, kTag));
   }
   return SwitchToFatalPlan();
 }

@@ -5,6 +5,7 @@
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 
 namespace controller {
 
@@ -46,7 +47,7 @@ int ReconnectState::ProcessTimer() {
     return kStay;
   }
   wxLogError("%s: could not reconnect to harness after %d tries", kTag, kMaxAttempts);
-  RecordError(kErrorReconnectFailed);
+  RecordError(core::status::kReconnectFailed);
   return kToError;
 }
 

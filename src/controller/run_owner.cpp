@@ -13,8 +13,8 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "harness/harness.h"
-#include "harness/local_message.h"
+#include "core/texts/message_codes.h"
+#include "harness/harness_connection.h"
 
 namespace controller {
 
@@ -50,7 +50,7 @@ RunStart PickUpRun() {
   if (status == core::kStatusCompleted) return RunStart::kFinished;
   if (status == core::kStatusUnknown) {
     // The machine restarted without a planned reboot.
-    core::Project::SetError(CurrentProjectId(), kErrorUnexpectedReboot, std::string());
+    core::Project::SetError(CurrentProjectId(), core::status::kUnexpectedReboot, std::string());
   }
   core::State::SetStatus(core::kStatusUnknown);
   return RunStart::kResume;
@@ -64,18 +64,16 @@ RunOwner::RunOwner(std::unique_ptr<ControllerEnvironment> environment)
 
 RunOwner::~RunOwner() {
   controller_.reset();
-  delete harness_;
+  harness_.reset();
 }
 
 bool RunOwner::Start() {
   controller_->DeleteStates();
-  delete harness_;
-  harness_ = new harness::Harness(nullptr);
-  auto* controller_end = new harness::LocalMessage(controller_.get(), harness::kControllerChannelId);
-  auto* harness_end = new harness::LocalMessage(harness_, harness::kHarnessChannelId, controller_end);
-  harness_->SetMessage(harness_end);
-  harness_end->Connect();
-  controller_->SetChannel(controller_end);
+  harness_.reset();
+  // The controller connects its end when the run starts.
+  harness::HarnessConnection connection = harness::ConnectNewHarness(controller_.get(), false);
+  harness_ = std::move(connection.harness);
+  controller_->SetChannel(connection.controller_end.release());
   controller_->Init();
   return controller_->Run();
 }

@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "controller/controller.h"
-
-namespace harness {
-class Harness;
-}
+#include "harness/harness.h"
 
 namespace controller {
 
@@ -56,7 +53,7 @@ class RunOwner : public wxEvtHandler {
 
  private:
   std::unique_ptr<Controller> controller_;
-  harness::Harness* harness_ = nullptr;  // a window: destroyed, not deleted
+  std::unique_ptr<harness::Harness> harness_;
   std::vector<int> states_;
   int result_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
+#include "core/texts/message_codes.h"
 #include "controller/action_names.h"
 #include "controller/controller_ids.h"
 #include "controller/running_state.h"
@@ -67,7 +68,7 @@ int RunningState::CreateMessageData(int row_id) {
     return kStay;
   }
   wxLogError("%s: failed to send a request message data over to the harness", kBuildTag);
-  RecordError(kErrorSendFailed);
+  RecordError(core::status::kSendFailed);
   return kToError;
 }
 
@@ -78,10 +79,10 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
   const int scenario = core::Aggregation::GetScenarioId(row);
   const bool conditioning = IsConditioningPass();
   switch (request) {
-    case 4097:
+    case core::request::kReboot:
       if (!CountRebootRequest()) {
         wxLogError("%s: the run has asked for %d reboots already; no more", kBuildTag, kMaxRebootsPerRun);
-        RecordError(kErrorUnknownController, "Too many reboots in one run");
+        RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
         return false;
       }
       core::State::SetStatus(core::kStatusResume);
@@ -90,39 +91,39 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
       return true;
-    case 4100:
+    case core::request::kIdle:
       // The idle request itself; a record without a type would never be
       // answered.
       record->SetType(request);
       return true;
-    case 4102:
+    case core::request::kScenarioInitialize:
       return CreateScenarioMessageData(record, row, project_id, "initialize");
-    case 4104:
+    case core::request::kScenarioScript:
       return CreateScenarioMessageData(record, row, project_id, "script");
-    case 4105:
+    case core::request::kScenarioVerify:
       return CreateScenarioMessageData(record, row, project_id, "verify");
-    case 4106:
-    case 4107:
-    case 4108:
+    case core::request::kCheckSecurity:
+    case core::request::kDecrypt:
+    case core::request::kEncrypt:
       record->SetType(request);
       record->SetInt("scenario", scenario);
       return true;
-    case 4109:
+    case core::request::kProcessIdleTasks:
       record->SetType(request);
       record->SetLong("preidle", 0);
       record->SetLong("postidle", 0);
       return true;
-    case 4110:
+    case core::request::kCheckpoint:
       record->SetType(request);
       core::State::SetInt("retry_count", 0);
       core::State::SetInt("last_checkpoint", row);
       return true;
-    case 4123:
+    case core::request::kCleanPrefetchFolder:
       record->SetType(request);
       record->SetBool("restore", !conditioning);
       record->SetString("group", platform::FromUtf8(core::Scenario::GetAbbr(scenario, 0)));
       return true;
-    case 4124: {
+    case core::request::kVerifySettings: {
       record->SetType(request);
       const wxString resolution = platform::FromUtf8(core::Settings::GetValue("screen_resolution", project_id));
       if (resolution.empty()) wxLogWarning("%s: Failed to verify original screen resolution ", kBuildTag);
@@ -132,30 +133,30 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       record->SetBool("nosysinfo", core::Settings::GetBool("no_system_information", project_id));
       return true;
     }
-    case 4126:
+    case core::request::kGetSystemDescription:
       record->SetType(request);
       record->SetBool("nosysinfo", core::Settings::GetBool("no_system_information", project_id));
       return true;
-    case 4133:
+    case core::request::kSavePrefetchFolder:
       record->SetType(request);
       record->SetBool("saveprefetch", conditioning);
       record->SetString("group", platform::FromUtf8(core::Scenario::GetAbbr(scenario, 0)));
       return true;
-    case 4137:
+    case core::request::kIterationBegin:
       record->SetType(request);
       core::State::SetInt("is_iteration", 1);
       return true;
-    case 4103:
-    case 4131:
-    case 4132:
-    case 4135:
-    case 4136:
-    case 4138:
-    case MessageData::kBattery:
+    case core::request::kSetUiMode:
+    case core::request::kRunSystemConfig:
+    case core::request::kRestoreSystemConfig:
+    case core::request::kDisableNetwork:
+    case core::request::kEnableNetwork:
+    case core::request::kIterationEnd:
+    case core::record::kBattery:
       record->SetType(request);
       return true;
     default:
-      RecordError(kErrorInvalidMessageId);
+      RecordError(core::status::kInvalidMessageId);
       return false;
   }
 }
@@ -164,7 +165,7 @@ bool RunningState::CreateScenarioMessageData(MessageData* record, int row_id, in
                                              const std::string& section) {
   const int scenario = core::Aggregation::GetScenarioId(row_id);
   const std::string abbreviation = core::Scenario::GetAbbr(scenario, 0);
-  record->SetType(kScenarioRequest);
+  record->SetType(core::request::kRunScenario);
   core::State::SetInt("scenario_id", scenario);
   controller_->SetScenarioGroup(abbreviation);
   record->SetInt("scenario_id", scenario);
@@ -177,14 +178,14 @@ bool RunningState::CreateScenarioMessageData(MessageData* record, int row_id, in
   record->SetString("wirelessipaddress", wxString());
   if (!sys::WriteComponentValue("POWER_METER_TEST_ENABLED", "0")) {
     wxLogError("%s: Failed to write default power testing parameters", kScenarioTag);
-    RecordError(kErrorRegistryWrite);
+    RecordError(core::status::kRegistryWriteFailed);
     return false;
   }
   if (core::Settings::GetBool("power_test", project_id) &&
       !sys::WriteComponentValue("POWER_METER_TEST_ENABLED",
                                    platform::ToUtf8(wxString::Format("%i", core::Settings::GetInt("power_test", project_id))))) {
     wxLogError("%s: Failed to write power testing parameters", kScenarioTag);
-    RecordError(kErrorRegistryWrite);
+    RecordError(core::status::kRegistryWriteFailed);
     return false;
   }
   return true;

@@ -12,6 +12,7 @@
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
 #include "core/tables/sysinfo.h"
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/xml/xml2_document.h"
 #include "platform/text.h"
@@ -57,7 +58,7 @@ int RunningState::Next() {
     core::State::SetInt("first_run", 0);
     if (candidate < 1) return kToDone;
     core::State::SetInt("aggregation_id", candidate);
-    if (core::Project::GetErrorNumber(CurrentProjectId()) == kErrorUnexpectedReboot) {
+    if (core::Project::GetErrorNumber(CurrentProjectId()) == core::status::kUnexpectedReboot) {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
@@ -78,25 +79,25 @@ int RunningState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
   if (core::State::GetStatus() == core::kStatusCanceled) {
     wxLogVerbose("%s: the user has cancelled the run", kTag);
-    core::Project::SetErrorNumber(CurrentProjectId(), kErrorCancelledByUser);
+    core::Project::SetErrorNumber(CurrentProjectId(), core::status::kCancelled);
     return kToError;
   }
   if (!current_request_ || !response.IsResponseTo(current_request_->GetType())) {
-    core::Project::SetErrorNumber(CurrentProjectId(), kErrorUnexpectedResponse);
+    core::Project::SetErrorNumber(CurrentProjectId(), core::status::kUnexpectedResponse);
     return kToError;
   }
   int status = -1;
   if (!response.GetInt("status", &status)) {
     // Without a status that is wholly a number nothing tells success.
     wxLogError("%s: response (%d) without a numeric status", kTag, response.GetType());
-    RecordError(kErrorInvalidResponse);
+    RecordError(core::status::kInvalidResponse);
     return kToError;
   }
   if (status != 0) return ProcessErrorReply(response, status);
   switch (current_request_->GetType()) {
-    case 4100:  // idle: nothing more to wait for
+    case core::request::kIdle:  // idle: nothing more to wait for
       return Next();
-    case kScenarioRequest: {
+    case core::request::kRunScenario: {
       int script_count = 0;
       response.GetInt("scriptcount", &script_count);
       double progress = 0.0;
@@ -105,34 +106,34 @@ int RunningState::ProcessMessage() {
       core::State::SetDouble("project_progress", progress);
       return Next();
     }
-    case 4108:
+    case core::request::kEncrypt:
       wxLogVerbose("%s: encryption has completed successfully", kTag);
       return Next();
-    case 4126:
+    case core::request::kGetSystemDescription:
       return CheckSystemInformation(response);
-    case 4097:
+    case core::request::kReboot:
       return kToReconnect;
-    case 4138:
+    case core::request::kIterationEnd:
       IterationLoop();
       return Next();
-    case MessageData::kBattery:
+    case core::record::kBattery:
       return BatteryDecision();
-    case 4103:
-    case 4106:
-    case 4107:
-    case 4109:
-    case 4110:
-    case 4123:
-    case 4124:
-    case 4131:
-    case 4132:
-    case 4133:
-    case 4135:
-    case 4136:
-    case 4137:
+    case core::request::kSetUiMode:
+    case core::request::kCheckSecurity:
+    case core::request::kDecrypt:
+    case core::request::kProcessIdleTasks:
+    case core::request::kCheckpoint:
+    case core::request::kCleanPrefetchFolder:
+    case core::request::kVerifySettings:
+    case core::request::kRunSystemConfig:
+    case core::request::kRestoreSystemConfig:
+    case core::request::kSavePrefetchFolder:
+    case core::request::kDisableNetwork:
+    case core::request::kEnableNetwork:
+    case core::request::kIterationBegin:
       return Next();
     default:
-      RecordError(kErrorInvalidResponse);
+      RecordError(core::status::kInvalidResponse);
       return kToError;
   }
 }
@@ -143,7 +144,7 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
   wxString message;
   response.GetString("errormessage", &message);
   wxLogStatus("%s: error msgtype: %d status: %d err_message: %s", kTag, response.GetType(), status, message);
-  if (response.IsResponseTo(kScenarioRequest)) {
+  if (response.IsResponseTo(core::request::kRunScenario)) {
     wxString name;
     response.GetString("name", &name);
     const wxString error_text = wxString::Format(
@@ -170,7 +171,7 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
 void RunningState::RecordShutdownTimeout() {
   shutdown_timer_.reset();
   // The failure that was tolerated stands once the machine stayed up.
-  RecordError(tolerated_status_ != 0 ? tolerated_status_ : kErrorUnknownController);
+  RecordError(tolerated_status_ != 0 ? tolerated_status_ : core::status::kUnknownControllerError);
 }
 
 int RunningState::CheckSystemInformation(const MessageData& response) {
@@ -203,7 +204,7 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
     // The prompt runs a nested event loop: the run may have moved on.
     if (!controller_->IsCurrent(this)) return kStay;
     if (result != kResultContinue) {
-      RecordError(kErrorSystemInformationInvalid);
+      RecordError(core::status::kMinimumSystemInformation);
       return kToError;
     }
   }

@@ -7,6 +7,7 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
 #include "harness/status_event.h"
 #include "platform/text.h"
 
@@ -84,27 +85,27 @@ int VerifyConfigState::NextStep() {
 }
 
 int VerifyConfigState::DoWireless() {
-  if (SendRequest(controller_, MessageData(kWirelessRequest))) return kStay;
+  if (SendRequest(controller_, MessageData(core::request::kWirelessAdapterStatus))) return kStay;
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoWireless");
-  RecordError(kErrorSendFailed);
+  RecordError(core::status::kSendFailed);
   return kToError;
 }
 
 int VerifyConfigState::DoBattery() {
   if (!core::Settings::GetBool("battery_run", CurrentProjectId())) return NextStep();
-  if (SendRequest(controller_, MessageData(kBatteryConditionRequest))) return kStay;
+  if (SendRequest(controller_, MessageData(core::request::kGetBatteryCondition))) return kStay;
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoBattery");
-  RecordError(kErrorSendFailed);
+  RecordError(core::status::kSendFailed);
   return kToError;
 }
 
 int VerifyConfigState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
   if (!dialog_) return kStay;
-  if (response.IsResponseTo(kBatteryConditionRequest)) return ProcessBatteryCondition(response);
-  if (response.IsResponseTo(kWirelessRequest)) return ProcessWireless(response);
+  if (response.IsResponseTo(core::request::kGetBatteryCondition)) return ProcessBatteryCondition(response);
+  if (response.IsResponseTo(core::request::kWirelessAdapterStatus)) return ProcessWireless(response);
   wxLogVerbose("%s: unexpected response message data", "VerifyConfigState::ProcessMessage");
-  RecordError(kErrorInvalidResponse);
+  RecordError(core::status::kInvalidResponse);
   return kToError;
 }
 

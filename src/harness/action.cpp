@@ -4,10 +4,13 @@
 #include <wx/strconv.h>
 #include <wx/thread.h>
 
+#include "core/log/db_log.h"
+#include "core/texts/error_message_table.h"
 #include "harness/thread_runner.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
 
 namespace harness {
 namespace {
@@ -57,9 +60,14 @@ wxString Action::GetErrorMessage() const {
   return error_message_;
 }
 
-void Action::SetErrorMessage(const wxString& message) {
-  std::lock_guard<std::mutex> hold(error_lock_);
-  error_message_ = message;
+void Action::Fail(int status) { Fail(status, platform::FromUtf8(core::ErrorMessageTable().GetText(status))); }
+
+void Action::Fail(int status, const wxString& message) {
+  {
+    std::lock_guard<std::mutex> hold(error_lock_);
+    error_message_ = message;
+  }
+  status_ = status;
 }
 
 void Action::DeliverStatus(StatusEvent& event) {
@@ -127,6 +135,11 @@ void Action::SetInputBlocked(bool blocked) {
   wxLogVerbose("%s: input %s", "Action::SetInputBlocked", blocked ? "blocked" : "unblocked");
 }
 
+void Action::LogPowerFailure(const char* tag, const char* text, const platform::Status& reason) {
+  wxLogError("%s: %s", tag, text);
+  wxLogVerbose("%s: %s", tag, platform::FromUtf8(reason.message()));
+}
+
 void Action::CreateStatusTimer() {
   if (status_timer_) return;
   status_timer_ = std::make_unique<wxTimer>(this, kStatusDotsTimerId);
@@ -145,6 +158,7 @@ void Action::SetDotsBaseText(const wxString& text) {
 }
 
 void Action::OnStatusTimer(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
   std::lock_guard<std::mutex> hold(status_lock_);
   if (dots_counter_ == 4) dots_counter_ = 0;
   SendStatusMessage(wxString::Format("%s%s", dots_base_text_, wxString('.', dots_counter_)));
@@ -193,7 +207,7 @@ void ActionThread::Run() {
       std::lock_guard<std::mutex> hold(worker_->lock);
       worker_->finished = true;
     }
-    if (GetStatus() == kStatusNotSet) SetStatus(1);
+    if (GetStatus() == kStatusNotSet) SetStatus(core::status::kFailed);
     NotifyDone();
   }
 }
@@ -210,9 +224,14 @@ void ActionThread::WaitForWorker() {
   worker_->work_done.wait(hold, [this] { return worker_->finished; });
 }
 
-void ActionThread::OnWorkerExit(wxCommandEvent&) { NotifyDone(); }
+void ActionThread::OnWorkerExit(wxCommandEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
+  NotifyDone();
+}
 
 wxThread::ExitCode ThreadRunner::Entry() {
+  // The worker's records reach the run log before each log call returns.
+  core::WorkerThreadLog thread_log;
   ActionThread* action = nullptr;
   {
     std::lock_guard<std::mutex> hold(link_->lock);

@@ -19,14 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "core/texts/message_codes.h"
 #include "harness/message_data.h"
 #include "harness/status_event.h"
+#include "platform/status.h"
 
 namespace harness {
 
 // Status codes the framework itself uses.
-constexpr int kStatusNotSet = -1;
-constexpr int kStatusCancelled = 2012;
+constexpr int kStatusNotSet = core::status::kNotSet;
+constexpr int kStatusCancelled = core::status::kCancelled;
 
 // Timer id of the status dots.
 constexpr int kStatusDotsTimerId = 5430;
@@ -46,9 +48,11 @@ class Action : public wxEvtHandler {
   // actions add their results after calling this.
   virtual void WriteResponse(MessageData* response);
   virtual void Run() = 0;
-  // Stops the work; an unset status becomes 2012, a set one stays.
+  // Stops the work; an unset status becomes kStatusCancelled, a set one stays.
   virtual void Halt() = 0;
-  // Follow-up work after the response has been sent (reboot, off, sleep).
+  // Follow-up work after the response has been sent, with the channel
+  // closed: reboot, off and sleep must answer before the machine goes down.
+  // A failure here is only logged; the response has gone already.
   virtual void PostWork();
   virtual void DoWork() = 0;
   // Unblocks input and posts the completion to the handler.
@@ -56,9 +60,15 @@ class Action : public wxEvtHandler {
 
   int GetId() const { return action_id_; }
   int GetStatus() const { return status_; }
+  // Sets the status alone: success, or a failure that travels without a
+  // text (a script's exit code, a halt, a refused clock).
   void SetStatus(int status) { status_ = status; }
   wxString GetErrorMessage() const;
-  void SetErrorMessage(const wxString& message);
+  // The one way to fail with a text: the status and, with it, the code's
+  // text from the status texts (empty when the code has none) or the text
+  // given. Either thread; does not complete the action.
+  void Fail(int status);
+  void Fail(int status, const wxString& message);
 
   // The Harness marks each action it starts with a ticket of its own and
   // accepts a completion only when it carries the running action's ticket,
@@ -85,6 +95,9 @@ class Action : public wxEvtHandler {
  protected:
   // Keyboard and mouse input blocking around undisturbed work.
   static void SetInputBlocked(bool blocked);
+  // A machine-power request that came back: the error "<tag>: <text>" as
+  // the run log knows it, then the reason at verbose level.
+  static void LogPowerFailure(const char* tag, const char* text, const platform::Status& reason);
 
   // Status dots: CreateStatusTimer in the constructor, then
   // StartStatusDots(first delay) once; each tick sends the base text with
@@ -102,13 +115,17 @@ class Action : public wxEvtHandler {
   wxEvtHandler* handler_;
   int completion_id_;
   std::atomic<int> status_{kStatusNotSet};
+  // Guards error_message_: a worker's DoWork may fail while the GUI thread
+  // writes the response.
   mutable std::mutex error_lock_;
   wxString error_message_;
   long completion_ticket_ = 0;
 
   std::unique_ptr<wxTimer> status_timer_;
   bool status_timer_one_shot_ = false;
-  std::mutex status_lock_;  // guards the dots text and counter
+  // Guards dots_base_text_ and dots_counter_: an action's worker may change
+  // the text while the GUI thread's timer sends it.
+  std::mutex status_lock_;
   int dots_counter_ = 0;
   wxString dots_base_text_;
 };

@@ -1,8 +1,18 @@
 #include "harness/action_factory.h"
 
+#include "core/texts/message_codes.h"
+#include "harness/actions/action_admin_check.h"
+#include "harness/actions/action_checkpoint.h"
+#include "harness/actions/action_default.h"
+#include "harness/actions/action_get_version.h"
+#include "harness/actions/action_idle.h"
+#include "harness/actions/action_invalid.h"
+#include "harness/actions/action_off.h"
+#include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
-#include "harness/power_actions.h"
-#include "harness/simple_actions.h"
+#include "harness/actions/action_set_system_time.h"
+#include "harness/actions/action_sleep.h"
+#include "harness/actions/action_unavailable.h"
 
 namespace harness {
 namespace {
@@ -25,50 +35,53 @@ struct Entry {
   Creator create;  // null: the class is not in this build yet
 };
 
-// Request types 4102, 4104 and 4105 are never sent (the scenario names go
-// out as 4101 with a section) and 4125 is answered by the Harness itself, so
-// all four fall through to ActionInvalid like any unknown type.
+// The three scenario request types are never sent (the scenario names go
+// out as kRunScenario with a section) and the settings handshake is answered
+// by the Harness itself, so all four fall through to ActionInvalid like any
+// unknown type.
+using namespace core::request;
+
 constexpr Entry kActions[] = {
-    {4097, "ActionReboot", Make<ActionReboot>},
-    {4098, "ActionOff", Make<ActionOff>},
-    {4099, "ActionSleep", Make<ActionSleep>},
-    {4100, "ActionIdle", Make<ActionIdle>},
-    {4101, "ActionRunScenario", Make<ActionRunScenario>},
-    {4103, "ActionSetUIMode", nullptr},
-    {4106, "ActionCheckSecurity", nullptr},
-    {4107, "ActionDecrypt", nullptr},
-    {4108, "ActionEncrypt", nullptr},
-    {4109, "ActionProcessIdleTasks", nullptr},
-    {4110, "ActionCheckpoint", Make<ActionCheckpoint>},
-    {4111, "ActionScreenCapture", nullptr},
-    {4112, "ActionGetPowerSleepTimeout", nullptr},
-    {4113, "ActionGetPowerMonitorTimeout", nullptr},
-    {4114, "ActionGetPowerDiskTimeout", nullptr},
-    {4115, "ActionGetScreensaverTimeout", nullptr},
-    {4116, "ActionSetPowerSleepTimeout", nullptr},
-    {4117, "ActionSetPowerMonitorTimeout", nullptr},
-    {4118, "ActionSetPowerDiskTimeout", nullptr},
-    {4119, "ActionSetScreensaverTimeout", nullptr},
-    {4120, "ActionSetSystemTime", Make<ActionSetSystemTime>},
-    {4121, "ActionAdminCheck", Make<ActionAdminCheck>},
-    {4122, "ActionGetVersion", Make<ActionGetVersion>},
-    {4123, "ActionCleanPrefetchFolder", nullptr},
-    {4124, "ActionVerifySettings", nullptr},
-    {4126, "ActionGetSystemDescription", nullptr},
-    {4127, "ActionGetPowerState", nullptr},
-    {4128, "ActionGetBatteryCondition", nullptr},
-    {4129, "ActionWirelessAdapterStatus", nullptr},
-    {4130, "ActionVolumeCheck", nullptr},
-    {4131, "ActionRunSystemConfig", nullptr},
-    {4132, "ActionRestoreSystemConfig", nullptr},
-    {4133, "ActionSavePrefetchFolder", nullptr},
-    {4134, "ActionConfigureNetwork", nullptr},
-    {4135, "ActionDisableNetwork", nullptr},
-    {4136, "ActionEnableNetwork", nullptr},
-    {4137, "ActionDefault", MakeForType<ActionDefault>},
-    {4138, "ActionDefault", MakeForType<ActionDefault>},
-    {4139, "ActionRemoveSnapshot", nullptr},
-    {4140, "ActionDefault", MakeForType<ActionDefault>},
+    {kReboot, "ActionReboot", Make<ActionReboot>},
+    {kOff, "ActionOff", Make<ActionOff>},
+    {kSleep, "ActionSleep", Make<ActionSleep>},
+    {kIdle, "ActionIdle", Make<ActionIdle>},
+    {kRunScenario, "ActionRunScenario", Make<ActionRunScenario>},
+    {kSetUiMode, "ActionSetUIMode", nullptr},
+    {kCheckSecurity, "ActionCheckSecurity", nullptr},
+    {kDecrypt, "ActionDecrypt", nullptr},
+    {kEncrypt, "ActionEncrypt", nullptr},
+    {kProcessIdleTasks, "ActionProcessIdleTasks", nullptr},
+    {kCheckpoint, "ActionCheckpoint", Make<ActionCheckpoint>},
+    {kScreenCapture, "ActionScreenCapture", nullptr},
+    {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", nullptr},
+    {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", nullptr},
+    {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", nullptr},
+    {kGetScreensaverTimeout, "ActionGetScreensaverTimeout", nullptr},
+    {kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout", nullptr},
+    {kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout", nullptr},
+    {kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout", nullptr},
+    {kSetScreensaverTimeout, "ActionSetScreensaverTimeout", nullptr},
+    {kSetSystemTime, "ActionSetSystemTime", Make<ActionSetSystemTime>},
+    {kAdminCheck, "ActionAdminCheck", Make<ActionAdminCheck>},
+    {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
+    {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", nullptr},
+    {kVerifySettings, "ActionVerifySettings", nullptr},
+    {kGetSystemDescription, "ActionGetSystemDescription", nullptr},
+    {kGetPowerState, "ActionGetPowerState", nullptr},
+    {kGetBatteryCondition, "ActionGetBatteryCondition", nullptr},
+    {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", nullptr},
+    {kVolumeCheck, "ActionVolumeCheck", nullptr},
+    {kRunSystemConfig, "ActionRunSystemConfig", nullptr},
+    {kRestoreSystemConfig, "ActionRestoreSystemConfig", nullptr},
+    {kSavePrefetchFolder, "ActionSavePrefetchFolder", nullptr},
+    {kConfigureNetwork, "ActionConfigureNetwork", nullptr},
+    {kDisableNetwork, "ActionDisableNetwork", nullptr},
+    {kEnableNetwork, "ActionEnableNetwork", nullptr},
+    {kIterationBegin, "ActionDefault", MakeForType<ActionDefault>},
+    {kIterationEnd, "ActionDefault", MakeForType<ActionDefault>},
+    {kRemoveSnapshot, "ActionRemoveSnapshot", nullptr},
+    {kRetry, "ActionDefault", MakeForType<ActionDefault>},
 };
 
 const Entry* Find(int request_type) {

@@ -2,21 +2,18 @@
 
 #include <wx/log.h>
 
-#include "core/texts/error_message_table.h"
 #include "core/xml/xml2_schema.h"
 #include "harness/action_factory.h"
-#include "harness/power_actions.h"
+#include "harness/actions/action_reboot.h"
 #include "harness/power_broadcast.h"
 #include "platform/machine_power.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
 #include "system/battery_info.h"
 
 namespace harness {
 namespace {
 
-constexpr int kStatusBatteryUnreadable = 1016;
-constexpr int kStatusAcDuringBatteryRun = 1017;
-constexpr int kStatusSleptDuringRun = 1018;
 // Below this fraction of full charge a suspend powers the machine off.
 constexpr double kFlatBatteryRatio = 0.07;
 
@@ -69,6 +66,7 @@ bool Harness::Send(const MessageData& record, bool post) {
 }
 
 void Harness::OnServerEvent(wxSocketEvent& event) {
+  VANTREL_ASSERT_GUI_THREAD();
   switch (event.GetSocketEvent()) {
     case wxSOCKET_INPUT: {
       MessageData record;
@@ -97,9 +95,9 @@ void Harness::ProcessMessage(const MessageData& record) {
 }
 
 void Harness::ProcessRequestMessage(const MessageData& request) {
-  if (request.GetType() == kSettingsRequest) {
-    MessageData response(MessageData::RequestToResponse(kSettingsRequest));
-    response.SetInt("status", 0);
+  if (request.GetType() == core::request::kSettings) {
+    MessageData response(MessageData::RequestToResponse(core::request::kSettings));
+    response.SetInt("status", core::status::kOk);
     Send(response, true);
     return;
   }
@@ -130,6 +128,7 @@ bool Harness::Start(Action* action) {
 }
 
 void Harness::OnActionDone(wxCommandEvent& event) {
+  VANTREL_ASSERT_GUI_THREAD();
   if (shutting_down_) return;
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!busy_ || !current_action_) return;
@@ -197,14 +196,14 @@ void Harness::SendBatteryStatus(bool battery_run) {
   answer.SetDouble("percent", charge_ratio);  // a fraction from 0 to 1
   answer.SetBool("plugged", plugged);
   answer.SetBool("battery", has_battery);
-  answer.SetInt("status", 0);
+  answer.SetInt("status", core::status::kOk);
   if (!battery.IsValid()) {
-    answer.SetInt("status", kStatusBatteryUnreadable);
-    FailRunningAction(kStatusBatteryUnreadable);
+    answer.SetInt("status", core::status::kBatteryUnreadable);
+    FailRunningAction(core::status::kBatteryUnreadable);
   }
   if (battery_run && plugged) {
-    answer.SetInt("status", kStatusAcDuringBatteryRun);
-    FailRunningAction(kStatusAcDuringBatteryRun);
+    answer.SetInt("status", core::status::kAcDuringBatteryRun);
+    FailRunningAction(core::status::kAcDuringBatteryRun);
   }
   Send(answer, true);
 }
@@ -212,12 +211,12 @@ void Harness::SendBatteryStatus(bool battery_run) {
 void Harness::FailRunningAction(int status) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (!busy_ || !current_action_) return;
-  current_action_->SetStatus(status);
-  current_action_->SetErrorMessage(platform::FromUtf8(core::ErrorMessageTable().GetText(status)));
+  current_action_->Fail(status);
   current_action_->Halt();
 }
 
 void Harness::OnStatusEvent(StatusEvent& event) {
+  VANTREL_ASSERT_GUI_THREAD();
   MessageData record(MessageData::kStatus);
   record.SetBool("statusmessageValid", event.IsStatusMessageValid());
   record.SetBool("progressValid", event.IsProgressValid());
@@ -237,10 +236,13 @@ void Harness::OnStatusEvent(StatusEvent& event) {
 }
 
 void Harness::OnPowerBroadcast(wxCommandEvent& event) {
+  VANTREL_ASSERT_GUI_THREAD();
   event.Skip();  // every window hears every broadcast
   const int power_event = event.GetInt();
   if (power_event != kPowerEventSuspend && power_event != kPowerEventStandby) return;
-  static const char* const kTag = "Harness::OnPowerBroadcast";
+  // The run log has always known these lines by the window procedure that
+  // hears the broadcast.
+  static const char* const kTag = "Harness::MSWWindowProc";
 
   sys::BatteryInfo battery;
   battery.Enumerate();
@@ -262,7 +264,7 @@ void Harness::OnPowerBroadcast(wxCommandEvent& event) {
       wxLogVerbose("%s: unable to shutdown the system", kTag);
     }
   }
-  FailRunningAction(kStatusSleptDuringRun);
+  FailRunningAction(core::status::kSleptDuringBatteryRun);
 }
 
 }  // namespace harness

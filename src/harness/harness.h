@@ -1,6 +1,6 @@
 #pragma once
-// The machine-side half of a run. The Harness owns the channel end with id
-// 1002, turns each request of the run controller into exactly one Action,
+// The machine-side half of a run. The Harness owns the channel end
+// core::channel::kHarness, turns each request of the run controller into one Action,
 // runs it and answers with a response when it completes, then lets the
 // action do its follow-up work (reboot, off, sleep) with the channel closed
 // around it. It answers the settings handshake and battery requests itself,
@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/texts/message_codes.h"
 #include "harness/action.h"
 #include "harness/message.h"
 #include "harness/message_data.h"
@@ -28,7 +29,7 @@ namespace harness {
 class Harness : public wxFrame {
  public:
   // Request type of the settings handshake, answered without an action.
-  static constexpr int kSettingsRequest = 4125;
+  static constexpr int kSettingsRequest = core::request::kSettings;
 
   // The application passes itself; the Harness needs nothing of it.
   explicit Harness(wxAppConsole* application);
@@ -37,6 +38,8 @@ class Harness : public wxFrame {
 
   // Takes ownership of the endpoint (replacing and deleting the one held).
   void SetMessage(Message* endpoint);
+  // The endpoint held; null before SetMessage.
+  Message* GetMessage() const { return endpoint_.get(); }
   // Halts the running action, if any.
   void Halt();
 
@@ -68,7 +71,11 @@ class Harness : public wxFrame {
 
   std::unique_ptr<Action> current_action_;
   int current_action_id_ = 0;
-  std::recursive_mutex lock_;  // current action, its id, busy flag
+  // Guards current_action_, current_action_id_, busy_ and last_ticket_.
+  // Recursive because a sleep's follow-up work, run under it, broadcasts the
+  // suspend synchronously to this window, whose handler fails the running
+  // action under it again.
+  std::recursive_mutex lock_;
   bool busy_ = false;
   std::unique_ptr<Message> endpoint_;
   // Set once the machine powers off for a flat battery: no more answers.

@@ -40,6 +40,8 @@ class LocalMessage : public Message {
 
   std::shared_ptr<Link> link_;
   std::atomic<bool> connected_{false};
+  // Guards queue_ alone: the peer pushes from any thread, this end pops on
+  // the GUI thread. Never held while a handler runs.
   std::mutex queue_lock_;
   std::deque<MessageData> queue_;
 };

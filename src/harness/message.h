@@ -9,13 +9,14 @@
 
 #include <mutex>
 
+#include "core/texts/message_codes.h"
 #include "harness/message_data.h"
 
 namespace harness {
 
 // Channel ids: the controller's end and the Harness's end.
-constexpr int kControllerChannelId = 1001;
-constexpr int kHarnessChannelId = 1002;
+constexpr int kControllerChannelId = core::channel::kController;
+constexpr int kHarnessChannelId = core::channel::kHarness;
 
 class Message : public wxEvtHandler {
  public:
@@ -46,8 +47,11 @@ class Message : public wxEvtHandler {
  protected:
   wxEvtHandler* handler_;
   const int channel_id_;
-  // Held by Connect, Disconnect and Receive on this end, and by a send from
-  // this end while the peer takes its copy.
+  // Guards this end's connect state changes and its reads: held by Connect,
+  // Disconnect and Receive on this end, and by a send from this end while
+  // the peer takes its copy. Recursive because a delivery at once runs the
+  // peer's handler inside that send, and a handler that answers at once has
+  // its reply read from this end while the send is still on the stack.
   std::recursive_mutex lock_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include "core/texts/message_codes.h"
+
 namespace core {
 class Xml2Document;
 }
@@ -16,16 +18,16 @@ namespace harness {
 
 class MessageData {
  public:
-  // Record types and kind bits.
-  static constexpr int kRequestBit = 0x1000;
-  static constexpr int kResponseBit = 0x2000;
-  static constexpr int kInterruptBit = 0x4000;
-  static constexpr int kLogMessageBit = 0x8000;
-  static constexpr int kBatteryBit = 0x20000;
-  static constexpr int kStatus = 0x10000;
-  static constexpr int kInterruptHalt = 0x4001;
-  static constexpr int kInterruptHaltAndReboot = 0x4002;
-  static constexpr int kBattery = 0x20001;
+  // Record types and kind bits, named in core/texts/message_codes.h.
+  static constexpr int kRequestBit = core::record::kRequestBit;
+  static constexpr int kResponseBit = core::record::kResponseBit;
+  static constexpr int kInterruptBit = core::record::kInterruptBit;
+  static constexpr int kLogMessageBit = core::record::kLogMessageBit;
+  static constexpr int kBatteryBit = core::record::kBatteryBit;
+  static constexpr int kStatus = core::record::kStatus;
+  static constexpr int kInterruptHalt = core::record::kInterruptHalt;
+  static constexpr int kInterruptHaltAndReboot = core::record::kInterruptHaltAndReboot;
+  static constexpr int kBattery = core::record::kBattery;
 
   MessageData() = default;
   explicit MessageData(int type) : type_(type) {}
@@ -77,7 +79,9 @@ class MessageData {
   }
   // Reboot, off and sleep: the Harness closes the channel around their
   // follow-up work.
-  static bool IsPowerAction(int type) { return type == 4097 || type == 4098 || type == 4099; }
+  static bool IsPowerAction(int type) {
+    return type == core::request::kReboot || type == core::request::kOff || type == core::request::kSleep;
+  }
 
  private:
   int type_ = 0;

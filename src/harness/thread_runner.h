@@ -15,6 +15,7 @@
 namespace harness {
 
 struct ActionThread::WorkerLink {
+  // Guards action, started and finished; work_done waits on it.
   std::mutex lock;
   std::condition_variable work_done;
   ActionThread* action = nullptr;  // null once the action has gone

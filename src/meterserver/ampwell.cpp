@@ -1,23 +1,22 @@
 #include "meterserver/ampwell.h"
 
-#include <openssl/crypto.h>
-
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/database/local_timestamp.h"
+#include "core/database/run_rows.h"
 #include "meterserver/meter_connection.h"
 #include "meterserver/plugin_call.h"
 #include "meterserver/shared_block.h"
+#include "platform/access_token.h"
 #include "platform/numbers.h"
 #include "platform/secrets.h"
 
 namespace meterserver {
 namespace {
 
-constexpr size_t kTokenLength = 32;
 constexpr int kPowerListSize = 108000;
 constexpr const char* kComponent = "Ampwell";
 constexpr int kInfoLevel = 5;
@@ -47,44 +46,20 @@ void CopyText(char (&target)[kTextSize], const std::string& text) {
   std::memset(target + length, 0, kTextSize - length);
 }
 
-std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local;
-  char text[80] = {0};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-core::SqlArgs RunIdentifiers(const SharedMeterState* state) {
-  return {core::SqlArg::Int(state->projectId), core::SqlArg::Int(state->scenarioId), core::SqlArg::Int(state->iteration),
-          core::SqlArg::Int(state->retryCount)};
+core::RunIds RunOf(const SharedMeterState* state) {
+  return core::RunIds{state->projectId, state->scenarioId, state->iteration, state->retryCount};
 }
 
 int LogMeasurement(const SharedMeterState* state, const std::string& timestamp, double energy,
                    const std::string& power_list) {
   if (!IsConfigured(state)) return kNotConfigured;
-  core::SqlArgs values = RunIdentifiers(state);
-  values.push_back(core::SqlArg::Text(timestamp));
-  values.push_back(core::SqlArg::Real(energy));
-  values.push_back(core::SqlArg::Text(power_list));
-  int rc = g_connection.Run(
-      "INSERT INTO 'measure_energy' (project_id, scenario_id, iteration, retry_count, timestamp, measurement, "
-      "power_list) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-      values);
+  int rc = core::WriteEnergyRow(RunOf(state), timestamp, energy, power_list, g_connection);
   return rc == 0 ? kOk : kMeasurementRowFailed;
 }
 
 int LogMessage(const SharedMeterState* state, const std::string& message) {
   if (!IsConfigured(state)) return kNotConfigured;
-  core::SqlArgs values = RunIdentifiers(state);
-  values.push_back(core::SqlArg::Text(LocalTimestamp()));
-  values.push_back(core::SqlArg::Int(kInfoLevel));
-  values.push_back(core::SqlArg::Text(kComponent));
-  values.push_back(core::SqlArg::Text(message));
-  int rc = g_connection.Run(
-      "INSERT INTO 'log' (project_id, scenario_id, iteration, retry_count, timestamp, level, component, message) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-      values);
+  int rc = core::WriteLogRow(RunOf(state), core::LocalTimestampNow(), kInfoLevel, kComponent, message, g_connection);
   return rc == 0 ? kOk : kLogRowFailed;
 }
 
@@ -100,12 +75,6 @@ std::string Secret(const char* name) {
   return secrets.Get(name);
 }
 
-bool TokenMatches(const char* token) {
-  std::string expected = Secret(platform::secret::kLibraryToken);
-  if (token == nullptr || expected.size() < kTokenLength || strnlen(token, kTokenLength) < kTokenLength) return false;
-  return CRYPTO_memcmp(token, expected.data(), kTokenLength) == 0;
-}
-
 }  // namespace
 }  // namespace meterserver
 
@@ -114,7 +83,7 @@ using namespace meterserver;
 AMPWELL_EXPORT int PowerMeterConfig(const char* token, const char* db_path, const char* meter_lib_path,
                                     int32_t project_id, int32_t scenario_id, int32_t iteration,
                                     int32_t retry_count) {
-  if (!TokenMatches(token)) return kBadToken;
+  if (!platform::AccessTokenMatches(token)) return kBadToken;
   SharedBlock::Guard guard(&g_block);
   SharedMeterState* state = State();
   // Without the block nothing can be kept, which is what "not configured" means.
@@ -171,7 +140,7 @@ AMPWELL_EXPORT int PowerMeterStartMeasurement() {
       return folder;
     }
     if (call.LoadDriver(state->meterLibPath)) {
-      sys::PowerMeterDriver* driver = call.driver();
+      platform::PowerMeterDriver* driver = call.driver();
       if (driver->Open(state->meterFileName, state->meterHandle, kTextSize, state->logPath) == 0 &&
           driver->Start(state->meterHandle, state->logPath) == 0) {
         state->measuring = 1;

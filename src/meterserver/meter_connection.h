@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "core/database/database.h"
+#include "core/database/sql_connection.h"
 
 namespace meterserver {
 
-class MeterConnection {
+class MeterConnection final : public core::SqlConnection {
  public:
   static constexpr int kBusyTimeoutMs = 5000;
 
   MeterConnection() = default;
-  ~MeterConnection() { Close(); }
+  ~MeterConnection() override { Close(); }
   MeterConnection(const MeterConnection&) = delete;
   MeterConnection& operator=(const MeterConnection&) = delete;
 
@@ -33,7 +33,7 @@ class MeterConnection {
 
   // Runs one statement with the values bound to ?1, ?2, ... SQLITE_MISUSE
   // without a connection.
-  int Run(const std::string& sql, const core::SqlArgs& values);
+  int Run(const std::string& sql, const core::SqlArgs& values) override;
 
  private:
   sqlite3* handle_ = nullptr;

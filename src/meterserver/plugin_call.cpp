@@ -9,16 +9,9 @@
 #include <memory>
 
 #include "platform/expand_path.h"
+#include "platform/path_inside.h"
 
 namespace meterserver {
-namespace {
-
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
-
-}  // namespace
 
 PluginCall::~PluginCall() {
   int saved_errno = errno;
@@ -41,11 +34,8 @@ int PluginCall::EnterFolder(const std::string& folder) {
 }
 
 std::string PluginCall::ResolveInsidePowerMetersFolder(const std::string& path) {
-  std::string folder = RealPath(platform::ExpandPath("%BENCHMARK_DIR%/PowerMeters"));
-  std::string file = RealPath(path);
-  bool inside = !folder.empty() && !file.empty() && file.size() > folder.size() + 1 &&
-                file.compare(0, folder.size() + 1, folder + "/") == 0;
-  return inside ? file : std::string();
+  std::string file = platform::ResolvePath(path);
+  return platform::IsInsideFolder(file, platform::ExpandPath("%BENCHMARK_DIR%/PowerMeters")) ? file : std::string();
 }
 
 bool PluginCall::LoadDriver(const std::string& library_path) {
@@ -62,7 +52,7 @@ bool PluginCall::LoadDriver(const std::string& library_path) {
     if (errno == 0) errno = ENOEXEC;
     return false;
   }
-  auto create = reinterpret_cast<sys::CreatePowerMeterFunction>(::dlsym(library_, sys::kCreatePowerMeterExport));
+  auto create = reinterpret_cast<platform::CreatePowerMeterFunction>(::dlsym(library_, platform::kCreatePowerMeterExport));
   if (create == nullptr) {
     errno = ENOSYS;
     return false;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "system/power_meter_library.h"
+#include "platform/power_meter_interface.h"
 
 namespace meterserver {
 
@@ -25,7 +25,7 @@ class PluginCall {
   // installation's "PowerMeters" folder are loaded: the path comes from a
   // block other processes write. False with errno set on any failure.
   bool LoadDriver(const std::string& library_path);
-  sys::PowerMeterDriver* driver() const { return driver_; }
+  platform::PowerMeterDriver* driver() const { return driver_; }
 
   // The resolved path of `path` when it names a file inside
   // "%BENCHMARK_DIR%/PowerMeters"; empty otherwise.
@@ -35,7 +35,7 @@ class PluginCall {
   std::string saved_folder_;
   bool entered_ = false;
   void* library_ = nullptr;
-  sys::PowerMeterDriver* driver_ = nullptr;
+  platform::PowerMeterDriver* driver_ = nullptr;
 };
 
 }  // namespace meterserver

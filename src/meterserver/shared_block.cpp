@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/environment.h"
+
 namespace meterserver {
 namespace {
 
@@ -44,9 +46,9 @@ bool SameObject(int fd, const std::string& name) {
 }  // namespace
 
 std::string SharedBlock::NameFromEnvironment() {
-  const char* name = std::getenv(kSharedBlockNameVariable);
-  if (name == nullptr || *name == '\0') return kDefaultSharedBlockName;
-  return name[0] == '/' ? std::string(name) : "/" + std::string(name);
+  const std::string name = platform::env::AmpwellSharedBlock();
+  if (name.empty()) return kDefaultSharedBlockName;
+  return name[0] == '/' ? name : "/" + name;
 }
 
 platform::Status SharedBlock::Attach(const std::string& name) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/environment.h"
+
 namespace meterserver {
 
 constexpr int kTextSize = 256;
@@ -28,7 +30,7 @@ struct SharedMeterState {
 };
 
 // The POSIX shared-memory name of the block; tests set their own.
-constexpr const char* kSharedBlockNameVariable = "VANTREL_AMPWELL_SHM";
+constexpr const char* kSharedBlockNameVariable = platform::env::kAmpwellSharedBlock;
 constexpr const char* kDefaultSharedBlockName = "/vantrel-ampwell";
 
 }  // namespace meterserver

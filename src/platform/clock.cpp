@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/machine_root.h"
 #include "platform/numbers.h"
@@ -50,8 +51,8 @@ bool IsValidTime(const MachineTime& t) {
 }  // namespace
 
 double TimeScale() {
-  const char* text = std::getenv(kTimeScaleVariable);
-  if (text == nullptr) return 1.0;
+  const std::string text = env::TimeScale();
+  if (text.empty()) return 1.0;
   double scale = ParseLeadingReal(text);
   return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }

@@ -10,11 +10,13 @@
 
 #include <cstdint>
 
+#include "platform/environment.h"
+
 #include "platform/status.h"
 
 namespace platform {
 
-constexpr const char* kTimeScaleVariable = "VANTREL_TIME_SCALE";
+constexpr const char* kTimeScaleVariable = env::kTimeScale;
 
 // The time scale from the environment; 1 when unset, not a number or not
 // above 0.

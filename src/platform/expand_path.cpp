@@ -1,7 +1,8 @@
 #include "platform/expand_path.h"
 
 #include <cctype>
-#include <cstdlib>
+
+#include "platform/environment.h"
 
 namespace platform {
 namespace {
@@ -31,10 +32,10 @@ std::string ExpandPath(const std::string& input) {
     if (name.empty()) return text;
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const char* value = std::getenv(upper.c_str());
-    if (value == nullptr) return text;
+    const std::optional<std::string> value = env::Lookup(upper);
+    if (!value) return text;
     std::string expanded = text;
-    ReplaceAll(expanded, "%" + name + "%", value);
+    ReplaceAll(expanded, "%" + name + "%", *value);
     if (expanded.size() > kMaxLength) return text;
     text = std::move(expanded);
   }

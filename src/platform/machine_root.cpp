@@ -1,14 +1,13 @@
 #include "platform/machine_root.h"
 
-#include <cstdlib>
-
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace platform {
 
 Status GetMachineRoot(std::string* root) {
-  const char* value = std::getenv(kMachineRootVariable);
-  if (value == nullptr || *value == '\0') {
+  const std::string value = env::MachineRoot();
+  if (value.empty()) {
     return Status::NotFound(std::string(kMachineRootVariable) + " is not set: no emulated machine to work on");
   }
   if (!IsDirectory(value)) {

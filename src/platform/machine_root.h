@@ -6,11 +6,13 @@
 
 #include <string>
 
+#include "platform/environment.h"
+
 #include "platform/status.h"
 
 namespace platform {
 
-constexpr const char* kMachineRootVariable = "VANTREL_MACHINE";
+constexpr const char* kMachineRootVariable = env::kMachineRoot;
 
 // The machine root from the environment; an error when the variable is unset
 // or names no folder.

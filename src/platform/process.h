@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
+
 #include "platform/status.h"
 
 namespace platform {
 
-constexpr const char* kStatusFileVariable = "VANTREL_STATUS_FILE";
+constexpr const char* kStatusFileVariable = env::kStatusFile;
 
 struct RunOptions {
   // The child's working folder; the caller's when empty.

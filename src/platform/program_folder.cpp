@@ -4,14 +4,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace platform {
 
 std::string ProgramFolder() {
-  const char* override_folder = getenv(kProgramFolderVariable);
-  if (override_folder != nullptr && *override_folder != '\0') return override_folder;
+  std::string override_folder = env::ProgramDir();
+  if (!override_folder.empty()) return override_folder;
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return std::string();
@@ -27,8 +28,7 @@ std::string ProgramLibraryPath(const std::string& file_name) {
 }
 
 void ExportProgramFolder() {
-  std::string folder = ProgramFolder();
-  if (!folder.empty()) setenv(kProgramFolderVariable, folder.c_str(), 0);
+  env::SetProgramDirUnlessSet(ProgramFolder());
 }
 
 std::unique_ptr<wxDynamicLibrary> LoadProgramLibrary(const std::string& file_name) {

@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/environment.h"
+
 namespace platform {
 
-constexpr const char* kProgramFolderVariable = "VANTREL_PROGRAM_DIR";
+constexpr const char* kProgramFolderVariable = env::kProgramDir;
 
 // The program's folder without a trailing slash; empty when neither the
 // variable nor the executable's path can be read.

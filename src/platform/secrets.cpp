@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 
@@ -29,8 +30,8 @@ std::string RandomHex(size_t digits, bool upper) {
 }  // namespace
 
 std::string Secrets::DefaultPath() {
-  const char* override_path = std::getenv(kSecretsVariable);
-  if (override_path != nullptr && *override_path != '\0') return override_path;
+  std::string override_path = env::SecretsFile();
+  if (!override_path.empty()) return override_path;
   return ExpandPath("%BENCHMARK_DIR%/Config/secrets");
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "platform/key_value_file.h"
+#include "platform/environment.h"
 #include "platform/status.h"
 
 namespace platform {
 
-constexpr const char* kSecretsVariable = "VANTREL_SECRETS";
+constexpr const char* kSecretsVariable = env::kSecrets;
 
 // Names of the entries.
 namespace secret {

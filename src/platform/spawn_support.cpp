@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/environment.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -17,8 +18,8 @@ extern char** environ;
 namespace platform {
 
 std::string MakeStatusFile() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = JoinPath(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", "vantrel-status-XXXXXX");
+  const std::string tmp = env::TempDir();
+  std::string pattern = JoinPath(!tmp.empty() ? tmp : "/tmp", "vantrel-status-XXXXXX");
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   int fd = mkstemp(buffer.data());

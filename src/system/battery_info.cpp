@@ -9,6 +9,7 @@
 
 #include <wx/log.h>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -64,23 +65,43 @@ double Wear(uint32_t designed, uint32_t full_charged) {
 }  // namespace
 
 std::string PowerSupplyRoot() {
-  const char* root = std::getenv(kPowerSupplyRootVariable);
-  return root != nullptr && *root != '\0' ? root : "/sys/class/power_supply";
+  const std::string root = platform::env::PowerSupplyRoot();
+  return !root.empty() ? root : "/sys/class/power_supply";
 }
 
 SystemPowerStatus GetSystemPowerStatus() {
   SystemPowerStatus status;
   std::vector<std::string> folders;
   if (!ListSupplies(&folders)) return status;
+  bool mains_listed = false, battery_listed = false, battery_discharging = false, battery_state_known = false;
   for (const std::string& folder : folders) {
-    std::string type, online;
-    if (!ReadAttribute(folder, "type", &type) || type != "Mains") continue;
+    std::string type, online, present, state;
+    if (!ReadAttribute(folder, "type", &type)) continue;
+    if (type == "Battery") {
+      if (ReadAttribute(folder, "present", &present) && present == "0") continue;
+      battery_listed = true;
+      if (ReadAttribute(folder, "status", &state) && state != "Unknown") {
+        battery_state_known = true;
+        battery_discharging = battery_discharging || state == "Discharging";
+      }
+      continue;
+    }
+    if (type != "Mains") continue;
+    mains_listed = true;
     if (!ReadAttribute(folder, "online", &online)) continue;
     if (online == "1") {
       status.ac_line = SystemPowerStatus::AcLine::kOnline;
-      break;
+      return status;
     }
     status.ac_line = SystemPowerStatus::AcLine::kOffline;
+  }
+  if (mains_listed) return status;
+  // No mains entry: a machine without batteries is a desktop, which Windows
+  // reports as on mains power; otherwise the batteries tell whether they feed it.
+  if (!battery_listed) {
+    status.ac_line = SystemPowerStatus::AcLine::kOnline;
+  } else if (battery_state_known) {
+    status.ac_line = battery_discharging ? SystemPowerStatus::AcLine::kOffline : SystemPowerStatus::AcLine::kOnline;
   }
   return status;
 }

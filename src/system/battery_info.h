@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace sys {
 
-constexpr const char* kPowerSupplyRootVariable = "VANTREL_POWER_SUPPLY_ROOT";
+constexpr const char* kPowerSupplyRootVariable = platform::env::kPowerSupplyRoot;
 
 // The power-supply root in use.
 std::string PowerSupplyRoot();
@@ -19,7 +21,9 @@ std::string PowerSupplyRoot();
 // What the system says about its power as a whole.
 struct SystemPowerStatus {
   enum class AcLine { kOffline, kOnline, kUnknown };
-  AcLine ac_line = AcLine::kUnknown;  // from the mains supplies' "online"
+  // From the mains supplies' "online"; with no mains entry, on mains for a
+  // machine without batteries, else as the batteries report.
+  AcLine ac_line = AcLine::kUnknown;
   bool battery_saver = false;         // Linux has none: always false
 };
 SystemPowerStatus GetSystemPowerStatus();

@@ -2,22 +2,23 @@
 
 #include <cstdlib>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace sys {
 
 std::string GetDesktopDirectory() {
-  const char* desktop = std::getenv("XDG_DESKTOP_DIR");
-  if (desktop != nullptr && *desktop != '\0') return desktop;
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return std::string();
+  const std::string desktop = platform::env::XdgDesktopDir();
+  if (!desktop.empty()) return desktop;
+  const std::string home = platform::env::Home();
+  if (home.empty()) return std::string();
   return platform::JoinPath(home, "Desktop");
 }
 
 std::string GetTempDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const std::string tmp = platform::env::TempDir();
+  std::string folder = !tmp.empty() ? tmp : "/tmp";
   if (folder.back() != '/') folder += '/';
   return folder;
 }

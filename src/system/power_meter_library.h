@@ -5,25 +5,15 @@
 
 #include <string>
 
+#include "platform/power_meter_interface.h"
+
 namespace sys {
 
-// The object a plug-in hands out. The order of the virtual functions is the
-// plug-in's binary interface; each answers 0 for success. Texts are
-// NUL-terminated UTF-8.
-class PowerMeterDriver {
- public:
-  virtual int Open(char* name, char* handle, int buffer_size, const char* log_path) = 0;
-  virtual int Start(const char* handle, const char* log_path) = 0;
-  virtual int StopAndRead(const char* handle, double* energy, char* power_list, int buffer_size,
-                          const char* log_path) = 0;
-
- protected:
-  ~PowerMeterDriver() = default;
-};
-
-// The plug-in's one export, looked up by this name.
-using CreatePowerMeterFunction = PowerMeterDriver* (*)();
-constexpr const char* kCreatePowerMeterExport = "CreatePowerMeterClassInstance";
+// The plug-in's interface, shared with the power meter server library and
+// the plug-ins.
+using platform::CreatePowerMeterFunction;
+using platform::kCreatePowerMeterExport;
+using platform::PowerMeterDriver;
 
 // "%BENCHMARK_DIR%/PowerMeters".
 std::string PowerMetersFolder();

@@ -14,7 +14,7 @@ bool IsRunAsAdministrator() { return geteuid() == 0; }
 bool IsTamperProtectionEnabled() {
   if (!IsWindowsRelease1903OrLater()) return false;
   std::string value =
-      ReadRegistryDword("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Defender\\Features", "TamperProtection");
+      ReadRegistryDword(kDefenderFeaturesKey, "TamperProtection");
   if (value.empty()) return false;
   return (static_cast<uint32_t>(platform::ParseLeadingInt64(value)) & 1u) != 0;
 }

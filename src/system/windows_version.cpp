@@ -39,7 +39,7 @@ bool IsWindowsRelease1903OrLater() {
   int major = 0, minor = 0;
   if (!ReadVersion(&major, &minor) || major <= 9) return false;
   std::string release =
-      ReadRegistryString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ReleaseId");
+      ReadRegistryString(kCurrentVersionKey, "ReleaseId");
   return platform::ParseLeadingInt(release) > 1902;
 }
 

@@ -10,6 +10,7 @@ bool IsWindowsVista();  // 6.0
 bool IsWindows7();      // 6.1
 // Major version above 9 and the registry's "ReleaseId" above 1902.
 bool IsWindowsRelease1903OrLater();
+constexpr const char* kCurrentVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 bool IsPlatform64Bit();
 
 }  // namespace sys

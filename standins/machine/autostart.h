@@ -1,7 +1,8 @@
 #pragma once
 // What Windows starts at log-on: the values of the "Run" keys of
 // HKEY_LOCAL_MACHINE and then HKEY_CURRENT_USER, each in the order the
-// values were created, as argument vectors.
+// values were created, as argument vectors. An unquoted program path with
+// blanks is found as Windows finds it (see SplitRunValue).
 
 #include <string>
 #include <vector>

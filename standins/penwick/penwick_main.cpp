@@ -15,13 +15,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/database/database.h"
-#include "core/database/sql_text.h"
+#include "core/database/local_timestamp.h"
+#include "core/database/run_rows.h"
 #include "penwick_run.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -50,14 +51,6 @@ bool ParseInt(const std::string& text, long long min, long long max, long long* 
   return *value >= min && *value <= max;
 }
 
-std::string LocalTimestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local;
-  char text[32] = {0};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 // Opens the run's database; the run comes back in `run`.
 int Connect(penwick::PenwickRun* run) {
   platform::Status s = penwick::ReadRun(run);
@@ -80,23 +73,11 @@ int Connect(penwick::PenwickRun* run) {
   return 0;
 }
 
-core::SqlArgs RunIdentifiers(const penwick::PenwickRun& run) {
-  return {core::SqlArg::Int(run.project_id), core::SqlArg::Int(run.scenario_id), core::SqlArg::Int(run.iteration),
-          core::SqlArg::Int(run.retry_count)};
-}
-
 int RecordTiming(long long opid, long long milliseconds) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  core::SqlArgs args = RunIdentifiers(run);
-  args.push_back(core::SqlArg::Int(opid));
-  args.push_back(core::SqlArg::Int(milliseconds));
-  args.push_back(core::SqlArg::Text(LocalTimestamp()));
-  rc = core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, scenario_id, iteration, retry_count, opid, "
-                                        "measurement, timestamp) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                                        "measure_performance"),
-                        args);
+  rc = core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow());
   core::CloseDatabase();
   return rc == 0 ? 0 : kWriteFailed;
 }
@@ -105,14 +86,7 @@ int RecordError(long long code, const std::string& message) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  core::SqlArgs args = RunIdentifiers(run);
-  args.push_back(core::SqlArg::Text(LocalTimestamp()));
-  args.push_back(core::SqlArg::Int(code));
-  args.push_back(core::SqlArg::Text(message));
-  rc = core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, scenario_id, iteration, retry_count, "
-                                        "timestamp, error_number, error_message) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                                        "errors"),
-                        args);
+  rc = core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message);
   core::CloseDatabase();
   return rc == 0 ? 0 : kWriteFailed;
 }
@@ -121,8 +95,8 @@ int RecordError(long long code, const std::string& message) {
 // whoever started us.
 int ExitWith(int status) {
   if (status >= 0 && status <= 255) return status;
-  const char* file = std::getenv(platform::kStatusFileVariable);
-  if (file != nullptr && *file != '\0') platform::WriteFileAtomically(file, platform::FormatInt(status), 0600);
+  const std::string file = platform::env::StatusFile();
+  if (!file.empty()) platform::WriteFileAtomically(file, platform::FormatInt(status), 0600);
   return 1;
 }
 

@@ -12,10 +12,10 @@ std::string RunFilePath() { return platform::ExpandPath("%BENCHMARK_DIR%/Config/
 platform::Status WriteRun(const PenwickRun& run) {
   platform::KeyValues values = {
       {"database", run.database_path},
-      {"project_id", platform::FormatInt(run.project_id)},
-      {"scenario_id", platform::FormatInt(run.scenario_id)},
-      {"iteration", platform::FormatInt(run.iteration)},
-      {"retry_count", platform::FormatInt(run.retry_count)},
+      {"project_id", platform::FormatInt(run.ids.project_id)},
+      {"scenario_id", platform::FormatInt(run.ids.scenario_id)},
+      {"iteration", platform::FormatInt(run.ids.iteration)},
+      {"retry_count", platform::FormatInt(run.ids.retry_count)},
   };
   return platform::WriteFileAtomically(RunFilePath(), platform::FormatKeyValues(values), 0600);
 }
@@ -26,10 +26,10 @@ platform::Status ReadRun(PenwickRun* run) {
   if (!s.ok()) return s;
   if (values["database"].empty()) return platform::Status::Corrupt("no database in " + RunFilePath());
   run->database_path = values["database"];
-  run->project_id = platform::ParseLeadingInt(values["project_id"]);
-  run->scenario_id = platform::ParseLeadingInt(values["scenario_id"]);
-  run->iteration = platform::ParseLeadingInt(values["iteration"]);
-  run->retry_count = platform::ParseLeadingInt(values["retry_count"]);
+  run->ids.project_id = platform::ParseLeadingInt(values["project_id"]);
+  run->ids.scenario_id = platform::ParseLeadingInt(values["scenario_id"]);
+  run->ids.iteration = platform::ParseLeadingInt(values["iteration"]);
+  run->ids.retry_count = platform::ParseLeadingInt(values["retry_count"]);
   return platform::Status::Ok();
 }
 

@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/database/run_ids.h"
 #include "platform/status.h"
 
 namespace penwick {
 
 struct PenwickRun {
   std::string database_path;
-  int32_t project_id = 0;
-  int32_t scenario_id = 0;
-  int32_t iteration = 0;
-  int32_t retry_count = 0;
+  core::RunIds ids;
 };
 
 // "%BENCHMARK_DIR%/Config/penwick_run", expanded.

@@ -21,15 +21,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <thread>
 
+#include "core/database/local_timestamp.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/power_meter_interface.h"
 #include "power_source.h"
 #include "session.h"
-#include "system/power_meter_library.h"
 
 extern char** environ;
 
@@ -54,11 +54,7 @@ void Log(const char* log_path, const std::string& message) {
   if (slash != std::string::npos) platform::MakeDirectories(path.substr(0, slash));
   std::FILE* file = std::fopen(log_path, "a");
   if (file == nullptr) return;
-  std::time_t now = std::time(nullptr);
-  std::tm local;
-  char stamp[32] = {0};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(file, "%s %s\n", stamp, message.c_str());
+  std::fprintf(file, "%s %s\n", core::LocalTimestampNow().c_str(), message.c_str());
   std::fclose(file);
 }
 
@@ -141,7 +137,7 @@ std::string FitList(const std::string& list, size_t limit) {
   return cut == std::string::npos ? std::string() : list.substr(0, cut);
 }
 
-class VantrelPowerMeter final : public sys::PowerMeterDriver {
+class VantrelPowerMeter final : public platform::PowerMeterDriver {
  public:
   int Open(char* name, char* handle, int buffer_size, const char* log_path) override {
     if (handle == nullptr || buffer_size <= 0) return EINVAL;
@@ -215,7 +211,7 @@ class VantrelPowerMeter final : public sys::PowerMeterDriver {
 
 // The driver keeps no state, so every caller may share one object; callers
 // never destroy it, and it goes with the library when that is unloaded.
-extern "C" __attribute__((visibility("default"))) sys::PowerMeterDriver* CreatePowerMeterClassInstance() {
+extern "C" __attribute__((visibility("default"))) platform::PowerMeterDriver* CreatePowerMeterClassInstance() {
   static powermeter::VantrelPowerMeter driver;
   return &driver;
 }

@@ -6,22 +6,20 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 
 namespace powermeter {
 namespace {
 
-std::string Root(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
+std::string Root(const std::string& value, const char* fallback) { return !value.empty() ? value : fallback; }
 
 // Top-level package zones only ("intel-rapl:0", not the sub-zone
 // "intel-rapl:0:0"), so no energy is counted twice.
 std::vector<std::string> PackageZones() {
   std::vector<std::string> zones;
-  std::string root = Root(kPowercapRootVariable, "/sys/class/powercap");
+  std::string root = Root(platform::env::PowercapRoot(), "/sys/class/powercap");
   DIR* dir = ::opendir(root.c_str());
   if (dir == nullptr) return zones;
   while (dirent* entry = ::readdir(dir)) {
@@ -77,7 +75,7 @@ bool PowerSource::ReadCounters(std::vector<double>* values) const {
 
 bool PowerSource::ReadCpuTimes(CpuTimes* times) {
   std::string text;
-  if (!platform::ReadFile(platform::JoinPath(Root(kProcRootVariable, "/proc"), "stat"), &text).ok()) return false;
+  if (!platform::ReadFile(platform::JoinPath(Root(platform::env::ProcRoot(), "/proc"), "stat"), &text).ok()) return false;
   std::istringstream lines(text);
   std::string line;
   bool have_total = false;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace powermeter {
 
-constexpr const char* kPowercapRootVariable = "VANTREL_POWERCAP_ROOT";
-constexpr const char* kProcRootVariable = "VANTREL_PROC_ROOT";
+constexpr const char* kPowercapRootVariable = platform::env::kPowercapRoot;
+constexpr const char* kProcRootVariable = platform::env::kProcRoot;
 
 // The load model: an idle machine draws kIdleWatts, each fully busy logical
 // processor adds kWattsPerBusyCpu.

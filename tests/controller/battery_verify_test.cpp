@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/texts/message_codes.h"
 #include "controller/battery_state.h"
 #include "controller/reconnect_state.h"
 #include "controller/verify_config_state.h"
@@ -20,12 +21,12 @@ using namespace controller;
 std::optional<MessageData> Laptop(const MessageData& request, bool plugged) {
   MessageData response = Answer(request);
   switch (request.GetType()) {
-    case kPowerStateRequest:
+    case core::request::kGetPowerState:
       response.SetBool("battery", true);
       response.SetBool("plugged", plugged);
       response.SetDouble("percent", 0.9);
       break;
-    case kBatteryConditionRequest:
+    case core::request::kGetBatteryCondition:
       response.SetInt("batterycount", 1);
       response.SetBool("battery", true);
       response.SetBool("plugged", plugged);
@@ -33,7 +34,7 @@ std::optional<MessageData> Laptop(const MessageData& request, bool plugged) {
       response.SetDouble("percent1", 0.996);
       response.SetDouble("wear1", 0.25);
       break;
-    case kWirelessRequest:
+    case core::request::kWirelessAdapterStatus:
       response.SetInt("wirelssadaptertatus", 1024);
       response.SetString("gateway", "10.0.0.1");
       break;
@@ -124,7 +125,7 @@ TEST_F(BatteryRunTest, MainsPowerInTheFirstIterationWaitsForTheUnplug) {
   // Unplugged: the waiting request is answered, the window closes, the plan
   // goes on after the battery row.
   *plugged = false;
-  ASSERT_TRUE(harness_.Push(*Laptop(MessageData(kPowerStateRequest), false)));
+  ASSERT_TRUE(harness_.Push(*Laptop(MessageData(core::request::kGetPowerState), false)));
   ASSERT_TRUE(RunToEnd());
   EXPECT_FALSE(unplug->alive);
   EXPECT_EQ(0, ErrorNumber());
@@ -148,7 +149,7 @@ TEST_F(BatteryRunTest, TheStopDuringTheUnplugWaitCancelsAtOnce) {
   ASSERT_TRUE(RunToEnd());
   EXPECT_FALSE(Window(1)->alive);
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
-  EXPECT_EQ(kErrorCancelledByUser, ErrorNumber());
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
 }
 
 TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
@@ -158,8 +159,8 @@ TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
     int iteration;
     int error;
   };
-  for (const Case& c : {Case{"no battery", false, 1, kErrorNoBattery}, Case{"mains later", true, 2,
-                                                                              kErrorAcPowerInIteration}}) {
+  for (const Case& c : {Case{"no battery", false, 1, core::status::kNoBattery}, Case{"mains later", true, 2,
+                                                                              core::status::kAcInLaterIteration}}) {
     SCOPED_TRACE(c.name);
     TearDown();
     harness_.requests.clear();
@@ -170,7 +171,7 @@ TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
     const bool battery = c.battery;
     harness_.SetScript([battery](const MessageData& request) {
       std::optional<MessageData> response = Laptop(request, true);
-      if (request.GetType() == kPowerStateRequest) response->SetBool("battery", battery);
+      if (request.GetType() == core::request::kGetPowerState) response->SetBool("battery", battery);
       return response;
     });
     Start();
@@ -207,7 +208,7 @@ TEST_F(ControllerTest, TheReconnectStateGivesUpAfterItsAttempts) {
   EXPECT_EQ(1000, environment_->RunningTimer(kStateTimerId)->ms);
   ASSERT_TRUE(environment_->Fire(kStateTimerId));
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(kErrorReconnectFailed, ErrorNumber());
+  EXPECT_EQ(core::status::kReconnectFailed, ErrorNumber());
   EXPECT_EQ("Unable to reconnect to Harness", ErrorMessage());
   EXPECT_EQ(0, environment_->LiveTimers());
 }

@@ -18,9 +18,10 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "harness/event_loop.h"
 #include "harness/status_event.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/registry.h"
 #include "system/registry_values.h"
 #include "scripted_harness.h"
@@ -132,7 +133,7 @@ inline std::string ControllerTest::ErrorMessage() { return core::Project::GetErr
 inline std::vector<int> ControllerTest::PlanRequests() {
   std::vector<int> types;
   for (const MessageData& record : harness_.requests) {
-    if (record.GetType() != controller::kSettingsRequest) types.push_back(record.GetType());
+    if (record.GetType() != core::request::kSettings) types.push_back(record.GetType());
   }
   return types;
 }

@@ -1,6 +1,7 @@
 // The state machine itself: Init and Run, Transition, the records the
 // controller handles without a state, the lost channel and the user's stop.
 
+#include "core/texts/message_codes.h"
 #include "controller/controller.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST_F(ControllerTest, InitAnnouncesReadyAndRunConnectsAndShakesHands) {
   EXPECT_TRUE(controller_->Run());
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kDoneStateId}), owner_.states);
-  EXPECT_EQ(std::vector<int>({kSettingsRequest, 4110, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4110, 4100}), harness_.RequestTypes());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(0, ErrorNumber());
   EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
@@ -67,7 +68,7 @@ TEST_F(ControllerTest, AChainOfEnteredStatesIsAnnouncedInOrder) {
   harness_.DropConnection();
   controller_->Transition(kToConnected);
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kErrorStateId, kDoneStateId}), owner_.states);
-  EXPECT_EQ(kErrorSendFailed, ErrorNumber());
+  EXPECT_EQ(core::status::kSendFailed, ErrorNumber());
   EXPECT_EQ("Failed to send message data", ErrorMessage());
 }
 
@@ -91,7 +92,7 @@ TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
   ASSERT_TRUE(harness_.Push(log_line, false));
   MessageData stray_log(0x8006);
   ASSERT_TRUE(harness_.Push(stray_log, false));
-  MessageData status(MessageData::kStatus);
+  MessageData status(core::record::kStatus);
   status.SetBool("statusmessageValid", true);
   status.SetString("statusmessage", "Working");
   status.SetBool("progressValid", true);
@@ -120,7 +121,7 @@ TEST_F(ControllerTest, ARequestTypeArrivingAtTheControllerIsAnInvalidResponse) {
   Pump();
   ASSERT_TRUE(harness_.Push(MessageData(0x1001)));
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(kErrorInvalidResponse, ErrorNumber());
+  EXPECT_EQ(core::status::kInvalidResponse, ErrorNumber());
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kErrorStateId, kDoneStateId}), owner_.states);
 }
 
@@ -129,14 +130,14 @@ TEST_F(ControllerTest, LostChannelWhileRunningIsAnErrorUnlessARebootWasAsked) {
   WritePlan({{"idle", 0}, {"fatal_begin", 0}});
   PrepareProject();
   harness_.SetScript([](const MessageData& request) {
-    return request.GetType() == kSettingsRequest ? std::optional<MessageData>(Answer(request))
+    return request.GetType() == core::request::kSettings ? std::optional<MessageData>(Answer(request))
                                                  : std::optional<MessageData>();
   });
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kRunningStateId; }));
   harness_.DropConnection();
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(kErrorLostConnection, ErrorNumber());
+  EXPECT_EQ(core::status::kLostConnection, ErrorNumber());
   EXPECT_EQ("Lost connection to the harness", ErrorMessage());
 }
 
@@ -162,7 +163,7 @@ TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kReconnectStateId,
                               kConnectedStateId, kRunningStateId, kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({kSettingsRequest, 4097, kSettingsRequest, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4097, core::request::kSettings, 4100}), harness_.RequestTypes());
   EXPECT_EQ(0, ErrorNumber());
 }
 
@@ -187,7 +188,7 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   harness_.SetScript([](const MessageData& request) {
     // The idle action only ends when halted.
     if (request.GetType() == 4100) return std::optional<MessageData>();
-    if (request.GetType() == MessageData::kInterruptHalt) return std::optional<MessageData>();
+    if (request.GetType() == core::record::kInterruptHalt) return std::optional<MessageData>();
     return std::optional<MessageData>(Answer(request));
   });
   Start();
@@ -195,12 +196,12 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   ASSERT_TRUE(controller_->Abort());
   EXPECT_EQ(core::kStatusCanceled, core::State::GetStatus());
   Pump();
-  ASSERT_EQ(MessageData::kInterruptHalt, harness_.requests.back().GetType());
+  ASSERT_EQ(core::record::kInterruptHalt, harness_.requests.back().GetType());
   // The halted action answers.
   ASSERT_TRUE(harness_.Push(Answer(MessageData(4100), 2012)));
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(kErrorCancelledByUser, ErrorNumber());
-  EXPECT_EQ(std::vector<int>({4100, MessageData::kInterruptHalt, 4136}), PlanRequests());
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ(std::vector<int>({4100, core::record::kInterruptHalt, 4136}), PlanRequests());
 }
 
 TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {
@@ -213,7 +214,7 @@ TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {
   EXPECT_EQ(0, environment_->LiveTimers());
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
-  EXPECT_EQ(kErrorCancelledByUser, ErrorNumber());
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
   // A second stop after the end does nothing.
   EXPECT_FALSE(controller_->Abort());
 }
@@ -222,7 +223,7 @@ TEST_F(ControllerTest, StopWithAFailedInterruptIsASendFailure) {
   WritePlan({{"idle", 0}, {"fatal_begin", 0}});
   PrepareProject();
   harness_.SetScript([](const MessageData& request) {
-    return request.GetType() == kSettingsRequest ? std::optional<MessageData>(Answer(request))
+    return request.GetType() == core::request::kSettings ? std::optional<MessageData>(Answer(request))
                                                  : std::optional<MessageData>();
   });
   Start();
@@ -230,7 +231,7 @@ TEST_F(ControllerTest, StopWithAFailedInterruptIsASendFailure) {
   // The peer is gone without a word: the channel still looks connected.
   harness_.Unlink();
   EXPECT_TRUE(controller_->Abort());
-  EXPECT_EQ(kErrorSendFailed, ErrorNumber());
+  EXPECT_EQ(core::status::kSendFailed, ErrorNumber());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The error state: which plan runs, the retry decision and its dialogs, and
 // resuming a plan after a reboot inside it.
 
+#include "core/texts/message_codes.h"
 #include "controller/error_state.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(ControllerTest, RetryOutcomes) {
   };
   const std::vector<Case> cases = {
       {"retries used up", 0, kResultContinue, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
-      {"cancelled by the user", 1, kResultCancel, kErrorCancelledByUser, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
+      {"cancelled by the user", 1, kResultCancel, core::status::kCancelled, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
       {"dialog aborted", 1, kResultAbort, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
   };
   for (const Case& c : cases) {
@@ -175,7 +176,7 @@ TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
   Start();
   ASSERT_TRUE(RunToEnd());
   // Aborted: the fatal plan runs.
-  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, MessageData::kInterruptHalt, 4132, 4136}),
+  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, core::record::kInterruptHalt, 4132, 4136}),
             PlanRequests());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }

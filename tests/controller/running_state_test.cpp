@@ -1,6 +1,7 @@
 // Walking the run plan: rows, iterations, the requests they become, and
 // what each kind of response leads to.
 
+#include "core/texts/message_codes.h"
 #include "controller/running_state.h"
 
 #include <gtest/gtest.h>
@@ -141,11 +142,11 @@ TEST_F(ControllerTest, PlanEndsAndSkips) {
       {"last main row before the marker", {{"idle", 0}, {"error_begin", 0}, {"idle", 0}}, {4100}, 0},
       {"disabled scenario rows", {{"idle", 0}, {"decrypt", 9}, {"scenario_script", 9}, {"idle", 0}}, {4100, 4100}, 0},
       // A marker first is no action name; the fatal plan then runs.
-      {"marker first", {{"error_begin", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}}, {4136}, kErrorInvalidMessageId},
+      {"marker first", {{"error_begin", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}}, {4136}, core::status::kInvalidMessageId},
       {"unknown action row", {{"idle", 0}, {"bogus", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
-       {4100, 4136}, kErrorInvalidMessageId},
+       {4100, 4136}, core::status::kInvalidMessageId},
       {"error-plan name in the main plan", {{"screencapture", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
-       {4136}, kErrorInvalidMessageId},
+       {4136}, core::status::kInvalidMessageId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,16 +183,16 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
        },
        1010, "can't read 'x'; DROP TABLE project; --"},
       {"status missing", [](const MessageData& r) { return MessageData(MessageData::RequestToResponse(r.GetType())); },
-       kErrorInvalidResponse, "Invalid response message"},
+       core::status::kInvalidResponse, "Invalid response message"},
       {"status not a number",
        [](const MessageData& r) {
          MessageData m(MessageData::RequestToResponse(r.GetType()));
          m.SetString("status", "0x1");
          return m;
        },
-       kErrorInvalidResponse, "Invalid response message"},
+       core::status::kInvalidResponse, "Invalid response message"},
       {"answer to another request", [](const MessageData&) { return Answer(MessageData(4122)); },
-       kErrorUnexpectedResponse, "Unexpected response message"},
+       core::status::kUnexpectedResponse, "Unexpected response message"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,7 +246,7 @@ TEST_F(ControllerTest, RebootsInOneRunAreBounded) {
   ASSERT_TRUE(RunToEnd());
   // The main plan's reboot is refused; the fatal plan skips its own.
   EXPECT_EQ(std::vector<int>({4100, 4136}), PlanRequests());
-  EXPECT_EQ(kErrorUnknownController, ErrorNumber());
+  EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
   EXPECT_EQ("Too many reboots in one run", ErrorMessage());
 }
 
@@ -254,7 +255,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}, {"battery_threshold", "50"}});
   harness_.SetScript([](const MessageData& request) {
     MessageData response = Answer(request);
-    if (request.GetType() == MessageData::kBattery) {
+    if (request.GetType() == core::record::kBattery) {
       response.SetDouble("percent", 0.8);  // a fraction of a full charge
       response.SetBool("battery", true);
       response.SetBool("plugged", false);
@@ -267,7 +268,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kBatteryStateId, kRunningStateId,
                               kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({MessageData::kBattery, 4100}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({core::record::kBattery, 4100}), PlanRequests());
   EXPECT_DOUBLE_EQ(0.8, controller_->GetBatteryPercent());
   // 80 % is above the threshold of 50 %: the run did not count as completed
   // before it really ended.
@@ -282,7 +283,7 @@ TEST_F(ControllerTest, TheBatteryThresholdIsComparedInPercent) {
   Start();
   Pump();
   for (double fraction : {0.8, 0.4}) {
-    MessageData answer(MessageData::kBattery);
+    MessageData answer(core::record::kBattery);
     answer.SetInt("status", 0);
     answer.SetDouble("percent", fraction);
     answer.SetBool("battery", true);
@@ -359,7 +360,7 @@ TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
       EXPECT_EQ(0, ErrorNumber());
       EXPECT_TRUE(environment_->shown.empty());
     } else {
-      EXPECT_EQ(kErrorSystemInformationInvalid, ErrorNumber());
+      EXPECT_EQ(core::status::kMinimumSystemInformation, ErrorNumber());
       EXPECT_FALSE(core::Settings::GetBool("sysinfo_valid", 1));
       ASSERT_EQ(1u, environment_->shown.size());
       EXPECT_EQ(180, environment_->shown[0].second.seconds);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/texts/message_codes.h"
 #include "harness/local_message.h"
 #include "harness/message_data.h"
 
@@ -23,7 +24,7 @@ using harness::MessageData;
 
 // The default answer to a request: its response type and status 0.
 inline MessageData Answer(const MessageData& request, int status = 0) {
-  MessageData response(request.GetType() == MessageData::kBattery ? MessageData::kBattery
+  MessageData response(request.GetType() == core::record::kBattery ? core::record::kBattery
                                                                   : MessageData::RequestToResponse(request.GetType()));
   response.SetInt("status", status);
   return response;
@@ -34,13 +35,13 @@ class ScriptedHarness : public wxEvtHandler {
   // What to send back for a request; nothing for no answer.
   using Script = std::function<std::optional<MessageData>(const MessageData& request)>;
 
-  ScriptedHarness() { Bind(wxEVT_SOCKET, &ScriptedHarness::OnRequest, this, harness::kHarnessChannelId); }
+  ScriptedHarness() { Bind(wxEVT_SOCKET, &ScriptedHarness::OnRequest, this, core::channel::kHarness); }
 
   // Makes the controller's end (returned, to hand to the controller) and
   // this end, linked and connected on this side.
   LocalMessage* MakeChannel(wxEvtHandler* controller) {
-    auto* controller_end = new LocalMessage(controller, harness::kControllerChannelId);
-    end_ = std::make_unique<LocalMessage>(this, harness::kHarnessChannelId, controller_end);
+    auto* controller_end = new LocalMessage(controller, core::channel::kController);
+    end_ = std::make_unique<LocalMessage>(this, core::channel::kHarness, controller_end);
     end_->Connect();
     return controller_end;
   }

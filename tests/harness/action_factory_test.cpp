@@ -8,9 +8,18 @@
 #include <string>
 #include <typeindex>
 
+#include "harness/actions/action_admin_check.h"
+#include "harness/actions/action_checkpoint.h"
+#include "harness/actions/action_default.h"
+#include "harness/actions/action_get_version.h"
+#include "harness/actions/action_idle.h"
+#include "harness/actions/action_invalid.h"
+#include "harness/actions/action_off.h"
+#include "harness/actions/action_reboot.h"
 #include "harness/actions/action_run_scenario.h"
-#include "harness/power_actions.h"
-#include "harness/simple_actions.h"
+#include "harness/actions/action_set_system_time.h"
+#include "harness/actions/action_sleep.h"
+#include "harness/actions/action_unavailable.h"
 #include "platform/clock.h"
 #include "support/test_installation.h"
 
@@ -42,54 +51,54 @@ std::string ClassOf(const Action& action) {
 // The whole request vocabulary, and types around it that must be refused.
 TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
   const std::pair<int, const char*> table[] = {
-      {4097, "ActionReboot"},
-      {4098, "ActionOff"},
-      {4099, "ActionSleep"},
-      {4100, "ActionIdle"},
-      {4101, "ActionRunScenario"},
-      {4102, "ActionInvalid"},  // "scenario_initialize" travels as 4101
-      {4103, "unavailable:ActionSetUIMode"},
-      {4104, "ActionInvalid"},  // "scenario_script"
-      {4105, "ActionInvalid"},  // "scenario_verify"
-      {4106, "unavailable:ActionCheckSecurity"},
-      {4107, "unavailable:ActionDecrypt"},
-      {4108, "unavailable:ActionEncrypt"},
-      {4109, "unavailable:ActionProcessIdleTasks"},
-      {4110, "ActionCheckpoint"},
-      {4111, "unavailable:ActionScreenCapture"},
-      {4112, "unavailable:ActionGetPowerSleepTimeout"},
-      {4113, "unavailable:ActionGetPowerMonitorTimeout"},
-      {4114, "unavailable:ActionGetPowerDiskTimeout"},
-      {4115, "unavailable:ActionGetScreensaverTimeout"},
-      {4116, "unavailable:ActionSetPowerSleepTimeout"},
-      {4117, "unavailable:ActionSetPowerMonitorTimeout"},
-      {4118, "unavailable:ActionSetPowerDiskTimeout"},
-      {4119, "unavailable:ActionSetScreensaverTimeout"},
-      {4120, "ActionSetSystemTime"},
-      {4121, "ActionAdminCheck"},
-      {4122, "ActionGetVersion"},
-      {4123, "unavailable:ActionCleanPrefetchFolder"},
-      {4124, "unavailable:ActionVerifySettings"},
-      {4125, "ActionInvalid"},  // the handshake is the Harness's own
-      {4126, "unavailable:ActionGetSystemDescription"},
-      {4127, "unavailable:ActionGetPowerState"},
-      {4128, "unavailable:ActionGetBatteryCondition"},
-      {4129, "unavailable:ActionWirelessAdapterStatus"},
-      {4130, "unavailable:ActionVolumeCheck"},
-      {4131, "unavailable:ActionRunSystemConfig"},
-      {4132, "unavailable:ActionRestoreSystemConfig"},
-      {4133, "unavailable:ActionSavePrefetchFolder"},
-      {4134, "unavailable:ActionConfigureNetwork"},
-      {4135, "unavailable:ActionDisableNetwork"},
-      {4136, "unavailable:ActionEnableNetwork"},
-      {4137, "ActionDefault"},
-      {4138, "ActionDefault"},
-      {4139, "unavailable:ActionRemoveSnapshot"},
-      {4140, "ActionDefault"},
+      {core::request::kReboot, "ActionReboot"},
+      {core::request::kOff, "ActionOff"},
+      {core::request::kSleep, "ActionSleep"},
+      {core::request::kIdle, "ActionIdle"},
+      {core::request::kRunScenario, "ActionRunScenario"},
+      {core::request::kScenarioInitialize, "ActionInvalid"},  // travels as kRunScenario
+      {core::request::kSetUiMode, "unavailable:ActionSetUIMode"},
+      {core::request::kScenarioScript, "ActionInvalid"},  // "scenario_script"
+      {core::request::kScenarioVerify, "ActionInvalid"},  // "scenario_verify"
+      {core::request::kCheckSecurity, "unavailable:ActionCheckSecurity"},
+      {core::request::kDecrypt, "unavailable:ActionDecrypt"},
+      {core::request::kEncrypt, "unavailable:ActionEncrypt"},
+      {core::request::kProcessIdleTasks, "unavailable:ActionProcessIdleTasks"},
+      {core::request::kCheckpoint, "ActionCheckpoint"},
+      {core::request::kScreenCapture, "unavailable:ActionScreenCapture"},
+      {core::request::kGetPowerSleepTimeout, "unavailable:ActionGetPowerSleepTimeout"},
+      {core::request::kGetPowerMonitorTimeout, "unavailable:ActionGetPowerMonitorTimeout"},
+      {core::request::kGetPowerDiskTimeout, "unavailable:ActionGetPowerDiskTimeout"},
+      {core::request::kGetScreensaverTimeout, "unavailable:ActionGetScreensaverTimeout"},
+      {core::request::kSetPowerSleepTimeout, "unavailable:ActionSetPowerSleepTimeout"},
+      {core::request::kSetPowerMonitorTimeout, "unavailable:ActionSetPowerMonitorTimeout"},
+      {core::request::kSetPowerDiskTimeout, "unavailable:ActionSetPowerDiskTimeout"},
+      {core::request::kSetScreensaverTimeout, "unavailable:ActionSetScreensaverTimeout"},
+      {core::request::kSetSystemTime, "ActionSetSystemTime"},
+      {core::request::kAdminCheck, "ActionAdminCheck"},
+      {core::request::kGetVersion, "ActionGetVersion"},
+      {core::request::kCleanPrefetchFolder, "unavailable:ActionCleanPrefetchFolder"},
+      {core::request::kVerifySettings, "unavailable:ActionVerifySettings"},
+      {core::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
+      {core::request::kGetSystemDescription, "unavailable:ActionGetSystemDescription"},
+      {core::request::kGetPowerState, "unavailable:ActionGetPowerState"},
+      {core::request::kGetBatteryCondition, "unavailable:ActionGetBatteryCondition"},
+      {core::request::kWirelessAdapterStatus, "unavailable:ActionWirelessAdapterStatus"},
+      {core::request::kVolumeCheck, "unavailable:ActionVolumeCheck"},
+      {core::request::kRunSystemConfig, "unavailable:ActionRunSystemConfig"},
+      {core::request::kRestoreSystemConfig, "unavailable:ActionRestoreSystemConfig"},
+      {core::request::kSavePrefetchFolder, "unavailable:ActionSavePrefetchFolder"},
+      {core::request::kConfigureNetwork, "unavailable:ActionConfigureNetwork"},
+      {core::request::kDisableNetwork, "unavailable:ActionDisableNetwork"},
+      {core::request::kEnableNetwork, "unavailable:ActionEnableNetwork"},
+      {core::request::kIterationBegin, "ActionDefault"},
+      {core::request::kIterationEnd, "ActionDefault"},
+      {core::request::kRemoveSnapshot, "unavailable:ActionRemoveSnapshot"},
+      {core::request::kRetry, "ActionDefault"},
       {0, "ActionInvalid"},
       {4096, "ActionInvalid"},
       {4141, "ActionInvalid"},
-      {0x20001, "ActionInvalid"},
+      {core::record::kBattery, "ActionInvalid"},
       {-1, "ActionInvalid"},
   };
   for (const auto& [type, expected] : table) {
@@ -116,17 +125,18 @@ wxString Text(const MessageData& record, const char* name) {
 }
 
 TEST(ActionFactoryTest, UnknownAndNeverSentTypesAnswer2002) {
-  for (int type : {4102, 4104, 4105, 4125, 4141}) {
+  for (int type : {core::request::kScenarioInitialize, core::request::kScenarioScript, core::request::kScenarioVerify,
+                   core::request::kSettings, 4141}) {
     MessageData response = Answer(MessageData(type));
     EXPECT_EQ(response.GetType(), MessageData::RequestToResponse(type));
     EXPECT_EQ(Text(response, "status"), "2002") << type;
     EXPECT_EQ(Text(response, "errormessage"), "Invalid message id, actionfactory cannot create action") << type;
   }
-  EXPECT_EQ(Answer(MessageData(4104)).GetType(), 8200);
+  EXPECT_EQ(Answer(MessageData(core::request::kScenarioScript)).GetType(), 8200);
 }
 
 TEST(ActionFactoryTest, ActionsNotInThisBuildNeverReportSuccess) {
-  for (int type = 4097; type <= 4140; ++type) {
+  for (int type = core::request::kReboot; type <= core::request::kRetry; ++type) {
     std::unique_ptr<Action> action(ActionFactory::Create(MessageData(type), nullptr, 0));
     if (dynamic_cast<ActionUnavailable*>(action.get()) == nullptr) continue;
     MessageData response = Answer(MessageData(type));
@@ -136,31 +146,32 @@ TEST(ActionFactoryTest, ActionsNotInThisBuildNeverReportSuccess) {
 }
 
 TEST(ActionFactoryTest, MarkersAndCheckpointSucceedWithoutVariables) {
-  for (int type : {4110, 4137, 4138, 4140}) {
+  for (int type : {core::request::kCheckpoint, core::request::kIterationBegin, core::request::kIterationEnd,
+                   core::request::kRetry}) {
     MessageData response = Answer(MessageData(type));
     EXPECT_EQ(response.GetType(), MessageData::RequestToResponse(type));
     EXPECT_EQ(response.variables().size(), 1u) << type;
     EXPECT_EQ(Text(response, "status"), "0") << type;
   }
-  EXPECT_EQ(Answer(MessageData(4138)).GetType(), 8234);
+  EXPECT_EQ(Answer(MessageData(core::request::kIterationEnd)).GetType(), 8234);
 }
 
 TEST(ActionFactoryTest, VersionComesFromTheBenchmarkTable) {
   testing_support::TestInstallation installation;
   ASSERT_EQ(installation.OpenDatabase(), 0);
   installation.Sqlcipher("UPDATE benchmark SET value = '25.1.0 ''beta''' WHERE key = 'version';");
-  MessageData response = Answer(MessageData(4122));
+  MessageData response = Answer(MessageData(core::request::kGetVersion));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "version"), "25.1.0 'beta'");
 
   installation.Sqlcipher("DELETE FROM benchmark WHERE key = 'version';");
-  response = Answer(MessageData(4122));
+  response = Answer(MessageData(core::request::kGetVersion));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "version"), "");
 }
 
 TEST(ActionFactoryTest, AdminCheckAnswersWhetherTheProgramRunsAsRoot) {
-  MessageData response = Answer(MessageData(4121));
+  MessageData response = Answer(MessageData(core::request::kAdminCheck));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "admin"), geteuid() == 0 ? "true" : "false");
 }
@@ -168,7 +179,7 @@ TEST(ActionFactoryTest, AdminCheckAnswersWhetherTheProgramRunsAsRoot) {
 TEST(ActionFactoryTest, SetSystemTimeSetsTheMachineClockNeverTheHosts) {
   testing_support::TestInstallation installation;
   const time_t host_before = time(nullptr);
-  MessageData request(4120);
+  MessageData request(core::request::kSetSystemTime);
   const std::pair<const char*, const char*> values[] = {
       {"year", "2031"}, {"month", "7"},   {"dayofweek", "2"},  {"day", "15"},
       {"hour", "8"},    {"minute", "30"}, {"second", "0"},     {"milliseconds", "0"},
@@ -187,12 +198,12 @@ TEST(ActionFactoryTest, SetSystemTimeSetsTheMachineClockNeverTheHosts) {
 TEST(ActionFactoryTest, SetSystemTimeRefusesMissingOrBadValuesWithStatusOne) {
   testing_support::TestInstallation installation;
   const platform::MachineTime before = platform::GetMachineTime();
-  MessageData no_values(4120);
-  MessageData bad_values(4120);
+  MessageData no_values(core::request::kSetSystemTime);
+  MessageData bad_values(core::request::kSetSystemTime);
   for (const char* name : {"year", "month", "dayofweek", "day", "hour", "minute", "second", "milliseconds"}) {
     bad_values.SetString(name, "abc");
   }
-  MessageData impossible(4120);
+  MessageData impossible(core::request::kSetSystemTime);
   impossible.SetInt("year", 2030);
   impossible.SetInt("month", 2);
   impossible.SetInt("day", 31);

@@ -50,13 +50,16 @@ class Listener : public wxEvtHandler {
 class FixedAction : public ActionNormal {
  public:
   FixedAction(wxEvtHandler* handler, int status, const wxString& error) : ActionNormal(handler, 0) {
-    action_id_ = 4110;
+    action_id_ = core::request::kCheckpoint;
     wanted_status_ = status;
     wanted_error_ = error;
   }
   void DoWork() override {
-    if (wanted_status_ != harness::kStatusNotSet) SetStatus(wanted_status_);
-    if (!wanted_error_.empty()) SetErrorMessage(wanted_error_);
+    if (!wanted_error_.empty()) {
+      Fail(wanted_status_, wanted_error_);
+    } else if (wanted_status_ != harness::kStatusNotSet) {
+      SetStatus(wanted_status_);
+    }
   }
   int wanted_status_;
   wxString wanted_error_;
@@ -73,7 +76,7 @@ TEST(ActionTest, ResponsesCarryStatusAndErrorMessageOnlyAboveZero) {
   } cases[] = {
       {0, "", false, "0", false, ""},
       {1, "", false, "1", true, ""},
-      {1016, "Error while obtaining the battery status", false, "1016", true,
+      {core::status::kBatteryUnreadable, "Error while obtaining the battery status", false, "1016", true,
        "Error while obtaining the battery status"},
       {harness::kStatusNotSet, "", true, "2012", true, ""},  // halted before it decided
       {0, "", true, "0", false, ""},                         // halted after success
@@ -92,6 +95,36 @@ TEST(ActionTest, ResponsesCarryStatusAndErrorMessageOnlyAboveZero) {
   }
 }
 
+// Failing with a code alone sends the code's own text; a code without a
+// text sends an empty one; a text given goes as it is.
+TEST(ActionTest, FailSetsTheStatusWithItsText) {
+  struct Case {
+    int status;
+    const char* given;  // null: the code alone
+    const char* expected_error;
+  } cases[] = {
+      {core::status::kLoggerNotLoaded, nullptr, "Failed to load logger library"},
+      {core::status::kScenarioTimeout, nullptr, "Scenario exceeded timeout"},
+      {1030, nullptr, ""},  // a gap in the texts
+      {core::status::kUnknownScript, "Unknown script process id 7", "Unknown script process id 7"},
+  };
+  for (const Case& c : cases) {
+    FixedAction action(nullptr, harness::kStatusNotSet, "");
+    if (c.given == nullptr) {
+      action.Fail(c.status);
+    } else {
+      action.Fail(c.status, c.given);
+    }
+    MessageData response(8206);
+    action.WriteResponse(&response);
+    wxString status, error;
+    EXPECT_TRUE(response.GetString("status", &status));
+    EXPECT_EQ(status, wxString::Format("%d", c.status));
+    EXPECT_TRUE(response.GetString("errormessage", &error)) << c.status;
+    EXPECT_EQ(error, c.expected_error) << c.status;
+  }
+}
+
 TEST(ActionTest, CompletionIsPostedNotHandledInsideRun) {
   Listener listener;
   FixedAction action(&listener, 0, "");
@@ -100,7 +133,7 @@ TEST(ActionTest, CompletionIsPostedNotHandledInsideRun) {
   EXPECT_EQ(listener.completions, 0);
   ASSERT_TRUE(RunUntil([&] { return listener.completions == 1; }));
   EXPECT_EQ(listener.completion_ticket, 42);
-  EXPECT_EQ(listener.completion_action_id, 4110);
+  EXPECT_EQ(listener.completion_action_id, core::request::kCheckpoint);
 }
 
 class DotsAction : public ActionNormal {
@@ -139,7 +172,9 @@ TEST(ActionTest, ExecuteCmdDoesNotBlockOnALargeOutputAndKeeps4096Bytes) {
 
 class ReportingThreadAction : public ActionThread {
  public:
-  explicit ReportingThreadAction(wxEvtHandler* handler) : ActionThread(handler, 0) { action_id_ = 4100; }
+  explicit ReportingThreadAction(wxEvtHandler* handler) : ActionThread(handler, 0) {
+    action_id_ = core::request::kIdle;
+  }
   void DoWork() override {
     worker_was_main = wxThread::IsMain();
     SetStatus(0);

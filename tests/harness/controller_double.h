@@ -1,5 +1,5 @@
 #pragma once
-// Stands in for the run controller on its end of the channel (id 1001): on
+// Stands in for the run controller on its end of the channel: on
 // INPUT it takes the record out of its endpoint at once and keeps it, with
 // whether it arrived on the GUI thread; on LOST it counts.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "harness/harness_connection.h"
 #include "harness/local_message.h"
 #include "harness/message_data.h"
 
@@ -62,18 +63,14 @@ class ControllerDouble : public wxEvtHandler {
   LocalMessage* end_ = nullptr;
 };
 
-// A linked pair as the application makes it for a run: the controller's
-// end first, then the Harness's end with it as peer, both connected.
+// A linked pair as the application makes it for a run.
 template <typename HarnessType = harness::Harness>
 struct Run {
   Run() {
-    controller_end = std::make_unique<LocalMessage>(&controller, harness::kControllerChannelId);
-    controller.Attach(controller_end.get());
     harness = new HarnessType(nullptr);
-    harness_end = new LocalMessage(harness, harness::kHarnessChannelId, controller_end.get());
-    harness->SetMessage(harness_end);
-    harness_end->Connect();
-    controller_end->Connect();
+    controller_end = harness::ConnectHarness(&controller, harness);
+    controller.Attach(controller_end.get());
+    harness_end = harness->GetMessage();
   }
   ~Run() {
     delete harness;
@@ -85,7 +82,7 @@ struct Run {
   ControllerDouble controller;
   std::unique_ptr<LocalMessage> controller_end;
   HarnessType* harness = nullptr;
-  LocalMessage* harness_end = nullptr;  // owned by the Harness
+  harness::Message* harness_end = nullptr;  // owned by the Harness
 };
 
 }  // namespace harness_test

@@ -47,13 +47,14 @@ TEST_F(ChannelTest, AnImmediateSendIsHandledBeforeSendReturns) {
 }
 
 TEST_F(ChannelTest, PostedSendsArriveLaterInTheOrderSent) {
-  for (int type : {4110, 4137, 4138}) ASSERT_TRUE(controller_end_->Send(MessageData(type), true));
+  for (int type : {core::request::kCheckpoint, core::request::kIterationBegin, core::request::kIterationEnd})
+    ASSERT_TRUE(controller_end_->Send(MessageData(type), true));
   EXPECT_TRUE(harness_.records.empty());
   EXPECT_TRUE(harness_end_->HasData());
   ASSERT_TRUE(RunUntil([&] { return harness_.records.size() == 3; }));
-  EXPECT_EQ(harness_.records[0].GetType(), 4110);
-  EXPECT_EQ(harness_.records[1].GetType(), 4137);
-  EXPECT_EQ(harness_.records[2].GetType(), 4138);
+  EXPECT_EQ(harness_.records[0].GetType(), core::request::kCheckpoint);
+  EXPECT_EQ(harness_.records[1].GetType(), core::request::kIterationBegin);
+  EXPECT_EQ(harness_.records[2].GetType(), core::request::kIterationEnd);
   RunFor(50);
   EXPECT_EQ(harness_.records.size(), 3u);  // one INPUT event per record, no more
 }
@@ -64,7 +65,7 @@ TEST_F(ChannelTest, DisconnectTellsThePeerOnceAndKeepsItsQueue) {
   EXPECT_FALSE(controller_end_->IsConnected());
   EXPECT_FALSE(harness_end_->IsConnected());
   EXPECT_FALSE(harness_end_->Send(MessageData(8207), true));
-  EXPECT_FALSE(controller_end_->Send(MessageData(4110), true));
+  EXPECT_FALSE(controller_end_->Send(MessageData(core::request::kCheckpoint), true));
   EXPECT_FALSE(harness_end_->HasData());
 
   ASSERT_TRUE(RunUntil([&] { return harness_.lost_events == 1; }));
@@ -94,7 +95,7 @@ TEST_F(ChannelTest, ConnectNeedsAPeerAndHappensOnce) {
   LocalMessage lonely(&lonely_handler, kControllerChannelId);
   EXPECT_FALSE(lonely.Connect());
   EXPECT_FALSE(lonely.IsConnected());
-  EXPECT_FALSE(lonely.Send(MessageData(4110), true));
+  EXPECT_FALSE(lonely.Send(MessageData(core::request::kCheckpoint), true));
 }
 
 TEST_F(ChannelTest, HasDataNeedsAConnectionAndAQueuedRecord) {
@@ -114,7 +115,7 @@ TEST_F(ChannelTest, HasDataNeedsAConnectionAndAQueuedRecord) {
 TEST_F(ChannelTest, ADestroyedEndUnlinksItsPeer) {
   harness_end_.reset();
   EXPECT_FALSE(controller_end_->HasPeer());
-  EXPECT_FALSE(controller_end_->Send(MessageData(4110), true));
+  EXPECT_FALSE(controller_end_->Send(MessageData(core::request::kCheckpoint), true));
   EXPECT_TRUE(controller_end_->Disconnect());  // must not touch the gone peer
   EXPECT_FALSE(controller_end_->Connect());
 }

@@ -11,7 +11,7 @@ namespace {
 using harness::MessageData;
 
 TEST(MessageDataTest, TypedSettersWriteTheirTextForms) {
-  MessageData record(4101);
+  MessageData record(core::request::kRunScenario);
   record.SetInt("int", -42);
   record.SetLong("long", 1234567890123L);
   record.SetDouble("quarter", 0.25);
@@ -69,7 +69,7 @@ TEST(MessageDataTest, NumberGettersKeepTheLeadingNumberAndReportWholeness) {
 }
 
 TEST(MessageDataTest, MissingVariablesLeaveTheDestinationAlone) {
-  const MessageData record(4100);
+  const MessageData record(core::request::kIdle);
   int int_value = 9;
   long long_value = 9;
   double real_value = 9;
@@ -117,10 +117,14 @@ TEST(MessageDataTest, TypePredicatesAndConversions) {
     int type;
     bool request, response, interrupt, log, battery, status;
   } cases[] = {
-      {4101, true, false, false, false, false, false},  {8197, false, true, false, false, false, false},
-      {0x4001, false, false, true, false, false, false}, {0x4002, false, false, true, false, false, false},
-      {0x8003, false, false, false, true, false, false}, {0x10000, false, false, false, false, false, true},
-      {0x10001, false, false, false, false, false, false}, {0x20001, false, false, false, false, true, false},
+      {core::request::kRunScenario, true, false, false, false, false, false},
+      {8197, false, true, false, false, false, false},
+      {core::record::kInterruptHalt, false, false, true, false, false, false},
+      {core::record::kInterruptHaltAndReboot, false, false, true, false, false, false},
+      {0x8003, false, false, false, true, false, false},
+      {core::record::kStatus, false, false, false, false, false, true},
+      {0x10001, false, false, false, false, false, false},
+      {core::record::kBattery, false, false, false, false, true, false},
       {0, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -132,19 +136,20 @@ TEST(MessageDataTest, TypePredicatesAndConversions) {
     EXPECT_EQ(record.IsBattery(), c.battery) << c.type;
     EXPECT_EQ(record.IsStatus(), c.status) << c.type;
   }
-  EXPECT_EQ(MessageData::RequestToResponse(4101), 8197);
-  EXPECT_EQ(MessageData::RequestToResponse(4140), 8236);
-  EXPECT_EQ(MessageData::RequestToResponse(0x20001), 0);
+  EXPECT_EQ(MessageData::RequestToResponse(core::request::kRunScenario), 8197);
+  EXPECT_EQ(MessageData::RequestToResponse(core::request::kRetry), 8236);
+  EXPECT_EQ(MessageData::RequestToResponse(core::record::kBattery), 0);
   EXPECT_EQ(MessageData::RequestToResponse(8197), 0);
-  EXPECT_TRUE(MessageData(8197).IsResponseTo(4101));
-  EXPECT_FALSE(MessageData(8198).IsResponseTo(4101));
-  for (int type : {4097, 4098, 4099}) EXPECT_TRUE(MessageData::IsPowerAction(type));
-  for (int type : {4096, 4100, 8193}) EXPECT_FALSE(MessageData::IsPowerAction(type));
+  EXPECT_TRUE(MessageData(8197).IsResponseTo(core::request::kRunScenario));
+  EXPECT_FALSE(MessageData(8198).IsResponseTo(core::request::kRunScenario));
+  for (int type : {core::request::kReboot, core::request::kOff, core::request::kSleep})
+    EXPECT_TRUE(MessageData::IsPowerAction(type));
+  for (int type : {4096, core::request::kIdle, 8193}) EXPECT_FALSE(MessageData::IsPowerAction(type));
   EXPECT_EQ(MessageData().GetType(), 0);
 }
 
 TEST(MessageDataTest, ACopyIsIndependentOfItsSource) {
-  auto source = std::make_unique<MessageData>(4110);
+  auto source = std::make_unique<MessageData>(core::request::kCheckpoint);
   source->SetString("kept", "yes");
   MessageData copy(*source);
   MessageData assigned;
@@ -156,7 +161,7 @@ TEST(MessageDataTest, ACopyIsIndependentOfItsSource) {
     wxString value;
     EXPECT_TRUE(record->GetString("kept", &value));
     EXPECT_EQ(value, "yes");
-    EXPECT_EQ(record->GetType(), 4110);
+    EXPECT_EQ(record->GetType(), core::request::kCheckpoint);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/database/database.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 

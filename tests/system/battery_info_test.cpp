@@ -51,8 +51,13 @@ TEST(BatteryInfoTest, FixtureTreesGiveChargeWearAndPower) {
       // One battery reports charge (µAh), one energy (µWh) with full above design: wear never negative.
       {"power_supply_two_batteries_ac_off", true, 2, false, SystemPowerStatus::AcLine::kOffline,
        {0.5, 0.5, 0.5}, {0.01875, 0.15, 0}},
-      // An empty slot is no battery; one without facts counts but answers 0.
-      {"power_supply_odd_slots", true, 1, false, SystemPowerStatus::AcLine::kUnknown, {0, 0, 0}, {0, 0, 0}},
+      // An empty slot is no battery; one without facts counts but answers 0. No mains
+      // entry: the discharging battery says the machine is off mains.
+      {"power_supply_odd_slots", true, 1, false, SystemPowerStatus::AcLine::kOffline, {0, 0, 0}, {0, 0, 0}},
+      // No mains entry and a charging battery: on mains.
+      {"power_supply_battery_only_charging", true, 1, true, SystemPowerStatus::AcLine::kOnline, {0.5, 0.5}, {0, 0}},
+      // Neither mains nor battery listed (only a USB port): a desktop, on mains.
+      {"power_supply_usb_only", false, 0, true, SystemPowerStatus::AcLine::kOnline, {0, 0, 0}, {0, 0, 0}},
       // A desktop: a valid, empty answer.
       {"power_supply_no_battery", false, 0, true, SystemPowerStatus::AcLine::kOnline, {0, 0, 0}, {0, 0, 0}},
   };
@@ -127,6 +132,12 @@ TEST(BatteryInfoTest, AMissingRootIsNotValid) {
   EXPECT_TRUE(info.IsOnACPower());
   EXPECT_DOUBLE_EQ(info.GetChargeRatio(0), 0.0);
   EXPECT_EQ(sys::GetSystemPowerStatus().ac_line, SystemPowerStatus::AcLine::kUnknown);
+}
+
+TEST(BatteryInfoTest, AnEmptyListIsADesktopOnMains) {
+  TempDir root;
+  ScopedEnv env(sys::kPowerSupplyRootVariable, root.path());
+  EXPECT_EQ(sys::GetSystemPowerStatus().ac_line, SystemPowerStatus::AcLine::kOnline);
 }
 
 }  // namespace

@@ -125,3 +125,22 @@ TEST_F(RebootEndToEndTest, MachineToolRefusesBadUse) {
 }
 
 }  // namespace
+
+// The program registers itself unquoted; its folder holds blanks. The
+// machine tool finds the longest path that names a program, also when a
+// shorter one ("<root>/Program") exists beside it.
+TEST_F(RebootEndToEndTest, AnUnquotedPathWithBlanksStartsTheProgramItNames) {
+  const std::string started = machine_.File("started");
+  const std::string script = "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" + started + "'\n";
+  const std::string program = machine_.File("Program Files/A B/starter");
+  std::filesystem::create_directories(machine_.File("Program Files/A B"));
+  for (const std::string& path : {program, machine_.File("Program")}) {
+    std::ofstream(path) << (path == program ? script : "#!/bin/sh\necho decoy > '" + started + "'\n");
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_TRUE(registry_.SetValue(kRunKey, "Blanks", platform::RegValue::String(program + " first  second")).ok());
+
+  auto boot = RunProcess({MACHINE_TOOL, "boot", "--max-boots", "1"});
+  EXPECT_EQ(boot.exit_code, 0) << boot.output << boot.errors;
+  EXPECT_EQ(ReadTextFile(started), program + "|first|second|");
+}

@@ -78,6 +78,8 @@ TEST_F(SystemUtilitiesTest, RegistryReadsAnswerTextOrNothing) {
 TEST_F(SystemUtilitiesTest, ComponentValuesNeedTheKeyAndFollowTheBenchmarkTable) {
   const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Vantrel25\\Component";
   EXPECT_EQ(sys::ComponentKey(), key);
+  // The installation makes the key; a machine that lost it gets it back from nobody.
+  ASSERT_TRUE(registry_.DeleteKey(key).ok());
   EXPECT_FALSE(sys::WriteComponentValue(sys::kPowerMeterTestEnabled, "1"));
   EXPECT_FALSE(registry_.KeyExists(key)) << "the key is never created";
 
@@ -171,6 +173,7 @@ TEST_F(SystemUtilitiesTest, SecurityState) {
   const char* features = "HKLM\\SOFTWARE\\Microsoft\\Windows Defender\\Features";
   SetIdentity(10, 0);
   SetReleaseId("1903");
+  registry_.DeleteValue(features, "TamperProtection");  // a fresh installation seeds one
   EXPECT_FALSE(sys::IsTamperProtectionEnabled());  // no value
   ASSERT_TRUE(registry_.SetValue(features, "TamperProtection", RegValue::Dword(5)).ok());
   EXPECT_TRUE(sys::IsTamperProtectionEnabled());

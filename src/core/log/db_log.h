@@ -4,17 +4,20 @@
 // context (component and run identifiers). There is no log file; the table
 // is the log.
 //
-// Thread safety: records may come from any thread. A record logged on a
-// worker thread is written by that thread when it has this target as its
-// thread target, otherwise when the toolkit flushes the buffered records on
-// the main thread; either way only the database is touched, never GUI code.
-// SetContext belongs to the start of a run, when no worker logs.
+// Thread safety: records may come from any thread, and a record is in the
+// table before its log call returns, so a power loss right after loses
+// nothing. On a worker thread that holds a WorkerThreadLog (every action's
+// worker does) the worker writes its own records; without one the toolkit
+// buffers them until the main thread's next flush. Either way only the
+// database is touched, never GUI code. SetContext belongs to the start of a
+// run, when no worker logs.
 
 #include <wx/log.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
+
+#include "core/database/run_ids.h"
 
 namespace core {
 
@@ -36,15 +39,29 @@ class DBLog : public wxLog {
  private:
   struct Context {
     std::string component = kDefaultComponent;
-    int project_id = 0;
-    int scenario_id = 0;
-    int iteration = 0;
-    int retry_count = 0;
+    RunIds run;
   };
   Context CurrentContext() const;
 
-  mutable std::mutex context_mutex_;
+  mutable std::mutex context_mutex_;  // guards context_
   Context context_;
+};
+
+// While it lives on a worker thread, the active DBLog is that thread's own
+// log target: the toolkit hands a worker's records to the main thread's
+// next flush otherwise, and a process that ends before that flush (a reboot,
+// a power loss) would lose them. Does nothing when the active target is not
+// a DBLog; the DBLog must outlive the scope, as it outlives the workers.
+class WorkerThreadLog {
+ public:
+  WorkerThreadLog();
+  ~WorkerThreadLog();
+  WorkerThreadLog(const WorkerThreadLog&) = delete;
+  WorkerThreadLog& operator=(const WorkerThreadLog&) = delete;
+
+ private:
+  bool installed_ = false;
+  wxLog* previous_ = nullptr;
 };
 
 }  // namespace core

@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "core/database/run_rows.h"
+
 namespace core {
 
 class Xml2Document;
 
 class Errors {
  public:
-  static constexpr const char* kTable = "errors";
+  static constexpr const char* kTable = run_table::kErrors;
 
   // The row's error_message; "" when none or on an SQL error.
   static std::string GetErrorMessage(int project_id, int scenario_id, int iteration, int retry_count);

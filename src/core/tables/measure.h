@@ -2,17 +2,20 @@
 // The measurements a run recorded: "measure_performance" (one timed
 // operation per row, written by the workload scripts' logger) and
 // "measure_energy" (one measured scenario run per row, written by the power
-// meter library). This system only reads them.
+// meter library, both through core/database/run_rows.h). The program only
+// reads them.
 
 #include <string>
 #include <vector>
+
+#include "core/database/run_rows.h"
 
 namespace core {
 
 class Measure {
  public:
-  static constexpr const char* kPerformanceTable = "measure_performance";
-  static constexpr const char* kEnergyTable = "measure_energy";
+  static constexpr const char* kPerformanceTable = run_table::kPerformance;
+  static constexpr const char* kEnergyTable = run_table::kEnergy;
 
   // The energy of one scenario run, ignoring NULL measurements; -1.0 when
   // there is none, -2.0 on an SQL error.

@@ -6,13 +6,10 @@
 #include "core/database/row_callbacks.h"
 #include "core/database/sql_text.h"
 #include "core/tables/query.h"
-#include "platform/numbers.h"
-#include "platform/windows_identity.h"
+#include "system/security_state.h"
 
 namespace core {
 namespace {
-
-constexpr int kFirstBuildOfRelease1903 = 18362;
 
 std::string TemplateColumnSql(const char* column) {
   return WithTable((std::string("SELECT ") + column + " FROM '%s' WHERE id = ?1 AND project_id IS NULL").c_str(),
@@ -37,16 +34,6 @@ bool ReadTemplateColumn(int id, const char* column, std::string* value) {
 }
 
 }  // namespace
-
-bool IsTamperProtectionOn() {
-  platform::WindowsIdentity identity;
-  if (!platform::WindowsIdentity::Load(&identity).ok()) return false;
-  bool release_1903_or_later =
-      identity.major_version() >= 10 &&
-      (identity.build_number() >= kFirstBuildOfRelease1903 ||
-       platform::ParseLeadingInt(identity.Get("release_id", "0")) > 1902);
-  return release_1903_or_later && identity.GetFlag("tamper_protection");
-}
 
 int Sysconfig::GetId(const std::string& name) {
   return query::Int(WithTable("SELECT id FROM '%s' WHERE name = ?1 AND project_id IS NULL", kTable),
@@ -98,7 +85,7 @@ bool Sysconfig::CheckPrecondition(int id, std::string* reason) {
   std::vector<std::string> names = SplitList(conditions);
   std::vector<std::string> texts = SplitList(descriptions);
   for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == "TAMPER_PROTECTION" && IsTamperProtectionOn()) {
+    if (names[i] == "TAMPER_PROTECTION" && sys::IsTamperProtectionEnabled()) {
       *reason = i < texts.size() ? texts[i] : std::string();
       return false;
     }

@@ -66,8 +66,4 @@ int CopySysconfigTemplates(int project_id);
 // that failed; later steps do not run.
 int ResetSysconfigState();
 
-// Whether Windows tamper protection is on, from the machine's identity
-// profile: only Windows 10 release 1903 (build 18362) and later have it.
-bool IsTamperProtectionOn();
-
 }  // namespace core

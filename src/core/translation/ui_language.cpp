@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/environment.h"
 #include "platform/text.h"
 
 namespace core {
@@ -36,11 +37,6 @@ int LookUp(const std::string& tag) {
   return 0;
 }
 
-const char* NonEmptyVariable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 }  // namespace
 
 int LanguageIdForLocale(const std::string& locale) {
@@ -55,14 +51,14 @@ int LanguageIdForLocale(const std::string& locale) {
 }
 
 int GetUserDefaultUILanguage() {
-  if (const char* forced = NonEmptyVariable(kUiLanguageIdVariable)) {
+  const std::string forced = platform::env::UiLanguageId();
+  if (!forced.empty()) {
     char* end = nullptr;
-    long id = std::strtol(forced, &end, 0);
-    if (end != forced && *end == '\0' && id > 0 && id <= 0xFFFF) return static_cast<int>(id);
+    long id = std::strtol(forced.c_str(), &end, 0);
+    if (end != forced.c_str() && *end == '\0' && id > 0 && id <= 0xFFFF) return static_cast<int>(id);
   }
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    if (const char* locale = NonEmptyVariable(variable)) return LanguageIdForLocale(locale);
-  }
+  const std::string locale = platform::env::MessagesLocale();
+  if (!locale.empty()) return LanguageIdForLocale(locale);
   return kLanguageIdEnglishUs;
 }
 

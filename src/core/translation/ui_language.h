@@ -8,9 +8,11 @@
 
 #include <string>
 
+#include "platform/environment.h"
+
 namespace core {
 
-constexpr const char* kUiLanguageIdVariable = "VANTREL_UI_LANGUAGE_ID";
+constexpr const char* kUiLanguageIdVariable = platform::env::kUiLanguageId;
 
 // English (United States), what Windows reports when nothing else applies.
 constexpr int kLanguageIdEnglishUs = 0x0409;

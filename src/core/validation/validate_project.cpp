@@ -9,13 +9,12 @@
 #include "core/tables/scenario.h"
 #include "core/tables/scores.h"
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/utilities/database_utilities.h"
 
 namespace core {
 namespace {
-
-constexpr int kStatusMinimumSystemInformation = 2022;
 
 bool RecordedNoError(int project_id) {
   int error_number = 0;
@@ -41,7 +40,7 @@ const char* FindInvalidReason(int project_id) {
   if (!AllOverallScenariosEnabled()) return "Not all scenarios enabled";
   if (Settings::GetBool("no_reboot", project_id)) return "No reboots enabled";
   if (!Settings::GetBool("sysinfo_valid", project_id)) {
-    Project::SetError(project_id, kStatusMinimumSystemInformation, "");
+    Project::SetError(project_id, status::kMinimumSystemInformation, "");
     return "Error occurred";
   }
   return nullptr;

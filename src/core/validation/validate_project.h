@@ -13,7 +13,7 @@ namespace core {
 //   every overall scenario is known and enabled      "Not all scenarios enabled"
 //   reboots were allowed                             "No reboots enabled"
 //   the system description held the minimum facts    "Error occurred" (after
-//                                                    recording status 2022)
+//                                                    recording status kMinimumSystemInformation)
 // A valid project keeps its valid_desc as it was.
 bool ValidateProject(int project_id);
 

@@ -8,25 +8,18 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
 #include "harness/actions/script_command.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
 
 namespace harness {
 namespace {
 
-constexpr int kStatusLaunchFailed = 1001;
-constexpr int kStatusLoggerNotLoaded = 1003;
-constexpr int kStatusLoggerRefused = 1004;
-constexpr int kStatusUnknownProcess = 1006;
-constexpr int kStatusScriptKilled = 1032;
-constexpr int kStatusMeterNotLoaded = 1034;
-constexpr int kStatusMeterRefused = 1035;
-constexpr int kStatusTimeout = 4001;
-
-wxString TextOf(int status) { return platform::FromUtf8(core::ErrorMessageTable().GetText(status)); }
+namespace status = core::status;
 
 // A wait in system milliseconds as a scaled timer interval, never below 1.
 int TimerInterval(double system_ms) {
@@ -85,8 +78,8 @@ void ActionRunScenario::Run() { DoWork(); }
 void ActionRunScenario::DoWork() {
   static const char* const kTag = "ActionRunScenario::DoWork";
   wxLogStatus("%s: Running action", kTag);
-  if (!logger_.IsLoaded()) return Fail(kStatusLoggerNotLoaded, TextOf(kStatusLoggerNotLoaded));
-  if (!power_meter_.IsLoaded()) return Fail(kStatusMeterNotLoaded, TextOf(kStatusMeterNotLoaded));
+  if (!logger_.IsLoaded()) return FailAndComplete(status::kLoggerNotLoaded);
+  if (!power_meter_.IsLoaded()) return FailAndComplete(status::kMeterNotLoaded);
 
   const int project_id = core::State::GetInt("project_id");
   const int run_scenario_id = core::State::GetInt("scenario_id");
@@ -95,14 +88,15 @@ void ActionRunScenario::DoWork() {
   const std::string meter_library = core::Settings::GetValue("power_meter_library", project_id);
 
   if (!logger_.Config(kDatabasePath, project_id, run_scenario_id, iteration, retry_count)) {
-    return Fail(kStatusLoggerRefused, TextOf(kStatusLoggerRefused));
+    return FailAndComplete(status::kLoggerNotConfigured);
   }
   if (!power_meter_.Config(kDatabasePath, meter_library, project_id, run_scenario_id, iteration, retry_count)) {
-    return Fail(kStatusMeterRefused, TextOf(kStatusMeterRefused));
+    return FailAndComplete(status::kMeterNotConfigured);
   }
 
   double multiplier = 1.0;
-  if (const char* text = std::getenv(kTimeoutMultiplierVariable)) multiplier = platform::ParseLeadingReal(text);
+  const std::string multiplier_text = platform::env::BenchmarkTimeoutMult();
+  if (!multiplier_text.empty()) multiplier = platform::ParseLeadingReal(multiplier_text);
   const double timeout_ms =
       static_cast<double>(static_cast<long long>(core::Scenario::GetTimeout(scenario_id_, 0)) * 1000) * multiplier;
   scenario_timer_.StartOnce(TimerInterval(static_cast<double>(static_cast<long long>(timeout_ms))));
@@ -115,20 +109,18 @@ void ActionRunScenario::DoWork() {
 
   const int launched = Launch(true);
   if (launched == -1) {
-    SetStatus(kStatusLaunchFailed);
-    SetErrorMessage(TextOf(kStatusLaunchFailed));
+    Fail(status::kScriptLaunchFailed);
     KillAll();
     NotifyDone();
   } else if (launched == 0) {
     wxLogError("%s: Scenario file does not appear to contain any scripts", kTag);
-    SetStatus(0);
+    SetStatus(status::kOk);
     NotifyDone();
   }
 }
 
-void ActionRunScenario::Fail(int status, const wxString& message) {
-  SetStatus(status);
-  SetErrorMessage(message);
+void ActionRunScenario::FailAndComplete(int code) {
+  Fail(code);
   NotifyDone();
 }
 
@@ -175,14 +167,14 @@ int ActionRunScenario::Launch(bool first) {
 }
 
 void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
+  VANTREL_ASSERT_GUI_THREAD();
   static const char* const kTag = "ActionRunScenario::OnProcessExit";
   // An end that was already on its way when the scenario stopped.
   if (IsOver()) return;
   const int pid = event.GetPid();
   ScriptMap* scripts = foreground_.count(pid) != 0 ? &foreground_ : background_.count(pid) != 0 ? &background_ : nullptr;
   if (scripts == nullptr || pid == kPausePlaceholderKey) {
-    SetStatus(kStatusUnknownProcess);
-    SetErrorMessage(wxString::Format("Unknown script process id %d", pid));
+    Fail(status::kUnknownScript, wxString::Format("Unknown script process id %d", pid));
     Halt();
     return;
   }
@@ -191,7 +183,7 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
 
   const int exit_code = event.GetExitCode();
   if (exit_code == -1) {
-    SetStatus(kStatusScriptKilled);
+    SetStatus(status::kScriptExitedUnexpectedly);
     Halt();
     return;
   }
@@ -224,6 +216,7 @@ void ActionRunScenario::StartPause(long idle_ms) {
 }
 
 void ActionRunScenario::OnPauseTimer(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
   if (IsOver()) return;
   SetInputBlocked(false);
   foreground_.erase(kPausePlaceholderKey);
@@ -232,23 +225,22 @@ void ActionRunScenario::OnPauseTimer(wxTimerEvent&) {
 
 void ActionRunScenario::Continue() {
   if (foreground_.empty() && Launch(false) == -1) {
-    SetStatus(kStatusLaunchFailed);
-    SetErrorMessage(TextOf(kStatusLaunchFailed));
+    Fail(status::kScriptLaunchFailed);
     Halt();
     return;
   }
   const bool pausing = pause_timer_ && pause_timer_->IsRunning();
   if (!pausing && foreground_.empty() && background_.empty()) {
-    SetStatus(0);
+    SetStatus(status::kOk);
     stopwatch_.Pause();
     NotifyDone();
   }
 }
 
 void ActionRunScenario::OnScenarioTimeout(wxTimerEvent&) {
+  VANTREL_ASSERT_GUI_THREAD();
   if (IsOver()) return;
-  SetStatus(kStatusTimeout);
-  SetErrorMessage(TextOf(kStatusTimeout));
+  Fail(status::kScenarioTimeout);
   Halt();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// 4101: runs the workload scripts of one section of one scenario and
+// The scenario request: runs the workload scripts of one section of one scenario and
 // answers when they have all ended. Before the first script starts it
 // configures the logger library and the power meter server library with the
 // run identifiers, so that the scripts' timings and energy land under this
@@ -21,21 +21,23 @@
 #include <string>
 
 #include "core/logger/logger.h"
+#include "core/texts/message_codes.h"
 #include "harness/action.h"
 #include "harness/power_meter.h"
 #include "platform/child_process.h"
+#include "platform/environment.h"
 #include "platform/system_stopwatch.h"
 
 namespace harness {
 
 class ActionRunScenario : public ActionNormal {
  public:
-  static constexpr int kActionId = 4101;
+  static constexpr int kActionId = core::request::kRunScenario;
   static constexpr int kScenarioTimeoutTimerId = 6001;
   static constexpr int kPauseTimerId = 6002;
   // The section run when the request names none.
   static constexpr const char* kDefaultSection = "scenario_script";
-  static constexpr const char* kTimeoutMultiplierVariable = "BENCHMARK_TIMEOUT_MULT";
+  static constexpr const char* kTimeoutMultiplierVariable = platform::env::kBenchmarkTimeoutMult;
   static constexpr const char* kDatabasePath = "%BENCHMARK_DIR%/Config/Vantrel25.db";
 
   // Loads both libraries.
@@ -74,7 +76,8 @@ class ActionRunScenario : public ActionNormal {
   int Launch(bool first);
   void Continue();
   void StartPause(long idle_ms);
-  void Fail(int status, const wxString& message);
+  // Fails with the code and its text, then completes.
+  void FailAndComplete(int code);
 
   void OnProcessExit(wxProcessEvent& event);
   void OnScenarioTimeout(wxTimerEvent& event);

@@ -1,10 +1,11 @@
 #include "harness/actions/script_command.h"
 
 #include <arpa/inet.h>
-#include <limits.h>
 #include <stdlib.h>
 
+#include "platform/environment.h"
 #include "platform/expand_path.h"
+#include "platform/path_inside.h"
 #include "platform/process.h"
 
 namespace harness {
@@ -23,16 +24,6 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-bool LiesBelow(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
-         (folder == "/" || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 platform::Status BuildScriptCommand(const std::string& stored_command, const std::string& ip_address,
@@ -42,16 +33,17 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
   for (std::string& arg : args) {
     arg = platform::ExpandPath(arg);
     if (arg.find(kIpAddressPlaceholder) == std::string::npos) continue;
-    if (!IsIpAddress(ip_address)) {
+    // The controller sends the address empty when it has none: the
+    // placeholder then stands for nothing. Any other address must be one.
+    if (!ip_address.empty() && !IsIpAddress(ip_address)) {
       return platform::Status::InvalidArgument("the wireless IP address \"" + ip_address + "\" is not an IP address");
     }
     arg = ReplaceAll(arg, kIpAddressPlaceholder, ip_address);
   }
-  const char* benchmark_dir = getenv("BENCHMARK_DIR");
-  std::string folder = benchmark_dir != nullptr ? RealPath(benchmark_dir) : std::string();
-  std::string program = RealPath(args[0]);
+  const std::string folder = platform::env::BenchmarkDir();
+  std::string program = platform::ResolvePath(args[0]);
   if (program.empty()) return platform::Status::NotFound("cannot find the program " + args[0]);
-  if (!LiesBelow(program, folder)) {
+  if (!platform::IsInsideFolder(program, folder)) {
     return platform::Status::InvalidArgument("the program " + args[0] + " does not lie below BENCHMARK_DIR");
   }
   // Run exactly the file that was checked: a bare name would otherwise be

@@ -7,8 +7,9 @@
 //
 // Refused (InvalidArgument, with a reason for the log):
 //  - an empty command;
-//  - a command that uses "$IPADDRESS" while the address is not a plain IPv4
-//    or IPv6 address;
+//  - a command that uses "$IPADDRESS" while the address is neither empty
+//    (the placeholder then becomes the empty text) nor a plain IPv4 or IPv6
+//    address;
 //  - a program that does not lie below BENCHMARK_DIR (after following links),
 //    since only the benchmark's own scripts may run.
 

@@ -2,6 +2,9 @@
 #include <wx/log.h>
 #include <wx/thread.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 #include <thread>
 
@@ -93,6 +96,44 @@ TEST_F(DbLogTest, RecordsFromAWorkerThreadLand) {
   EXPECT_EQ(Shell("SELECT count(*) FROM log WHERE project_id = 3 AND message = 'from a worker, buffered';"), "1\n");
   EXPECT_EQ(Shell("SELECT count(*) FROM log WHERE message LIKE 'direct %';"), "20\n");
   EXPECT_EQ(Shell("SELECT count(*) FROM log WHERE message LIKE 'main %';"), "20\n");
+}
+
+// A power loss right after a worker's log call: the child process writes
+// through its own connection and ends with _exit, so no flush and no
+// clean-up runs after the last log call. The sqlcipher shell reads back what
+// reached the file.
+TEST_F(DbLogTest, AWorkerRecordSurvivesTheProcessEndingRightAfter) {
+  log_->SetContext("Harness", 5, 2, 1, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (core::OpenDatabase(installation_.database_path(), installation_.key()) != 0) _exit(2);
+    wxLogMessage("main before");
+    std::thread worker([] {
+      core::WorkerThreadLog thread_log;
+      for (int i = 0; i < 3; ++i) wxLogMessage("worker %d", i);
+    });
+    worker.join();
+    wxLogMessage("main after");
+    std::thread last([] {
+      core::WorkerThreadLog thread_log;
+      wxLogError("the last words");
+      _exit(0);
+    });
+    last.join();
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Shell("SELECT project_id, scenario_id, iteration, level, message FROM log ORDER BY id;"),
+            "5|2|1|3|main before\n"
+            "5|2|1|3|worker 0\n"
+            "5|2|1|3|worker 1\n"
+            "5|2|1|3|worker 2\n"
+            "5|2|1|3|main after\n"
+            "5|2|1|1|the last words\n");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/tables/sysconfig.h"
+#include "platform/registry.h"
+#include "system/security_state.h"
+#include "system/windows_version.h"
 #include "records_test_support.h"
 
 namespace {
@@ -10,10 +13,17 @@ using records_test::RecordsTest;
 
 class SysconfigTest : public RecordsTest {
  protected:
+  // The identity profile and the registry agree, as on a real machine.
   void SetIdentity(const std::string& build, const std::string& tamper) {
+    const std::string release = build == "17763" ? "1809" : "2009";
     std::string path = installation_.machine_root() + "/windows/identity";
     testing_support::WriteTextFile(path, "major_version=10\nminor_version=0\nbuild_number=" + build +
-                                             "\ntamper_protection=" + tamper + "\n");
+                                             "\nrelease_id=" + release + "\ntamper_protection=" + tamper + "\n");
+    platform::Registry registry(installation_.machine_root());
+    ASSERT_TRUE(registry.SetValue(sys::kCurrentVersionKey, "ReleaseId", platform::RegValue::String(release)).ok());
+    ASSERT_TRUE(
+        registry.SetValue(sys::kDefenderFeaturesKey, "TamperProtection", platform::RegValue::Dword(tamper == "1" ? 5 : 4))
+            .ok());
   }
 };
 

@@ -128,7 +128,7 @@ class ScenarioTest : public ::testing::Test {
   bool Exists(const std::string& path) const { return ::access(path.c_str(), F_OK) == 0; }
 
   static MessageData Request(int scenario_id = kScenario, const std::string& section = "script") {
-    MessageData request(4101);
+    MessageData request(core::request::kRunScenario);
     request.SetInt("scenario_id", scenario_id);
     request.SetString("section", section);
     request.SetInt("scriptcount", 10);
@@ -147,7 +147,7 @@ class ScenarioTest : public ::testing::Test {
     EXPECT_TRUE(harness_test::RunUntil([this] { return listener_.completions > 0; }, limit_ms))
         << "the action did not complete";
     elapsed_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-    MessageData response(MessageData::RequestToResponse(4101));
+    MessageData response(MessageData::RequestToResponse(core::request::kRunScenario));
     action_->WriteResponse(&response);
     return response;
   }

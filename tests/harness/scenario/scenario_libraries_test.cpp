@@ -35,10 +35,11 @@ TEST_F(ScenarioLibrariesTest, LibraryFailuresAnswerTheirStatusBeforeAnyScriptRun
     std::string ampwell;
     int status;
   } cases[] = {
-      {"no logger library", "", bin + "/Ampwell.so", 1003},
-      {"logger without Config", broken + "/without_config/Penwick.so", bin + "/Ampwell.so", 1004},
-      {"no power meter library", bin + "/Penwick.so", "", 1034},
-      {"power meter refuses", bin + "/Penwick.so", broken + "/refusing/Ampwell.so", 1035},
+      {"no logger library", "", bin + "/Ampwell.so", core::status::kLoggerNotLoaded},
+      {"logger without Config", broken + "/without_config/Penwick.so", bin + "/Ampwell.so",
+       core::status::kLoggerNotConfigured},
+      {"no power meter library", bin + "/Penwick.so", "", core::status::kMeterNotLoaded},
+      {"power meter refuses", bin + "/Penwick.so", broken + "/refusing/Ampwell.so", core::status::kMeterNotConfigured},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

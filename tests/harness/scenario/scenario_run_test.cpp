@@ -8,7 +8,7 @@
 
 #include "core/tables/scenario.h"
 #include "core/texts/error_message_table.h"
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 #include "harness/actions/action_run_scenario.h"
 #include "platform/numbers.h"
 #include "scenario_fixture.h"
@@ -162,15 +162,29 @@ TEST_F(ScenarioTest, ScriptKilledBySignalAnswers1032) {
 }
 
 TEST_F(ScenarioTest, IpAddressIsPutIntoEveryArgumentThatNamesIt) {
-  AddScenario(kScenario, 3600, -1);
-  const std::string command =
-      WriteScript("args", "for a in \"$@\"; do echo \"$a\"; done > '" + Marker("args") + "'\n");
-  AddScripts(kScenario, {{"args", command + " $IPADDRESS \"--peer=$IPADDRESS:80 and more\" plain"}});
-  MessageData request = Request();
-  request.SetString("wirelessipaddress", "192.168.7.21");
-  MessageData response = Run(request);
-  EXPECT_EQ(Get(response, "status"), "0");
-  EXPECT_EQ(testing_support::ReadTextFile(Marker("args")), "192.168.7.21\n--peer=192.168.7.21:80 and more\nplain\n");
+  struct Case {
+    const char* address;
+    const char* expected_args;
+  } cases[] = {
+      {"192.168.7.21", "192.168.7.21\n--peer=192.168.7.21:80 and more\nplain\n"},
+      // The controller sends the address empty: the argument stays, empty.
+      {"", "\n--peer=:80 and more\nplain\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    TearDown();
+    SetUp();
+    AddScenario(kScenario, 3600, -1);
+    const std::string command =
+        WriteScript("args", "for a in \"$@\"; do echo \"$a\"; done > '" + Marker("args") + "'\n");
+    AddScripts(kScenario, {{"args", command + " $IPADDRESS \"--peer=$IPADDRESS:80 and more\" plain"}});
+    MessageData request = Request();
+    request.SetString("wirelessipaddress", c.address);
+    listener_.completions = 0;
+    MessageData response = Run(request);
+    EXPECT_EQ(Get(response, "status"), "0");
+    EXPECT_EQ(testing_support::ReadTextFile(Marker("args")), c.expected_args);
+  }
 }
 
 TEST_F(ScenarioTest, CommandsThatCannotBeStartedSafelyAnswer1001AndRunNothing) {
@@ -180,7 +194,8 @@ TEST_F(ScenarioTest, CommandsThatCannotBeStartedSafelyAnswer1001AndRunNothing) {
     std::string address;
   } cases[] = {
       {"address with shell text", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", "1.2.3.4; touch x"},
-      {"empty address", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", ""},
+      {"host name for an address", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", "localhost"},
+      {"address with a blank", "%BENCHMARK_DIR%/workloads/ok.bat $IPADDRESS", " 10.0.0.1"},
       {"program outside BENCHMARK_DIR", "/bin/touch " + Marker("outside"), ""},
       {"way out through ..", "%BENCHMARK_DIR%/../outside.bat", ""},
       {"missing program", "%BENCHMARK_DIR%/workloads/missing.bat", ""},
@@ -198,7 +213,7 @@ TEST_F(ScenarioTest, CommandsThatCannotBeStartedSafelyAnswer1001AndRunNothing) {
     listener_.completions = 0;
     MessageData response = Run(request);
     EXPECT_EQ(Get(response, "status"), "1001");
-    EXPECT_EQ(Get(response, "errormessage"), core::ErrorMessageTable().GetText(1001));
+    EXPECT_EQ(Get(response, "errormessage"), core::ErrorMessageTable().GetText(core::status::kScriptLaunchFailed));
     RunFor(50);
     EXPECT_FALSE(Exists(Marker("ok")));
     EXPECT_FALSE(Exists(Marker("outside")));
@@ -215,14 +230,14 @@ TEST_F(ScenarioTest, HaltKillsTheScriptsAndLateEventsLaunchNothing) {
   ASSERT_TRUE(RunUntil([this] { return listener_.messages.size() == 2; }));
   EXPECT_TRUE(listener_.messages[1].StartsWith("Pause "));
   action_->Halt();
-  EXPECT_EQ(action_->GetStatus(), 2012);
+  EXPECT_EQ(action_->GetStatus(), core::status::kCancelled);
   // A pause timer and a process end that were already on their way.
   wxTimer late_timer(action_.get(), harness::ActionRunScenario::kPauseTimerId);
   late_timer.Notify();
   wxProcessEvent late_end(0, 4242, 0);
   action_->ProcessEvent(late_end);
   RunFor(100);
-  EXPECT_EQ(action_->GetStatus(), 2012);
+  EXPECT_EQ(action_->GetStatus(), core::status::kCancelled);
   EXPECT_EQ(listener_.completions, 1);
   EXPECT_FALSE(Exists(Marker("next")));
 }

@@ -4,6 +4,7 @@
 // rows, and the emulated machine root. The demo and every test that needs a
 // whole installation use it.
 
+#include <functional>
 #include <string>
 
 #include "platform/status.h"
@@ -20,9 +21,25 @@ struct InstallationPaths {
 InstallationPaths PathsFor(const std::string& benchmark_dir);
 
 // Builds the installation from `source_dir` (the repository's install/
-// folder) into `benchmark_dir`. Refuses to touch a folder that already holds
-// a database, so no results are ever overwritten.
+// folder) into `benchmark_dir`, all or nothing (see BuildAside).
 platform::Status BuildInstallation(const std::string& source_dir, const std::string& benchmark_dir);
+
+// Runs `build` on a new temporary folder beside `benchmark_dir` and, when it
+// succeeds, renames that folder into place; when it fails, removes it, so a
+// failed attempt leaves nothing behind and a retry starts clean. Refuses a
+// `benchmark_dir` that exists and is not an empty folder, so no results are
+// ever overwritten; its parent folder must exist.
+platform::Status BuildAside(const std::string& benchmark_dir,
+                            const std::function<platform::Status(const std::string& staging_dir)>& build);
+
+// The absolute path of an installation folder that may not exist yet: its
+// parent folder must.
+platform::Status AbsoluteInstallationPath(const std::string& path, std::string* absolute);
+
+// The steps of BuildInstallation on a folder of its own (a staging folder):
+// fresh secrets, the database with its schema and shipped rows, the machine
+// root, and the registry keys the program writes to later.
+platform::Status BuildInstallationInto(const std::string& source_dir, const std::string& benchmark_dir);
 
 // Adds the benchmark's scenarios to an installation made by
 // BuildInstallation: runs the SQL files of `source_dir`/scenarios in name
@@ -32,7 +49,7 @@ platform::Status BuildInstallation(const std::string& source_dir, const std::str
 platform::Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir);
 
 // Opens the process's database connection to the installation, keyed from
-// its own secrets file.
+// its own secrets file. A missing database is an error, never created.
 platform::Status OpenInstallationDatabase(const InstallationPaths& paths);
 
 // Runs the statements of one SQL file against the open database, inside one

@@ -1,7 +1,15 @@
-#include "install/tools/installation_builder.h"
+#include "tools/installation_builder.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <ftw.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -9,7 +17,12 @@
 #include "core/database/database.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
+#include "platform/registry.h"
 #include "platform/secrets.h"
+#include "platform/windows_identity.h"
+#include "system/registry_values.h"
+#include "system/security_state.h"
+#include "system/windows_version.h"
 
 namespace install {
 namespace {
@@ -57,6 +70,42 @@ Status CopyTree(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// Removes a folder tree without following links out of it.
+void RemoveTree(const std::string& path) { ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+bool IsEmptyFolder(const std::string& path) {
+  DIR* handle = ::opendir(path.c_str());
+  if (handle == nullptr) return false;
+  bool empty = true;
+  while (dirent* entry = ::readdir(handle)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+  }
+  ::closedir(handle);
+  return empty;
+}
+
+// The keys the program writes to later and never creates itself, and the
+// registry facts that must agree with the machine's identity profile: the
+// release and the tamper protection that the system utilities read there.
+// The database must be open (the Component key is named by its rows).
+Status SeedRegistry(const InstallationPaths& paths) {
+  platform::WindowsIdentity identity;
+  Status s = platform::WindowsIdentity::LoadFrom(platform::JoinPath(paths.machine_root, "windows/identity"), &identity);
+  if (!s.ok()) return s;
+  platform::Registry registry(paths.machine_root);
+  s = registry.CreateKey(sys::ComponentKey());
+  const std::string release = identity.Get("release_id");
+  if (s.ok() && !release.empty()) {
+    s = registry.SetValue(sys::kCurrentVersionKey, "ReleaseId", platform::RegValue::String(release));
+  }
+  // Windows keeps 5 for on and 4 for off; bit 0 is what decides.
+  const uint32_t tamper = identity.GetFlag("tamper_protection") ? 5 : 4;
+  if (s.ok()) s = registry.SetValue(sys::kDefenderFeaturesKey, "TamperProtection", platform::RegValue::Dword(tamper));
+  return s;
+}
+
 }  // namespace
 
 InstallationPaths PathsFor(const std::string& benchmark_dir) {
@@ -81,17 +130,16 @@ Status RunSqlFile(const std::string& path) {
   return Status::Ok();
 }
 
-Status BuildInstallation(const std::string& source_dir, const std::string& benchmark_dir) {
+Status BuildInstallationInto(const std::string& source_dir, const std::string& benchmark_dir) {
   InstallationPaths paths = PathsFor(benchmark_dir);
-  if (platform::IsRegularFile(paths.database)) {
-    return Status::InvalidArgument("an installation already exists in " + benchmark_dir + "; not overwriting it");
-  }
   Status s = platform::MakeDirectories(platform::JoinPath(benchmark_dir, "Config"));
   if (!s.ok()) return s;
 
   platform::KeyValues secrets = platform::Secrets::Generate();
   if (secrets[platform::secret::kDatabaseKey].size() != 64) return Status::IOError("no random numbers for the secrets");
   s = platform::WriteFileAtomically(paths.secrets, platform::FormatKeyValues(secrets), 0600);
+  if (!s.ok()) return s;
+  s = CopyTree(platform::JoinPath(source_dir, "machine"), paths.machine_root);
   if (!s.ok()) return s;
 
   int rc = core::OpenDatabase(paths.database, secrets[platform::secret::kDatabaseKey]);
@@ -103,13 +151,56 @@ Status BuildInstallation(const std::string& source_dir, const std::string& bench
   for (size_t i = 0; s.ok() && i < data_files.size(); ++i) {
     s = RunSqlFile(platform::JoinPath(platform::JoinPath(source_dir, "benchmark"), data_files[i]));
   }
+  if (s.ok()) s = SeedRegistry(paths);
   core::CloseDatabase();
-  if (!s.ok()) return s;
+  return s;
+}
 
-  return CopyTree(platform::JoinPath(source_dir, "machine"), paths.machine_root);
+Status AbsoluteInstallationPath(const std::string& path, std::string* absolute) {
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const size_t slash = name.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (leaf.empty() || leaf == "." || leaf == ".." || ::realpath(parent.c_str(), resolved) == nullptr) {
+    return Status::NotFound("no folder " + parent + " to make the installation " + leaf + " in");
+  }
+  *absolute = platform::JoinPath(resolved, leaf);
+  return Status::Ok();
+}
+
+Status BuildAside(const std::string& benchmark_dir, const std::function<Status(const std::string&)>& build) {
+  if (::access(benchmark_dir.c_str(), F_OK) == 0 && !IsEmptyFolder(benchmark_dir)) {
+    return Status::InvalidArgument(benchmark_dir + " already exists and is not empty; not overwriting it");
+  }
+  std::string name;
+  Status s = AbsoluteInstallationPath(benchmark_dir, &name);
+  if (!s.ok()) return s;
+  const size_t slash = name.rfind('/');
+  std::string pattern = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".building-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr) {
+    return Status::IOError("cannot make a folder beside " + name + ": " + std::strerror(errno));
+  }
+  const std::string staging = buffer.data();
+  ::chmod(staging.c_str(), 0755);
+  s = build(staging);
+  if (s.ok() && ::rename(staging.c_str(), name.c_str()) != 0) {
+    s = Status::IOError("cannot move the installation into " + name + ": " + std::strerror(errno));
+  }
+  if (!s.ok()) RemoveTree(staging);
+  return s;
+}
+
+Status BuildInstallation(const std::string& source_dir, const std::string& benchmark_dir) {
+  return BuildAside(benchmark_dir,
+                    [&source_dir](const std::string& staging) { return BuildInstallationInto(source_dir, staging); });
 }
 
 Status OpenInstallationDatabase(const InstallationPaths& paths) {
+  if (!platform::IsRegularFile(paths.database)) return Status::NotFound("no benchmark database at " + paths.database);
   platform::Secrets secrets;
   std::string key;
   Status s = platform::Secrets::LoadFrom(paths.secrets, &secrets);

@@ -1,19 +1,15 @@
 // vantrel-inspect: opens the installation named by BENCHMARK_DIR with the key
 // from its secrets and prints the benchmark's facts and the run state.
+// Exit status 0, 1 when the installation cannot be read, 2 for a wrong call.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/state.h"
-#include "platform/expand_path.h"
-#include "platform/files.h"
-#include "platform/secrets.h"
+#include "tools/open_installation.h"
 
 namespace {
-
-constexpr const char* kDatabasePath = "%BENCHMARK_DIR%/Config/Vantrel25.db";
 
 void PrintRow(const char* key, const std::string& value) {
   std::printf("  %-24s %s\n", key, value.empty() ? "(none)" : value.c_str());
@@ -21,26 +17,14 @@ void PrintRow(const char* key, const std::string& value) {
 
 }  // namespace
 
-int main() {
-  if (std::getenv("BENCHMARK_DIR") == nullptr) {
-    std::fprintf(stderr, "vantrel-inspect: BENCHMARK_DIR is not set\n");
+int main(int argc, char** argv) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: %s   (with BENCHMARK_DIR set; takes no arguments)\n", argv[0]);
     return 2;
   }
-  std::string key;
-  platform::Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
+  platform::Status s = install::OpenNamedInstallation();
   if (!s.ok()) {
-    std::fprintf(stderr, "vantrel-inspect: %s\n", s.ToString().c_str());
-    return 1;
-  }
-  // Opening creates a missing file; a missing database is an error here.
-  std::string path = platform::ExpandPath(kDatabasePath);
-  if (!platform::IsRegularFile(path)) {
-    std::fprintf(stderr, "vantrel-inspect: no benchmark database at %s\n", path.c_str());
-    return 1;
-  }
-  int rc = core::OpenDatabase(path, key);
-  if (rc != 0) {
-    std::fprintf(stderr, "vantrel-inspect: cannot open the benchmark database (SQLite code %d)\n", rc);
+    std::fprintf(stderr, "vantrel-inspect: %s\n", s.message().c_str());
     return 1;
   }
   std::printf("Benchmark\n");

@@ -12,7 +12,8 @@
 //
 // At the end it prints the project's outcome and the timings its scripts
 // recorded, and resets the run state. Needs a display (xvfb-run will do).
-// Exit status 0 when the run completed without an error.
+// Exit status 0 when the run completed without an error, 1 otherwise, 2 for
+// a wrong call.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -33,11 +34,10 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "platform/expand_path.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
-#include "platform/secrets.h"
 #include "platform/text.h"
+#include "tools/open_installation.h"
 
 namespace {
 
@@ -49,16 +49,6 @@ class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-
-int OpenInstallationDatabase() {
-  std::string key;
-  platform::Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
-  if (!s.ok()) {
-    std::fprintf(stderr, "%s: %s\n", kTool, s.ToString().c_str());
-    return 1;
-  }
-  return core::OpenDatabase(platform::ExpandPath("%BENCHMARK_DIR%/Config/Vantrel25.db"), key);
-}
 
 // Starts this tool again at the machine's next boot (the path is quoted,
 // so that a folder with blanks survives).
@@ -180,27 +170,32 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The installation first: its faults are reported also where no display is.
+  const platform::Status opened = install::OpenNamedInstallation();
+  if (!opened.ok()) {
+    std::fprintf(stderr, "%s: %s\n", kTool, opened.message().c_str());
+    return 1;
+  }
   platform::ExportProgramFolder();
   const std::string program = platform::ProgramFolder() + "/" + kTool;
   wxApp::SetInstance(new ToolApp);
   int one = 1;
   if (!wxEntryStart(one, argv) || !wxTheApp->CallOnInit()) {
     std::fprintf(stderr, "%s: the toolkit did not start (no display? use xvfb-run)\n", kTool);
+    core::CloseDatabase();
     return 1;
   }
+  auto* run_log = new core::DBLog;
+  delete wxLog::SetActiveTarget(new StatePrinter(run_log));
+  wxLog::SetLogLevel(wxLOG_Status);
   int result = 1;
-  if (OpenInstallationDatabase() == 0) {
-    auto* run_log = new core::DBLog;
-    delete wxLog::SetActiveTarget(new StatePrinter(run_log));
-    wxLog::SetLogLevel(wxLOG_Status);
+  {
     auto loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopActivator activator(loop.get());
     result = RunProject(scenarios, program, run_log);
-    delete wxLog::SetActiveTarget(nullptr);
-    core::CloseDatabase();
-  } else {
-    std::fprintf(stderr, "%s: cannot open the installation's database\n", kTool);
   }
+  delete wxLog::SetActiveTarget(nullptr);
+  core::CloseDatabase();
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

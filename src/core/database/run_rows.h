@@ -1,0 +1,41 @@
+#pragma once
+// The rows a run writes, in one place for every writer: the program's run
+// log, the logger library's front end (timings and failed steps) and the
+// power meter server library (energy and its own log lines). Each row
+// carries the run's identifiers and a local time stamp (local_timestamp.h).
+// Values are bound, never spliced into the statement.
+//
+// Each writer answers SQLite's result code: 0 when the row was inserted.
+
+#include <cstdint>
+#include <string>
+
+#include "core/database/run_ids.h"
+#include "core/database/sql_connection.h"
+
+namespace core {
+
+namespace run_table {
+constexpr const char* kPerformance = "measure_performance";
+constexpr const char* kEnergy = "measure_energy";
+constexpr const char* kErrors = "errors";
+constexpr const char* kLog = "log";
+}  // namespace run_table
+
+// One timed operation (milliseconds).
+int WritePerformanceRow(const RunIds& run, int64_t opid, int64_t measurement, const std::string& timestamp,
+                        SqlConnection& connection = GlobalConnection());
+
+// One measured scenario run: energy and the power samples.
+int WriteEnergyRow(const RunIds& run, const std::string& timestamp, double measurement,
+                   const std::string& power_list, SqlConnection& connection = GlobalConnection());
+
+// One failed step.
+int WriteErrorRow(const RunIds& run, const std::string& timestamp, int32_t error_number, const std::string& message,
+                  SqlConnection& connection = GlobalConnection());
+
+// One record of the run log.
+int WriteLogRow(const RunIds& run, const std::string& timestamp, int level, const std::string& component,
+                const std::string& message, SqlConnection& connection = GlobalConnection());
+
+}  // namespace core

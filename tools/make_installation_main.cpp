@@ -1,0 +1,64 @@
+// vantrel-make-installation <install source folder> <new BENCHMARK_DIR>
+//
+// Makes the installation, adds the benchmark's scenarios and workload
+// scripts, and places the stand-in power meter (built beside this program)
+// into its "PowerMeters" folder as the installation's meter. All of it is
+// built aside and moved into place at the end: a failure leaves nothing.
+#include <cstdio>
+#include <string>
+
+#include "core/database/database.h"
+#include "core/tables/settings.h"
+#include "install_power_meter.h"
+#include "platform/files.h"
+#include "platform/program_folder.h"
+#include "tools/installation_builder.h"
+
+namespace {
+
+// The global setting that names the installation's power-meter plug-in.
+platform::Status UsePowerMeter(const install::InstallationPaths& paths, const std::string& plugin) {
+  platform::Status s = install::OpenInstallationDatabase(paths);
+  if (!s.ok()) return s;
+  int rc = core::Settings::SetValue("power_meter_library", plugin);
+  core::CloseDatabase();
+  return rc == 0 ? platform::Status::Ok() : platform::Status::IOError("cannot store the power meter setting");
+}
+
+platform::Status Build(const std::string& source_dir, const std::string& benchmark_dir,
+                       const std::string& staging_dir) {
+  platform::Status s = install::BuildInstallationInto(source_dir, staging_dir);
+  if (s.ok()) s = install::AddScenarios(source_dir, staging_dir);
+  std::string plugin;
+  if (s.ok()) s = powermeter::InstallPowerMeter(platform::ProgramFolder(), staging_dir, &plugin);
+  // The meter's path is stored, and later checked, as an absolute path: the
+  // one it has once the installation is in place.
+  if (s.ok() && plugin.compare(0, staging_dir.size(), staging_dir) == 0) {
+    plugin = benchmark_dir + plugin.substr(staging_dir.size());
+  }
+  if (s.ok()) s = UsePowerMeter(install::PathsFor(staging_dir), plugin);
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <install source folder> <new installation folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string source_dir = argv[1];
+  std::string benchmark_dir;
+  platform::Status s = install::AbsoluteInstallationPath(argv[2], &benchmark_dir);
+  if (s.ok()) {
+    s = install::BuildAside(benchmark_dir, [&](const std::string& staging_dir) {
+      return Build(source_dir, benchmark_dir, staging_dir);
+    });
+  }
+  if (!s.ok()) {
+    std::fprintf(stderr, "vantrel-make-installation: %s\n", s.ToString().c_str());
+    return 1;
+  }
+  std::printf("installation made in %s\n", argv[2]);
+  return 0;
+}

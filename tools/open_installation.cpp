@@ -1,0 +1,44 @@
+#include "tools/open_installation.h"
+
+#include <sqlite3.h>
+
+#include "core/database/database.h"
+#include "core/database/row_callbacks.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/secrets.h"
+#include "tools/installation_builder.h"
+
+namespace install {
+
+platform::Status OpenNamedInstallation() {
+  using platform::Status;
+  const std::string benchmark_dir = platform::env::BenchmarkDir();
+  if (benchmark_dir.empty()) return Status::InvalidArgument("BENCHMARK_DIR is not set");
+  const std::string path = PathsFor(benchmark_dir).database;
+  // Opening would create a missing file; a missing database is an error here.
+  if (!platform::IsRegularFile(path)) return Status::NotFound("no benchmark database at " + path);
+  std::string key;
+  Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
+  if (!s.ok()) return s;
+  const int rc = core::OpenDatabase(path, key);
+  if (rc == SQLITE_NOTADB) {
+    return Status::Corrupt(path + " is not this installation's database: another file, or a key that does not fit " +
+                           "(SQLite code " + std::to_string(rc) + ")");
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    return Status::IOError(path + " is locked by another program (SQLite code " + std::to_string(rc) + ")");
+  }
+  if (rc != 0) return Status::IOError("cannot open " + path + " (SQLite code " + std::to_string(rc) + ")");
+  std::string tables;
+  const int query = core::ExecuteSql(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('benchmark', 'state')",
+      core::TextRowCallback, &tables);
+  if (query != 0 || tables != "2") {
+    core::CloseDatabase();
+    return Status::Corrupt(path + " holds no benchmark (an empty or another program's database)");
+  }
+  return Status::Ok();
+}
+
+}  // namespace install

@@ -1,0 +1,18 @@
+#pragma once
+// Opens the database of the installation named by BENCHMARK_DIR for a
+// command-line tool that works on an existing installation (the inspector,
+// the run tool). Only the installation builder makes databases: this never
+// creates a file, and refuses a database that holds no benchmark (an empty
+// file, another program's database, a key that is not this installation's).
+
+#include <string>
+
+#include "platform/status.h"
+
+namespace install {
+
+// The process's connection is open on success and closed on failure. The
+// status's text says what is wrong in words a user can act on.
+platform::Status OpenNamedInstallation();
+
+}  // namespace install
