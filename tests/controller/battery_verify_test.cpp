@@ -162,10 +162,7 @@ TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
   for (const Case& c : {Case{"no battery", false, 1, core::status::kNoBattery}, Case{"mains later", true, 2,
                                                                               core::status::kAcInLaterIteration}}) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     PrepareBatteryRun({{"battery", 0}, {"idle", 0}, {"fatal_begin", 0}, {"checkpoint", 0}});
     core::State::SetInt("current_iteration", c.iteration);
     const bool battery = c.battery;

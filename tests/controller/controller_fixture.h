@@ -57,6 +57,8 @@ class ControllerTest : public ::testing::Test {
   void PrepareProject(const std::vector<std::pair<std::string, std::string>>& settings = {});
   // Init and Run; the handshake runs in the event loop.
   void Start();
+  // A fresh installation and controller for the next case of a table.
+  void Restart();
   // Runs the event loop until the owner saw the run end (or time is up).
   bool RunToEnd(int timeout_ms = 10000);
   void Pump(int ms = 50);
@@ -119,6 +121,15 @@ inline void ControllerTest::PrepareProject(const std::vector<std::pair<std::stri
 inline void ControllerTest::Start() {
   ASSERT_TRUE(controller_->Init());
   ASSERT_TRUE(controller_->Run());
+}
+
+inline void ControllerTest::Restart() {
+  TearDown();
+  harness_.requests.clear();
+  harness_.SetScript(nullptr);
+  owner_.done.clear();
+  owner_.states.clear();
+  SetUp();
 }
 
 inline bool ControllerTest::RunToEnd(int timeout_ms) {

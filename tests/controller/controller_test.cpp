@@ -129,10 +129,7 @@ TEST_F(ControllerTest, ARequestTypeArrivingAtTheControllerIsAnInvalidResponse) {
 TEST_F(ControllerTest, LostChannelWhileRunningIsAnErrorUnlessARebootWasAsked) {
   WritePlan({{"idle", 0}, {"fatal_begin", 0}});
   PrepareProject();
-  harness_.SetScript([](const MessageData& request) {
-    return request.GetType() == core::request::kSettings ? std::optional<MessageData>(Answer(request))
-                                                 : std::optional<MessageData>();
-  });
+  harness_.SetScript(HandshakeOnly);
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kRunningStateId; }));
   harness_.DropConnection();
@@ -222,10 +219,7 @@ TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {
 TEST_F(ControllerTest, StopWithAFailedInterruptIsASendFailure) {
   WritePlan({{"idle", 0}, {"fatal_begin", 0}});
   PrepareProject();
-  harness_.SetScript([](const MessageData& request) {
-    return request.GetType() == core::request::kSettings ? std::optional<MessageData>(Answer(request))
-                                                 : std::optional<MessageData>();
-  });
+  harness_.SetScript(HandshakeOnly);
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
   // The peer is gone without a word: the channel still looks connected.

@@ -50,10 +50,7 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan({{"idle", 0}, {"error_begin", 0}, {"screencapture", 0}, {"enablenetwork", 0}, {"retry", 0},
                {"fatal_begin", 0}, {"restoresystemconfig", 0}, {"enablenetwork", 0}});
     PrepareProject();
@@ -106,10 +103,7 @@ TEST_F(ControllerTest, RetryOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan(kRetryPlan);
     PrepareProject({{"max_retry", std::to_string(c.max_retry)}});
     harness_.SetScript(FailScenario(4001, 1));
@@ -125,10 +119,7 @@ TEST_F(ControllerTest, RetryOutcomes) {
 TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
   for (int result : {kResultContinue, kResultCancel}) {
     SCOPED_TRACE(result);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan(kRetryPlan);
     PrepareProject({{"retry_wait", "7"}});
     harness_.SetScript(FailScenario(3001, 1));
@@ -184,10 +175,7 @@ TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
 TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
   for (bool valid : {true, false}) {
     SCOPED_TRACE(valid);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan({{"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
     PrepareProject();
     ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "

@@ -28,10 +28,7 @@ TEST_F(ControllerTest, IterationsRunBetweenIterationBeginAndEnd) {
   };
   for (const Case& c : {Case{"1", 3}, Case{"0", 2}}) {
     SCOPED_TRACE(c.conditioning);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan(kIterationPlan);
     PrepareProject({{"iteration_count", "2"}, {"conditioning_run", c.conditioning}});
     Start();
@@ -150,10 +147,7 @@ TEST_F(ControllerTest, PlanEndsAndSkips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan(c.plan);
     // Scenario 9 exists but is switched off.
     ASSERT_EQ(0, core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, enabled) VALUES "
@@ -196,10 +190,7 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan({{"checkpoint", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
     PrepareProject();
     const auto answer = c.answer;
@@ -338,10 +329,7 @@ TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
   WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
   for (bool valid : {true, false}) {
     SCOPED_TRACE(valid);
-    TearDown();
-    harness_.requests.clear();
-    owner_.done.clear();
-    SetUp();
+    Restart();
     WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
     PrepareProject();
     environment_->system_information_valid = valid;

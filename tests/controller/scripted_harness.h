@@ -30,6 +30,12 @@ inline MessageData Answer(const MessageData& request, int status = 0) {
   return response;
 }
 
+// A harness that answers the settings handshake and nothing else.
+inline std::optional<MessageData> HandshakeOnly(const MessageData& request) {
+  if (request.GetType() == core::request::kSettings) return Answer(request);
+  return std::nullopt;
+}
+
 class ScriptedHarness : public wxEvtHandler {
  public:
   // What to send back for a request; nothing for no answer.
