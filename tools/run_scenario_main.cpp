@@ -1,113 +1,68 @@
-// vantrel-run-scenario <scenario abbreviation>
+// vantrel-run-scenario <scenario abbreviation>...
+// vantrel-run-scenario
 //
-// Runs one scenario of the installation named by BENCHMARK_DIR through the
-// Harness, as the run controller would: the settings handshake, the
-// integrity check and decryption of the scenario's protected files, a
-// scenario request for each of its sections ("initialize", "script",
-// "verify"), then the files protected again and checked once more; prints
-// each response and the timings the scripts recorded. Like the program, it
-// first puts back the protected form of any file an earlier run that failed
-// or was killed left decrypted.
-// Runs as project 1, iteration 1, retry 0. Needs a display (xvfb-run will
-// do). Exit status 0 when every section succeeded, 1 otherwise, 2 for a
-// wrong call.
+// Runs a project of the installation named by BENCHMARK_DIR through the run
+// controller and the Harness: the project's run plan (table "aggregation")
+// from its first row, with its iterations, checkpoints, retries and reboots.
+// With scenario abbreviations it starts a new run of those scenarios; without
+// arguments it goes on with the run the database holds, as the program does
+// when the machine comes back from a reboot. Before a new run it registers
+// itself (without arguments) to start at the machine's next boot, so that
+// the machine tool resumes the run after a reboot row.
+//
+// At the end it prints the project's outcome and the timings its scripts
+// recorded, and resets the run state. Needs a display (xvfb-run will do).
+// Exit status 0 when the run completed without an error, 1 otherwise, 2 for
+// a wrong call.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/socket.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "controller/controller_ids.h"
+#include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
+#include "core/log/db_log.h"
 #include "core/tables/measure.h"
-#include "core/tables/scenario.h"
+#include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/texts/message_codes.h"
 #include "harness/actions/protected_files.h"
-#include "harness/harness_connection.h"
-#include "platform/numbers.h"
 #include "platform/program_folder.h"
+#include "platform/registry.h"
 #include "platform/text.h"
-#include "system/registry_values.h"
 #include "tools/open_installation.h"
 
 namespace {
 
-constexpr int kProject = 1;
-constexpr int kIteration = 1;
-constexpr int kRetry = 0;
+constexpr const char* kTool = "vantrel-run-scenario";
+constexpr const char* kRunKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kAutostartName = "StartVantrel";
 
 class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
 
-// The run controller's end of the channel, reduced to keeping what arrives
-// and printing the status reports.
-class ControllerStandIn : public wxEvtHandler {
- public:
-  ControllerStandIn() { Bind(wxEVT_SOCKET, &ControllerStandIn::OnResponseData, this, core::channel::kController); }
-  void Attach(harness::LocalMessage* end) { end_ = end; }
-
-  // Sends the request and runs the event loop until its response arrives.
-  bool Ask(const harness::MessageData& request, harness::MessageData* response) {
-    response_.reset();
-    if (!end_->Send(request, true)) return false;
-    while (!response_) {
-      wxTheApp->ProcessPendingEvents();
-      wxEventLoopBase::GetActive()->DispatchTimeout(100);
-    }
-    *response = *response_;
-    return true;
-  }
-
- private:
-  void OnResponseData(wxSocketEvent& event) {
-    harness::MessageData record;
-    if (event.GetSocketEvent() != wxSOCKET_INPUT || !end_->Receive(&record)) return;
-    if (record.IsStatus()) {
-      bool valid = false;
-      wxString text;
-      if (record.GetBool("statusmessageValid", &valid) && valid && record.GetString("statusmessage", &text)) {
-        std::printf("    %s\n", static_cast<const char*>(text.utf8_str()));
-      }
-    } else if (record.IsResponse()) {
-      response_ = std::make_unique<harness::MessageData>(record);
-    }
-  }
-
-  harness::LocalMessage* end_ = nullptr;
-  std::unique_ptr<harness::MessageData> response_;
-};
-
-std::string Variable(const harness::MessageData& record, const char* name) {
-  wxString value;
-  return record.GetString(name, &value) ? std::string(value.utf8_str()) : std::string();
+// Starts this tool again at the machine's next boot (the path is quoted,
+// so that a folder with blanks survives).
+bool RegisterAutostart(const std::string& program) {
+  platform::Registry registry;
+  if (!platform::Registry::OpenDefault(&registry).ok()) return false;
+  if (!registry.KeyExists(kRunKey) && !registry.CreateKey(kRunKey).ok()) return false;
+  return registry.SetValue(kRunKey, kAutostartName, platform::RegValue::String("\"" + program + "\"")).ok();
 }
 
-// What the run controller tells the workload scripts through the
-// Component key before each scenario request: whether a power-meter test runs.
-bool WritePowerMeterTestFlag() {
-  if (!sys::ClearPowerMeterTestFlag()) return false;
-  const int power_test = core::Settings::GetInt("power_test", kProject);
-  return power_test <= 0 || sys::WriteComponentValue(sys::kPowerMeterTestEnabled, platform::FormatInt(power_test));
-}
-
-// The run identifiers that the scenario action hands to the libraries.
-void PrepareRun(int scenario_id) {
-  if (core::Settings::GetInt("iteration_count", kProject) == -1) core::Settings::CopyDefaults(kProject);
-  core::State::SetInt("project_id", kProject);
-  core::State::SetInt("scenario_id", scenario_id);
-  core::State::SetInt("current_iteration", kIteration);
-  core::State::SetInt("retry_count", kRetry);
+void RemoveAutostart() {
+  platform::Registry registry;
+  if (platform::Registry::OpenDefault(&registry).ok()) registry.DeleteValue(kRunKey, kAutostartName);
 }
 
 int PrintRow(void*, int columns, char** values, char**) {
@@ -116,137 +71,134 @@ int PrintRow(void*, int columns, char** values, char**) {
   return 0;
 }
 
-void PrintMeasurements(int scenario_id) {
-  const core::SqlArgs run = {core::SqlArg::Int(kProject), core::SqlArg::Int(scenario_id), core::SqlArg::Int(kIteration),
-                             core::SqlArg::Int(kRetry)};
-  std::printf("\nmeasure_performance (project %d, iteration %d, retry %d):\n", kProject, kIteration, kRetry);
-  std::printf("    %-22s  %-22s  %-22s\n", "opid", "measurement (ms)", "timestamp");
-  core::ExecuteSql(core::WithTable("SELECT opid, measurement, timestamp FROM '%s' WHERE project_id = ?1 AND "
-                                   "scenario_id = ?2 AND iteration = ?3 AND retry_count = ?4 ORDER BY id",
+void PrintOutcome(int project_id) {
+  const core::SqlArgs project = {core::SqlArg::Int(project_id)};
+  std::printf("\nproject %d \"%s\": error %d%s%s\n", project_id, core::Project::GetName(project_id).c_str(),
+              core::Project::GetErrorNumber(project_id), core::Project::GetErrorMessage(project_id).empty() ? "" : ", ",
+              core::Project::GetErrorMessage(project_id).c_str());
+  std::printf("measure_performance:\n    %-22s  %-22s  %-22s  %-22s  %-22s\n", "scenario", "iteration", "retry", "opid",
+              "measurement (ms)");
+  core::ExecuteSql(core::WithTable("SELECT scenario_id, iteration, retry_count, opid, measurement FROM '%s' WHERE "
+                                   "project_id = ?1 ORDER BY id",
                                    core::Measure::kPerformanceTable),
-                   run, PrintRow, nullptr);
+                   project, PrintRow, nullptr);
   std::printf("errors:\n");
-  core::ExecuteSql(core::WithTable("SELECT error_number, error_message FROM '%s' WHERE project_id = ?1 AND "
-                                   "scenario_id = ?2 AND iteration = ?3 AND retry_count = ?4 ORDER BY id",
-                                   "errors"),
-                   run, PrintRow, nullptr);
-  std::vector<std::string> opids = core::Scenario::GetOpids(scenario_id, 0);
-  std::printf("scenario run time (sum of its %zu operations): %lld ms\n", opids.size(),
-              core::SumOpidMeasurements(kProject, scenario_id, kIteration, opids));
+  core::ExecuteSql("SELECT scenario_id, iteration, retry_count, error_number, error_message FROM errors WHERE "
+                   "project_id = ?1 ORDER BY id",
+                   project, PrintRow, nullptr);
 }
 
-const char* FileRequestName(int type) {
-  switch (type) {
-    case core::request::kCheckSecurity: return "security (integrity check)";
-    case core::request::kDecrypt: return "decrypt";
-    default: return "encrypt";
+// The end of a run as the application will handle it: no autostart, the run
+// state back to a new run, the global settings back to their defaults.
+void CleanUp() {
+  RemoveAutostart();
+  core::State::Reset();
+  core::Settings::ResetToDefaults();
+}
+
+int RunProject(const std::vector<std::string>& scenarios, const std::string& program, core::DBLog* run_log) {
+  const controller::RunStart start = controller::PickUpRun();
+  int project_id = core::State::GetInt("project_id");
+  if (start == controller::RunStart::kFinished) {
+    PrintOutcome(project_id);
+    CleanUp();
+    return core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
   }
-}
-
-// One of the workload-file requests; 0 when it succeeded.
-int AskFileRequest(ControllerStandIn* controller, int type, int scenario_id) {
-  harness::MessageData request(type);
-  request.SetInt("scenario", scenario_id);
-  harness::MessageData response;
-  if (!controller->Ask(request, &response)) return 1;
-  std::printf("%s -> status %s\n", FileRequestName(type), Variable(response, "status").c_str());
-  return Variable(response, "status") == "0" ? 0 : 1;
-}
-
-int RunScenario(const std::string& abbreviation) {
-  const int scenario_id = core::Scenario::GetIdByAbbr(abbreviation);
-  if (scenario_id <= 0) {
-    std::fprintf(stderr, "vantrel-run-scenario: no scenario \"%s\"\n", abbreviation.c_str());
+  if (start == controller::RunStart::kNewRun) {
+    if (scenarios.empty()) {
+      std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
+      return 2;
+    }
+    project_id = controller::PrepareNewRun("Demo", scenarios);
+    if (project_id < 0) {
+      std::fprintf(stderr, "%s: cannot prepare the project\n", kTool);
+      return 1;
+    }
+    if (!RegisterAutostart(program)) {
+      std::fprintf(stderr, "%s: cannot register the program to start after a reboot\n", kTool);
+      return 1;
+    }
+    std::printf("project %d: a new run of %zu scenario(s)\n", project_id, scenarios.size());
+  } else if (!scenarios.empty()) {
+    std::fprintf(stderr, "%s: a run is in progress; run without arguments to go on with it\n", kTool);
+    return 2;
+  } else {
+    std::printf("project %d: going on with the run after row %d\n", project_id,
+                core::State::GetInt("aggregation_id"));
+  }
+  std::fflush(stdout);
+  run_log->SetContext(core::DBLog::kDefaultComponent, project_id, 0, 0, 0);
+  controller::RunOwner owner;
+  if (!owner.Start()) {
+    std::fprintf(stderr, "%s: the controller did not start\n", kTool);
     return 1;
   }
-  PrepareRun(scenario_id);
-
-  ControllerStandIn controller;
-  harness::HarnessConnection connection = harness::ConnectNewHarness(&controller);
-  controller.Attach(connection.controller_end.get());
-
-  harness::MessageData response;
-  int failures = 0;
-  if (!controller.Ask(harness::MessageData(core::request::kSettings), &response)) {
-    std::fprintf(stderr, "vantrel-run-scenario: the Harness did not answer the handshake\n");
-    failures = 1;
-  }
-  // The scenario's protected files: checked and made runnable first.
-  for (int type : {core::request::kCheckSecurity, core::request::kDecrypt}) {
-    if (failures == 0) failures = AskFileRequest(&controller, type, scenario_id);
-  }
-  int script_count = 0;
-  double progress = 0.0;
-  // A pause after each section counts as a step too.
-  const double delta = 1.0 / (2 * core::Scenario::GetScriptCount(scenario_id) + 1);
-  for (const char* section : {"initialize", "script", "verify"}) {
-    if (failures != 0) break;
-    harness::MessageData request(core::request::kRunScenario);
-    request.SetInt("scenario_id", scenario_id);
-    request.SetString("section", section);
-    request.SetInt("scriptcount", script_count);
-    request.SetDouble("projectprogress", progress);
-    request.SetDouble(wxString::Format("scenario_%d_progress_delta", scenario_id), delta);
-    request.SetDouble("idlemult", 1.0);
-    if (!WritePowerMeterTestFlag()) {
-      std::fprintf(stderr, "vantrel-run-scenario: cannot write the installation's Component registry key\n");
-      failures = 1;
-      break;
-    }
-    std::printf("%s, section \"%s\":\n", abbreviation.c_str(), section);
-    const auto started = std::chrono::steady_clock::now();
-    controller.Ask(request, &response);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("  -> status %s%s%s, scenario \"%s\", scriptcount %s, projectprogress %s, %.2f s\n",
-                Variable(response, "status").c_str(), response.Has("errormessage") ? " " : "",
-                Variable(response, "errormessage").c_str(), Variable(response, "name").c_str(),
-                Variable(response, "scriptcount").c_str(), Variable(response, "projectprogress").c_str(), seconds);
-    long count = 0;
-    response.GetLong("scriptcount", &count);
-    script_count = static_cast<int>(count);
-    response.GetDouble("projectprogress", &progress);
-    if (Variable(response, "status") != "0") failures = 1;
-  }
-  // Protected again whatever happened, and checked.
-  for (int type : {core::request::kEncrypt, core::request::kCheckSecurity}) {
-    if (AskFileRequest(&controller, type, scenario_id) != 0) failures = 1;
-  }
-  connection.harness.reset();
-  PrintMeasurements(scenario_id);
-  return failures;
+  const int result = owner.RunToEnd();
+  std::printf("run %s\n", result == controller::kRunCompleted ? "completed" : "cancelled");
+  PrintOutcome(project_id);
+  CleanUp();
+  return result == controller::kRunCompleted && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
 }
+
+// Each state the controller enters, as it is logged.
+class StatePrinter : public wxLog {
+ public:
+  explicit StatePrinter(wxLog* next) : next_(next) {}
+  ~StatePrinter() override { delete next_; }
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override {
+    if (message.EndsWith(": Entering state")) {
+      std::printf("  %s\n", static_cast<const char*>(message.BeforeFirst(':').utf8_str()));
+      std::fflush(stdout);
+    } else if (level <= wxLOG_Warning) {
+      std::fprintf(stderr, "  %s\n", static_cast<const char*>(message.utf8_str()));
+    }
+    if (next_ != nullptr) next_->LogRecord(level, message, info);
+  }
+
+ private:
+  wxLog* next_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <scenario abbreviation>   (with BENCHMARK_DIR set)\n", argv[0]);
-    return 2;
+  std::vector<std::string> scenarios(argv + 1, argv + argc);
+  for (const std::string& scenario : scenarios) {
+    if (scenario.empty() || scenario[0] == '-') {
+      std::fprintf(stderr, "usage: %s [<scenario abbreviation>...]   (with BENCHMARK_DIR set)\n", argv[0]);
+      return 2;
+    }
   }
-  const std::string abbreviation = argv[1];
   // The installation first: its faults are reported also where no display is.
   const platform::Status opened = install::OpenNamedInstallation();
   if (!opened.ok()) {
-    std::fprintf(stderr, "vantrel-run-scenario: %s\n", opened.message().c_str());
+    std::fprintf(stderr, "%s: %s\n", kTool, opened.message().c_str());
     return 1;
   }
   platform::ExportProgramFolder();
+  const std::string program = platform::ProgramFolder() + "/" + kTool;
   wxApp::SetInstance(new ToolApp);
   int one = 1;
   if (!wxEntryStart(one, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "vantrel-run-scenario: the toolkit did not start (no display? use xvfb-run)\n");
+    std::fprintf(stderr, "%s: the toolkit did not start (no display? use xvfb-run)\n", kTool);
     core::CloseDatabase();
     return 1;
   }
-  delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxLog::SetLogLevel(wxLOG_Warning);
+  auto* run_log = new core::DBLog;
+  delete wxLog::SetActiveTarget(new StatePrinter(run_log));
+  wxLog::SetLogLevel(wxLOG_Status);
   int result = 1;
   {
-    harness::RestoreProtectedFiles();
     auto loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopActivator activator(loop.get());
-    result = RunScenario(abbreviation);
+    // Like the program at start-up: a workload file an interrupted run left
+    // decrypted gets its protected form back before anything else runs.
+    harness::RestoreProtectedFiles();
+    result = RunProject(scenarios, program, run_log);
   }
+  delete wxLog::SetActiveTarget(nullptr);
   core::CloseDatabase();
   wxTheApp->OnExit();
   wxEntryCleanup();

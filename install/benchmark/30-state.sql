@@ -12,3 +12,4 @@ INSERT INTO state (key, value) VALUES ('reboot_script_count', NULL); -- script_c
 INSERT INTO state (key, value) VALUES ('first_run', NULL);         -- 1 until the first run-plan row is taken
 INSERT INTO state (key, value) VALUES ('is_iteration', NULL);      -- whether the current row belongs to an iteration
 INSERT INTO state (key, value) VALUES ('project_progress', NULL);  -- progress of the project, a real number
+INSERT INTO state (key, value) VALUES ('reboot_count', NULL);      -- reboots the run has asked for (bounded)

@@ -5,21 +5,22 @@
 
 namespace harness {
 
-std::unique_ptr<LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness) {
+std::unique_ptr<LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness,
+                                             bool connect_controller_end) {
   VANTREL_ASSERT_GUI_THREAD();
   // The controller's end first: the Harness's end links itself to it.
   auto controller_end = std::make_unique<LocalMessage>(controller, core::channel::kController);
   auto* harness_end = new LocalMessage(harness, core::channel::kHarness, controller_end.get());
   harness->SetMessage(harness_end);
   harness_end->Connect();
-  controller_end->Connect();
+  if (connect_controller_end) controller_end->Connect();
   return controller_end;
 }
 
-HarnessConnection ConnectNewHarness(wxEvtHandler* controller) {
+HarnessConnection ConnectNewHarness(wxEvtHandler* controller, bool connect_controller_end) {
   HarnessConnection connection;
   connection.harness = std::make_unique<Harness>(nullptr);
-  connection.controller_end = ConnectHarness(controller, connection.harness.get());
+  connection.controller_end = ConnectHarness(controller, connection.harness.get(), connect_controller_end);
   return connection;
 }
 

@@ -23,12 +23,15 @@ struct HarnessConnection {
 };
 
 // Makes a new Harness and links it to a new controller-side endpoint whose
-// socket events go to `controller` (not owned, may be null).
-HarnessConnection ConnectNewHarness(wxEvtHandler* controller);
+// socket events go to `controller` (not owned, may be null). The run
+// controller connects its end itself when the run starts: it passes false
+// for `connect_controller_end`.
+HarnessConnection ConnectNewHarness(wxEvtHandler* controller, bool connect_controller_end = true);
 
 // Links the Harness given (a subclass, for instance) in the same way: its
 // endpoint is replaced with a new one linked to the controller-side endpoint
 // returned.
-std::unique_ptr<LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness);
+std::unique_ptr<LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness,
+                                             bool connect_controller_end = true);
 
 }  // namespace harness

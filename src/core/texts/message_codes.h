@@ -115,8 +115,19 @@ constexpr int kScriptExitedUnexpectedly = 1032;
 constexpr int kSystemConfigRestoreFailed = 1033;
 constexpr int kMeterNotLoaded = 1034;
 constexpr int kMeterNotConfigured = 1035;
+// The run controller's own failures.
+constexpr int kUnknownControllerError = 2000;
 constexpr int kInvalidMessageId = 2002;
+constexpr int kLostConnection = 2003;
+constexpr int kInvalidResponse = 2004;
+constexpr int kUnexpectedResponse = 2005;
+constexpr int kSendFailed = 2006;
+constexpr int kReconnectFailed = 2010;
 constexpr int kCancelled = 2012;
+constexpr int kNoBattery = 2013;
+constexpr int kAcInLaterIteration = 2016;
+constexpr int kRegistryWriteFailed = 2017;
+constexpr int kUnexpectedReboot = 2018;
 constexpr int kMinimumSystemInformation = 2022;
 constexpr int kScenarioTimeout = 4001;
 }  // namespace status

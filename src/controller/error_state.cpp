@@ -1,0 +1,281 @@
+#include "controller/error_state.h"
+
+#include <wx/log.h>
+
+#include "controller/action_names.h"
+#include "controller/controller_environment.h"
+#include "controller/controller_ids.h"
+#include "controller/plan_sections.h"
+#include "controller/running_state.h"
+#include "controller/state_support.h"
+#include "core/tables/aggregation.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/errors.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
+#include "core/xml/xml2_document.h"
+#include "platform/expand_path.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace controller {
+
+using harness::MessageData;
+
+namespace {
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+bool IsFatalCode(int code) { return code >= 1000 && code <= 2999; }
+
+std::string TableTextOr(int code, const char* tag) {
+  core::ErrorMessageTable table;
+  if (table.Has(code)) return table.GetText(code);
+  return platform::ToUtf8(wxString::Format("%s: unknown error code (%d)", tag, code));
+}
+
+}  // namespace
+
+ErrorState::ErrorState(IController* controller) : IState(controller, "Error State", kErrorStateId) {}
+
+int ErrorState::Enter() {
+  static const char* const kTag = "ErrorState::Enter";
+  wxLogStatus("%s: Entering state", kTag);
+  const int project_id = CurrentProjectId();
+  if (IsBlank(core::Project::GetErrorMessage(project_id))) {
+    core::Project::SetErrorMessage(project_id, TableTextOr(core::Project::GetErrorNumber(project_id), kTag));
+  }
+  awaited_request_ = 0;
+  const int stored_row = core::State::GetInt("aggregation_id");
+  const PlanSection section = stored_row > 0 ? SectionOf(stored_row) : PlanSection::kMain;
+  if (section != PlanSection::kMain) {
+    // Back after a reboot inside a plan: it goes on after that row.
+    fatal_ = section == PlanSection::kFatal;
+    plan_row_ = stored_row;
+    wxLogStatus("%s: continuing the %s plan after row %d", kTag, fatal_ ? "fatal" : "error", stored_row);
+    return Next();
+  }
+  fatal_ = IsFatalCode(core::Project::GetErrorNumber(project_id));
+  plan_row_ = fatal_ ? core::Aggregation::GetFatalBegin() : core::Aggregation::GetErrorBegin();
+  return Next();
+}
+
+int ErrorState::Next() {
+  wxLogStatus("%s: this is %s error", "ErrorState::Next", fatal_ ? "fatal" : "script or harness");
+  plan_row_ = core::Aggregation::GetNextId(plan_row_);
+  core::State::SetInt("aggregation_id", plan_row_);
+  if (plan_row_ <= 0) return kToDone;
+  return CreateMessageData();
+}
+
+int ErrorState::SwitchToFatalPlan() {
+  fatal_ = true;
+  plan_row_ = core::Aggregation::GetFatalBegin();
+  return Next();
+}
+
+int ErrorState::CreateMessageData() {
+  static const char* const kTag = "ErrorState::CreateMessageData";
+  awaited_request_ = 0;
+  const int request = LookupActionMessageId(core::Aggregation::GetType(plan_row_));
+  if (request == core::request::kReboot && !CountRebootRequest()) {
+    wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
+    if (fatal_) return Next();
+    RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
+    return SwitchToFatalPlan();
+  }
+  MessageData record;
+  if (!CreateMessageData(request, &record)) return kToDone;
+  if (SendRequest(controller_, record)) {
+    wxLogStatus("%s: message was sent successfully", kTag);
+    awaited_request_ = record.GetType();
+    return kStay;
+  }
+  wxLogError("%s: failed to send a request message data over to the harness", kTag);
+  RecordError(core::status::kSendFailed);
+  return kToDone;
+}
+
+bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
+  static const char* const kTag = "ErrorState::CreateMessageData";
+  const int project_id = CurrentProjectId();
+  const int scenario = core::Aggregation::GetScenarioId(plan_row_);
+  record->SetType(request_number);
+  switch (request_number) {
+    case core::request::kReboot:
+      core::State::SetStatus(core::kStatusResume);
+      record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
+      record->SetBool("debug", true);
+      return true;
+    case core::request::kIdle:
+      wxLogStatus("%s: sending idle message", kTag);
+      return true;
+    case core::request::kCheckSecurity:
+    case core::request::kDecrypt:
+    case core::request::kEncrypt:
+      record->SetInt("scenario", scenario);
+      return true;
+    case core::request::kCheckpoint:
+      wxLogStatus("%s: enter checkpoint", kTag);
+      wxLogStatus("%s: saving state file", kTag);
+      core::State::SetInt("retry_count", 0);
+      wxLogStatus("%s: saving results file", kTag);
+      return true;
+    case core::request::kScreenCapture:
+      wxLogStatus("%s: send a message data to get screen capture", kTag);
+      return true;
+    case core::request::kCleanPrefetchFolder:
+      wxLogStatus("%s: send request to delete prefetch folder", kTag);
+      record->SetBool("restore", true);
+      record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
+      return true;
+    case core::request::kRestoreSystemConfig:
+      wxLogStatus("%s: restore system config ", kTag);
+      return true;
+    case core::request::kSavePrefetchFolder:
+      wxLogStatus("%s: send request to save prefetch folder", kTag);
+      record->SetBool("saveprefetch", false);
+      record->SetInt("group", scenario);
+      if (core::Settings::GetBool("conditioning_run", project_id) && core::State::GetBool("is_iteration") &&
+          core::State::GetInt("current_iteration") == 0) {
+        record->SetBool("saveprefetch", true);
+      }
+      return true;
+    case core::request::kEnableNetwork:
+      wxLogStatus("%s: enable nic ", kTag);
+      return true;
+    case core::request::kRemoveSnapshot:
+      wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
+      return true;
+    case core::request::kRetry:
+      wxLogStatus("%s: send a message data to do retry", kTag);
+      return true;
+    default:
+      wxLogStatus("%s: unhandled message type (MSG ID: %s (%d))", kTag,
+                  platform::FromUtf8(core::Aggregation::GetType(plan_row_)), request_number);
+      RecordError(core::status::kInvalidMessageId);
+      return false;
+  }
+}
+
+int ErrorState::ProcessMessage() {
+  static const char* const kTag = "ErrorState::ProcessMessage";
+  wxLogStatus("%s: process messages in the error state", kTag);
+  const MessageData& response = *controller_->GetLastMessage();
+  const auto answers = [&response](int request) { return response.IsResponseTo(request); };
+  if (answers(core::request::kScreenCapture)) {
+    wxLogStatus("%s: received the screen capture", kTag);
+    core::Xml2Document image;
+    // Only a picture that parsed is kept; an empty one would spoil the
+    // error export later.
+    if (response.GetXml("image", &image)) {
+      core::Errors::SetScreenshot(CurrentProjectId(), core::State::GetInt("scenario_id"),
+                                  core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"),
+                                  image);
+    }
+    return Next();
+  }
+  if (answers(core::request::kRemoveSnapshot)) {
+    wxLogStatus("%s: prefetch snapshot should be removed by now", kTag);
+    return Next();
+  }
+  if (answers(core::request::kRetry)) {
+    wxLogStatus("%s: retry is in progress", kTag);
+    return DoRetry();
+  }
+  static const struct {
+    int request;
+    const char* text;
+  } kDone[] = {
+      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},  {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {core::request::kRestoreSystemConfig, "%s: restore system config"},              {core::request::kDecrypt, "%s: decryption has completed successfully"},
+      {core::request::kEncrypt, "%s: encryption has completed successfully"},
+  };
+  for (const auto& entry : kDone) {
+    if (answers(entry.request)) {
+      wxLogStatus(entry.text, kTag);
+      return Next();
+    }
+  }
+  if (answers(core::request::kReboot)) return kToReconnect;
+  wxLogStatus("%s: unexpected message data was received instead of screen capture", kTag);
+  return kToDone;
+}
+
+int ErrorState::DoRetry() {
+  static const char* const kTag = "ErrorState::DoRetry";
+  const int project_id = CurrentProjectId();
+  const int retries = core::State::GetInt("retry_count");
+  const int error = core::Project::GetErrorNumber(project_id);
+  const int max_retries = core::Settings::GetInt("max_retry", project_id);
+  wxLogStatus("%s: retry count is %d and max retries is %d", kTag, retries, max_retries);
+  // A "retry" row inside the fatal plan would start that plan again for ever.
+  if (fatal_) {
+    wxLogStatus("%s: no retry from the fatal plan", kTag);
+    return kToDone;
+  }
+  const std::string batch = platform::ExpandPath("%BENCHMARK_DIR%/Automation/ProcessError.bat");
+  if (platform::IsRegularFile(batch)) {
+    const int exit_code = controller_->Environment().RunBatchFile(batch);
+    wxLogStatus("%s: ProcessError.bat exited with %d exit code", kTag, exit_code);
+  }
+  CountdownTexts texts;
+  texts.title = core::Benchmark::GetValue("benchmark_name");
+  texts.message = core::Errors::GetErrorMessage(project_id, core::State::GetInt("scenario_id"),
+                                                core::State::GetInt("current_iteration"), retries);
+  const int retry_wait = core::Settings::GetInt("retry_wait", project_id);
+  if (error >= 3000 && error <= 3999) {
+    texts.seconds = retry_wait / 2;
+    const int result = controller_->Environment().ShowFatalErrorDialog(texts);
+    if (!controller_->IsCurrent(this)) return kStay;
+    if (result != kResultContinue) return kToDone;
+    core::Project::SetErrorMessage(project_id, texts.message);
+    return SwitchToFatalPlan();
+  }
+  if (error < 4000) return SwitchToFatalPlan();
+  if (retries >= max_retries) {
+    core::Project::SetErrorMessage(project_id, texts.message);
+    return SwitchToFatalPlan();
+  }
+  texts.seconds = retry_wait;
+  retry_dialog_shown_ = true;
+  const int result = controller_->Environment().ShowRetryDialog(texts);
+  retry_dialog_shown_ = false;
+  // The dialog ran a nested event loop: a run that ended meanwhile stays so.
+  if (!controller_->IsCurrent(this)) return kStay;
+  if (result == kResultContinue) {
+    wxLogStatus("%s: this is a script error, retry from last checkpoint", kTag);
+    const int checkpoint = core::State::GetInt("last_checkpoint");
+    if (checkpoint == -1) {
+      wxLogWarning("%s: failed to identify measurement to retry", kTag);
+      return kToDone;
+    }
+    wxLogStatus("%s: increment retry count and reset script count", kTag);
+    core::Project::SetError(project_id, 0, std::string());
+    core::State::SetInt("retry_count", retries + 1);
+    core::State::SetInt("reboot_script_count", core::State::GetInt("script_count"));
+    core::State::SetInt("aggregation_id", checkpoint);
+    return kToRunning;
+  }
+  if (result == kResultCancel) {
+    core::State::SetInt("last_checkpoint", -1);
+    wxLogStatus("%s: the user has cancelled retries", kTag);
+    core::Project::SetError(project_id, core::status::kCancelled, TableTextOr(core::status::kCancelled, kTag));
+  }
+  return SwitchToFatalPlan();
+}
+
+void ErrorState::Leave() {
+  if (retry_dialog_shown_) controller_->Environment().AbortRetryDialog();
+}
+
+void ErrorState::Exit() {
+  // A retry dialog still up belongs to a decision that no longer counts.
+  if (retry_dialog_shown_) controller_->Environment().AbortRetryDialog();
+}
+
+}  // namespace controller

@@ -1,0 +1,255 @@
+#include "controller/running_state.h"
+
+#include <wx/log.h>
+
+#include "controller/controller_ids.h"
+#include "controller/plan_sections.h"
+#include "controller/state_support.h"
+#include "core/tables/aggregation.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/scenario.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "core/tables/sysinfo.h"
+#include "core/texts/message_codes.h"
+#include "core/translation/language.h"
+#include "core/xml/xml2_document.h"
+#include "platform/text.h"
+
+namespace controller {
+
+using harness::MessageData;
+
+namespace {
+
+constexpr int kShutdownWaitSeconds = 120;
+constexpr int kToleranceThreshold = 0x40000000;
+
+}  // namespace
+
+RunningState::RunningState(IController* controller) : IState(controller, "Running state", kRunningStateId) {}
+
+int RunningState::AwaitedRequestType() const { return current_request_ ? current_request_->GetType() : 0; }
+
+void RunningState::Exit() {
+  // A time-out armed here means nothing once the run has moved on.
+  shutdown_timer_.reset();
+}
+
+int RunningState::Enter() {
+  static const char* const kTag = "RunningState::Enter";
+  wxLogStatus("%s: Entering state", kTag);
+  const int row = core::State::GetInt("aggregation_id");
+  // After a reboot inside the error or fatal plan the run comes back here;
+  // that plan goes on with the error state's own requests.
+  if (row > 0 && SectionOf(row) != PlanSection::kMain) {
+    wxLogStatus("%s: resuming the error or fatal plan after row %d", kTag, row);
+    return kToError;
+  }
+  return Next();
+}
+
+int RunningState::Next() {
+  static const char* const kTag = "RunningState::Next";
+  for (;;) {
+    const int previous = core::State::GetInt("aggregation_id");
+    const int candidate = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
+    core::State::SetInt("first_run", 0);
+    if (candidate < 1) return kToDone;
+    core::State::SetInt("aggregation_id", candidate);
+    if (core::Project::GetErrorNumber(CurrentProjectId()) == core::status::kUnexpectedReboot) {
+      wxLogError("%s: unexpected reboot", kTag);
+      return kToError;
+    }
+    const int scenario = core::Aggregation::GetScenarioId(candidate);
+    if (scenario != 0 && !core::Scenario::IsEnabled(scenario, 0)) continue;
+    return CreateMessageData(candidate);
+  }
+}
+
+int RunningState::ProcessTimer() {
+  const int row = core::State::GetInt("aggregation_id");
+  if (row == 0) return kToDone;
+  return CreateMessageData(row);
+}
+
+int RunningState::ProcessMessage() {
+  static const char* const kTag = "RunningState::ProcessMessage";
+  const MessageData& response = *controller_->GetLastMessage();
+  if (core::State::GetStatus() == core::kStatusCanceled) {
+    wxLogVerbose("%s: the user has cancelled the run", kTag);
+    core::Project::SetErrorNumber(CurrentProjectId(), core::status::kCancelled);
+    return kToError;
+  }
+  if (!current_request_ || !response.IsResponseTo(current_request_->GetType())) {
+    core::Project::SetErrorNumber(CurrentProjectId(), core::status::kUnexpectedResponse);
+    return kToError;
+  }
+  int status = -1;
+  if (!response.GetInt("status", &status)) {
+    // Without a status that is wholly a number nothing tells success.
+    wxLogError("%s: response (%d) without a numeric status", kTag, response.GetType());
+    RecordError(core::status::kInvalidResponse);
+    return kToError;
+  }
+  if (status != 0) return ProcessErrorReply(response, status);
+  switch (current_request_->GetType()) {
+    case core::request::kIdle:  // idle: nothing more to wait for
+      return Next();
+    case core::request::kRunScenario: {
+      int script_count = 0;
+      response.GetInt("scriptcount", &script_count);
+      double progress = 0.0;
+      if (!response.GetDouble("projectprogress", &progress)) progress = 0.0;
+      core::State::SetInt("script_count", script_count);
+      core::State::SetDouble("project_progress", progress);
+      return Next();
+    }
+    case core::request::kEncrypt:
+      wxLogVerbose("%s: encryption has completed successfully", kTag);
+      return Next();
+    case core::request::kGetSystemDescription:
+      return CheckSystemInformation(response);
+    case core::request::kReboot:
+      return kToReconnect;
+    case core::request::kIterationEnd:
+      IterationLoop();
+      return Next();
+    case core::record::kBattery:
+      return BatteryDecision();
+    case core::request::kSetUiMode:
+    case core::request::kCheckSecurity:
+    case core::request::kDecrypt:
+    case core::request::kProcessIdleTasks:
+    case core::request::kCheckpoint:
+    case core::request::kCleanPrefetchFolder:
+    case core::request::kVerifySettings:
+    case core::request::kRunSystemConfig:
+    case core::request::kRestoreSystemConfig:
+    case core::request::kSavePrefetchFolder:
+    case core::request::kDisableNetwork:
+    case core::request::kEnableNetwork:
+    case core::request::kIterationBegin:
+      return Next();
+    default:
+      RecordError(core::status::kInvalidResponse);
+      return kToError;
+  }
+}
+
+int RunningState::ProcessErrorReply(const MessageData& response, int status) {
+  static const char* const kTag = "RunningState::ProcessMessage";
+  const int project_id = CurrentProjectId();
+  wxString message;
+  response.GetString("errormessage", &message);
+  wxLogStatus("%s: error msgtype: %d status: %d err_message: %s", kTag, response.GetType(), status, message);
+  if (response.IsResponseTo(core::request::kRunScenario)) {
+    wxString name;
+    response.GetString("name", &name);
+    const wxString error_text = wxString::Format(
+        "ERROR: %s, Version: %s, Project: %s, Scenario: %s, Iteration: %d, Retry: %d",
+        platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")),
+        platform::FromUtf8(core::Benchmark::GetValue("version")), platform::FromUtf8(core::Project::GetName(project_id)),
+        name, core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"));
+    if (status > kToleranceThreshold && core::Settings::GetBool("battery_run", project_id) &&
+        core::State::GetStatus() == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
+      wxLogStatus("Translating error code (%d) to success due to possible shutdown", status);
+      wxLogStatus("Waiting %d seconds for system shutdown", kShutdownWaitSeconds);
+      tolerated_status_ = status;
+      shutdown_timer_ = controller_->Environment().CreateTimer(controller_, kShutdownTimerId);
+      shutdown_timer_->Start(kShutdownWaitSeconds * 1000);
+      return kStay;
+    }
+    wxLogStatus("%s", error_text);
+  }
+  wxLogStatus("%s: %s (%d)", kTag, message, status);
+  core::Project::SetError(project_id, status, platform::ToUtf8(message));
+  return kToError;
+}
+
+void RunningState::RecordShutdownTimeout() {
+  shutdown_timer_.reset();
+  // The failure that was tolerated stands once the machine stayed up.
+  RecordError(tolerated_status_ != 0 ? tolerated_status_ : core::status::kUnknownControllerError);
+}
+
+int RunningState::CheckSystemInformation(const MessageData& response) {
+  static const char* const kTag = "RunningState::ProcessMessage";
+  const int project_id = CurrentProjectId();
+  wxLogVerbose("%s: received system information", kTag);
+  core::Xml2Document document;
+  response.GetXml("doc", &document);
+  const std::string language = core::Language::GetLanguage();
+  core::Sysinfo::TranslateDocument(document, language, core::Language::kEnglish);
+  core::Sysinfo::Insert(project_id, document, language);
+  if (core::Settings::GetValue("screen_resolution", project_id).empty()) {
+    int width = 0;
+    int height = 0;
+    controller_->Environment().GetScreenSize(&width, &height);
+    core::Settings::SetValue("screen_resolution", platform::ToUtf8(wxString::Format("%d x %d", width, height)),
+                             project_id);
+  }
+  if (!core::Settings::GetBool("no_system_information", project_id) &&
+      !core::Settings::GetBool("no_reboot", project_id) && !core::Settings::GetBool("no_auto_config", project_id) &&
+      !controller_->Environment().HasValidMinimumSystemInformation(document)) {
+    core::Settings::SetBool("sysinfo_valid", false, project_id);
+    CountdownTexts texts;
+    texts.title = "System Information Not Valid\n";
+    texts.message =
+        "Error reading system configuration information. Changing your system language may resolve this issue. If "
+        "you choose to proceed, your results will be marked as invalid for submission.";
+    texts.seconds = 180;
+    const int result = controller_->Environment().ShowSystemInformationPrompt(texts);
+    // The prompt runs a nested event loop: the run may have moved on.
+    if (!controller_->IsCurrent(this)) return kStay;
+    if (result != kResultContinue) {
+      RecordError(core::status::kMinimumSystemInformation);
+      return kToError;
+    }
+  }
+  return Next();
+}
+
+void RunningState::IterationLoop() {
+  const int project_id = CurrentProjectId();
+  const int iterations = core::Settings::GetInt("iteration_count", project_id);
+  const int iteration = core::State::GetInt("current_iteration");
+  if (iteration < iterations) {
+    core::State::SetInt("aggregation_id", core::Aggregation::GetIterationBegin());
+    core::State::SetInt("current_iteration", iteration + 1);
+  } else {
+    core::State::SetInt("is_iteration", 0);
+    core::State::SetInt("last_checkpoint", -1);
+  }
+}
+
+int RunningState::BatteryDecision() {
+  static const char* const kTag = "RunningState::ProcessMessage";
+  wxLogVerbose("%s: determine whether to transition the controller to the battery state", kTag);
+  if (!core::Settings::GetBool("conditioning_run", CurrentProjectId())) {
+    wxLogStatus("%s: transitioning to battery state", kTag);
+    return kToBattery;
+  }
+  if (core::State::GetBool("is_iteration") && core::State::GetInt("current_iteration") > 0) {
+    wxLogStatus("%s: completed system conditioning, transition the controller to the battery state", kTag);
+    return kToBattery;
+  }
+  wxLogStatus("%s: do system conditioning before transtioning to the battery state", kTag);
+  return Next();
+}
+
+bool RunningState::IsConditioningPass() const {
+  return core::Settings::GetBool("conditioning_run", CurrentProjectId()) && core::State::GetBool("is_iteration") &&
+         core::State::GetInt("current_iteration") == 0;
+}
+
+bool CountRebootRequest() {
+  const int done = core::State::GetInt("reboot_count");
+  const int count = done < 0 ? 0 : done;
+  if (count >= kMaxRebootsPerRun) return false;
+  core::State::SetInt("reboot_count", count + 1);
+  return true;
+}
+
+}  // namespace controller

@@ -1,0 +1,59 @@
+#pragma once
+// Walks the run plan: takes the plan rows one after another, sends each
+// row's request and decides from its response whether to take the next row,
+// repeat an iteration, reconnect after a reboot, check the system
+// description, move to the battery state or hand the run to the error state.
+// Its place is kept only in the run-state keys, so that a run resumes at the
+// right row after a restart of the program.
+
+#include <memory>
+#include <string>
+
+#include "controller/controller_environment.h"
+#include "controller/state.h"
+#include "harness/message_data.h"
+
+namespace controller {
+
+// Reboots one run may ask for; beyond it the run ends on the fatal path, so
+// that no plan can make the machine reboot for ever.
+constexpr int kMaxRebootsPerRun = 32;
+
+class RunningState : public IState {
+ public:
+  explicit RunningState(IController* controller);
+
+  int Enter() override;
+  int ProcessMessage() override;
+  int ProcessTimer() override;
+  void Exit() override;
+  int AwaitedRequestType() const override;
+
+  int Next();
+  // Builds and sends the request of one plan row (kStay when sent).
+  int CreateMessageData(int row_id);
+  // Fills an empty record for an action name; false (with the failure
+  // recorded on the project) when the name has no request here.
+  bool CreateMessageData(const std::string& action_name, harness::MessageData* record);
+  bool CreateScenarioMessageData(harness::MessageData* record, int row_id, int project_id,
+                                 const std::string& section);
+  // Records the tolerated failure once the machine did not shut down.
+  void RecordShutdownTimeout();
+
+ private:
+  int ProcessErrorReply(const harness::MessageData& response, int status);
+  int CheckSystemInformation(const harness::MessageData& response);
+  void IterationLoop();
+  int BatteryDecision();
+  bool IsConditioningPass() const;
+
+  std::unique_ptr<harness::MessageData> current_request_;
+  std::unique_ptr<OneShotTimer> shutdown_timer_;
+  int tolerated_status_ = 0;
+};
+
+// Counts a reboot request of the run; false (nothing counted) once the run
+// has asked for kMaxRebootsPerRun of them.
+bool CountRebootRequest();
+
+}  // namespace controller

@@ -1,0 +1,28 @@
+#include "controller/state_support.h"
+
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/state.h"
+#include "core/translation/language.h"
+
+namespace controller {
+
+int CurrentProjectId() { return core::State::GetInt("project_id"); }
+
+void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }
+
+std::string BenchmarkTitle() {
+  return core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") + " " +
+         core::Benchmark::GetValue("version");
+}
+
+std::string Translated(const std::string& english) {
+  return core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage());
+}
+
+bool SendRequest(IController* controller, const harness::MessageData& record) {
+  harness::Message* channel = controller->GetChannel();
+  return channel != nullptr && channel->Send(record, true);
+}
+
+}  // namespace controller

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers every state uses: the current project, recording a failure
+// on it, and sending a request over the controller's channel.
+
+#include <string>
+
+#include "controller/icontroller.h"
+#include "harness/message_data.h"
+
+namespace controller {
+
+// The run-state key "project_id".
+int CurrentProjectId();
+
+// Records a failure (code and text) on the current project.
+void RecordError(int code, const std::string& text = std::string());
+
+// "<company> <benchmark name> <version>", the title of the state's windows.
+std::string BenchmarkTitle();
+
+// An English text in the user-interface language.
+std::string Translated(const std::string& english);
+
+// Sends the record posted over the controller's channel; false when it
+// cannot be sent (no channel, not connected).
+bool SendRequest(IController* controller, const harness::MessageData& record);
+
+}  // namespace controller

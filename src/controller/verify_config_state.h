@@ -1,0 +1,60 @@
+#pragma once
+// Before a battery run starts, checks the machine's configuration (wireless
+// connection; on a battery run the batteries' charge and health and whether
+// the mains power was unplugged too early) and shows the result in the
+// verification window, refreshing it every 10 seconds until the user
+// continues (running state) or cancels (cancel state).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controller/controller_environment.h"
+#include "controller/state.h"
+#include "harness/message_data.h"
+
+namespace controller {
+
+class VerifyConfigState;
+
+struct VerificationStep {
+  std::string title;
+  int (VerifyConfigState::*operation)();
+  VerifyConfigState* state;
+};
+using VerificationStepList = std::vector<VerificationStep>;
+
+class VerifyConfigState : public IState {
+ public:
+  explicit VerifyConfigState(IController* controller);
+  ~VerifyConfigState() override;
+
+  int Enter() override;
+  int ProcessMessage() override;
+  int ProcessTimer() override;
+  int DialogExit() override;
+  void Leave() override;
+  void Exit() override;
+
+  int RunSteps();
+  int NextStep();
+  int DoWireless();
+  int DoBattery();
+
+  VerifyView* GetDialog() { return dialog_.get(); }
+
+ private:
+  int CallCurrentStep();
+  int ProcessBatteryCondition(const harness::MessageData& response);
+  int ProcessWireless(const harness::MessageData& response);
+  void CloseDialog();
+
+  std::unique_ptr<VerifyView> dialog_;
+  std::unique_ptr<OneShotTimer> refresh_timer_;
+  std::map<std::string, VerificationStepList> step_lists_;
+  size_t current_step_ = 0;
+  std::string key_;
+};
+
+}  // namespace controller

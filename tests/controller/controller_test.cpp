@@ -1,0 +1,232 @@
+// The state machine itself: Init and Run, Transition, the records the
+// controller handles without a state, the lost channel and the user's stop.
+
+#include "core/texts/message_codes.h"
+#include "controller/controller.h"
+
+#include <gtest/gtest.h>
+
+#include "controller/action_names.h"
+#include "controller_fixture.h"
+
+namespace controller_test {
+namespace {
+
+using namespace controller;
+
+const std::vector<PlanRow> kShortPlan = {{"checkpoint", 0}, {"idle", 0}, {"error_begin", 0}, {"retry", 0},
+                                         {"fatal_begin", 0}, {"enablenetwork", 0}};
+
+TEST_F(ControllerTest, InitAnnouncesReadyAndRunConnectsAndShakesHands) {
+  WritePlan(kShortPlan);
+  PrepareProject();
+  ASSERT_TRUE(controller_->Init());
+  EXPECT_EQ(std::vector<int>({kReadyStateId}), owner_.states);
+  ASSERT_TRUE(controller_->Run());
+  EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
+  // Run while connected changes nothing.
+  EXPECT_TRUE(controller_->Run());
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kDoneStateId}), owner_.states);
+  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4110, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(0, ErrorNumber());
+  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+}
+
+TEST_F(ControllerTest, RunFromAnyStateButReadyWhileNotConnectedFails) {
+  WritePlan(kShortPlan);
+  PrepareProject();
+  ASSERT_TRUE(controller_->Init());
+  ASSERT_EQ(kStay, controller_->Transition(kStay));
+  controller_->Transition(kToReconnect);
+  EXPECT_FALSE(controller_->Run());
+  EXPECT_EQ(kReconnectStateId, controller_->GetStateId());
+}
+
+TEST_F(ControllerTest, TransitionToTheSameIdEntersNothing) {
+  WritePlan(kShortPlan);
+  PrepareProject();
+  ASSERT_TRUE(controller_->Init());
+  controller_->Transition(kToCancel);
+  ASSERT_EQ(kCancelStateId, controller_->GetStateId());
+  const size_t announced = owner_.states.size();
+  // Done and cancel share one id: the move is not carried out.
+  EXPECT_EQ(kDoneStateId, controller_->Transition(kToDone));
+  EXPECT_EQ(announced, owner_.states.size());
+  EXPECT_EQ("Cancel state", controller_->GetStateName());
+  Pump();
+  EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+}
+
+TEST_F(ControllerTest, AChainOfEnteredStatesIsAnnouncedInOrder) {
+  WritePlan(kShortPlan);
+  PrepareProject();
+  ASSERT_TRUE(controller_->Init());
+  // The harness's end went away before the handshake: connected, then the
+  // error state (send failure), then done as the fatal plan cannot be sent.
+  harness_.DropConnection();
+  controller_->Transition(kToConnected);
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kErrorStateId, kDoneStateId}), owner_.states);
+  EXPECT_EQ(core::status::kSendFailed, ErrorNumber());
+  EXPECT_EQ("Failed to send message data", ErrorMessage());
+}
+
+TEST_F(ControllerTest, ActionNamesAreExact) {
+  EXPECT_EQ(4097, LookupActionMessageId("reboot"));
+  EXPECT_EQ(0, LookupActionMessageId("Reboot"));
+  EXPECT_EQ(0x20001, LookupActionMessageId("battery"));
+  EXPECT_EQ(0, LookupActionMessageId("error_begin"));
+  EXPECT_EQ(4104, LookupActionMessageId("scenario_script"));
+}
+
+// Records that no state sees: log lines, status records, stray types.
+TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
+  WritePlan({{"idle", 0}});
+  PrepareProject();
+  harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
+  Start();
+  Pump();
+  MessageData log_line(0x8002);
+  log_line.SetString("msg", "100% done %s %n");  // text, never a format
+  ASSERT_TRUE(harness_.Push(log_line, false));
+  MessageData stray_log(0x8006);
+  ASSERT_TRUE(harness_.Push(stray_log, false));
+  MessageData status(core::record::kStatus);
+  status.SetBool("statusmessageValid", true);
+  status.SetString("statusmessage", "Working");
+  status.SetBool("progressValid", true);
+  status.SetInt("progress", 40);
+  status.SetBool("batterypercentValid", true);
+  status.SetDouble("batterypercent", 0.5);
+  status.SetBool("isplugged", true);  // without ispluggedValid: not plugged
+  ASSERT_TRUE(harness_.Push(status, false));
+  EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
+  ASSERT_EQ(1u, owner_.statuses.size());
+  const harness::StatusEvent& event = owner_.statuses[0];
+  EXPECT_TRUE(event.IsStatusMessageValid());
+  EXPECT_EQ("Working", event.GetStatusMessage());
+  EXPECT_EQ(40, event.GetProgress());
+  EXPECT_FALSE(event.IsScenarioValid());
+  EXPECT_TRUE(event.IsBatteryPercentValid());
+  EXPECT_FALSE(event.IsPlugged());
+  EXPECT_EQ(0, ErrorNumber());
+}
+
+TEST_F(ControllerTest, ARequestTypeArrivingAtTheControllerIsAnInvalidResponse) {
+  WritePlan({{"idle", 0}, {"fatal_begin", 0}});
+  PrepareProject();
+  harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
+  Start();
+  Pump();
+  ASSERT_TRUE(harness_.Push(MessageData(0x1001)));
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(core::status::kInvalidResponse, ErrorNumber());
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kErrorStateId, kDoneStateId}), owner_.states);
+}
+
+// The lost channel, by run status and state.
+TEST_F(ControllerTest, LostChannelWhileRunningIsAnErrorUnlessARebootWasAsked) {
+  WritePlan({{"idle", 0}, {"fatal_begin", 0}});
+  PrepareProject();
+  harness_.SetScript(HandshakeOnly);
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kRunningStateId; }));
+  harness_.DropConnection();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(core::status::kLostConnection, ErrorNumber());
+  EXPECT_EQ("Lost connection to the harness", ErrorMessage());
+}
+
+TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
+  WritePlan({{"reboot", 0}, {"idle", 0}});
+  PrepareProject({{"no_reboot", "1"}});
+  // The harness drops the channel before it answers the reboot.
+  harness_.SetScript([this](const MessageData& request) {
+    if (request.GetType() == 4097) {
+      harness_.DropConnection();
+      return std::optional<MessageData>();
+    }
+    return std::optional<MessageData>(Answer(request));
+  });
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
+  EXPECT_EQ(core::kStatusResume, core::State::GetStatus());
+  EXPECT_EQ(0, ErrorNumber());
+  // The harness is back: the reconnect state's timer connects again.
+  harness_.end()->Connect();
+  ASSERT_TRUE(environment_->Fire(kStateTimerId));
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kReconnectStateId,
+                              kConnectedStateId, kRunningStateId, kDoneStateId}),
+            owner_.states);
+  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4097, core::request::kSettings, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(0, ErrorNumber());
+}
+
+TEST_F(ControllerTest, LostChannelInACompletedRunOnlyCloses) {
+  WritePlan({{"idle", 0}});
+  PrepareProject();
+  harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
+  Start();
+  Pump();
+  core::State::SetStatus(core::kStatusCompleted);
+  harness_.DropConnection();
+  Pump();
+  EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
+  EXPECT_FALSE(controller_->GetChannel()->IsConnected());
+  EXPECT_EQ(0, ErrorNumber());
+}
+
+// The user's stop.
+TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
+  WritePlan({{"idle", 0}, {"checkpoint", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+  PrepareProject();
+  harness_.SetScript([](const MessageData& request) {
+    // The idle action only ends when halted.
+    if (request.GetType() == 4100) return std::optional<MessageData>();
+    if (request.GetType() == core::record::kInterruptHalt) return std::optional<MessageData>();
+    return std::optional<MessageData>(Answer(request));
+  });
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
+  ASSERT_TRUE(controller_->Abort());
+  EXPECT_EQ(core::kStatusCanceled, core::State::GetStatus());
+  Pump();
+  ASSERT_EQ(core::record::kInterruptHalt, harness_.requests.back().GetType());
+  // The halted action answers.
+  ASSERT_TRUE(harness_.Push(Answer(MessageData(4100), 2012)));
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ(std::vector<int>({4100, core::record::kInterruptHalt, 4136}), PlanRequests());
+}
+
+TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {
+  WritePlan({{"reboot", 0}, {"idle", 0}});
+  PrepareProject({{"no_reboot", "1"}});
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
+  ASSERT_TRUE(controller_->Abort());
+  EXPECT_EQ(kCancelStateId, controller_->GetStateId());
+  EXPECT_EQ(0, environment_->LiveTimers());
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  // A second stop after the end does nothing.
+  EXPECT_FALSE(controller_->Abort());
+}
+
+TEST_F(ControllerTest, StopWithAFailedInterruptIsASendFailure) {
+  WritePlan({{"idle", 0}, {"fatal_begin", 0}});
+  PrepareProject();
+  harness_.SetScript(HandshakeOnly);
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
+  // The peer is gone without a word: the channel still looks connected.
+  harness_.Unlink();
+  EXPECT_TRUE(controller_->Abort());
+  EXPECT_EQ(core::status::kSendFailed, ErrorNumber());
+}
+
+}  // namespace
+}  // namespace controller_test

@@ -1,0 +1,246 @@
+// The error state: which plan runs, the retry decision and its dialogs, and
+// resuming a plan after a reboot inside it.
+
+#include "core/texts/message_codes.h"
+#include "controller/error_state.h"
+
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+#include "platform/files.h"
+
+namespace controller_test {
+namespace {
+
+using namespace controller;
+
+// A main plan whose scenario script can fail, an error plan that captures
+// the screen and retries, and a fatal plan that restores.
+const std::vector<PlanRow> kRetryPlan = {
+    {"checkpoint", 0},   {"scenario_script", 1}, {"idle", 0},          {"error_begin", 0},
+    {"screencapture", 0}, {"enablenetwork", 0},  {"retry", 0},         {"fatal_begin", 0},
+    {"restoresystemconfig", 0}, {"enablenetwork", 0}};
+
+// Fails the scenario script with `status` the first `failures` times.
+ScriptedHarness::Script FailScenario(int status, int failures) {
+  auto left = std::make_shared<int>(failures);
+  return [status, left](const MessageData& request) {
+    if (request.GetType() == 4101 && *left > 0) {
+      --*left;
+      return std::optional<MessageData>(Answer(request, status));
+    }
+    return std::optional<MessageData>(Answer(request));
+  };
+}
+
+TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
+  struct Case {
+    int code;
+    const char* message;
+    std::vector<int> plan_requests;  // after the failing idle row
+    const char* final_message;
+  };
+  const std::vector<Case> cases = {
+      {2999, "", {4132, 4136}, "ErrorState::Enter: unknown error code (2999)"},
+      // Confirming the fatal error dialog stores the error row's message
+      // (there is none here); the end of the run fills in the code's text.
+      {3000, "   ", {4111, 4136, 4140, 4132, 4136}, "Unknown Script Error"},
+      {2005, "", {4132, 4136}, "Unexpected response message"},
+      {5, "exit code 5", {4111, 4136, 4140, 4132, 4136}, "exit code 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Restart();
+    WritePlan({{"idle", 0}, {"error_begin", 0}, {"screencapture", 0}, {"enablenetwork", 0}, {"retry", 0},
+               {"fatal_begin", 0}, {"restoresystemconfig", 0}, {"enablenetwork", 0}});
+    PrepareProject();
+    const Case this_case = c;
+    harness_.SetScript([this_case](const MessageData& request) {
+      if (request.GetType() != 4100) return std::optional<MessageData>(Answer(request));
+      MessageData response = Answer(request, this_case.code);
+      response.SetString("errormessage", this_case.message);
+      return std::optional<MessageData>(response);
+    });
+    // The fatal error dialog of 3000 is confirmed.
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    std::vector<int> expected = {4100};
+    expected.insert(expected.end(), c.plan_requests.begin(), c.plan_requests.end());
+    EXPECT_EQ(expected, PlanRequests());
+    EXPECT_EQ(c.code, ErrorNumber());
+    EXPECT_EQ(c.final_message, ErrorMessage());
+  }
+}
+
+TEST_F(ControllerTest, AScriptErrorRetriesFromTheLastCheckpoint) {
+  WritePlan(kRetryPlan);
+  PrepareProject({{"max_retry", "2"}, {"retry_wait", "7"}});
+  harness_.SetScript(FailScenario(4001, 1));
+  environment_->answers["retry"].push_back({kResultContinue, nullptr});
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, 4101, 4100}), PlanRequests());
+  EXPECT_EQ(0, ErrorNumber());
+  EXPECT_EQ(1, core::State::GetInt("retry_count"));
+  ASSERT_EQ(1u, environment_->shown.size());
+  EXPECT_EQ("retry", environment_->shown[0].first);
+  EXPECT_EQ(7, environment_->shown[0].second.seconds);
+  EXPECT_EQ("Vantrel 25", environment_->shown[0].second.title);
+}
+
+TEST_F(ControllerTest, RetryOutcomes) {
+  struct Case {
+    const char* name;
+    int max_retry;
+    int dialog_result;
+    int error;
+    std::vector<int> requests;
+  };
+  const std::vector<Case> cases = {
+      {"retries used up", 0, kResultContinue, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
+      {"cancelled by the user", 1, kResultCancel, core::status::kCancelled, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
+      {"dialog aborted", 1, kResultAbort, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan(kRetryPlan);
+    PrepareProject({{"max_retry", std::to_string(c.max_retry)}});
+    harness_.SetScript(FailScenario(4001, 1));
+    environment_->answers["retry"].push_back({c.dialog_result, nullptr});
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.requests, PlanRequests());
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  }
+}
+
+TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
+  for (int result : {kResultContinue, kResultCancel}) {
+    SCOPED_TRACE(result);
+    Restart();
+    WritePlan(kRetryPlan);
+    PrepareProject({{"retry_wait", "7"}});
+    harness_.SetScript(FailScenario(3001, 1));
+    environment_->answers["fatal"].push_back({result, nullptr});
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(1u, environment_->shown.size());
+    EXPECT_EQ(3, environment_->shown[0].second.seconds);
+    std::vector<int> expected = {4110, 4101, 4111, 4136, 4140};
+    if (result == kResultContinue) {
+      expected.push_back(4132);
+      expected.push_back(4136);
+    }
+    EXPECT_EQ(expected, PlanRequests());
+    EXPECT_EQ(3001, ErrorNumber());
+  }
+}
+
+TEST_F(ControllerTest, ALostChannelWhileTheRetryDialogIsUpEndsTheRunOnce) {
+  WritePlan(kRetryPlan);
+  PrepareProject({{"max_retry", "3"}});
+  harness_.SetScript(FailScenario(4001, 1));
+  // While the dialog is up, the harness goes away; the nested event loop
+  // delivers the LOST, which ends the run; then the dialog's count-down ends.
+  environment_->answers["retry"].push_back({kResultContinue, [this] {
+                                              harness_.DropConnection();
+                                              harness_test::RunFor(100);
+                                            }});
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  Pump(200);
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(kDoneStateId, controller_->GetStateId());
+  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140}), PlanRequests());
+  // The retry the dialog asked for did not happen: the failure stays.
+  EXPECT_EQ(4001, ErrorNumber());
+  EXPECT_EQ(0, core::State::GetInt("retry_count"));
+}
+
+TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
+  WritePlan(kRetryPlan);
+  PrepareProject({{"max_retry", "3"}});
+  harness_.SetScript(FailScenario(4001, 1));
+  environment_->answers["retry"].push_back({kResultContinue, [this] { controller_->Abort(); }});
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  // Aborted: the fatal plan runs.
+  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, core::record::kInterruptHalt, 4132, 4136}),
+            PlanRequests());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+}
+
+TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
+  for (bool valid : {true, false}) {
+    SCOPED_TRACE(valid);
+    Restart();
+    WritePlan({{"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
+    PrepareProject();
+    ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "
+                                  "error_message) VALUES (1, 1, 0, 0, 4001, 'failed')"));
+    harness_.SetScript([valid](const MessageData& request) {
+      if (request.GetType() == 4101) return std::optional<MessageData>(Answer(request, 4001));
+      MessageData response = Answer(request);
+      if (request.GetType() == 4111) response.SetString("image", valid ? "<bitmap/>" : "<bitmap>");
+      return std::optional<MessageData>(response);
+    });
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    testing_support::ProcessResult shot = installation_->Sqlcipher("SELECT screenshot IS NULL FROM errors;");
+    EXPECT_EQ(valid ? "0\n" : "1\n", shot.output);
+  }
+}
+
+TEST_F(ControllerTest, ARetryRowInTheFatalPlanEndsTheRun) {
+  WritePlan({{"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}, {"retry", 0}, {"enablenetwork", 0}});
+  PrepareProject();
+  harness_.AnswerWith(4100, 1016);
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({4100, 4136, 4140}), PlanRequests());
+}
+
+TEST_F(ControllerTest, TheErrorBatchFileRunsBeforeTheDecision) {
+  WritePlan(kRetryPlan);
+  PrepareProject({{"max_retry", "0"}});
+  harness_.SetScript(FailScenario(4001, 1));
+  ASSERT_TRUE(platform::MakeDirectories(installation_->benchmark_dir() + "/Automation").ok());
+  testing_support::WriteTextFile(installation_->benchmark_dir() + "/Automation/ProcessError.bat", "exit 0\n");
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  ASSERT_EQ(1u, environment_->batch_files.size());
+  EXPECT_EQ(installation_->benchmark_dir() + "/Automation/ProcessError.bat", environment_->batch_files[0]);
+}
+
+TEST_F(ControllerTest, ARebootInsideTheErrorPlanResumesThatPlan) {
+  WritePlan({{"checkpoint", 0}, {"scenario_script", 1}, {"idle", 0}, {"error_begin", 0}, {"screencapture", 0},
+             {"reboot", 0}, {"cleansnapshot", 0}, {"retry", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+  PrepareProject({{"no_reboot", "1"}, {"max_retry", "1"}});
+  auto failures = std::make_shared<int>(1);
+  harness_.SetScript([this, failures](const MessageData& request) {
+    if (request.GetType() == 4097) {
+      // The harness answers, closes its end and opens it again.
+      harness_.Push(Answer(request));
+      harness_.DropConnection();
+      harness_.end()->Connect();
+      return std::optional<MessageData>();
+    }
+    if (request.GetType() == 4101 && (*failures)-- > 0) return std::optional<MessageData>(Answer(request, 4001));
+    return std::optional<MessageData>(Answer(request));
+  });
+  environment_->answers["retry"].push_back({kResultContinue, nullptr});
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
+  ASSERT_TRUE(environment_->Fire(kStateTimerId));
+  ASSERT_TRUE(RunToEnd());
+  // After the reboot the error plan goes on with its own requests: the
+  // snapshot row and the retry, then the retried script.
+  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4097, 4139, 4140, 4101, 4100}), PlanRequests());
+  EXPECT_EQ(0, ErrorNumber());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+}
+
+}  // namespace
+}  // namespace controller_test

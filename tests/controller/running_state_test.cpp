@@ -1,0 +1,360 @@
+// Walking the run plan: rows, iterations, the requests they become, and
+// what each kind of response leads to.
+
+#include "core/texts/message_codes.h"
+#include "controller/running_state.h"
+
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+#include "core/tables/scenario.h"
+#include "system/registry_values.h"
+
+namespace controller_test {
+namespace {
+
+using namespace controller;
+
+// The demo's scenario CMP is scenario 1.
+const std::vector<PlanRow> kIterationPlan = {
+    {"checkpoint", 0},          {"iteration_begin", 0}, {"scenario_initialize", 1}, {"scenario_script", 1},
+    {"scenario_verify", 1},     {"iteration_end", 0},   {"idle", 0},                {"error_begin", 0},
+    {"retry", 0},               {"fatal_begin", 0},     {"enablenetwork", 0}};
+
+TEST_F(ControllerTest, IterationsRunBetweenIterationBeginAndEnd) {
+  struct Case {
+    const char* conditioning;
+    int expected_passes;
+  };
+  for (const Case& c : {Case{"1", 3}, Case{"0", 2}}) {
+    SCOPED_TRACE(c.conditioning);
+    Restart();
+    WritePlan(kIterationPlan);
+    PrepareProject({{"iteration_count", "2"}, {"conditioning_run", c.conditioning}});
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    // Each further pass goes on after the iteration_begin row.
+    std::vector<int> expected = {4110, 4137};
+    for (int pass = 0; pass < c.expected_passes; ++pass) {
+      for (int type : {4101, 4101, 4101, 4138}) expected.push_back(type);
+    }
+    expected.push_back(4100);
+    EXPECT_EQ(expected, PlanRequests());
+    EXPECT_EQ(0, ErrorNumber());
+    EXPECT_EQ(0, core::State::GetInt("is_iteration"));
+    EXPECT_EQ(-1, core::State::GetInt("last_checkpoint"));
+    EXPECT_EQ(2, core::State::GetInt("current_iteration"));
+  }
+}
+
+TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
+  WritePlan({{"iteration_begin", 0}, {"scenario_script", 1}, {"iteration_end", 0}});
+  PrepareProject({{"iteration_count", "3"}, {"conditioning_run", "1"}});
+  harness_.SetScript([](const MessageData& request) {
+    MessageData response = Answer(request);
+    if (request.GetType() == 4101) {
+      response.SetInt("scriptcount", 7);
+      response.SetDouble("projectprogress", 0.25);
+    }
+    return std::optional<MessageData>(response);
+  });
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  std::vector<MessageData> scenario_requests;
+  for (const MessageData& record : harness_.requests) {
+    if (record.GetType() == 4101) scenario_requests.push_back(record);
+  }
+  ASSERT_EQ(4u, scenario_requests.size());
+  const MessageData& first = scenario_requests[0];
+  wxString text;
+  ASSERT_TRUE(first.GetString("section", &text));
+  EXPECT_EQ("script", text);
+  ASSERT_TRUE(first.GetString("scenario_id", &text));
+  EXPECT_EQ("1", text);
+  ASSERT_TRUE(first.GetString("scriptcount", &text));
+  EXPECT_EQ("0", text);
+  ASSERT_TRUE(first.GetString("wirelessipaddress", &text));
+  EXPECT_EQ("", text);
+  // 4 passes of CMP (calibration 3000, 3 scripts) and the fixed 25000.
+  const int scripts = core::Scenario::GetScriptCount(1);
+  double share = 0;
+  ASSERT_TRUE(first.GetDouble("scenario_1_progress_delta", &share));
+  EXPECT_NEAR(3000.0 / (4 * 3000.0 + 25000.0) / scripts, share, 1e-6);
+  // Scenario 0 has no scripts here: its share is 0, not infinite.
+  ASSERT_TRUE(first.GetString("scenario_0_progress_delta", &text));
+  EXPECT_EQ("0.000000", text);
+  // The next request carries what the previous response reported.
+  ASSERT_TRUE(scenario_requests[1].GetString("scriptcount", &text));
+  EXPECT_EQ("7", text);
+  ASSERT_TRUE(scenario_requests[1].GetString("projectprogress", &text));
+  EXPECT_EQ("0.250000", text);
+  EXPECT_EQ("0", sys::ReadRegistryString(sys::ComponentKey(), "POWER_METER_TEST_ENABLED"));
+  EXPECT_EQ(1, core::State::GetInt("scenario_id"));
+  EXPECT_EQ("CMP", controller_->GetScenarioGroup());
+}
+
+TEST_F(ControllerTest, RequestVariablesFollowTheConditioningPass) {
+  WritePlan({{"iteration_begin", 0}, {"prefetchfolder", 1}, {"saveprefetch", 1}, {"iteration_end", 0},
+             {"processidletasks", 0}, {"verifysettings", 0}, {"security", 1}, {"idle", 0}});
+  PrepareProject({{"iteration_count", "1"}, {"conditioning_run", "1"}, {"screen_resolution", "1280 x 1024"}});
+  // Only the types that do nothing on this harness yet are answered well.
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  auto value = [this](int type, int nth, const char* name) {
+    for (const MessageData& record : harness_.requests) {
+      if (record.GetType() != type || nth-- != 0) continue;
+      wxString text;
+      record.GetString(name, &text);
+      return std::string(text.utf8_str());
+    }
+    return std::string("<none>");
+  };
+  EXPECT_EQ("false", value(4123, 0, "restore"));
+  EXPECT_EQ("true", value(4123, 1, "restore"));
+  EXPECT_EQ("CMP", value(4123, 0, "group"));
+  EXPECT_EQ("true", value(4133, 0, "saveprefetch"));
+  EXPECT_EQ("false", value(4133, 1, "saveprefetch"));
+  EXPECT_EQ("0", value(4109, 0, "preidle"));
+  EXPECT_EQ("1280", value(4124, 0, "originalwidth"));
+  EXPECT_EQ("1024", value(4124, 0, "originalheight"));
+  EXPECT_EQ("1", value(4106, 0, "scenario"));
+  // The idle row is the idle request, without variables.
+  for (const MessageData& record : harness_.requests) {
+    if (record.GetType() == 4100) {
+      EXPECT_TRUE(record.variables().empty());
+    }
+  }
+  EXPECT_EQ(0, ErrorNumber());
+}
+
+TEST_F(ControllerTest, PlanEndsAndSkips) {
+  struct Case {
+    const char* name;
+    std::vector<PlanRow> plan;
+    std::vector<int> requests;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"empty plan", {}, {}, 0},
+      {"last main row before the marker", {{"idle", 0}, {"error_begin", 0}, {"idle", 0}}, {4100}, 0},
+      {"disabled scenario rows", {{"idle", 0}, {"decrypt", 9}, {"scenario_script", 9}, {"idle", 0}}, {4100, 4100}, 0},
+      // A marker first is no action name; the fatal plan then runs.
+      {"marker first", {{"error_begin", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}}, {4136}, core::status::kInvalidMessageId},
+      {"unknown action row", {{"idle", 0}, {"bogus", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
+       {4100, 4136}, core::status::kInvalidMessageId},
+      {"error-plan name in the main plan", {{"screencapture", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
+       {4136}, core::status::kInvalidMessageId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan(c.plan);
+    // Scenario 9 exists but is switched off.
+    ASSERT_EQ(0, core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, enabled) VALUES "
+                                  "(9, 0, 'OFF', 'Off', 0)"));
+    PrepareProject();
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.requests, PlanRequests());
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  }
+}
+
+TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
+  struct Case {
+    const char* name;
+    std::function<MessageData(const MessageData&)> answer;
+    int error;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"failed action with quotes in its text",
+       [](const MessageData& r) {
+         MessageData m = Answer(r, 1010);
+         m.SetString("errormessage", "can't read 'x'; DROP TABLE project; --");
+         return m;
+       },
+       1010, "can't read 'x'; DROP TABLE project; --"},
+      {"status missing", [](const MessageData& r) { return MessageData(MessageData::RequestToResponse(r.GetType())); },
+       core::status::kInvalidResponse, "Invalid response message"},
+      {"status not a number",
+       [](const MessageData& r) {
+         MessageData m(MessageData::RequestToResponse(r.GetType()));
+         m.SetString("status", "0x1");
+         return m;
+       },
+       core::status::kInvalidResponse, "Invalid response message"},
+      {"answer to another request", [](const MessageData&) { return Answer(MessageData(4122)); },
+       core::status::kUnexpectedResponse, "Unexpected response message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan({{"checkpoint", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+    PrepareProject();
+    const auto answer = c.answer;
+    harness_.SetScript([answer](const MessageData& request) {
+      if (request.GetType() == 4100) return std::optional<MessageData>(answer(request));
+      return std::optional<MessageData>(Answer(request));
+    });
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(c.message, ErrorMessage());
+    // Fatal codes run the fatal plan; 1010 too (1000 to 2999).
+    EXPECT_EQ(std::vector<int>({4110, 4100, 4136}), PlanRequests());
+    // The project table is still there, its row intact.
+    EXPECT_EQ("Test project", core::Project::GetName(1));
+  }
+}
+
+TEST_F(ControllerTest, ARebootRowAsksToResumeAndCopiesTheScriptCount) {
+  WritePlan({{"reboot", 0}, {"idle", 0}});
+  PrepareProject({{"no_reboot", "1"}});
+  core::State::SetInt("script_count", 5);
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
+  EXPECT_EQ(core::kStatusResume, core::State::GetStatus());
+  EXPECT_EQ(5, core::State::GetInt("reboot_script_count"));
+  EXPECT_EQ(1, core::State::GetInt("reboot_count"));
+  const MessageData& reboot = harness_.requests.back();
+  wxString text;
+  ASSERT_TRUE(reboot.GetString("noreboot", &text));
+  EXPECT_EQ("true", text);
+  ASSERT_TRUE(reboot.GetString("debug", &text));
+  EXPECT_EQ("true", text);
+  // No-reboot waits 5 s for the first attempt.
+  ASSERT_NE(nullptr, environment_->RunningTimer(kStateTimerId));
+  EXPECT_EQ(5000, environment_->RunningTimer(kStateTimerId)->ms);
+}
+
+TEST_F(ControllerTest, RebootsInOneRunAreBounded) {
+  WritePlan({{"idle", 0}, {"reboot", 0}, {"idle", 0}, {"fatal_begin", 0}, {"reboot", 0}, {"enablenetwork", 0}});
+  PrepareProject({{"no_reboot", "1"}});
+  core::State::SetInt("reboot_count", kMaxRebootsPerRun);
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  // The main plan's reboot is refused; the fatal plan skips its own.
+  EXPECT_EQ(std::vector<int>({4100, 4136}), PlanRequests());
+  EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
+  EXPECT_EQ("Too many reboots in one run", ErrorMessage());
+}
+
+TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
+  WritePlan({{"battery", 0}, {"idle", 0}});
+  PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}, {"battery_threshold", "50"}});
+  harness_.SetScript([](const MessageData& request) {
+    MessageData response = Answer(request);
+    if (request.GetType() == core::record::kBattery) {
+      response.SetDouble("percent", 0.8);  // a fraction of a full charge
+      response.SetBool("battery", true);
+      response.SetBool("plugged", false);
+    }
+    return std::optional<MessageData>(response);
+  });
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  // Battery state (not a battery test: straight back), then the next row.
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kBatteryStateId, kRunningStateId,
+                              kDoneStateId}),
+            owner_.states);
+  EXPECT_EQ(std::vector<int>({core::record::kBattery, 4100}), PlanRequests());
+  EXPECT_DOUBLE_EQ(0.8, controller_->GetBatteryPercent());
+  // 80 % is above the threshold of 50 %: the run did not count as completed
+  // before it really ended.
+  ASSERT_FALSE(owner_.statuses.empty());
+  EXPECT_TRUE(owner_.statuses.front().IsBatteryPercentValid());
+}
+
+TEST_F(ControllerTest, TheBatteryThresholdIsComparedInPercent) {
+  WritePlan({{"idle", 0}});
+  PrepareProject({{"battery_run", "1"}, {"battery_threshold", "50"}});
+  harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
+  Start();
+  Pump();
+  for (double fraction : {0.8, 0.4}) {
+    MessageData answer(core::record::kBattery);
+    answer.SetInt("status", 0);
+    answer.SetDouble("percent", fraction);
+    answer.SetBool("battery", true);
+    ASSERT_TRUE(harness_.Push(answer));
+    Pump();
+    EXPECT_EQ(fraction < 0.5 ? core::kStatusCompleted : core::kStatusUnknown, core::State::GetStatus());
+    // A battery answer nobody waits for moves nothing.
+    EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
+  }
+}
+
+TEST_F(ControllerTest, ATolerancePossibleShutdownTimesOutIntoTheErrorPath) {
+  WritePlan({{"scenario_script", 1}, {"idle", 0}, {"error_begin", 0}, {"enablenetwork", 0}, {"fatal_begin", 0},
+             {"restoresystemconfig", 0}});
+  PrepareProject({{"battery_run", "1"}});
+  harness_.SetScript([](const MessageData& request) {
+    if (request.GetType() == 4101) return std::optional<MessageData>();
+    return std::optional<MessageData>(Answer(request));
+  });
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
+  // A battery test from here on (its checks before the plan are not at
+  // issue here).
+  ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET battery_test = 1 WHERE id = 1"));
+  ASSERT_TRUE(harness_.Push(Answer(MessageData(4101), 0x40000005)));
+  ASSERT_TRUE(harness_test::RunUntil([this] { return environment_->RunningTimer(kShutdownTimerId) != nullptr; }));
+  EXPECT_EQ(120000, environment_->RunningTimer(kShutdownTimerId)->ms);
+  EXPECT_EQ(0, ErrorNumber());
+  EXPECT_EQ(kRunningStateId, controller_->GetStateId());
+  ASSERT_TRUE(environment_->Fire(kShutdownTimerId));
+  ASSERT_TRUE(RunToEnd());
+  // The tolerated failure stands: the run is not a success.
+  EXPECT_EQ(0x40000005, ErrorNumber());
+  EXPECT_EQ(std::vector<int>({4101, 4136}), PlanRequests());
+}
+
+TEST_F(ControllerTest, TheShutdownTimeOutActsOnlyInTheRunningState) {
+  WritePlan({{"idle", 0}});
+  PrepareProject();
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  wxTimer source(controller_.get(), kShutdownTimerId);
+  wxTimerEvent late(source);
+  controller_->ProcessEvent(late);
+  Pump();
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(kDoneStateId, controller_->GetStateId());
+  EXPECT_EQ(0, ErrorNumber());
+}
+
+TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
+  WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+  for (bool valid : {true, false}) {
+    SCOPED_TRACE(valid);
+    Restart();
+    WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+    PrepareProject();
+    environment_->system_information_valid = valid;
+    environment_->answers["sysinfo"].push_back({kResultCancel, nullptr});
+    harness_.SetScript([](const MessageData& request) {
+      MessageData response = Answer(request);
+      if (request.GetType() == 4126) response.SetString("doc", "<MsInfo><Category name=\"System\"/></MsInfo>");
+      return std::optional<MessageData>(response);
+    });
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ("1920 x 1080", core::Settings::GetValue("screen_resolution", 1));
+    testing_support::ProcessResult stored = installation_->Sqlcipher("SELECT count(*) FROM sysinfo WHERE project_id = 1;");
+    EXPECT_NE(std::string::npos, stored.output.find("1"));
+    if (valid) {
+      EXPECT_EQ(0, ErrorNumber());
+      EXPECT_TRUE(environment_->shown.empty());
+    } else {
+      EXPECT_EQ(core::status::kMinimumSystemInformation, ErrorNumber());
+      EXPECT_FALSE(core::Settings::GetBool("sysinfo_valid", 1));
+      ASSERT_EQ(1u, environment_->shown.size());
+      EXPECT_EQ(180, environment_->shown[0].second.seconds);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace controller_test
