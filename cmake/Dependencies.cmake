@@ -28,6 +28,9 @@ pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontconfig freetype2)
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+# The HTML/CSS layout engine behind the PDF kit's markup writer (its shared
+# library; the headers live in /usr/include/litehtml).
+find_package(litehtml REQUIRED CONFIG)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The screen: its size and its pixels, straight from the X server.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

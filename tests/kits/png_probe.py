@@ -4,6 +4,10 @@
 usage: png_probe.py FILE R G B
 prints "WIDTH HEIGHT", then for every column holding the colour
 "x count top bottom" (pixel rows, top = smallest y).
+
+usage: png_probe.py --boxes FILE R G B [R G B ...]
+prints one line per colour: "left top right bottom count" of the box holding
+every pixel of that colour (inclusive), or "none".
 """
 import struct
 import sys
@@ -54,7 +58,29 @@ def decode(path):
     return width, height, bpp, rows
 
 
+def boxes(path, colours):
+    width, height, bpp, rows = decode(path)
+    found = {colour: None for colour in colours}
+    for y, row in enumerate(rows):
+        for x in range(width):
+            pixel = tuple(row[x * bpp:x * bpp + 3])
+            if pixel not in found:
+                continue
+            box = found[pixel]
+            if box is None:
+                found[pixel] = [x, y, x, y, 1]
+            else:
+                box[0], box[2], box[3], box[4] = min(box[0], x), max(box[2], x), y, box[4] + 1
+    for colour in colours:
+        box = found[colour]
+        print("none" if box is None else " ".join(str(v) for v in box))
+
+
 def main():
+    if sys.argv[1] == "--boxes":
+        values = [int(v) for v in sys.argv[3:]]
+        boxes(sys.argv[2], [tuple(values[i:i + 3]) for i in range(0, len(values), 3)])
+        return
     path, colour = sys.argv[1], tuple(int(v) for v in sys.argv[2:5])
     width, height, bpp, rows = decode(path)
     print(width, height)

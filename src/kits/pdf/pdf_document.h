@@ -87,9 +87,12 @@ class PdfDocument {
   // Width of `text` in the current font, in the document's unit.
   double GetStringWidth(const std::string& text);
 
-  // The markup writer: lays out the limited markup the report writes from
-  // the current position, breaking pages between table rows. False when the
-  // text cannot be laid out (for now: always, the writer is not built yet).
+  // The markup writer: lays out the limited markup the report writes (XML
+  // text of the elements h1-h3, br, table, colgroup, col, tbody, tr, td, font,
+  // b and img, without an enclosing root) from the current position, in the
+  // current font family and size, breaking pages between table rows, and
+  // leaves the position below what it wrote. Lengths in the markup are in
+  // points. False, with nothing drawn, when the markup is not well-formed.
   bool WriteXml(const std::string& markup);
 
   // Document information.
