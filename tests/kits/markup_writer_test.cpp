@@ -40,6 +40,19 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
   return out << "[" << b.left << "," << b.top << " - " << b.right << "," << b.bottom << " px " << b.pixels << "]";
 }
 
+// Marks the foot of every page with a grey square, as a report's footer
+// would write its page number: page breaks must run the hook.
+class FooterDocument : public PdfDocument {
+ public:
+  FooterDocument() : PdfDocument(kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter) {}
+  void Footer() override {
+    SetY(-20);
+    SetFillColour(128, 128, 128);
+    Cell(10, 10, "", "", 0, "L", true);
+  }
+};
+constexpr Rgb kFooterGrey{128, 128, 128};
+
 class MarkupWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +71,7 @@ class MarkupWriterTest : public ::testing::Test {
   std::vector<Box> Find(int page, const std::vector<Rgb>& colours) {
     const std::string base = dir_.File("page" + std::to_string(page));
     auto render = RunProcess({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", "-png", "-singlefile", "-x", "0", "-y", "0",
-                              "-W", "320", "-H", "792", "-f",
+                              "-W", "400", "-H", "792", "-f",
                               std::to_string(page), "-l", std::to_string(page), Pdf(), base});
     EXPECT_EQ(render.exit_code, 0) << render.errors;
     std::vector<std::string> argv = {"python3", std::string(VANTREL_KITS_TEST_DIR) + "/png_probe.py", "--boxes",
@@ -143,6 +156,10 @@ std::vector<LayoutCase> LayoutCases(const std::string& yellow_40x30, const std::
         {1, kRed, 32, 32, 122, 74},
         {1, kGreen, 126, 32, 224, 74},
         {1, kYellow, 38, 38, 78, 68}}},
+      {"a centred table",
+       t + "align=\"center\" width=\"40\" bgcolor=\"#0000ff\"><tbody><tr><td height=\"10\"/></tr></tbody></table>",
+       1,
+       {{1, kBlue, 286, 28, 326, 38}}},
       {"colspan",
        t + "cellspacing=\"2\" width=\"200\"><colgroup><col width=\"98\"/><col width=\"96\"/></colgroup><tbody>"
            "<tr><td colspan=\"2\" bgcolor=\"#ff0000\" height=\"10\"/></tr>"
@@ -192,20 +209,21 @@ TEST_F(MarkupWriterTest, TablesLandWhereTheirAttributesPlaceThem) {
   const std::string magenta = Picture("magenta.png", kMagenta, 4, 4);
   for (const LayoutCase& c : LayoutCases(yellow, magenta)) {
     SCOPED_TRACE(c.name);
-    PdfDocument doc(kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter);
+    FooterDocument doc;
     ASSERT_TRUE(doc.AddFont("NotoSans", "", kits_test::WriteFontDescription(dir_, "r.xml", kits_test::kNotoSansRegular)));
     ASSERT_TRUE(doc.SetFont("NotoSans", "", 10));
     ASSERT_TRUE(doc.WriteXml(c.markup)) << doc.LastError();
     ASSERT_TRUE(doc.SaveAsFile(Pdf())) << doc.LastError();
     EXPECT_EQ(Pages(), c.pages);
     for (int page = 1; page <= c.pages; ++page) {
-      std::vector<Rgb> colours;
-      std::vector<const Place*> places;
+      std::vector<Rgb> colours = {kFooterGrey};
+      std::vector<const Place*> places = {nullptr};
       for (const Place& p : c.places) {
         if (p.page == page) colours.push_back(p.colour), places.push_back(&p);
       }
       const std::vector<Box> boxes = Find(page, colours);
-      for (size_t i = 0; i < places.size(); ++i) {
+      EXPECT_NEAR(boxes[0].top, 772, 1) << "the footer of page " << page << boxes[0];
+      for (size_t i = 1; i < places.size(); ++i) {
         const Place& p = *places[i];
         const Box& b = boxes[i];
         SCOPED_TRACE("page " + std::to_string(page) + " colour " + std::to_string(p.colour.r) + "," +
