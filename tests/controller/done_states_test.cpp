@@ -4,17 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "controller_fixture.h"
 #include "core/tables/scores.h"
+#include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "platform/files.h"
 
 namespace controller_test {
 namespace {
 
 using namespace controller;
+
+// "YYYY-MM-DD hh:mm:ss" and the shell's line end.
+bool IsDateTime(const std::string& text) {
+  const std::string form = "dddd-dd-dd dd:dd:dd\n";
+  if (text.size() != form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i]) return false;
+  }
+  return true;
+}
 
 const std::vector<PlanRow> kPlan = {{"checkpoint", 0}, {"error_begin", 0}, {"retry", 0}, {"fatal_begin", 0}};
 
@@ -41,8 +53,7 @@ TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
   EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
   // 3000 ms calibration over 3 x 1000 ms of operations.
   EXPECT_NEAR(1000.0, core::Scores::GetOverallPerformance(1), 0.01);
-  EXPECT_TRUE(std::regex_match(ProjectRow("end_time"), std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n")))
-      << ProjectRow("end_time");
+  EXPECT_TRUE(IsDateTime(ProjectRow("end_time"))) << ProjectRow("end_time");
 
   testing_support::ProcessResult list = testing_support::RunProcess({"pdfdetach", "-list", Report()});
   EXPECT_EQ("1 embedded files\n1: results.xml\n", list.output) << list.errors;
@@ -72,9 +83,15 @@ TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
     Restart();
     WritePlan(kPlan);
     PrepareProject();
-    if (!c.timings) ASSERT_EQ(0, core::ExecuteSql("DELETE FROM measure_performance"));
-    if (c.energy) ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET energy_test = 1 WHERE id = 1"));
-    if (c.error_before != 0) ASSERT_EQ(0, core::Project::SetError(1, c.error_before, ""));
+    if (!c.timings) {
+      ASSERT_EQ(0, core::ExecuteSql("DELETE FROM measure_performance"));
+    }
+    if (c.energy) {
+      ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET energy_test = 1 WHERE id = 1"));
+    }
+    if (c.error_before != 0) {
+      ASSERT_EQ(0, core::Project::SetError(1, c.error_before, ""));
+    }
     Start();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(c.expected_error, ErrorNumber());

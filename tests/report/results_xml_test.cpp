@@ -77,7 +77,8 @@ TEST_F(ResultsXmlTest, TheDocumentValidatesVerifiesAndKeepsDataVerbatim) {
   const int id = MakeFullProject(this, kProjectName);
   const std::string text = report::Results::GenerateXML(id);
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<results xmlns=\"urn:vantrel:results:25\""));
+  EXPECT_EQ(0u, text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<results "));
+  EXPECT_NE(std::string::npos, text.find(" xsi:schemaLocation=\"urn:vantrel:results:25 Results.xsd\""));
   const std::string file = Save(text);
   ProcessResult schema = ValidateWithSchema(file);
   EXPECT_EQ(0, schema.exit_code) << schema.errors << text;
@@ -101,6 +102,8 @@ TEST_F(ResultsXmlTest, TheDocumentValidatesVerifiesAndKeepsDataVerbatim) {
       {"valid", "false"},
       {"energytest", "true"},
       {"iterationcount", "2"},
+      {"systemconditioning", "true"},
+      {"processidletask", "false"},
       {"errorcode", "2004"},
       {"errormessage", kErrorText},
       {"overallperformance", "1234.50"},
