@@ -142,6 +142,9 @@ Status BuildInstallationInto(const std::string& source_dir, const std::string& b
   if (!s.ok()) return s;
   s = CopyTree(platform::JoinPath(source_dir, "machine"), paths.machine_root);
   if (!s.ok()) return s;
+  // The schemas of the system's own documents, where the XML layer looks.
+  s = CopyTree(platform::JoinPath(source_dir, "schemas"), platform::JoinPath(benchmark_dir, "Config/Schema"));
+  if (!s.ok()) return s;
 
   int rc = core::OpenDatabase(paths.database, secrets[platform::secret::kDatabaseKey]);
   if (rc != 0)

@@ -38,7 +38,8 @@ platform::Status AbsoluteInstallationPath(const std::string& path, std::string* 
 
 // The steps of BuildInstallation on a folder of its own (a staging folder):
 // fresh secrets, the database with its schema and shipped rows, the machine
-// root, and the registry keys the program writes to later.
+// root, the XML schemas (Config/Schema), and the registry keys the program
+// writes to later.
 platform::Status BuildInstallationInto(const std::string& source_dir, const std::string& benchmark_dir);
 
 // Adds the benchmark's scenarios to an installation made by

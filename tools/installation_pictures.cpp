@@ -266,21 +266,37 @@ std::vector<Picture> Pictures() {
   };
 }
 
-// Fonts: the installation's file name and the Debian file it is made of.
-// "Zelko.ttf", the brand font, is Noto Sans Display Bold.
+// Fonts: the installation's file name, the Debian file it is made of, and
+// the font-description file (with the face inside a collection) that names
+// it to the PDF kit. "Zelko.ttf", the brand font, is Noto Sans Display Bold.
 struct FontFile {
   const char* name;
   const char* debian_file;
+  const char* description;
+  int face;
 };
+constexpr int kCjkJapaneseFace = 0;
+constexpr int kCjkSimplifiedChineseFace = 2;
 constexpr FontFile kFonts[] = {
-    {"NotoSans-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
-    {"NotoSans-Bold.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
-    {"Zelko.ttf", "/usr/share/fonts/truetype/noto/NotoSansDisplay-Bold.ttf"},
-    {"NotoSansCJKsc-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
-    {"NotoSansCJKsc-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
-    {"NotoSansCJKjp-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"},
-    {"NotoSansCJKjp-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"},
+    {"NotoSans-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "NotoSans-Regular.xml", 0},
+    {"NotoSans-Bold.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", "NotoSans-Bold.xml", 0},
+    {"Zelko.ttf", "/usr/share/fonts/truetype/noto/NotoSansDisplay-Bold.ttf", "Zelko.xml", 0},
+    {"NotoSansCJKsc-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+     "NotoSansCJKsc-Regular.xml", kCjkSimplifiedChineseFace},
+    {"NotoSansCJKsc-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "NotoSansCJKsc-Bold.xml",
+     kCjkSimplifiedChineseFace},
+    {"NotoSansCJKjp-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+     "NotoSansCJKjp-Regular.xml", kCjkJapaneseFace},
+    {"NotoSansCJKjp-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "NotoSansCJKjp-Bold.xml",
+     kCjkJapaneseFace},
 };
+
+// The description names the font beside it by its plain file name.
+Status WriteFontDescription(const std::string& fonts, const FontFile& font) {
+  return platform::WriteFileAtomically(platform::JoinPath(fonts, font.description),
+                                       std::string("<font-description file=\"") + font.name + "\" face=\"" +
+                                           std::to_string(font.face) + "\"/>\n");
+}
 
 // A link to the packaged file: the CJK collections are large, and the
 // package keeps them current.
@@ -312,6 +328,7 @@ Status MakeInstallationPictures(const std::string& benchmark_dir) {
   for (const FontFile& font : kFonts) {
     if (!s.ok()) break;
     s = LinkFont(font.debian_file, platform::JoinPath(platform::JoinPath(images, "fonts"), font.name));
+    if (s.ok()) s = WriteFontDescription(platform::JoinPath(images, "fonts"), font);
   }
   return s;
 }

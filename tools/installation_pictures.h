@@ -17,7 +17,8 @@ constexpr int kHudPictureHeight = 122;
 // Draws every picture into "<benchmark_dir>/Images/english" (with its
 // "buttons" and "backgrounds" folders), the program's icon into
 // "<benchmark_dir>/Images", and links the fonts into
-// "<benchmark_dir>/Images/fonts".
+// "<benchmark_dir>/Images/fonts", each with the font-description file the
+// report names it by.
 platform::Status MakeInstallationPictures(const std::string& benchmark_dir);
 
 }  // namespace install

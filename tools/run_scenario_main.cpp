@@ -10,11 +10,14 @@
 // itself (without arguments) to start at the machine's next boot, so that
 // the machine tool resumes the run after a reboot row.
 //
-// At the end it prints the project's outcome and the timings its scripts
-// recorded, and resets the run state. Needs a display (xvfb-run will do).
+// At the end it prints the project's outcome, the timings its scripts
+// recorded and where the run's PDF report is, and resets the run state.
+// Needs a display (xvfb-run will do).
 // Exit status 0 when the run completed without an error, 1 otherwise, 2 for
 // a wrong call.
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -35,9 +38,11 @@
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
 #include "harness/actions/protected_files.h"
+#include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "system/folders_and_text.h"
 #include "tools/open_installation.h"
 
 namespace {
@@ -88,6 +93,42 @@ void PrintOutcome(int project_id) {
                    project, PrintRow, nullptr);
 }
 
+// The newest report of the project in the desktop's "Results" folder (the
+// done state wrote it), or the empty text when there is none.
+std::string NewestReport(int project_id) {
+  const std::string folder = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
+  const std::string base = sys::RemoveForbiddenFileNameChars(core::Project::GetName(project_id));
+  std::string newest;
+  struct timespec newest_time = {0, 0};
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return newest;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const bool ours = name.compare(0, base.size(), base) == 0 && name.size() > 4 &&
+                      name.compare(name.size() - 4, 4, ".pdf") == 0 &&
+                      (name.size() == base.size() + 4 || name[base.size()] == '_');
+    struct stat st;
+    const std::string path = platform::JoinPath(folder, name);
+    if (!ours || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (newest.empty() || st.st_mtim.tv_sec > newest_time.tv_sec ||
+        (st.st_mtim.tv_sec == newest_time.tv_sec && st.st_mtim.tv_nsec > newest_time.tv_nsec)) {
+      newest = path;
+      newest_time = st.st_mtim;
+    }
+  }
+  ::closedir(dir);
+  return newest;
+}
+
+void PrintReport(int project_id) {
+  const std::string report = NewestReport(project_id);
+  if (report.empty()) {
+    std::printf("report: none was written\n");
+  } else {
+    std::printf("report: %s\n", report.c_str());
+  }
+}
+
 // The end of a run as the application will handle it: no autostart, the run
 // state back to a new run, the global settings back to their defaults.
 void CleanUp() {
@@ -101,6 +142,7 @@ int RunProject(const std::vector<std::string>& scenarios, const std::string& pro
   int project_id = core::State::GetInt("project_id");
   if (start == controller::RunStart::kFinished) {
     PrintOutcome(project_id);
+    PrintReport(project_id);
     CleanUp();
     return core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
   }
@@ -136,6 +178,7 @@ int RunProject(const std::vector<std::string>& scenarios, const std::string& pro
   const int result = owner.RunToEnd();
   std::printf("run %s\n", result == controller::kRunCompleted ? "completed" : "cancelled");
   PrintOutcome(project_id);
+  PrintReport(project_id);
   CleanUp();
   return result == controller::kRunCompleted && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
 }

@@ -6,17 +6,31 @@
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/scores/score_computation.h"
 #include "core/tables/project.h"
 #include "core/tables/state.h"
 #include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
+#include "core/translation/language.h"
+#include "core/validation/validate_project.h"
+#include "report/save_results.h"
 
 namespace controller {
 namespace {
 
+// The owner learns of the end on a later pass of its event loop, after
+// everything the state writes is in the database; the channel closes last.
 void EndRun(IController* controller, int result) {
-  core::State::SetStatus(core::kStatusCompleted);
   if (controller->GetOwner() != nullptr) wxQueueEvent(controller->GetOwner(), new ControllerDoneEvent(result));
   if (controller->GetChannel() != nullptr) controller->GetChannel()->Disconnect();
+}
+
+// A score that could not be computed fails the run, unless it failed
+// already: the first failure is the one the user sees.
+void CheckScore(int project_id, double score, int* error, const core::ErrorMessageTable& texts) {
+  if (*error != 0 || score > 0) return;
+  core::Project::SetError(project_id, core::status::kScoreFailed, texts.GetText(core::status::kScoreFailed));
+  *error = core::status::kScoreFailed;
 }
 
 }  // namespace
@@ -27,11 +41,22 @@ int DoneState::Enter() {
   wxLogStatus("%s: Entering state", "DoneState::Enter");
   const int project_id = CurrentProjectId();
   core::Project::SetEndTime(project_id, wxDateTime::Now());
-  // A failure recorded without its text gets the code's text.
-  const int error = core::Project::GetErrorNumber(project_id);
-  if (error > 0 && core::Project::GetErrorMessage(project_id).empty()) {
-    core::Project::SetError(project_id, error, core::ErrorMessageTable().GetText(error));
+  core::State::SetStatus(core::kStatusCompleted);
+
+  int error = core::Project::GetErrorNumber(project_id);
+  const core::ErrorMessageTable texts;
+  CheckScore(project_id, core::ComputeOverallPerformance(project_id), &error, texts);
+  if (core::Project::IsEnergyTest(project_id)) {
+    CheckScore(project_id, core::ComputeOverallEnergy(project_id), &error, texts);
   }
+  core::ValidateProject(project_id);
+
+  // A failure recorded without its text gets the code's text.
+  const int recorded = core::Project::GetErrorNumber(project_id);
+  if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
+    core::Project::SetError(project_id, recorded, texts.GetText(recorded));
+  }
+  report::SaveResults(project_id, core::Language::GetLanguage());
   EndRun(controller_, kRunCompleted);
   return kStay;
 }
@@ -41,6 +66,7 @@ CancelState::CancelState(IController* controller) : IState(controller, "Cancel s
 int CancelState::Enter() {
   wxLogStatus("%s: Entering state", "CancelState::Enter");
   wxLogMessage("The user has cancelled the run");
+  core::State::SetStatus(core::kStatusCompleted);
   EndRun(controller_, kRunCancelled);
   return kStay;
 }

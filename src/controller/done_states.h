@@ -1,9 +1,11 @@
 #pragma once
-// The two final states. For now each is only the point where a run ends:
-// the run status becomes "completed", the owner is told (queued), and the
-// channel closes; the done state also stamps the end time and completes an
-// empty error text. Closing the project (scores, validation, the report) is
-// not done here yet.
+// The two final states. The done state closes the project: end time, run
+// status "completed", the overall scores (a score that cannot be computed is
+// recorded as a failure when nothing failed before), validation, the
+// failure's text, and the results report in the user's language; only then
+// is the owner told that the run has ended. The cancel state only records
+// the run status and tells the owner. Both close the channel last and stay:
+// nothing moves the controller out of them.
 
 #include "controller/state.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +56,8 @@ class ControllerTest : public ::testing::Test {
   // run with the given settings on top of the defaults.
   void WritePlan(const std::vector<PlanRow>& rows);
   void PrepareProject(const std::vector<std::pair<std::string, std::string>>& settings = {});
+  // Timings of every operation of project 1's scenario in each iteration.
+  void StoreTimings(int milliseconds);
   // Init and Run; the handshake runs in the event loop.
   void Start();
   // A fresh installation and controller for the next case of a table.
@@ -116,6 +119,20 @@ inline void ControllerTest::PrepareProject(const std::vector<std::pair<std::stri
   // Each test has a database of its own: project ids start again.
   core::Project::ForgetIdBase();
   ASSERT_EQ(1, controller::PrepareNewRun("Test project", {"CMP"}));
+  StoreTimings(1000);
+}
+
+inline void ControllerTest::StoreTimings(int milliseconds) {
+  // What the scenario's scripts would have recorded: the done state scores
+  // the run from these, and a run without a score fails.
+  for (int iteration = 1; iteration <= std::max(1, core::Project::GetIterations(1)); ++iteration) {
+    for (int opid : {101, 102, 103}) {
+      ASSERT_EQ(0, core::ExecuteSql("INSERT INTO measure_performance (project_id, scenario_id, iteration, "
+                                    "retry_count, opid, measurement) VALUES (1, 1, ?1, 0, ?2, ?3)",
+                                    {core::SqlArg::Int(iteration), core::SqlArg::Int(opid),
+                                     core::SqlArg::Int(milliseconds)}));
+    }
+  }
 }
 
 inline void ControllerTest::Start() {

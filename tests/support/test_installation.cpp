@@ -19,6 +19,8 @@ TestInstallation::TestInstallation() {
   env_.push_back(std::make_unique<ScopedEnv>("APPDATA", temp_.File("AppData")));
   env_.push_back(std::make_unique<ScopedEnv>("HOME", temp_.File("Home")));
   env_.push_back(std::make_unique<ScopedEnv>("TMPDIR", temp_.File("Tmp")));
+  // The desktop the results report goes to: never the host's.
+  env_.push_back(std::make_unique<ScopedEnv>("XDG_DESKTOP_DIR", temp_.File("Home/Desktop")));
   env_.push_back(std::make_unique<ScopedEnv>(platform::kSecretsVariable));
   s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key_);
   if (!s.ok()) throw std::runtime_error("cannot read the test installation's secrets: " + s.ToString());

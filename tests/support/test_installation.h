@@ -1,7 +1,7 @@
 #pragma once
 // A whole installation made from the repository's install/ folder in a
-// temporary folder, with BENCHMARK_DIR, VANTREL_MACHINE, APPDATA, HOME and
-// TMPDIR pointing into it for the test's lifetime.
+// temporary folder, with BENCHMARK_DIR, VANTREL_MACHINE, APPDATA, HOME,
+// TMPDIR and XDG_DESKTOP_DIR pointing into it for the test's lifetime.
 
 #include <memory>
 #include <string>

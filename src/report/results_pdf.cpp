@@ -1,0 +1,125 @@
+// Results::SavePDF: the report's fonts, document information, protection,
+// the seven pages and the attached results XML.
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <iterator>
+#include <memory>
+
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "platform/expand_path.h"
+#include "platform/text.h"
+#include "report/page_markup.h"
+#include "report/pages/page_builders.h"
+#include "report/pdf_doc.h"
+#include "report/random_hex.h"
+#include "report/save_results.h"
+
+namespace report::Results {
+namespace {
+
+constexpr char kTag[] = "Results::SavePDF";
+constexpr char kTitleFamily[] = "Zelko-Regular";
+constexpr double kBodySize = 10;
+
+struct BodyFonts {
+  const char* family;
+  const char* regular;
+  const char* bold;
+};
+
+// The body family follows the report language, compared exactly.
+BodyFonts BodyFontsFor(const std::string& language) {
+  if (language == "chinese") {
+    return {"NotoSansCJKsc", "/fonts/NotoSansCJKsc-Regular.xml", "/fonts/NotoSansCJKsc-Bold.xml"};
+  }
+  if (language == "japanese") {
+    return {"NotoSansCJKjp", "/fonts/NotoSansCJKjp-Regular.xml", "/fonts/NotoSansCJKjp-Bold.xml"};
+  }
+  return {"NotoSans", "/fonts/NotoSans-Regular.xml", "/fonts/NotoSans-Bold.xml"};
+}
+
+void AddFont(PdfDoc& doc, const std::string& family, const std::string& style, const std::string& file) {
+  if (!doc.AddFont(family, style, file)) wxLogWarning("%s: %s", kTag, platform::FromUtf8(doc.LastError()));
+}
+
+using PageBuilder = std::string (*)(int, double, bool);
+constexpr PageBuilder kPages[] = {BuildTitlePage,
+                                  BuildTestSummaryPage,
+                                  BuildPerformanceScoresPage,
+                                  BuildEnergyConsumptionPage,
+                                  BuildEnergyChartsPage,
+                                  BuildSystemInfoComparisonPage,
+                                  BuildAboutPage};
+
+// Where page i starts: the two summary pages follow the title on its page.
+void PlacePage(PdfDoc& doc, int index) {
+  const int line_feeds = index == 1 ? 2 : index == 2 ? 4 : 0;
+  for (int i = 0; i < line_feeds; ++i) doc.Ln(-1);
+  if (index >= 3) doc.AddPage();
+}
+
+// The busy cursor where there is a screen to show it on.
+std::unique_ptr<wxBusyCursor> BusyCursor() {
+  if (wxTheApp == nullptr || !wxTheApp->IsGUI()) return nullptr;
+  return std::make_unique<wxBusyCursor>();
+}
+
+}  // namespace
+
+bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language) {
+  wxLogStatus("%s: Saving PDF file %s", kTag, platform::FromUtf8(pdf_file));
+  const std::string maker = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
+                            " " + core::Benchmark::GetValue("version");
+  const std::string images = platform::ExpandPath("%BENCHMARK_DIR%/Images");
+  const std::unique_ptr<wxBusyCursor> busy = BusyCursor();
+
+  // Nobody may lift the restrictions: the owner password is drawn fresh
+  // and kept nowhere.
+  const std::string owner_password = RandomHexDigits(32);
+  if (owner_password.empty()) {
+    wxLogError("%s: no random numbers for the document's protection", kTag);
+    return false;
+  }
+
+  PdfDoc doc(language, kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter);
+  doc.AddPage();
+  const BodyFonts body = BodyFontsFor(language);
+  AddFont(doc, kTitleFamily, "", images + "/fonts/Zelko.xml");
+  AddFont(doc, body.family, "", images + body.regular);
+  AddFont(doc, body.family, "B", images + body.bold);
+
+  doc.SetProtection(kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy |
+                        kits::pdf::kPermissionPrintHighResolution,
+                    "", owner_password, kits::pdf::EncryptionMethod::kAesV2, 128);
+  doc.SetTitle(maker + " - " + core::Project::GetName(project_id) + " Results");
+  doc.SetAuthor(maker);
+  doc.SetCreator(maker);
+
+  std::string pages[std::size(kPages)];
+  for (size_t i = 0; i < std::size(kPages); ++i) pages[i] = kPages[i](project_id, 1.0, true);
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    if (pages[i].empty()) continue;
+    PlacePage(doc, static_cast<int>(i));
+    const std::string markup = MarkupForWriter(pages[i]);
+    doc.SetFont(i == 0 ? kTitleFamily : body.family, "", kBodySize);
+    if (!doc.WriteXml(markup)) {
+      wxLogWarning("%s: page %d: %s", kTag, static_cast<int>(i), platform::FromUtf8(doc.LastError()));
+    }
+  }
+
+  if (!doc.AttachFile(xml_file, "results.xml", "")) {
+    wxLogError("%s: Failed to attach XML file to PDF", kTag);
+    return false;
+  }
+  if (!doc.SaveAsFile(pdf_file)) {
+    wxLogError("%s: Failed to save PDF file", kTag);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace report::Results

@@ -1,0 +1,127 @@
+#include "report/save_results.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/tables/project.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "report/random_hex.h"
+#include "report/results_xml.h"
+#include "system/folders_and_text.h"
+
+namespace report {
+namespace {
+
+constexpr int kTempNameAttempts = 100;
+
+wxString Wx(const std::string& text) { return platform::FromUtf8(text); }
+
+// Creates the file only if no file (or link) of that name exists, so that
+// the name is ours and nothing else is replaced through it.
+enum class Claim { kClaimed, kTaken, kFailed };
+Claim ClaimFile(const std::string& path, int mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    ::close(fd);
+    return Claim::kClaimed;
+  }
+  return errno == EEXIST ? Claim::kTaken : Claim::kFailed;
+}
+
+// The project's name, or with "_NN" (two digits at least) the first free
+// one; the empty placeholder keeps the name until the PDF replaces it.
+std::string ClaimPdfPath(const std::string& folder, const std::string& base_name) {
+  for (int n = 0;; ++n) {
+    std::string leaf = base_name;
+    if (n > 0) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_%02d", n);
+      leaf += suffix;
+    }
+    const std::string path = platform::JoinPath(folder, leaf + ".pdf");
+    const Claim claim = ClaimFile(path, 0644);
+    if (claim == Claim::kClaimed) return path;
+    if (claim == Claim::kFailed) {
+      wxLogError("Failed to create file %s", Wx(path));
+      return std::string();
+    }
+  }
+}
+
+// A fresh "<8 hex digits>.xml" in the temporary folder, owner-only.
+std::string ClaimTempXmlPath() {
+  const std::string folder = sys::GetTempDirectory();
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string digits = RandomHexDigits(8);
+    if (digits.empty()) break;
+    const std::string path = folder + digits + ".xml";
+    const Claim claim = ClaimFile(path, 0600);
+    if (claim == Claim::kClaimed) return path;
+    if (claim == Claim::kFailed) break;
+  }
+  wxLogError("Failed to create a temporary file in %s", Wx(folder));
+  return std::string();
+}
+
+}  // namespace
+
+bool SaveResults(int project_id, const std::string& language, std::string* pdf_written) {
+  if (pdf_written != nullptr) pdf_written->clear();
+  const std::string desktop = sys::GetDesktopDirectory();
+  const std::string folder = desktop.empty() ? std::string() : platform::JoinPath(desktop, "Results");
+  if (folder.empty() || !platform::MakeDirectories(folder).ok()) {
+    wxLogError("Failed to create directory %s", Wx(folder));
+    return false;
+  }
+  const std::string base_name = sys::RemoveForbiddenFileNameChars(core::Project::GetName(project_id));
+  const std::string pdf_path = ClaimPdfPath(folder, base_name);
+  if (pdf_path.empty()) return true;
+  const std::string xml_path = ClaimTempXmlPath();
+  bool saved = false;
+  if (!xml_path.empty()) {
+    // Without its XML the report is not written: an empty file must not
+    // be attached in its place.
+    if (!Results::SaveXML(project_id, xml_path)) ::unlink(xml_path.c_str());
+    saved = Results::SavePDF(project_id, pdf_path, xml_path, language);
+    ::unlink(xml_path.c_str());
+  }
+  // No PDF was written over the placeholder: it must not pass for a report.
+  if (!saved) ::unlink(pdf_path.c_str());
+  if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
+  return true;
+}
+
+namespace Results {
+
+bool SaveXML(int project_id, const std::string& xml_file) {
+  static const char kTag[] = "Results::SaveXML";
+  wxLogStatus("%s: Saving XML file %s", kTag, Wx(xml_file));
+  const std::string text = GenerateXML(project_id);
+  if (text.empty()) return false;
+  const int fd = ::open(xml_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    wxLogError("%s: Failed to open file %s", kTag, Wx(xml_file));
+    return false;
+  }
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (written < text.size() || !closed) {
+    wxLogError("%s: Failed to write to file %s", kTag, Wx(xml_file));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace Results
+}  // namespace report

@@ -1,0 +1,33 @@
+#pragma once
+// Saving a project's results: the protected PDF report in the folder
+// "Results" on the user's desktop, with the signed results XML document
+// attached as "results.xml". The XML passes through a temporary file that is
+// removed before SaveResults returns, so it survives only inside the PDF.
+// Every call builds everything afresh and keeps nothing. GUI thread only.
+
+#include <string>
+
+namespace report {
+
+// Writes the project's report in the language of the translation table
+// (such as "english"). False only when the results folder cannot be made;
+// true otherwise, whatever happened to the XML and the PDF. A report never
+// replaces an earlier one: the name is the project's, or the first free one
+// with "_01", "_02"... When `pdf_written` is given it receives the path of
+// the PDF written, or the empty text when none was.
+bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr);
+
+namespace Results {
+
+// Writes the results XML (GenerateXML) into `xml_file`, readable by its
+// owner only. True when the whole text was written.
+bool SaveXML(int project_id, const std::string& xml_file);
+
+// Builds the report's pages, attaches `xml_file` as "results.xml", protects
+// the document (anyone may open, print and copy it; nobody knows the owner
+// password) and saves it as `pdf_file`, which appears complete or not at
+// all. True when the XML was attached and the PDF saved.
+bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language);
+
+}  // namespace Results
+}  // namespace report

@@ -1,0 +1,126 @@
+// The two final states: the done state closes the project (end time,
+// scores, score failure, validation, error text, the report) before the
+// owner hears of the end; the cancel state only ends the run.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "controller_fixture.h"
+#include "core/tables/scores.h"
+#include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
+#include "platform/files.h"
+
+namespace controller_test {
+namespace {
+
+using namespace controller;
+
+// "YYYY-MM-DD hh:mm:ss" and the shell's line end.
+bool IsDateTime(const std::string& text) {
+  const std::string form = "dddd-dd-dd dd:dd:dd\n";
+  if (text.size() != form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i]) return false;
+  }
+  return true;
+}
+
+const std::vector<PlanRow> kPlan = {{"checkpoint", 0}, {"error_begin", 0}, {"retry", 0}, {"fatal_begin", 0}};
+
+class DoneStateTest : public ControllerTest {
+ protected:
+  std::string Report() const { return installation_->dir() + "/Home/Desktop/Results/Test project.pdf"; }
+  std::string ProjectRow(const std::string& columns) const {
+    testing_support::ProcessResult result =
+        installation_->Sqlcipher("SELECT " + columns + " FROM project WHERE id = 1;");
+    EXPECT_EQ(0, result.exit_code) << result.errors;
+    // The shell's first line answers the key pragma.
+    return result.output.substr(result.output.rfind('\n', result.output.size() - 2) + 1);
+  }
+};
+
+TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
+  WritePlan(kPlan);
+  PrepareProject();
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_FALSE(controller_->GetChannel()->IsConnected());
+  EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
+  // 3000 ms calibration over 3 x 1000 ms of operations.
+  EXPECT_NEAR(1000.0, core::Scores::GetOverallPerformance(1), 0.01);
+  EXPECT_TRUE(IsDateTime(ProjectRow("end_time"))) << ProjectRow("end_time");
+
+  testing_support::ProcessResult list = testing_support::RunProcess({"pdfdetach", "-list", Report()});
+  EXPECT_EQ("1 embedded files\n1: results.xml\n", list.output) << list.errors;
+  testing_support::ProcessResult info = testing_support::RunProcess({"pdfinfo", Report()});
+  EXPECT_NE(std::string::npos, info.output.find("Test project Results")) << info.output << info.errors;
+}
+
+TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
+  struct Case {
+    const char* what;
+    bool timings;
+    bool energy;
+    int error_before;
+    int expected_error;
+    const char* expected_text;
+    const char* expected_reason;
+  } cases[] = {
+      {"no score", false, false, 0, core::status::kScoreFailed, "Failed to generate score", "Error occurred"},
+      {"no energy score", true, true, 0, core::status::kScoreFailed, "Failed to generate score", "Error occurred"},
+      // An earlier failure keeps its number and gets its text; the score is
+      // still computed and the report written.
+      {"earlier failure", true, false, core::status::kSendFailed, core::status::kSendFailed, nullptr,
+       "Error occurred"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    if (!c.timings) {
+      ASSERT_EQ(0, core::ExecuteSql("DELETE FROM measure_performance"));
+    }
+    if (c.energy) {
+      ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET energy_test = 1 WHERE id = 1"));
+    }
+    if (c.error_before != 0) {
+      ASSERT_EQ(0, core::Project::SetError(1, c.error_before, ""));
+    }
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.expected_error, ErrorNumber());
+    const std::string expected_text =
+        c.expected_text != nullptr ? c.expected_text : core::ErrorMessageTable().GetText(c.expected_error);
+    EXPECT_FALSE(expected_text.empty());
+    EXPECT_EQ(expected_text, ErrorMessage());
+    EXPECT_EQ("0|" + std::string(c.expected_reason) + "\n", ProjectRow("valid, valid_desc"));
+    EXPECT_EQ(c.timings, core::Scores::GetOverallPerformance(1) > 0);
+    EXPECT_TRUE(platform::IsRegularFile(Report()));
+  }
+}
+
+TEST_F(DoneStateTest, TheCancelStateOnlyEndsTheRun) {
+  WritePlan(kPlan);
+  PrepareProject();
+  ASSERT_TRUE(controller_->Init());
+  ASSERT_EQ(kCancelStateId, controller_->Transition(kToCancel));
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kDoneStateId}), owner_.states);
+  Pump();
+  EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ("|0|-1.0\n", ProjectRow("end_time, error_number, "
+                                      "(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
+  EXPECT_FALSE(platform::IsRegularFile(Report()));
+  // A channel closed already closes again without harm.
+  controller_->GetChannel()->Disconnect();
+  EXPECT_FALSE(controller_->GetChannel()->IsConnected());
+}
+
+}  // namespace
+}  // namespace controller_test
