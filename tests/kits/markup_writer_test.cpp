@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,62 @@ TEST_F(MarkupWriterTest, BadMarkupIsRefusedWithAReasonAndDrawsNothing) {
   EXPECT_EQ(doc_.PageNo(), 1);
   Save();
   EXPECT_FALSE(Find(1, kRed).found());
+}
+
+// The shape of the report's longest page: formatted (indented) markup, a
+// heading, a main table with colour bands, data rows, spacer rows and section
+// rows that nest a table with an icon. Every row lands whole on one page.
+TEST_F(MarkupWriterTest, AReportSizedTableBreaksOnlyBetweenRowsAndLosesNothing) {
+  const std::string icon = Picture("icon.png", kMagenta, 27, 27);
+  std::string markup =
+      "<h2>System Information Comparison Table</h2>\n<br/>\n"
+      "<table border=\"0\" cellspacing=\"1\" cellpadding=\"5\" align=\"center\" bgcolor=\"#ecf0f1\" width=\"555\">\n"
+      "  <colgroup>\n    <col width=\"155\"/>\n    <col width=\"199\"/>\n    <col width=\"199\"/>\n  </colgroup>\n"
+      "  <tbody>\n    <tr>\n      <td bgcolor=\"#737cb3\"/>\n      <td bgcolor=\"#0070c0\"/>\n"
+      "      <td bgcolor=\"\"/>\n    </tr>\n";
+  for (int i = 1; i <= 90; ++i) {
+    if (i % 15 == 0) {
+      markup += "    <tr>\n      <td colspan=\"3\" align=\"right\" valign=\"center\">\n"
+                "        <table border=\"0\" cellpadding=\"0\" width=\"555\">\n"
+                "          <colgroup><col width=\"33\"/><col width=\"521\"/></colgroup>\n"
+                "          <tbody><tr><td align=\"left\" valign=\"center\"><img src=\"" + icon +
+                "\" width=\"27\" height=\"27\" align=\"left\"/></td>\n"
+                "            <td align=\"left\" valign=\"center\"><font color=\"#6d7b8a\" size=\"12\"><b>Section " +
+                std::to_string(i) + "</b></font></td></tr></tbody>\n        </table>\n      </td>\n    </tr>\n";
+    }
+    markup += "    <tr>\n      <td align=\"left\" bgcolor=\"#EFEFEF\">  Label" + std::to_string(i) +
+              "</td>\n      <td align=\"center\" bgcolor=\"#F5F7F8\">Value" + std::to_string(i) +
+              "</td>\n      <td valign=\"left\" align=\"center\" bgcolor=\"#EFEFEF\">Calibration" +
+              std::to_string(i) + "</td>\n    </tr>\n";
+  }
+  markup += "  </tbody>\n</table>\n";
+  ASSERT_TRUE(doc_.WriteXml(markup)) << doc_.LastError();
+  const int pages = doc_.PageNo();
+  EXPECT_GE(pages, 3);
+  Save();
+  std::string all;
+  for (int page = 1; page <= pages; ++page) {
+    all += RunProcess({"pdftotext", "-layout", "-f", std::to_string(page), "-l", std::to_string(page), Pdf(), "-"})
+               .output;
+  }
+  // How often `text` stands in `all` as a whole word.
+  auto count = [&all](const std::string& text) {
+    int n = 0;
+    for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) {
+      n += at + text.size() == all.size() || !std::isdigit(static_cast<unsigned char>(all[at + text.size()]));
+    }
+    return n;
+  };
+  for (int i = 1; i <= 90; ++i) {
+    for (const std::string& word : {"Label", "Value", "Calibration"}) {
+      EXPECT_EQ(count(word + std::to_string(i)), 1) << word << i;
+    }
+  }
+  EXPECT_NE(all.find("Section 45"), std::string::npos);
+  // Each page's table part starts right at the top margin (no row was cut).
+  for (int page = 2; page <= pages; ++page) {
+    EXPECT_NEAR(Find(page, Rgb{0xec, 0xf0, 0xf1}).top, kMargin, 1) << "page " << page;
+  }
 }
 
 }  // namespace

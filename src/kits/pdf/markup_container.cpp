@@ -177,6 +177,7 @@ void MarkupContainer::del_clip() {
 }
 
 void MarkupContainer::get_client_rect(litehtml::position& client) const {
+  // Only the width matters to the layout; pages are cut afterwards.
   client = litehtml::position(0, 0, width_, width_);
 }
 
