@@ -5,11 +5,16 @@
 --   102  SHA-256 digest of the data
 --   103  integrity test of the archive
 -- Calibration: the scenario is padded to at least 3 s; time-out 120 s.
+-- Its one subscenario, the archive work, holds the same operations: a score
+-- is the root over a scenario's subscenario scores, so a scenario without
+-- one could not be scored.
 INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, enabled, timeout, calibration, energy_cal, opcount, use_overall) VALUES
-  (1, 0, 'CMP', 'Compression', 1, 120, 3000, NULL, 3, 1);
+  (1, 0, 'CMP', 'Compression', 1, 120, 3000, NULL, 3, 1),
+  (1, 1, 'CMP-A', 'Archive', 1, NULL, 3000, NULL, 3, 0);
 
 INSERT INTO scenario_opid (scenario_id, subscenario_id, opid) VALUES
-  (1, 0, 101), (1, 0, 102), (1, 0, 103);
+  (1, 0, 101), (1, 0, 102), (1, 0, 103),
+  (1, 1, 101), (1, 1, 102), (1, 1, 103);
 
 -- The checksum runs concurrently with the archive test that follows it.
 INSERT INTO scenario_script (scenario_id, script_type, name, executable, background, concurrent) VALUES

@@ -128,7 +128,9 @@ TEST_F(BatteryRunTest, MainsPowerInTheFirstIterationWaitsForTheUnplug) {
   ASSERT_TRUE(harness_.Push(*Laptop(MessageData(core::request::kGetPowerState), false)));
   ASSERT_TRUE(RunToEnd());
   EXPECT_FALSE(unplug->alive);
-  EXPECT_EQ(0, ErrorNumber());
+  // The run itself failed nowhere; only its score is missing ("OP" is not a
+  // scenario of this installation), which the end of the run records.
+  EXPECT_EQ(core::status::kScoreFailed, ErrorNumber());
   EXPECT_EQ(1u, environment_->batch_files.size());
   EXPECT_EQ(kRunCompleted, owner_.done.at(0));
 }

@@ -15,6 +15,7 @@
 
 #include "controller_fixture.h"
 #include "core/database/database.h"
+#include "platform/files.h"
 #include "platform/machine_power.h"
 #include "support/process.h"
 
@@ -75,6 +76,10 @@ TEST_F(ResumeTest, ARebootRowEndsTheProcessAndTheNextBootFinishesTheRun) {
             Lines("SELECT scenario_id, iteration, retry_count, opid FROM measure_performance WHERE project_id = 1 "
                   "ORDER BY iteration, opid;"));
   EXPECT_EQ("0\n", Query("SELECT count(*) FROM errors;"));
+  // The finished run's report, where the run tool says it is.
+  const std::string report = installation_->dir() + "/Home/Desktop/Results/Demo.pdf";
+  EXPECT_TRUE(platform::IsRegularFile(report));
+  EXPECT_NE(std::string::npos, boot.output.find("report: " + report + "\n")) << boot.output;
   // The run log spans both boots; the second goes on after the reboot row.
   EXPECT_EQ(std::vector<std::string>({"ReadyState::Enter: Entering state", "ConnectedState::Enter: Entering state",
                                       "RunningState::Enter: Entering state", "ReadyState::Enter: Entering state",
