@@ -1,7 +1,7 @@
 #pragma once
-// Starts the toolkit for a benchmark and keeps one event loop active; and a
-// Harness connected to a controller-side endpoint, as the run controller
-// has it.
+// Starts the toolkit for a benchmark and keeps one event loop active; and
+// the controller's side of a bare round trip through the channel: requests
+// sent one at a time, each answer counted and checked.
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/texts/message_codes.h"
 #include "harness/harness_connection.h"
+#include "interleaved_runs.h"
 
 class BenchApp : public wxApp {
  public:
@@ -55,3 +57,42 @@ class ToolkitSession {
   std::unique_ptr<wxEventLoopActivator> activator_;
 };
 
+// The controller's side of a bare round trip: counts the responses to the
+// request type it waits for and checks that each has status 0. Log and
+// status records of the action are passed over.
+class ResponseCounter : public wxEvtHandler {
+ public:
+  ResponseCounter() { Bind(wxEVT_SOCKET, &ResponseCounter::OnData, this, core::channel::kController); }
+  harness::LocalMessage* end = nullptr;
+  int request_type = 0;
+  int responses = 0;
+
+ private:
+  void OnData(wxSocketEvent& event) {
+    harness::MessageData record;
+    if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
+    while (end->Receive(&record)) {
+      if (!record.IsResponse()) continue;
+      int status = -1;
+      bench::Check(record.IsResponseTo(request_type) && record.GetInt("status", &status) && status == 0,
+                   "the answer is not a successful response to " + std::to_string(request_type) + " (type " +
+                       std::to_string(record.GetType()) + ", status " + std::to_string(status) + ")");
+      ++responses;
+    }
+  }
+};
+
+// Seconds for `count` requests sent through `end`, one at a time, each
+// waited for; `counter` must be the handler of `end`'s events.
+inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, const harness::MessageData& request,
+                         int count) {
+  counter->end = end;
+  counter->request_type = request.GetType();
+  counter->responses = 0;
+  return bench::WallSeconds([&] {
+    for (int i = 1; i <= count; ++i) {
+      bench::Check(end->Send(request, true), "the request could not be sent");
+      while (counter->responses < i) ToolkitSession::Pump();
+    }
+  });
+}

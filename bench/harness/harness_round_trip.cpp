@@ -17,29 +17,6 @@
 namespace {
 
 constexpr int kRoundTrips = 2000;  // per run
-constexpr int kCheckpointRequest = 4110;
-
-// The controller's side: counts the responses and checks each.
-class Controller : public wxEvtHandler {
- public:
-  Controller() { Bind(wxEVT_SOCKET, &Controller::OnData, this, core::channel::kController); }
-  harness::LocalMessage* end = nullptr;
-  int responses = 0;
-
- private:
-  void OnData(wxSocketEvent& event) {
-    harness::MessageData record;
-    if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
-    while (end->Receive(&record)) {
-      if (!record.IsResponse()) continue;  // log and status records of the action
-      int status = -1;
-      bench::Check(record.IsResponseTo(kCheckpointRequest) && record.GetInt("status", &status) && status == 0,
-                   "the answer is not a successful checkpoint response (type " +
-                       std::to_string(record.GetType()) + ", status " + std::to_string(status) + ")");
-      ++responses;
-    }
-  }
-};
 
 // The far end of the bare channel: answers each request with its response.
 class ChannelEcho : public wxEvtHandler {
@@ -76,37 +53,27 @@ class LoopEcho : public wxEvtHandler {
   void OnPong(wxCommandEvent&) { ++pongs; }
 };
 
-// Seconds for kRoundTrips requests through the controller's end, one at a time.
-double ChannelRoundTrips(Controller* controller, harness::LocalMessage* end) {
-  const harness::MessageData checkpoint(kCheckpointRequest);
-  controller->end = end;
-  controller->responses = 0;
-  return bench::WallSeconds([&] {
-    for (int i = 1; i <= kRoundTrips; ++i) {
-      bench::Check(end->Send(checkpoint, true), "the request could not be sent");
-      while (controller->responses < i) ToolkitSession::Pump();
-    }
-  });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ToolkitSession session(argc, argv);
   bench::Check(session.ok(), "the toolkit did not start");
 
-  Controller controller;
+  ResponseCounter controller;
+  const harness::MessageData checkpoint(core::request::kCheckpoint);
   harness::HarnessConnection connected = harness::ConnectNewHarness(&controller);
   harness::LocalMessage bare_controller_end(&controller, core::channel::kController);
   ChannelEcho echo(&bare_controller_end);
   bare_controller_end.Connect();
   LoopEcho loop;
 
-  const bench::Run through_harness = [&] { return ChannelRoundTrips(&controller, connected.controller_end.get()); };
+  const bench::Run through_harness = [&] {
+    return RoundTrips(&controller, connected.controller_end.get(), checkpoint, kRoundTrips);
+  };
   std::printf("%d round trips per run, %d pairs after one warm-up pair; times per round trip\n", kRoundTrips,
               bench::kPairs);
-  bench::Pairs channel =
-      bench::Interleave(through_harness, [&] { return ChannelRoundTrips(&controller, &bare_controller_end); });
+  bench::Pairs channel = bench::Interleave(
+      through_harness, [&] { return RoundTrips(&controller, &bare_controller_end, checkpoint, kRoundTrips); });
   bench::ReportRatio("via Harness vs bare channel", channel, 2.0, "us", 1e6 / kRoundTrips);
   bench::Pairs posted = bench::Interleave(through_harness, [&] {
     loop.pongs = 0;

@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "bench_app.h"
+#include "bench_installation.h"
 #include "core/database/database.h"
 #include "core/tables/state.h"
 #include "harness/actions/action_run_scenario.h"
 #include "interleaved_runs.h"
-#include "tools/installation_builder.h"
 #include "platform/files.h"
-#include "platform/secrets.h"
 
 extern char** environ;
 
@@ -93,33 +92,14 @@ void RunDirectly(const std::string& script, int count) {
   }
 }
 
-// Makes an installation in `dir` and opens its database; false on failure.
-bool MakeInstallation(const std::string& dir) {
-  const std::string benchmark_dir = dir + "/Benchmark";
-  setenv("BENCHMARK_DIR", benchmark_dir.c_str(), 1);
-  setenv("VANTREL_MACHINE", (benchmark_dir + "/Machine").c_str(), 1);
-  setenv("TMPDIR", dir.c_str(), 1);
-  setenv("VANTREL_AMPWELL_SHM", ("/vantrel-scenario-bench-" + std::to_string(getpid())).c_str(), 1);
-  unsetenv("VANTREL_TIME_SCALE");
-  unsetenv("BENCHMARK_TIMEOUT_MULT");
-  platform::Status s = install::BuildInstallation(std::string(VANTREL_SOURCE_DIR) + "/install", benchmark_dir);
-  platform::Secrets secrets;
-  if (s.ok()) s = platform::Secrets::Load(&secrets);
-  if (!s.ok()) std::fprintf(stderr, "cannot make the installation: %s\n", s.ToString().c_str());
-  return s.ok() && core::OpenDatabase(benchmark_dir + "/Config/Vantrel25.db",
-                                      secrets.Get(platform::secret::kDatabaseKey)) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ToolkitSession session(argc, argv);
   Check(session.ok(), "the toolkit did not start");
-  char pattern[] = "/tmp/vantrel-scenario-bench-XXXXXX";
-  Check(mkdtemp(pattern) != nullptr, "cannot make a temporary folder");
-  const std::string dir = pattern;
-  Check(MakeInstallation(dir), "cannot make the installation");
-  const std::string benchmark_dir = dir + "/Benchmark";
+  const BenchInstallation installation("scenario-bench");
+  const std::string& dir = installation.dir();
+  const std::string benchmark_dir = installation.benchmark_dir();
   core::State::SetInt("project_id", 1);
   core::State::SetInt("scenario_id", kScenarioId);
   core::State::SetInt("current_iteration", 1);
@@ -161,9 +141,5 @@ int main(int argc, char** argv) {
                 "CPU of this process per script: action %.3f ms, bare loop %.3f ms (goal: action below 5 ms)", cpu_ms,
                 1e3 * bench::Median(floor_cpu) / kScripts);
   bench::ReportGoal(line, cpu_ms < 5.0);
-
-  core::CloseDatabase();
-  const std::string remove = "rm -rf '" + dir + "'";
-  if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
   return 0;
 }

@@ -8,9 +8,11 @@
 #include "controller/verify_dialog.h"
 #include "controller/wait_dialog.h"
 #include "core/xml/xml2_document.h"
+#include "harness/msg_timer_dialog.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "system/description/msinfo32.h"
 
 namespace controller {
 namespace {
@@ -100,10 +102,10 @@ void ControllerEnvironment::AbortRetryDialog() {
 
 int ControllerEnvironment::ShowSystemInformationPrompt(const CountdownTexts& texts) {
   // Continue goes on; Exit and the end of the count-down end the run.
-  CountdownDialog dialog(nullptr, "MsgTimerDialog", platform::FromUtf8(texts.title), platform::FromUtf8(texts.message),
-                         texts.seconds, 1, "%s\n\nExiting in %d second%s", true);
-  const int result = dialog.ShowModal();
-  return result == kResultContinue && dialog.GetRemaining() >= 0 ? kResultContinue : kResultCancel;
+  constexpr int kSecondIsDefault = 16;
+  harness::MsgTimerDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), "Exiting",
+                                 texts.seconds, "Continue", "Exit", kSecondIsDefault, 1);
+  return dialog.ShowModal() == kResultContinue ? kResultContinue : kResultCancel;
 }
 
 std::unique_ptr<ModelessDialog> ControllerEnvironment::CreateWaitDialog(wxEvtHandler* handler,
@@ -126,10 +128,8 @@ void ControllerEnvironment::GetScreenSize(int* width, int* height) {
   *height = area.GetHeight();
 }
 
-bool ControllerEnvironment::HasValidMinimumSystemInformation(const core::Xml2Document& document) {
-  // The full check of the description's items belongs to its reader; until
-  // that reader is here, a description without a root is the one sure fail.
-  return document.IsOk() && document.GetRoot().IsOk();
+bool ControllerEnvironment::HasValidMinimumSystemInformation(core::Xml2Document& document) {
+  return sys::MSInfo32(&document).HasValidMinimumSystemInformation();
 }
 
 }  // namespace controller

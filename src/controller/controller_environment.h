@@ -99,8 +99,10 @@ class ControllerEnvironment {
   // The primary screen's size in pixels.
   virtual void GetScreenSize(int* width, int* height);
 
-  // Whether a gathered system description holds what a valid result needs.
-  virtual bool HasValidMinimumSystemInformation(const core::Xml2Document& document);
+  // Whether a gathered system description holds what a valid result needs
+  // (the system description reader's minimum check, which logs the first
+  // missing item).
+  virtual bool HasValidMinimumSystemInformation(core::Xml2Document& document);
 
  private:
   // The retry dialog being shown, so that AbortRetryDialog can end it.

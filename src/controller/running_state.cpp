@@ -55,7 +55,9 @@ int RunningState::Next() {
   for (;;) {
     const int previous = core::State::GetInt("aggregation_id");
     const int candidate = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
-    core::State::SetInt("first_run", 0);
+    // Each durable write costs more than a whole round trip to the Harness:
+    // the first-run mark is stored only when it changes.
+    if (core::State::GetInt("first_run") != 0) core::State::SetInt("first_run", 0);
     if (candidate < 1) return kToDone;
     core::State::SetInt("aggregation_id", candidate);
     if (core::Project::GetErrorNumber(CurrentProjectId()) == core::status::kUnexpectedReboot) {

@@ -13,40 +13,50 @@
 
 namespace harness {
 
-wxBEGIN_EVENT_TABLE(MsgTimerDialog, wxDialog)
-  EVT_TIMER(MsgTimerDialog::kTimerId, MsgTimerDialog::OnTimer)
-  EVT_BUTTON(MsgTimerDialog::kFirstButtonId, MsgTimerDialog::OnContinue)
-  EVT_BUTTON(MsgTimerDialog::kSecondButtonId, MsgTimerDialog::OnCancel)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(MsgTimerDialog, wxDialog) EVT_TIMER(MsgTimerDialog::kTimerId, MsgTimerDialog::OnTimer)
+    EVT_BUTTON(MsgTimerDialog::kFirstButtonId, MsgTimerDialog::OnContinue)
+        EVT_BUTTON(MsgTimerDialog::kSecondButtonId, MsgTimerDialog::OnCancel) wxEND_EVENT_TABLE()
 
-MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message,
+            MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message,
                                const wxString& action_text, int seconds, const wxString& first_label,
                                const wxString& second_label, int default_answer, int step_seconds)
+    : MsgTimerDialog(parent, title, message, action_text, seconds, first_label, second_label, default_answer,
+                     step_seconds, Look()) {}
+
+MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message,
+                                           const wxString& action_text, int seconds, const wxString& first_label,
+                                           const wxString& second_label, int default_answer, int step_seconds,
+                                           const Look& look)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, "MsgTimerDialog"),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, look.window_name),
       message_(message),
       action_text_(action_text),
       default_answer_(default_answer),
       total_(seconds),
       remaining_(seconds),
-      step_(step_seconds) {
+      step_(step_seconds > 0 ? step_seconds : 1) {
   wxIcon icon = ProgramIcon();
   if (icon.IsOk()) SetIcon(icon);
 
   text_ = new wxStaticText(this, wxID_ANY, "blank blank");
   text_->Wrap(kWrapWidth);
-  text_->SetFont(wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-  auto* warning =
-      new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX, wxSize(32, 32)));
+  text_->SetFont(wxFont(10, look.bold_text ? wxFONTFAMILY_DEFAULT : wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL,
+                        look.bold_text ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+  auto* picture =
+      new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(look.picture, wxART_MESSAGE_BOX, wxSize(32, 32)));
   first_ = new wxButton(this, kFirstButtonId, first_label);
-  second_ = new wxButton(this, kSecondButtonId, second_label);
+  if (!second_label.empty()) second_ = new wxButton(this, kSecondButtonId, second_label);
 
   auto* upper = new wxBoxSizer(wxHORIZONTAL);
-  upper->Add(warning, 0, wxLEFT | wxTOP, 10);
+  upper->Add(picture, 0, wxLEFT | wxTOP, 10);
   upper->Add(text_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(first_, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
-  buttons->Add(second_, 0, wxALL, 5);
+  if (second_ != nullptr) {
+    buttons->Add(first_, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+    buttons->Add(second_, 0, wxALL, 5);
+  } else {
+    buttons->Add(first_, 0, wxALL, 5);
+  }
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(upper);
   column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
@@ -61,7 +71,7 @@ MsgTimerDialog::~MsgTimerDialog() { StopTimer(); }
 int MsgTimerDialog::ShowModal() {
   timer_ = std::make_unique<wxTimer>(this, kTimerId);
   timer_->StartOnce(platform::ScaledMilliseconds(step_ * 1000));
-  (default_answer_ == kFirstIsDefault ? first_ : second_)->SetFocus();
+  (default_answer_ == kFirstIsDefault || second_ == nullptr ? first_ : second_)->SetFocus();
   const int answer = wxDialog::ShowModal();
   // However the loop ended (a button, the count-down, the close box), no
   // tick may reach the dialog afterwards.
@@ -79,24 +89,29 @@ void MsgTimerDialog::UpdateText() {
 wxString MsgTimerDialog::GetText() const { return text_->GetLabel(); }
 
 void MsgTimerDialog::OnTimer(wxTimerEvent&) {
+  if (!timer_) return;  // a tick already on its way when the dialog ended
   remaining_ -= step_;
   if (remaining_ >= 0) {
     UpdateText();
     if (timer_) timer_->StartOnce(platform::ScaledMilliseconds(step_ * 1000));
     return;
   }
-  StopTimer();
-  EndModal(DefaultAnswer());
+  EndWith(DefaultAnswer());
 }
 
-void MsgTimerDialog::OnContinue(wxCommandEvent&) {
-  StopTimer();
-  EndModal(kFirstAnswer);
-}
+void MsgTimerDialog::OnContinue(wxCommandEvent&) { EndWith(kFirstAnswer); }
 
-void MsgTimerDialog::OnCancel(wxCommandEvent&) {
+void MsgTimerDialog::OnCancel(wxCommandEvent&) { EndWith(kSecondAnswer); }
+
+void MsgTimerDialog::Abort() { EndWith(kAbortAnswer); }
+
+void MsgTimerDialog::EndWith(int answer) {
   StopTimer();
-  EndModal(kSecondAnswer);
+  if (IsModal()) {
+    EndModal(answer);
+  } else {
+    SetReturnCode(answer);
+  }
 }
 
 void MsgTimerDialog::StopTimer() {

@@ -13,6 +13,8 @@
 namespace controller_test {
 namespace {
 
+using namespace core::request;
+
 using namespace controller;
 
 // Answers the power-state, battery-condition and wireless requests as a
@@ -101,6 +103,42 @@ TEST_F(BatteryRunTest, CancellingTheVerificationCancelsTheRun) {
   EXPECT_TRUE(PlanRequests().size() >= 3u);
 }
 
+// The verification's failures: an answer to another request, and a step
+// whose request cannot go out. Each ends in the error path with its code,
+// and the verification window goes with the state.
+TEST_F(BatteryRunTest, AFailedVerificationExchangeEndsInTheErrorPath) {
+  struct Case {
+    const char* name;
+    bool harness_gone;  // after the power-state answer
+    int error;
+  };
+  for (const Case& c : {Case{"answer to another request", false, core::status::kInvalidResponse},
+                        Case{"step not sent", true, core::status::kSendFailed}}) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    PrepareBatteryRun({{"idle", 0}, {"fatal_begin", 0}, {"checkpoint", 0}});
+    harness_.SetScript([c](const MessageData& request) -> std::optional<MessageData> {
+      if (request.GetType() == kWirelessAdapterStatus) return Answer(MessageData(kGetVersion));
+      if (request.GetType() == kGetPowerState && c.harness_gone) return std::nullopt;
+      return Laptop(request, false);
+    });
+    Start();
+    if (c.harness_gone) {
+      ASSERT_TRUE(harness_test::RunUntil([this] { return PlanRequests() == std::vector<int>({kGetPowerState}); }));
+      // The answer is on its way; the harness is gone before the first step.
+      ASSERT_TRUE(harness_.Push(*Laptop(MessageData(kGetPowerState), false)));
+      harness_.Unlink();
+    }
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kVerifyConfigStateId, kErrorStateId, kDoneStateId}),
+              owner_.states);
+    ASSERT_NE(nullptr, Window(0));
+    EXPECT_FALSE(Window(0)->alive);
+    EXPECT_EQ(0, environment_->LiveTimers());
+  }
+}
+
 TEST_F(BatteryRunTest, MainsPowerInTheFirstIterationWaitsForTheUnplug) {
   PrepareBatteryRun({{"iteration_begin", 0}, {"battery", 0}, {"idle", 0}, {"iteration_end", 0}});
   core::Settings::SetValue("iteration_count", "1", 1);
@@ -187,7 +225,7 @@ TEST_F(ControllerTest, TheReconnectStateGivesUpAfterItsAttempts) {
   WritePlan({{"reboot", 0}, {"idle", 0}, {"fatal_begin", 0}});
   PrepareProject();
   harness_.SetScript([this](const MessageData& request) {
-    if (request.GetType() == 4097) {
+    if (request.GetType() == kReboot) {
       harness_.Push(Answer(request));
       harness_.DropConnection();
       return std::optional<MessageData>();

@@ -12,6 +12,8 @@
 namespace controller_test {
 namespace {
 
+using namespace core::request;
+
 using namespace controller;
 
 const std::vector<PlanRow> kShortPlan = {{"checkpoint", 0}, {"idle", 0}, {"error_begin", 0}, {"retry", 0},
@@ -28,7 +30,7 @@ TEST_F(ControllerTest, InitAnnouncesReadyAndRunConnectsAndShakesHands) {
   EXPECT_TRUE(controller_->Run());
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kDoneStateId}), owner_.states);
-  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4110, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(std::vector<int>({kSettings, kCheckpoint, kIdle}), harness_.RequestTypes());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(0, ErrorNumber());
   EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
@@ -72,12 +74,49 @@ TEST_F(ControllerTest, AChainOfEnteredStatesIsAnnouncedInOrder) {
   EXPECT_EQ("Failed to send message data", ErrorMessage());
 }
 
+// The connected state's failures: the handshake fails or is answered by
+// another response (2004), and a battery test's power-state request cannot
+// go out (2006). Each ends in the error path.
+TEST_F(ControllerTest, HandshakeFailuresEndInTheErrorPath) {
+  struct Case {
+    const char* name;
+    std::optional<MessageData> handshake_answer;  // none: pushed, then the harness goes
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"handshake failed", Answer(MessageData(kSettings), 5), core::status::kInvalidResponse},
+      {"answer to another request", Answer(MessageData(kGetVersion)), core::status::kInvalidResponse},
+      {"power state not sent", std::nullopt, core::status::kSendFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan({{"idle", 0}, {"fatal_begin", 0}, {"checkpoint", 0}});
+    PrepareProject();
+    ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET battery_test = 1 WHERE id = 1"));
+    const std::optional<MessageData> answer = c.handshake_answer;
+    harness_.SetScript([answer](const MessageData& request) -> std::optional<MessageData> {
+      if (request.GetType() == kSettings) return answer;
+      return Answer(request);
+    });
+    Start();
+    if (!c.handshake_answer) {
+      ASSERT_TRUE(harness_test::RunUntil([this] { return harness_.RequestTypes() == std::vector<int>({kSettings}); }));
+      ASSERT_TRUE(harness_.Push(Answer(MessageData(kSettings))));
+      harness_.Unlink();
+    }
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kErrorStateId, kDoneStateId}), owner_.states);
+  }
+}
+
 TEST_F(ControllerTest, ActionNamesAreExact) {
-  EXPECT_EQ(4097, LookupActionMessageId("reboot"));
+  EXPECT_EQ(kReboot, LookupActionMessageId("reboot"));
   EXPECT_EQ(0, LookupActionMessageId("Reboot"));
-  EXPECT_EQ(0x20001, LookupActionMessageId("battery"));
+  EXPECT_EQ(core::record::kBattery, LookupActionMessageId("battery"));
   EXPECT_EQ(0, LookupActionMessageId("error_begin"));
-  EXPECT_EQ(4104, LookupActionMessageId("scenario_script"));
+  EXPECT_EQ(kScenarioScript, LookupActionMessageId("scenario_script"));
 }
 
 // Records that no state sees: log lines, status records, stray types.
@@ -143,7 +182,7 @@ TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
   PrepareProject({{"no_reboot", "1"}});
   // The harness drops the channel before it answers the reboot.
   harness_.SetScript([this](const MessageData& request) {
-    if (request.GetType() == 4097) {
+    if (request.GetType() == kReboot) {
       harness_.DropConnection();
       return std::optional<MessageData>();
     }
@@ -160,7 +199,7 @@ TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kReconnectStateId,
                               kConnectedStateId, kRunningStateId, kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({core::request::kSettings, 4097, core::request::kSettings, 4100}), harness_.RequestTypes());
+  EXPECT_EQ(std::vector<int>({kSettings, kReboot, kSettings, kIdle}), harness_.RequestTypes());
   EXPECT_EQ(0, ErrorNumber());
 }
 
@@ -184,7 +223,7 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   PrepareProject();
   harness_.SetScript([](const MessageData& request) {
     // The idle action only ends when halted.
-    if (request.GetType() == 4100) return std::optional<MessageData>();
+    if (request.GetType() == kIdle) return std::optional<MessageData>();
     if (request.GetType() == core::record::kInterruptHalt) return std::optional<MessageData>();
     return std::optional<MessageData>(Answer(request));
   });
@@ -195,10 +234,10 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   Pump();
   ASSERT_EQ(core::record::kInterruptHalt, harness_.requests.back().GetType());
   // The halted action answers.
-  ASSERT_TRUE(harness_.Push(Answer(MessageData(4100), 2012)));
+  ASSERT_TRUE(harness_.Push(Answer(MessageData(kIdle), core::status::kCancelled)));
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(core::status::kCancelled, ErrorNumber());
-  EXPECT_EQ(std::vector<int>({4100, core::record::kInterruptHalt, 4136}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kIdle, core::record::kInterruptHalt, kEnableNetwork}), PlanRequests());
 }
 
 TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {

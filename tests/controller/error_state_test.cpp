@@ -12,6 +12,8 @@
 namespace controller_test {
 namespace {
 
+using namespace core::request;
+
 using namespace controller;
 
 // A main plan whose scenario script can fail, an error plan that captures
@@ -25,7 +27,7 @@ const std::vector<PlanRow> kRetryPlan = {
 ScriptedHarness::Script FailScenario(int status, int failures) {
   auto left = std::make_shared<int>(failures);
   return [status, left](const MessageData& request) {
-    if (request.GetType() == 4101 && *left > 0) {
+    if (request.GetType() == kRunScenario && *left > 0) {
       --*left;
       return std::optional<MessageData>(Answer(request, status));
     }
@@ -41,12 +43,15 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
     const char* final_message;
   };
   const std::vector<Case> cases = {
-      {2999, "", {4132, 4136}, "ErrorState::Enter: unknown error code (2999)"},
+      {2999, "", {kRestoreSystemConfig, kEnableNetwork}, "ErrorState::Enter: unknown error code (2999)"},
       // Confirming the fatal error dialog stores the error row's message
       // (there is none here); the end of the run fills in the code's text.
-      {3000, "   ", {4111, 4136, 4140, 4132, 4136}, "Unknown Script Error"},
-      {2005, "", {4132, 4136}, "Unexpected response message"},
-      {5, "exit code 5", {4111, 4136, 4140, 4132, 4136}, "exit code 5"},
+      {3000,
+       "   ",
+       {kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork},
+       "Unknown Script Error"},
+      {2005, "", {kRestoreSystemConfig, kEnableNetwork}, "Unexpected response message"},
+      {5, "exit code 5", {kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork}, "exit code 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -56,7 +61,7 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
     PrepareProject();
     const Case this_case = c;
     harness_.SetScript([this_case](const MessageData& request) {
-      if (request.GetType() != 4100) return std::optional<MessageData>(Answer(request));
+      if (request.GetType() != kIdle) return std::optional<MessageData>(Answer(request));
       MessageData response = Answer(request, this_case.code);
       response.SetString("errormessage", this_case.message);
       return std::optional<MessageData>(response);
@@ -64,7 +69,7 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
     // The fatal error dialog of 3000 is confirmed.
     Start();
     ASSERT_TRUE(RunToEnd());
-    std::vector<int> expected = {4100};
+    std::vector<int> expected = {kIdle};
     expected.insert(expected.end(), c.plan_requests.begin(), c.plan_requests.end());
     EXPECT_EQ(expected, PlanRequests());
     EXPECT_EQ(c.code, ErrorNumber());
@@ -75,11 +80,12 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
 TEST_F(ControllerTest, AScriptErrorRetriesFromTheLastCheckpoint) {
   WritePlan(kRetryPlan);
   PrepareProject({{"max_retry", "2"}, {"retry_wait", "7"}});
-  harness_.SetScript(FailScenario(4001, 1));
+  harness_.SetScript(FailScenario(core::status::kScenarioTimeout, 1));
   environment_->answers["retry"].push_back({kResultContinue, nullptr});
   Start();
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, 4101, 4100}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRunScenario, kIdle}),
+            PlanRequests());
   EXPECT_EQ(0, ErrorNumber());
   EXPECT_EQ(1, core::State::GetInt("retry_count"));
   ASSERT_EQ(1u, environment_->shown.size());
@@ -97,16 +103,28 @@ TEST_F(ControllerTest, RetryOutcomes) {
     std::vector<int> requests;
   };
   const std::vector<Case> cases = {
-      {"retries used up", 0, kResultContinue, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
-      {"cancelled by the user", 1, kResultCancel, core::status::kCancelled, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
-      {"dialog aborted", 1, kResultAbort, 4001, {4110, 4101, 4111, 4136, 4140, 4132, 4136}},
+      {"retries used up",
+       0,
+       kResultContinue,
+       core::status::kScenarioTimeout,
+       {kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork}},
+      {"cancelled by the user",
+       1,
+       kResultCancel,
+       core::status::kCancelled,
+       {kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork}},
+      {"dialog aborted",
+       1,
+       kResultAbort,
+       core::status::kScenarioTimeout,
+       {kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
     WritePlan(kRetryPlan);
     PrepareProject({{"max_retry", std::to_string(c.max_retry)}});
-    harness_.SetScript(FailScenario(4001, 1));
+    harness_.SetScript(FailScenario(core::status::kScenarioTimeout, 1));
     environment_->answers["retry"].push_back({c.dialog_result, nullptr});
     Start();
     ASSERT_TRUE(RunToEnd());
@@ -128,10 +146,10 @@ TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
     ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(1u, environment_->shown.size());
     EXPECT_EQ(3, environment_->shown[0].second.seconds);
-    std::vector<int> expected = {4110, 4101, 4111, 4136, 4140};
+    std::vector<int> expected = {kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry};
     if (result == kResultContinue) {
-      expected.push_back(4132);
-      expected.push_back(4136);
+      expected.push_back(kRestoreSystemConfig);
+      expected.push_back(kEnableNetwork);
     }
     EXPECT_EQ(expected, PlanRequests());
     EXPECT_EQ(3001, ErrorNumber());
@@ -141,7 +159,7 @@ TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
 TEST_F(ControllerTest, ALostChannelWhileTheRetryDialogIsUpEndsTheRunOnce) {
   WritePlan(kRetryPlan);
   PrepareProject({{"max_retry", "3"}});
-  harness_.SetScript(FailScenario(4001, 1));
+  harness_.SetScript(FailScenario(core::status::kScenarioTimeout, 1));
   // While the dialog is up, the harness goes away; the nested event loop
   // delivers the LOST, which ends the run; then the dialog's count-down ends.
   environment_->answers["retry"].push_back({kResultContinue, [this] {
@@ -153,21 +171,22 @@ TEST_F(ControllerTest, ALostChannelWhileTheRetryDialogIsUpEndsTheRunOnce) {
   Pump(200);
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(kDoneStateId, controller_->GetStateId());
-  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry}), PlanRequests());
   // The retry the dialog asked for did not happen: the failure stays.
-  EXPECT_EQ(4001, ErrorNumber());
+  EXPECT_EQ(core::status::kScenarioTimeout, ErrorNumber());
   EXPECT_EQ(0, core::State::GetInt("retry_count"));
 }
 
 TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
   WritePlan(kRetryPlan);
   PrepareProject({{"max_retry", "3"}});
-  harness_.SetScript(FailScenario(4001, 1));
+  harness_.SetScript(FailScenario(core::status::kScenarioTimeout, 1));
   environment_->answers["retry"].push_back({kResultContinue, [this] { controller_->Abort(); }});
   Start();
   ASSERT_TRUE(RunToEnd());
   // Aborted: the fatal plan runs.
-  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4136, 4140, core::record::kInterruptHalt, 4132, 4136}),
+  EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry,
+                              core::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
             PlanRequests());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }
@@ -181,9 +200,10 @@ TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
     ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "
                                   "error_message) VALUES (1, 1, 0, 0, 4001, 'failed')"));
     harness_.SetScript([valid](const MessageData& request) {
-      if (request.GetType() == 4101) return std::optional<MessageData>(Answer(request, 4001));
+      if (request.GetType() == kRunScenario)
+        return std::optional<MessageData>(Answer(request, core::status::kScenarioTimeout));
       MessageData response = Answer(request);
-      if (request.GetType() == 4111) response.SetString("image", valid ? "<bitmap/>" : "<bitmap>");
+      if (request.GetType() == kScreenCapture) response.SetString("image", valid ? "<bitmap/>" : "<bitmap>");
       return std::optional<MessageData>(response);
     });
     Start();
@@ -196,16 +216,16 @@ TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
 TEST_F(ControllerTest, ARetryRowInTheFatalPlanEndsTheRun) {
   WritePlan({{"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}, {"retry", 0}, {"enablenetwork", 0}});
   PrepareProject();
-  harness_.AnswerWith(4100, 1016);
+  harness_.AnswerWith(kIdle, core::status::kBatteryUnreadable);
   Start();
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(std::vector<int>({4100, 4136, 4140}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kIdle, kEnableNetwork, kRetry}), PlanRequests());
 }
 
 TEST_F(ControllerTest, TheErrorBatchFileRunsBeforeTheDecision) {
   WritePlan(kRetryPlan);
   PrepareProject({{"max_retry", "0"}});
-  harness_.SetScript(FailScenario(4001, 1));
+  harness_.SetScript(FailScenario(core::status::kScenarioTimeout, 1));
   ASSERT_TRUE(platform::MakeDirectories(installation_->benchmark_dir() + "/Automation").ok());
   testing_support::WriteTextFile(installation_->benchmark_dir() + "/Automation/ProcessError.bat", "exit 0\n");
   Start();
@@ -220,14 +240,15 @@ TEST_F(ControllerTest, ARebootInsideTheErrorPlanResumesThatPlan) {
   PrepareProject({{"no_reboot", "1"}, {"max_retry", "1"}});
   auto failures = std::make_shared<int>(1);
   harness_.SetScript([this, failures](const MessageData& request) {
-    if (request.GetType() == 4097) {
+    if (request.GetType() == kReboot) {
       // The harness answers, closes its end and opens it again.
       harness_.Push(Answer(request));
       harness_.DropConnection();
       harness_.end()->Connect();
       return std::optional<MessageData>();
     }
-    if (request.GetType() == 4101 && (*failures)-- > 0) return std::optional<MessageData>(Answer(request, 4001));
+    if (request.GetType() == kRunScenario && (*failures)-- > 0)
+      return std::optional<MessageData>(Answer(request, core::status::kScenarioTimeout));
     return std::optional<MessageData>(Answer(request));
   });
   environment_->answers["retry"].push_back({kResultContinue, nullptr});
@@ -237,7 +258,9 @@ TEST_F(ControllerTest, ARebootInsideTheErrorPlanResumesThatPlan) {
   ASSERT_TRUE(RunToEnd());
   // After the reboot the error plan goes on with its own requests: the
   // snapshot row and the retry, then the retried script.
-  EXPECT_EQ(std::vector<int>({4110, 4101, 4111, 4097, 4139, 4140, 4101, 4100}), PlanRequests());
+  EXPECT_EQ(std::vector<int>(
+                {kCheckpoint, kRunScenario, kScreenCapture, kReboot, kRemoveSnapshot, kRetry, kRunScenario, kIdle}),
+            PlanRequests());
   EXPECT_EQ(0, ErrorNumber());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }

@@ -11,7 +11,9 @@
 
 #include "controller/run_owner.h"
 #include "controller_fixture.h"
+#include "core/database/database.h"
 #include "core/log/db_log.h"
+#include "platform/files.h"
 #include "support/test_environment.h"
 
 namespace controller_test {
@@ -105,6 +107,35 @@ TEST_F(RealHarnessTest, AnActionTheHarnessLacksEndsInTheFatalPlan) {
   const std::vector<int> announced = RunWithRealHarness();
   EXPECT_EQ(1000, ErrorNumber());
   EXPECT_NE(std::string::npos, ErrorMessage().find("not available")) << ErrorMessage();
+  EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kErrorStateId, kDoneStateId}),
+            announced);
+  EXPECT_EQ(announced, LoggedStates());
+}
+
+// The controller sets no time of its own on an action; the Harness ends a
+// scenario that outlives its time-out, and that answer ends the run.
+TEST_F(RealHarnessTest, AScriptThatNeverEndsTimesOutIntoTheErrorPath) {
+  constexpr int kHanging = 77;
+  const std::string script = installation_->benchmark_dir() + "/workloads/hang.bat";
+  ASSERT_TRUE(platform::WriteFileAtomically(script, "exec sleep 600\n").ok());
+  ASSERT_EQ(0, core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, enabled, timeout, "
+                                "calibration) VALUES (?1, 0, 'HNG', 'Hangs', 1, 1, 1000)",
+                                {core::SqlArg::Int(kHanging)}));
+  ASSERT_EQ(0, core::ExecuteSql("INSERT INTO scenario_script (scenario_id, script_type, name, executable) "
+                                "VALUES (?1, 'script', 'hang', '%BENCHMARK_DIR%/workloads/hang.bat')",
+                                {core::SqlArg::Int(kHanging)}));
+  WritePlan({{"checkpoint", 0},
+             {"scenario_script", kHanging},
+             {"idle", 0},
+             {"error_begin", 0},
+             {"retry", 0},
+             {"fatal_begin", 0},
+             {"checkpoint", 0}});
+  core::Settings::SetValue("max_retry", "0");
+  core::Project::ForgetIdBase();
+  ASSERT_EQ(1, PrepareNewRun("Real harness", {"HNG"}));
+  const std::vector<int> announced = RunWithRealHarness();
+  EXPECT_EQ(core::status::kScenarioTimeout, ErrorNumber()) << ErrorMessage();
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kErrorStateId, kDoneStateId}),
             announced);
   EXPECT_EQ(announced, LoggedStates());

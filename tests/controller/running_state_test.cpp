@@ -1,17 +1,20 @@
 // Walking the run plan: rows, iterations, the requests they become, and
 // what each kind of response leads to.
 
-#include "core/texts/message_codes.h"
 #include "controller/running_state.h"
 
 #include <gtest/gtest.h>
 
 #include "controller_fixture.h"
 #include "core/tables/scenario.h"
+#include "core/texts/message_codes.h"
+#include "platform/files.h"
 #include "system/registry_values.h"
 
 namespace controller_test {
 namespace {
+
+using namespace core::request;
 
 using namespace controller;
 
@@ -34,11 +37,11 @@ TEST_F(ControllerTest, IterationsRunBetweenIterationBeginAndEnd) {
     Start();
     ASSERT_TRUE(RunToEnd());
     // Each further pass goes on after the iteration_begin row.
-    std::vector<int> expected = {4110, 4137};
+    std::vector<int> expected = {kCheckpoint, kIterationBegin};
     for (int pass = 0; pass < c.expected_passes; ++pass) {
-      for (int type : {4101, 4101, 4101, 4138}) expected.push_back(type);
+      for (int type : {kRunScenario, kRunScenario, kRunScenario, kIterationEnd}) expected.push_back(type);
     }
-    expected.push_back(4100);
+    expected.push_back(kIdle);
     EXPECT_EQ(expected, PlanRequests());
     EXPECT_EQ(0, ErrorNumber());
     EXPECT_EQ(0, core::State::GetInt("is_iteration"));
@@ -52,7 +55,7 @@ TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
   PrepareProject({{"iteration_count", "3"}, {"conditioning_run", "1"}});
   harness_.SetScript([](const MessageData& request) {
     MessageData response = Answer(request);
-    if (request.GetType() == 4101) {
+    if (request.GetType() == kRunScenario) {
       response.SetInt("scriptcount", 7);
       response.SetDouble("projectprogress", 0.25);
     }
@@ -62,7 +65,7 @@ TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
   ASSERT_TRUE(RunToEnd());
   std::vector<MessageData> scenario_requests;
   for (const MessageData& record : harness_.requests) {
-    if (record.GetType() == 4101) scenario_requests.push_back(record);
+    if (record.GetType() == kRunScenario) scenario_requests.push_back(record);
   }
   ASSERT_EQ(4u, scenario_requests.size());
   const MessageData& first = scenario_requests[0];
@@ -109,18 +112,18 @@ TEST_F(ControllerTest, RequestVariablesFollowTheConditioningPass) {
     }
     return std::string("<none>");
   };
-  EXPECT_EQ("false", value(4123, 0, "restore"));
-  EXPECT_EQ("true", value(4123, 1, "restore"));
-  EXPECT_EQ("CMP", value(4123, 0, "group"));
-  EXPECT_EQ("true", value(4133, 0, "saveprefetch"));
-  EXPECT_EQ("false", value(4133, 1, "saveprefetch"));
-  EXPECT_EQ("0", value(4109, 0, "preidle"));
-  EXPECT_EQ("1280", value(4124, 0, "originalwidth"));
-  EXPECT_EQ("1024", value(4124, 0, "originalheight"));
-  EXPECT_EQ("1", value(4106, 0, "scenario"));
+  EXPECT_EQ("false", value(kCleanPrefetchFolder, 0, "restore"));
+  EXPECT_EQ("true", value(kCleanPrefetchFolder, 1, "restore"));
+  EXPECT_EQ("CMP", value(kCleanPrefetchFolder, 0, "group"));
+  EXPECT_EQ("true", value(kSavePrefetchFolder, 0, "saveprefetch"));
+  EXPECT_EQ("false", value(kSavePrefetchFolder, 1, "saveprefetch"));
+  EXPECT_EQ("0", value(kProcessIdleTasks, 0, "preidle"));
+  EXPECT_EQ("1280", value(kVerifySettings, 0, "originalwidth"));
+  EXPECT_EQ("1024", value(kVerifySettings, 0, "originalheight"));
+  EXPECT_EQ("1", value(kCheckSecurity, 0, "scenario"));
   // The idle row is the idle request, without variables.
   for (const MessageData& record : harness_.requests) {
-    if (record.GetType() == 4100) {
+    if (record.GetType() == kIdle) {
       EXPECT_TRUE(record.variables().empty());
     }
   }
@@ -136,14 +139,21 @@ TEST_F(ControllerTest, PlanEndsAndSkips) {
   };
   const std::vector<Case> cases = {
       {"empty plan", {}, {}, 0},
-      {"last main row before the marker", {{"idle", 0}, {"error_begin", 0}, {"idle", 0}}, {4100}, 0},
-      {"disabled scenario rows", {{"idle", 0}, {"decrypt", 9}, {"scenario_script", 9}, {"idle", 0}}, {4100, 4100}, 0},
+      {"last main row before the marker", {{"idle", 0}, {"error_begin", 0}, {"idle", 0}}, {kIdle}, 0},
+      {"disabled scenario rows", {{"idle", 0}, {"decrypt", 9}, {"scenario_script", 9}, {"idle", 0}}, {kIdle, kIdle}, 0},
       // A marker first is no action name; the fatal plan then runs.
-      {"marker first", {{"error_begin", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}}, {4136}, core::status::kInvalidMessageId},
-      {"unknown action row", {{"idle", 0}, {"bogus", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
-       {4100, 4136}, core::status::kInvalidMessageId},
-      {"error-plan name in the main plan", {{"screencapture", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
-       {4136}, core::status::kInvalidMessageId},
+      {"marker first",
+       {{"error_begin", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
+       {kEnableNetwork},
+       core::status::kInvalidMessageId},
+      {"unknown action row",
+       {{"idle", 0}, {"bogus", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
+       {kIdle, kEnableNetwork},
+       core::status::kInvalidMessageId},
+      {"error-plan name in the main plan",
+       {{"screencapture", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}},
+       {kEnableNetwork},
+       core::status::kInvalidMessageId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +195,7 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
          return m;
        },
        core::status::kInvalidResponse, "Invalid response message"},
-      {"answer to another request", [](const MessageData&) { return Answer(MessageData(4122)); },
+      {"answer to another request", [](const MessageData&) { return Answer(MessageData(kGetVersion)); },
        core::status::kUnexpectedResponse, "Unexpected response message"},
   };
   for (const Case& c : cases) {
@@ -195,7 +205,7 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
     PrepareProject();
     const auto answer = c.answer;
     harness_.SetScript([answer](const MessageData& request) {
-      if (request.GetType() == 4100) return std::optional<MessageData>(answer(request));
+      if (request.GetType() == kIdle) return std::optional<MessageData>(answer(request));
       return std::optional<MessageData>(Answer(request));
     });
     Start();
@@ -203,7 +213,7 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
     EXPECT_EQ(c.error, ErrorNumber());
     EXPECT_EQ(c.message, ErrorMessage());
     // Fatal codes run the fatal plan; 1010 too (1000 to 2999).
-    EXPECT_EQ(std::vector<int>({4110, 4100, 4136}), PlanRequests());
+    EXPECT_EQ(std::vector<int>({kCheckpoint, kIdle, kEnableNetwork}), PlanRequests());
     // The project table is still there, its row intact.
     EXPECT_EQ("Test project", core::Project::GetName(1));
   }
@@ -236,7 +246,7 @@ TEST_F(ControllerTest, RebootsInOneRunAreBounded) {
   Start();
   ASSERT_TRUE(RunToEnd());
   // The main plan's reboot is refused; the fatal plan skips its own.
-  EXPECT_EQ(std::vector<int>({4100, 4136}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kIdle, kEnableNetwork}), PlanRequests());
   EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
   EXPECT_EQ("Too many reboots in one run", ErrorMessage());
 }
@@ -259,7 +269,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kBatteryStateId, kRunningStateId,
                               kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({core::record::kBattery, 4100}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({core::record::kBattery, kIdle}), PlanRequests());
   EXPECT_DOUBLE_EQ(0.8, controller_->GetBatteryPercent());
   // 80 % is above the threshold of 50 %: the run did not count as completed
   // before it really ended.
@@ -291,7 +301,7 @@ TEST_F(ControllerTest, ATolerancePossibleShutdownTimesOutIntoTheErrorPath) {
              {"restoresystemconfig", 0}});
   PrepareProject({{"battery_run", "1"}});
   harness_.SetScript([](const MessageData& request) {
-    if (request.GetType() == 4101) return std::optional<MessageData>();
+    if (request.GetType() == kRunScenario) return std::optional<MessageData>();
     return std::optional<MessageData>(Answer(request));
   });
   Start();
@@ -299,7 +309,7 @@ TEST_F(ControllerTest, ATolerancePossibleShutdownTimesOutIntoTheErrorPath) {
   // A battery test from here on (its checks before the plan are not at
   // issue here).
   ASSERT_EQ(0, core::ExecuteSql("UPDATE project SET battery_test = 1 WHERE id = 1"));
-  ASSERT_TRUE(harness_.Push(Answer(MessageData(4101), 0x40000005)));
+  ASSERT_TRUE(harness_.Push(Answer(MessageData(kRunScenario), 0x40000005)));
   ASSERT_TRUE(harness_test::RunUntil([this] { return environment_->RunningTimer(kShutdownTimerId) != nullptr; }));
   EXPECT_EQ(120000, environment_->RunningTimer(kShutdownTimerId)->ms);
   EXPECT_EQ(0, ErrorNumber());
@@ -308,7 +318,7 @@ TEST_F(ControllerTest, ATolerancePossibleShutdownTimesOutIntoTheErrorPath) {
   ASSERT_TRUE(RunToEnd());
   // The tolerated failure stands: the run is not a success.
   EXPECT_EQ(0x40000005, ErrorNumber());
-  EXPECT_EQ(std::vector<int>({4101, 4136}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kRunScenario, kEnableNetwork}), PlanRequests());
 }
 
 TEST_F(ControllerTest, TheShutdownTimeOutActsOnlyInTheRunningState) {
@@ -325,33 +335,58 @@ TEST_F(ControllerTest, TheShutdownTimeOutActsOnlyInTheRunningState) {
   EXPECT_EQ(0, ErrorNumber());
 }
 
+// The stored description goes through the system description reader's
+// minimum check (the environment's own): a whole description passes; one
+// that lacks an item, or holds nothing, asks the user.
 TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
-  WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
-  for (bool valid : {true, false}) {
-    SCOPED_TRACE(valid);
+  std::string whole;
+  ASSERT_TRUE(
+      platform::ReadFile(testing_support::SourceDir() + "/tests/system/description/fixtures/description.xml", &whole)
+          .ok());
+  const std::string bios = "<Item>BIOS Version/Date</Item>";
+  ASSERT_NE(std::string::npos, whole.find(bios));
+  std::string without_bios = whole;
+  without_bios.replace(without_bios.find(bios), bios.size(), "<Item>BIOS</Item>");
+  struct Case {
+    const char* name;
+    std::string description;
+    int answer;  // to the prompt, when it comes
+    bool prompted;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"whole description", whole, kResultCancel, false, 0},
+      {"no BIOS item, the user exits", without_bios, kResultCancel, true, core::status::kMinimumSystemInformation},
+      {"nothing in it, the user goes on", "<MsInfo><Category name=\"System\"/></MsInfo>", kResultContinue, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Restart();
     WritePlan({{"systeminfo", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
     PrepareProject();
-    environment_->system_information_valid = valid;
-    environment_->answers["sysinfo"].push_back({kResultCancel, nullptr});
-    harness_.SetScript([](const MessageData& request) {
+    environment_->answers["sysinfo"].push_back({c.answer, nullptr});
+    const std::string description = c.description;
+    harness_.SetScript([description](const MessageData& request) {
       MessageData response = Answer(request);
-      if (request.GetType() == 4126) response.SetString("doc", "<MsInfo><Category name=\"System\"/></MsInfo>");
+      if (request.GetType() == kGetSystemDescription) response.SetString("doc", description);
       return std::optional<MessageData>(response);
     });
     Start();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ("1920 x 1080", core::Settings::GetValue("screen_resolution", 1));
-    testing_support::ProcessResult stored = installation_->Sqlcipher("SELECT count(*) FROM sysinfo WHERE project_id = 1;");
-    EXPECT_NE(std::string::npos, stored.output.find("1"));
-    if (valid) {
-      EXPECT_EQ(0, ErrorNumber());
-      EXPECT_TRUE(environment_->shown.empty());
-    } else {
-      EXPECT_EQ(core::status::kMinimumSystemInformation, ErrorNumber());
-      EXPECT_FALSE(core::Settings::GetBool("sysinfo_valid", 1));
-      ASSERT_EQ(1u, environment_->shown.size());
+    testing_support::ProcessResult stored =
+        installation_->Sqlcipher("SELECT count(*) FROM sysinfo WHERE project_id = 1;");
+    EXPECT_NE(std::string::npos, ("\n" + stored.output).find("\n1\n")) << stored.output;
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(!c.prompted, core::Settings::GetBool("sysinfo_valid", 1));
+    ASSERT_EQ(c.prompted ? 1u : 0u, environment_->shown.size());
+    if (c.prompted) {
       EXPECT_EQ(180, environment_->shown[0].second.seconds);
+      EXPECT_EQ("System Information Not Valid\n", environment_->shown[0].second.title);
+    }
+    // The user who goes on finishes the run's plan.
+    if (c.error == 0) {
+      EXPECT_EQ(std::vector<int>({kGetSystemDescription, kIdle}), PlanRequests());
     }
   }
 }

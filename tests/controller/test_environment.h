@@ -159,12 +159,10 @@ class TestEnvironment : public controller::ControllerEnvironment {
     *width = 1920;
     *height = 1080;
   }
-  bool HasValidMinimumSystemInformation(const core::Xml2Document&) override { return system_information_valid; }
 
   std::map<std::string, std::deque<DialogAnswer>> answers;  // by dialog kind
   std::vector<std::pair<std::string, CountdownTexts>> shown;
   std::vector<std::string> batch_files;
-  bool system_information_valid = true;
 
  private:
   int Show(const std::string& kind, const CountdownTexts& texts) {

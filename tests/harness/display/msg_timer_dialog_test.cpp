@@ -108,6 +108,50 @@ TEST(MsgTimerDialogTest, ButtonsAndCloseBoxAnswerAtOnce) {
   }
 }
 
+// Abort ends a shown dialog with 5115 and stops its count-down; a dialog
+// aborted before it is shown keeps 5115 as its answer.
+TEST(MsgTimerDialogTest, AbortEndsTheDialogFromOutside) {
+  ScopedEnv slow("VANTREL_TIME_SCALE", "0.01");
+  std::unique_ptr<MsgTimerDialog> shown(Make(180, 4));
+  DuringModal abort([&] {
+    if (!shown->IsModal()) return false;
+    shown->Abort();
+    return true;
+  });
+  EXPECT_EQ(shown->ShowModal(), MsgTimerDialog::kAbortAnswer);
+  EXPECT_EQ(shown->GetRemainingSeconds(), 180);
+  std::unique_ptr<MsgTimerDialog> unshown(Make(180, 4));
+  unshown->Abort();
+  EXPECT_EQ(unshown->GetReturnCode(), MsgTimerDialog::kAbortAnswer);
+}
+
+// Without a second label the dialog has one button; the look names the
+// window and sets its picture and text.
+TEST(MsgTimerDialogTest, OneButtonDialogWithALookOfItsOwn) {
+  ScopedEnv fast("VANTREL_TIME_SCALE", "1000");
+  MsgTimerDialog::Look look;
+  look.window_name = "FatalErrorDialog";
+  look.picture = wxART_ERROR;
+  look.bold_text = true;
+  std::unique_ptr<MsgTimerDialog> dialog(
+      new MsgTimerDialog(nullptr, "Vantrel 25", "Script failed", "Rebooting", 2, "Ok", "", 4, 1, look));
+  EXPECT_EQ(dialog->GetName(), "FatalErrorDialog");
+  ASSERT_NE(dialog->FindWindow(MsgTimerDialog::kFirstButtonId), nullptr);
+  EXPECT_EQ(dialog->FindWindow(MsgTimerDialog::kSecondButtonId), nullptr);
+  EXPECT_EQ(dialog->GetText(), "Script failed\n\nRebooting in 2 seconds");
+  EXPECT_EQ(dialog->ShowModal(), MsgTimerDialog::kFirstAnswer);
+  EXPECT_EQ(dialog->GetRemainingSeconds(), -1);
+  // Its close box still answers the second answer.
+  std::unique_ptr<MsgTimerDialog> closed(
+      new MsgTimerDialog(nullptr, "Vantrel 25", "Script failed", "Rebooting", 600, "Ok", "", 4, 1, look));
+  DuringModal close([&] {
+    if (!closed->IsModal()) return false;
+    closed->Close();
+    return true;
+  });
+  EXPECT_EQ(closed->ShowModal(), MsgTimerDialog::kSecondAnswer);
+}
+
 TEST(MsgTimerDialogTest, ScreenshotShowsTheDialogAsLargeAsItsContent) {
   // No tick changes the text (and so the size) while the test looks.
   ScopedEnv slow("VANTREL_TIME_SCALE", "0.01");

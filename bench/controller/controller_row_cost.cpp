@@ -1,0 +1,132 @@
+// The run controller's own cost per plan row. Ours: the controller walks a
+// plan of idle rows over the channel to a real Harness (each row: the row
+// read, its request built and sent, the idle action's answer taken, the run
+// state stored, the next row found), timed from the running state's entry to
+// the done state's. The floor: the same idle request sent straight to a
+// Harness made by ConnectNewHarness, as often as the plan has rows, one at a
+// time, each answer waited for. Both run on the same event loop, pumped the
+// same way, with the same log level.
+//
+// Each run checks itself: the controller's run ends completed without an
+// error, having sent one idle request per row (the Harness reports each idle
+// action's status once); every bare answer is a successful idle response.
+// Goal (release build): within 2x of the floor.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_app.h"
+#include "bench_installation.h"
+#include "controller/controller.h"
+#include "controller/controller_events.h"
+#include "controller/controller_ids.h"
+#include "controller/run_owner.h"
+#include "core/database/database.h"
+#include "core/tables/project.h"
+#include "core/tables/state.h"
+#include "harness/status_event.h"
+#include "interleaved_runs.h"
+
+namespace {
+
+using bench::Check;
+
+constexpr int kRows = 300;        // idle rows per plan
+constexpr int kPlaceWrites = 50;  // per measure of the bare state write
+
+// Replaces the run plan with `rows` idle rows.
+void WriteIdlePlan(int rows) {
+  Check(core::ExecuteSql("DELETE FROM aggregation") == 0, "cannot clear the run plan");
+  for (int id = 1; id <= rows; ++id) {
+    Check(core::ExecuteSql("INSERT INTO aggregation (id, type, scenario_id) VALUES (?1, 'idle', 0)",
+                           {core::SqlArg::Int(id)}) == 0,
+          "cannot write the run plan");
+  }
+}
+
+// Stands in for the application: times the rows between the running and
+// the done state's announcements and counts the idle actions' reports.
+class RunClock : public wxEvtHandler {
+ public:
+  RunClock() {
+    Bind(controller::EVT_STATE_CHANGED, [this](controller::StateChangedEvent& event) {
+      if (event.GetState() == controller::kRunningStateId && running_at_ == 0.0) running_at_ = Now();
+      if (event.GetState() == controller::kDoneStateId) done_at_ = Now();
+    });
+    Bind(controller::EVT_CONTROLLER_DONE,
+         [this](controller::ControllerDoneEvent& event) { result = event.GetResult(); });
+    Bind(harness::EVT_STATUS, [this](harness::StatusEvent&) { ++statuses; });
+  }
+  void Reset() {
+    running_at_ = done_at_ = 0.0;
+    result = statuses = 0;
+  }
+  double RowSeconds() const { return done_at_ - running_at_; }
+  int result = 0;
+  int statuses = 0;
+
+ private:
+  static double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  double running_at_ = 0.0;
+  double done_at_ = 0.0;
+};
+
+// One whole run of the plan by a new controller over a new Harness; the
+// seconds its rows took.
+double ControllerRun(RunClock* clock) {
+  const int project_id = controller::PrepareNewRun("Bench", {});
+  Check(project_id > 0, "cannot prepare the run");
+  clock->Reset();
+  controller::Controller controller(clock);
+  harness::HarnessConnection connection = harness::ConnectNewHarness(&controller, false);
+  controller.SetChannel(connection.controller_end.release());
+  Check(controller.Init() && controller.Run(), "the controller did not start");
+  while (clock->result == 0) ToolkitSession::Pump();
+  Check(clock->result == controller::kRunCompleted, "the run did not complete");
+  Check(core::Project::GetErrorNumber(project_id) == 0,
+        "the run ended with error " + std::to_string(core::Project::GetErrorNumber(project_id)));
+  Check(core::State::GetInt("aggregation_id") == kRows, "the run did not reach the last row");
+  Check(clock->statuses == kRows,
+        "the Harness ran " + std::to_string(clock->statuses) + " idle actions for " + std::to_string(kRows) + " rows");
+  return clock->RowSeconds();
+}
+
+// Seconds for `count` writes of the run's place, each durable on its own as
+// the row's is: the part of a row's cost that the database's journal sets.
+double PlaceWrites(int count) {
+  const int place = core::State::GetInt("aggregation_id");
+  const double seconds = bench::WallSeconds([&] {
+    for (int i = 0; i < count; ++i) Check(core::State::SetInt("aggregation_id", place) == 0, "cannot write the state");
+  });
+  Check(core::State::GetInt("aggregation_id") == place, "the state write changed the run's place");
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ToolkitSession session(argc, argv);
+  Check(session.ok(), "the toolkit did not start");
+  const BenchInstallation installation("controller-bench");
+  WriteIdlePlan(kRows);
+
+  RunClock clock;
+  ResponseCounter counter;
+  harness::HarnessConnection bare = harness::ConnectNewHarness(&counter);
+  const harness::MessageData idle(core::request::kIdle);
+
+  std::printf("%d idle rows per run, %d pairs after one warm-up pair; times per row\n", kRows, bench::kPairs);
+  bench::Pairs pairs = bench::Interleave([&] { return ControllerRun(&clock); },
+                                         [&] { return RoundTrips(&counter, bare.controller_end.get(), idle, kRows); });
+  bench::ReportRatio("controller row vs bare round trip", pairs, 2.0, "us", 1e6 / kRows);
+  // What the rows cost beyond the round trip, next to the one durable write
+  // each row must make (the run's place, read back after a restart).
+  std::vector<double> writes;
+  for (int i = 0; i < bench::kPairs; ++i) writes.push_back(PlaceWrites(kPlaceWrites) / kPlaceWrites);
+  std::printf("controller's own cost per row %.3f ms; of it one durable run-state write: median %.3f ms\n",
+              1e3 * (pairs.MedianOurs() - pairs.MedianFloor()) / kRows, 1e3 * bench::Median(writes));
+  return 0;
+}
