@@ -21,9 +21,12 @@
 #include "harness/actions/action_screen_capture.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
+#include "harness/actions/action_system_description.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_ui_mode.h"
 #include "harness/actions/action_unavailable.h"
 #include "harness/actions/action_verify_settings.h"
+#include "harness/actions/action_volume_check.h"
 #include "harness/actions/action_wireless_adapter.h"
 
 namespace harness {
@@ -59,7 +62,7 @@ constexpr Entry kActions[] = {
     {kSleep, "ActionSleep", Make<ActionSleep>},
     {kIdle, "ActionIdle", Make<ActionIdle>},
     {kRunScenario, "ActionRunScenario", Make<ActionRunScenario>},
-    {kSetUiMode, "ActionSetUIMode", nullptr},
+    {kSetUiMode, "ActionSetUIMode", Make<ActionSetUIMode>},
     {kCheckSecurity, "ActionCheckSecurity", Make<ActionCheckSecurity>},
     {kDecrypt, "ActionDecrypt", Make<ActionDecrypt>},
     {kEncrypt, "ActionEncrypt", Make<ActionEncrypt>},
@@ -79,11 +82,11 @@ constexpr Entry kActions[] = {
     {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
     {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
     {kVerifySettings, "ActionVerifySettings", Make<ActionVerifySettings>},
-    {kGetSystemDescription, "ActionGetSystemDescription", nullptr},
+    {kGetSystemDescription, "ActionGetSystemDescription", Make<ActionGetSystemDescription>},
     {kGetPowerState, "ActionGetPowerState", Make<ActionGetPowerState>},
     {kGetBatteryCondition, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
     {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
-    {kVolumeCheck, "ActionVolumeCheck", nullptr},
+    {kVolumeCheck, "ActionVolumeCheck", Make<ActionVolumeCheck>},
     {kRunSystemConfig, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
     {kRestoreSystemConfig, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
     {kSavePrefetchFolder, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},

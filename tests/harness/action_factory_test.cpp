@@ -29,8 +29,11 @@
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_system_description.h"
+#include "harness/actions/action_ui_mode.h"
 #include "harness/actions/action_unavailable.h"
 #include "harness/actions/action_verify_settings.h"
+#include "harness/actions/action_volume_check.h"
 #include "harness/actions/action_wireless_adapter.h"
 #include "platform/clock.h"
 #include "support/test_installation.h"
@@ -60,7 +63,8 @@ std::string ClassOf(const Action& action) {
       KNOWN(ActionCleanPrefetchFolder),    KNOWN(ActionGetPowerState),         KNOWN(ActionGetBatteryCondition),
       KNOWN(ActionRunSystemConfig),        KNOWN(ActionRestoreSystemConfig),   KNOWN(ActionSavePrefetchFolder),
       KNOWN(ActionConfigureNetwork),       KNOWN(ActionDisableNetwork),        KNOWN(ActionEnableNetwork),
-      KNOWN(ActionRemoveSnapshot),         KNOWN(ActionWirelessAdapterStatus),
+      KNOWN(ActionRemoveSnapshot),         KNOWN(ActionWirelessAdapterStatus), KNOWN(ActionGetSystemDescription),
+      KNOWN(ActionSetUIMode),              KNOWN(ActionVolumeCheck),
 #undef KNOWN
       {typeid(ActionCheckSecurity), "ActionCheckSecurity"},
       {typeid(ActionDecrypt), "ActionDecrypt"},
@@ -83,7 +87,7 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {core::request::kIdle, "ActionIdle"},
       {core::request::kRunScenario, "ActionRunScenario"},
       {core::request::kScenarioInitialize, "ActionInvalid"},  // travels as kRunScenario
-      {core::request::kSetUiMode, "unavailable:ActionSetUIMode"},
+      {core::request::kSetUiMode, "ActionSetUIMode"},
       {core::request::kScenarioScript, "ActionInvalid"},  // "scenario_script"
       {core::request::kScenarioVerify, "ActionInvalid"},  // "scenario_verify"
       {core::request::kCheckSecurity, "ActionCheckSecurity"},
@@ -106,11 +110,11 @@ TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
       {core::request::kCleanPrefetchFolder, "ActionCleanPrefetchFolder"},
       {core::request::kVerifySettings, "ActionVerifySettings"},
       {core::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
-      {core::request::kGetSystemDescription, "unavailable:ActionGetSystemDescription"},
+      {core::request::kGetSystemDescription, "ActionGetSystemDescription"},
       {core::request::kGetPowerState, "ActionGetPowerState"},
       {core::request::kGetBatteryCondition, "ActionGetBatteryCondition"},
       {core::request::kWirelessAdapterStatus, "ActionWirelessAdapterStatus"},
-      {core::request::kVolumeCheck, "unavailable:ActionVolumeCheck"},
+      {core::request::kVolumeCheck, "ActionVolumeCheck"},
       {core::request::kRunSystemConfig, "ActionRunSystemConfig"},
       {core::request::kRestoreSystemConfig, "ActionRestoreSystemConfig"},
       {core::request::kSavePrefetchFolder, "ActionSavePrefetchFolder"},

@@ -1,10 +1,17 @@
-// The actions that change the emulated machine (power time-outs, battery and
-// power state, system configuration, prefetch folder, idle tasks, network),
-// each driven through the Harness as the run controller drives it.
+// The actions that read or change the emulated machine (power time-outs,
+// battery and power state, system configuration, prefetch folder, idle tasks,
+// network, the wireless and volume checks, the system description and the
+// user-interface mode), each driven through the Harness as the run
+// controller drives it.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <wx/timer.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +20,8 @@
 #include "core/database/database.h"
 #include "core/texts/message_codes.h"
 #include "event_loop.h"
+#include "install_msinfo.h"
+#include "platform/child_process.h"
 #include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/machine_settings.h"
@@ -337,6 +346,9 @@ TEST_F(MachineActionsTest, WirelessAdapterCheck) {
       {"not associated",
        "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t0\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1022", "",
        ""},
+      {"adapter disabled",
+       "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t0\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.1", "1022", "",
+       ""},
       {"gateway is the adapter itself",
        "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0\t10.0.0.5", "1023", "",
        ""},
@@ -354,6 +366,192 @@ TEST_F(MachineActionsTest, WirelessAdapterCheck) {
     EXPECT_EQ(Text(response, "ipaddress"), c.address);
     EXPECT_EQ(Text(response, "gateway"), c.gateway);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An XPath expression's value over an XML text, by xmllint.
+std::string XPathOf(const std::string& xml, const std::string& expression) {
+  testing_support::ProcessResult r = testing_support::RunProcess({"xmllint", "--xpath", expression, "-"}, xml);
+  if (r.exit_code != 0) return "<xmllint failed: " + r.errors + ">";
+  while (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
+  return r.output;
+}
+
+TEST_F(MachineActionsTest, VolumeCheckFindsTheLabelAsGiven) {
+  const std::string wmi = Machine() + "/windows/wmi";
+  testing_support::WriteTextFile(wmi, testing_support::ReadTextFile(wmi) +
+                                          "\n[ROOT\\CIMV2 Win32_Volume]\nDeviceID = string:\\\\?\\Volume{1}\\\n"
+                                          "Label = string:WORKLOAD_DISC\n"
+                                          "\n[ROOT\\CIMV2 Win32_Volume]\nDeviceID = string:\\\\?\\Volume{2}\\\n"
+                                          "Label = string:it's \"x\" \\ y\n"
+                                          "\n[ROOT\\CIMV2 Win32_Volume]\nDeviceID = string:\\\\?\\Volume{3}\\\n"
+                                          "Label = null\n");
+  const std::string before = Dump();
+  struct Case {
+    const char* what;
+    const char* label;  // null: no "label" in the request
+    const char* finding;
+  } const cases[] = {
+      {"present", "WORKLOAD_DISC", "0"},
+      {"case does not matter", "workload_disc", "0"},
+      {"quotes and a backslash, verbatim", "it's \"x\" \\ y", "0"},
+      {"absent", "OTHER_DISC", "1025"},
+      {"a text that would widen the query", "x' OR Label <> '", "1025"},
+      {"empty: a volume without a label does not count", "", "1025"},
+      {"no label in the request", nullptr, "1025"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> values;
+    if (c.label != nullptr) values["label"] = c.label;
+    MessageData response = Ask(request::kVolumeCheck, values);
+    EXPECT_EQ(Text(response, "status"), "0");
+    EXPECT_EQ(Text(response, "volumestatus"), c.finding);
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(MachineActionsTest, SystemDescriptionRequest) {
+  ASSERT_TRUE(msinfo::RegisterSystemInformationTool(testing_support::BinDir(), Machine()).ok());
+  const std::string before = Dump();
+  struct Case {
+    const char* what;
+    const char* tool_mode;
+    const char* nosysinfo;
+    const char* status, *error;
+    const char* expression, *value;  // null: no document
+  } const cases[] = {
+      {"only the root", "", "true", "0", "<missing>", "count(/MsInfo/*)", "0"},
+      {"whole description, with the active power plan", "", "false", "0", "<missing>",
+       "string(/MsInfo/PowerPolicy/Active)", "Balanced"},
+      {"a report that never parses", "mode=never_valid\n", "false", "2019",
+       "Failed to obtain system hardware information", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WriteTextFile(Machine() + "/windows/msinfo_test", c.tool_mode);
+    MessageData response = Ask(request::kGetSystemDescription, {{"nosysinfo", c.nosysinfo}});
+    EXPECT_EQ(Text(response, "status"), c.status);
+    EXPECT_EQ(Text(response, "errormessage"), c.error);
+    const std::string doc = Text(response, "doc");
+    if (c.expression == nullptr) {
+      EXPECT_EQ(doc, "");
+      continue;
+    }
+    EXPECT_EQ(XPathOf(doc, "name(/*)"), "MsInfo");
+    EXPECT_EQ(XPathOf(doc, c.expression), c.value);
+  }
+  EXPECT_EQ(Dump(), before);
+}
+
+// The processes of the stand-in tool that this process started and that
+// still run.
+std::vector<int> OwnToolProcesses() {
+  std::vector<int> pids;
+  std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+  while (dirent* item = proc ? readdir(proc.get()) : nullptr) {
+    const std::string entry = item->d_name;
+    if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = testing_support::ReadTextFile("/proc/" + entry + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2 || parent != getpid() || state == 'Z')
+      continue;
+    const std::string command = testing_support::ReadTextFile("/proc/" + entry + "/cmdline");
+    const std::string program = command.substr(0, command.find('\0'));
+    if (program.size() >= strlen(msinfo::kToolFileName) &&
+        program.compare(program.size() - strlen(msinfo::kToolFileName), std::string::npos, msinfo::kToolFileName) == 0)
+      pids.push_back(std::stoi(entry));
+  }
+  return pids;
+}
+
+bool IsRunning(int pid) {
+  for (int p : OwnToolProcesses()) {
+    if (p == pid) return true;
+  }
+  return false;
+}
+
+// Sends the halt as soon as a tool other than `bystander` runs.
+class HaltWhenToolRuns : public wxTimer {
+ public:
+  HaltWhenToolRuns(int bystander, std::function<void(int pid)> halt) : bystander_(bystander), halt_(std::move(halt)) {}
+  void Notify() override {
+    for (int pid : OwnToolProcesses()) {
+      if (pid == bystander_) continue;
+      Stop();
+      halt_(pid);
+      return;
+    }
+  }
+
+ private:
+  int bystander_;
+  std::function<void(int)> halt_;
+};
+
+TEST_F(MachineActionsTest, HaltEndsOnlyTheSystemInformationToolTheRequestStarted) {
+  // Real time: the tool's wait bound must not be what ends it.
+  ScopedEnv real_time("VANTREL_TIME_SCALE", "1");
+  ASSERT_TRUE(msinfo::RegisterSystemInformationTool(testing_support::BinDir(), Machine()).ok());
+  testing_support::WriteTextFile(Machine() + "/windows/msinfo_test", "mode=delay\ndelay_ms=120000\n");
+  // A tool of the same name that the request did not start.
+  platform::ChildProcess bystander;
+  ASSERT_TRUE(bystander
+                  .Start({testing_support::BinDir() + "/" + msinfo::kToolFileName, "/nfo", installation_.dir() + "/other.nfo"},
+                         std::string(), [](int, int) {})
+                  .ok());
+  int halted = 0;
+  HaltWhenToolRuns halter(bystander.pid(), [&](int pid) {
+    halted = pid;
+    run_.Request(MessageData(record::kInterruptHalt));
+  });
+  halter.Start(20);
+  MessageData response = Ask(request::kGetSystemDescription);
+  EXPECT_EQ(Text(response, "status"), "2012");
+  EXPECT_EQ(Text(response, "doc"), "");
+  ASSERT_GT(halted, 0);
+  EXPECT_TRUE(RunUntil([&] { return !IsRunning(halted); }));
+  EXPECT_TRUE(IsRunning(bystander.pid()));
+  EXPECT_TRUE(bystander.Kill().ok());
+}
+
+TEST_F(MachineActionsTest, UiModeRecordsTheThemeStateAndGoesDarkOnlyWhenAsked) {
+  ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
+  Sql("INSERT INTO project (id, name) VALUES (7, 'P');");
+  Sql("UPDATE state SET value = '7' WHERE key = 'project_id';");
+  Sql("INSERT INTO sysconfig (id, project_id, name, priority, status) VALUES (6, 7, 'EnableDarkMode', 'Optional', 0);");
+  Sql("INSERT INTO sysinfo (project_id, language, xml) VALUES "
+      "(7, 'english', CAST('<MsInfo><Metadata><Version>8.0</Version></Metadata></MsInfo>' AS BLOB));");
+  auto stored = [&] { return installation_.Sqlcipher("SELECT CAST(xml AS TEXT) FROM sysinfo WHERE project_id = 7;").output; };
+
+  // Not asked for: nothing is written, and the light state is recorded.
+  const std::string before = Dump();
+  EXPECT_EQ(Text(Ask(request::kSetUiMode), "status"), "0");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(XPathOf(stored(), "string(/MsInfo/DarkMode/State)"), "Disabled/Disabled");
+  EXPECT_EQ(XPathOf(stored(), "string(/MsInfo/Metadata/Version)"), "8.0");
+
+  // Asked for: dark everywhere, recorded in a second section after the first.
+  Sql("UPDATE sysconfig SET status = 1 WHERE id = 6 AND project_id = 7;");
+  EXPECT_EQ(Text(Ask(request::kSetUiMode), "status"), "0");
+  EXPECT_NE(Dump(), before);
+  EXPECT_EQ(XPathOf(stored(), "count(/MsInfo/DarkMode)"), "2");
+  EXPECT_EQ(XPathOf(stored(), "string(/MsInfo/DarkMode[2]/State)"), "Enabled/Enabled");
+  EXPECT_EQ(XPathOf(stored(), "string(/MsInfo/DarkMode[2]/AcrobatUsesDarkTheme)"), "True");
+  EXPECT_EQ(XPathOf(stored(), "string(/MsInfo/DarkMode[2]/OfficeUsesDarkTheme)"), "True");
+
+  // A stored description that does not parse is left as it is.
+  Sql("UPDATE sysinfo SET xml = CAST('<MsInfo><Metadata>' AS BLOB) WHERE project_id = 7;");
+  const std::string damaged = stored();
+  EXPECT_EQ(Text(Ask(request::kSetUiMode), "status"), "0");
+  EXPECT_EQ(stored(), damaged);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ constexpr int kNoBattery = 2013;
 constexpr int kAcInLaterIteration = 2016;
 constexpr int kRegistryWriteFailed = 2017;
 constexpr int kUnexpectedReboot = 2018;
+constexpr int kNoSystemDescription = 2019;
 constexpr int kScoreFailed = 2020;
 constexpr int kMinimumSystemInformation = 2022;
 constexpr int kScenarioTimeout = 4001;

@@ -7,6 +7,7 @@
 #include "core/translation/language.h"
 #include "platform/network_interfaces.h"
 #include "platform/text.h"
+#include "system/wmi/wmi.h"
 
 namespace harness {
 namespace {
@@ -24,30 +25,26 @@ bool FirstGuid(const std::string& text, std::string* guid) {
   return found;
 }
 
-// What the adapter queries by GUID answer (NetConnectionStatus, NetEnabled,
-// the first IPAddress and DefaultIPGateway). They read the emulated network
-// directly until the WMI client serves Win32_NetworkAdapter here; an adapter
-// that is not found reads as empty values, as a failed query does.
+// What WMI knows of the adapter: NetConnectionStatus, NetEnabled, and the
+// first IPAddress and DefaultIPGateway of its configuration. A failed
+// connection or query reads as empty values.
 struct AdapterFacts {
-  bool found = false;
-  bool connected = false;
-  bool enabled = false;
+  std::string connection_status;
+  std::string enabled;
   std::string address;
   std::string gateway;
 };
 
 AdapterFacts LookUpAdapter(const std::string& guid) {
   AdapterFacts facts;
-  std::vector<platform::NetworkInterface> all;
-  platform::NetworkInterfaces().List(&all);
-  for (const platform::NetworkInterface& n : all) {
-    if (!platform::EqualsIgnoringAsciiCase(n.guid, guid)) continue;
-    facts.found = true;
-    facts.connected = n.connected;
-    facts.enabled = n.enabled;
-    if (!n.CurrentAddresses().empty()) facts.address = n.CurrentAddresses().front().address;
-    if (!n.CurrentGateways().empty()) facts.gateway = n.CurrentGateways().front();
-  }
+  sys::WMI wmi(platform::kCimv2Namespace);
+  const std::string id = sys::WmiQuoteLiteral("{" + guid + "}");
+  wmi.ExecQuery("SELECT * FROM Win32_NetWorkAdapter WHERE GUID=" + id);
+  facts.connection_status = wmi.GetValue("NetConnectionStatus");
+  facts.enabled = wmi.GetValue("NetEnabled");
+  wmi.ExecQuery("SELECT * FROM Win32_NetWorkAdapterConfiguration WHERE SettingID=" + id);
+  facts.gateway = wmi.GetValue("DefaultIPGateway");
+  facts.address = wmi.GetValue("IPAddress");
   return facts;
 }
 
@@ -80,7 +77,7 @@ int ActionWirelessAdapterStatus::CheckAdapter() {
     return core::status::kNoWirelessAdapter;
   }
   const AdapterFacts facts = LookUpAdapter(guid);
-  if (facts.found && (!facts.connected || !facts.enabled)) return core::status::kWirelessNotConnected;
+  if (facts.connection_status == "7" || facts.enabled == "false") return core::status::kWirelessNotConnected;
   if (facts.gateway.empty() || facts.gateway == facts.address) return core::status::kWirelessBadGateway;
   // The gateway becomes one argument of ping, and only when it is an address.
   if (!platform::IsIpAddress(facts.gateway)) return core::status::kWirelessBadGateway;

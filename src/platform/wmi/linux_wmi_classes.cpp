@@ -4,6 +4,7 @@
 #include "platform/linux_facts/block_devices.h"
 #include "platform/linux_facts/network_interfaces.h"
 #include "platform/text.h"
+#include "platform/wmi/emulated_network_classes.h"
 #include "platform/windows_identity.h"
 
 namespace platform {
@@ -30,10 +31,10 @@ const std::vector<ClassEntry>& Classes() {
        {"DeviceID", "DriveLetter", "ConversionStatus", "EncryptionMethod", "ProtectionStatus", "VolumeType"}},
       {kCimv2Namespace, "Win32_NetworkAdapter", LinuxClass::kNetworkAdapter,
        {"Name", "NetConnectionID", "Description", "GUID", "Index", "InterfaceIndex", "MACAddress", "AdapterType",
-        "NetEnabled", "PhysicalAdapter", "Speed", "ServiceName"}},
+        "NetEnabled", "NetConnectionStatus", "PhysicalAdapter", "Speed", "ServiceName"}},
       {kCimv2Namespace, "Win32_NetworkAdapterConfiguration", LinuxClass::kAdapterConfiguration,
        {"Index", "InterfaceIndex", "Description", "SettingID", "MACAddress", "IPEnabled", "IPAddress", "IPSubnet",
-        "DHCPEnabled"}},
+        "DefaultIPGateway", "DHCPEnabled"}},
       {kCimv2Namespace, "Win32_OperatingSystem", LinuxClass::kOperatingSystem,
        {"Caption", "Version", "BuildNumber", "OSArchitecture", "MUILanguages", "OSLanguage"}},
   };
@@ -117,6 +118,7 @@ void AddVolumes(const WmiSources& sources, bool encryptable, std::vector<WmiObje
 }
 
 void AddNetworkAdapters(const WmiSources& sources, bool configuration, std::vector<WmiObject>* objects) {
+  if (EmulatedNetworkObjects(sources, configuration, objects)) return;
   std::vector<LinuxNetworkInterface> interfaces;
   if (!ListLinuxNetworkInterfaces(sources.sys_root, &interfaces).ok()) return;
   for (const LinuxNetworkInterface& nic : interfaces) {
@@ -132,6 +134,7 @@ void AddNetworkAdapters(const WmiSources& sources, bool configuration, std::vect
       addresses.insert(addresses.end(), nic.ipv6.begin(), nic.ipv6.end());
       o.Set("IPAddress", addresses.empty() ? WmiValue::Null() : WmiValue::StringArray(addresses));
       o.Set("IPSubnet", nic.ipv4_masks.empty() ? WmiValue::Null() : WmiValue::StringArray(nic.ipv4_masks));
+      o.Set("DefaultIPGateway", WmiValue::Null());  // the host's routes are not read
       o.Set("DHCPEnabled", WmiValue::Bool(false));
     } else {
       o.Set("Name", WmiValue::String(nic.name));
@@ -143,6 +146,7 @@ void AddNetworkAdapters(const WmiSources& sources, bool configuration, std::vect
       o.Set("MACAddress", TextOrNull(nic.mac_address));
       o.Set("AdapterType", nic.link_type == 1 ? WmiValue::String("Ethernet 802.3") : WmiValue::Null());
       o.Set("NetEnabled", WmiValue::Bool(nic.up));
+      o.Set("NetConnectionStatus", WmiValue::Int32(nic.up ? 2 : 7));
       o.Set("PhysicalAdapter", WmiValue::Bool(!nic.driver.empty()));
       o.Set("Speed", nic.speed_mbps > 0 ? WmiValue::String(std::to_string(nic.speed_mbps * 1000000LL)) : WmiValue::Null());
       o.Set("ServiceName", TextOrNull(nic.driver));

@@ -57,6 +57,7 @@ WmiSources WmiSources::ForMachine() {
   WmiSources sources;
   sources.fixture_path = MachinePath("windows/wmi");
   sources.identity_path = WindowsIdentity::DefaultPath();
+  GetMachineRoot(&sources.machine_root);
   return sources;
 }
 

@@ -6,7 +6,9 @@
 //   - honest Linux facts for the classes Linux knows: disks
 //     (Win32_DiskDrive), volumes (Win32_Volume, Win32_EncryptableVolume),
 //     network adapters (Win32_NetworkAdapter,
-//     Win32_NetworkAdapterConfiguration) and the operating system
+//     Win32_NetworkAdapterConfiguration; the emulated machine's interfaces
+//     instead when it has them, see emulated_network_classes.h) and the
+//     operating system
 //     (Win32_OperatingSystem: the Windows identity profile and the language).
 // A class that the fixture names is answered by the fixture alone, so a
 // machine root can pin any class down; a class neither source has does not
@@ -37,6 +39,7 @@ constexpr const char* kVolumeEncryptionNamespace = "ROOT\\CIMV2\\SECURITY\\MICRO
 struct WmiSources {
   std::string fixture_path;  // empty: no fixture
   std::string identity_path; // the Windows identity profile; empty: none
+  std::string machine_root;  // for its network interfaces; empty: none
   std::string sys_root = "/sys";
   std::string mount_info = "/proc/self/mountinfo";
   // The operating system's language: a tag such as "en-US" and its Windows id.

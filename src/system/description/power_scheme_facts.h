@@ -1,9 +1,8 @@
 #pragma once
 // What the description reads of the active power scheme: its GUID, friendly
 // name and the PCI Express link-state setting, from the emulated machine's
-// registry where Windows keeps them ("...\Control\Power\User\PowerSchemes":
-// "ActivePowerScheme", the scheme's "FriendlyName", and the setting's
-// "ACSettingIndex"/"DCSettingIndex" below "<scheme>\<subgroup>\<setting>").
+// power schemes (platform/power_schemes.h), the one store the power-scheme
+// code reads and changes, so the description shows the plan that is in force.
 
 #include <string>
 

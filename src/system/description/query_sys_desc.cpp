@@ -25,33 +25,44 @@ std::string MakeReportFile() {
   return name;
 }
 
+}  // namespace
+
 // Runs the tool on the report file and waits, bounded, for that process
-// alone; a tool still running at the bound is ended.
-void RunTool(const std::string& report, const std::function<void(int)>& sleep, int limit_seconds) {
+// alone; a tool still running at the bound, or when a stop is asked for, is
+// ended.
+void SysDesController::RunTool(const std::string& report) {
   std::string tool;
   platform::Status s = platform::WindowsProgramPath(platform::kSystemInformationProgram, &tool);
   if (!s.ok()) {
     wxLogStatus("%s: cannot run the system information tool: %s", kTag, s.ToString());
     return;
   }
-  platform::ChildProcess child;
-  s = child.Start({tool, "/nfo", report}, std::string(), [](int, int) {});
+  tool_ = std::make_unique<platform::ChildProcess>();
+  s = tool_->Start({tool, "/nfo", report}, std::string(), [](int, int) {});
   if (!s.ok()) {
     wxLogStatus("%s: cannot run the system information tool: %s", kTag, s.ToString());
+    tool_.reset();
     return;
   }
   int waited = 0;
-  while (!child.HasEnded() && waited < limit_seconds) {
-    sleep(1);
+  while (!tool_->HasEnded() && waited < kToolWaitLimitSeconds && !stop_requested_) {
+    Sleep(1);
     ++waited;
   }
-  if (!child.HasEnded()) {
+  if (!tool_->HasEnded() && !stop_requested_) {
     wxLogStatus("%s: the system information tool still runs after %d seconds; ending it", kTag, waited);
-    child.Kill();
+    tool_->Kill();
   }
+  tool_.reset();
 }
 
-}  // namespace
+bool SysDesController::StopTool(int* pid) {
+  stop_requested_ = true;
+  if (!tool_ || tool_->HasEnded()) return true;
+  if (tool_->Kill().ok()) return true;
+  *pid = tool_->pid();
+  return false;
+}
 
 bool SysDesController::LoadReport(const std::string& path) {
   struct stat st;
@@ -76,18 +87,24 @@ bool SysDesController::QuerySysDesc(bool full) {
     return true;
   }
 
+  stop_requested_ = false;
   const std::string report = MakeReportFile();
-  RunTool(report, [this](int seconds) { Sleep(seconds); }, kToolWaitLimitSeconds);
+  RunTool(report);
   document_->SetEncoding("utf-8");
-  bool loaded = LoadReport(report);
+  // A stopped tool leaves no report worth reading.
+  bool loaded = !stop_requested_ && LoadReport(report);
   // Reload while the report does not parse, 5 seconds apart, for up to 120
   // waited seconds.
-  for (int waited = 0; !loaded && waited < 120; waited += 5) {
+  for (int waited = 0; !loaded && !stop_requested_ && waited < 120; waited += 5) {
     Sleep(5);
-    loaded = LoadReport(report);
+    loaded = !stop_requested_ && LoadReport(report);
   }
   // The report holds the machine's whole inventory: it does not stay behind.
   if (!report.empty()) ::unlink(report.c_str());
+  if (stop_requested_) {
+    wxLogStatus("%s: stopped before the report was read", kTag);
+    return false;
+  }
   if (!loaded) {
     wxLogStatus("%s: system description returned invalid results", kTag);
     return false;

@@ -1,5 +1,6 @@
 #include "system/description/sys_des_controller.h"
 
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "system/description/msinfo32.h"
 

@@ -18,6 +18,10 @@
 #include "core/xml/xml2_document.h"
 #include "system/description/sys_des_parse.h"
 
+namespace platform {
+class ChildProcess;
+}
+
 namespace sys {
 
 struct VolumeRecord {
@@ -59,6 +63,12 @@ class SysDesController {
   // description; empty mode makes a document with only its "MsInfo" root.
   // False only when the tool's report does not load.
   bool QuerySysDesc(bool full);
+  // For a halt that arrives while QuerySysDesc waits (through its sleeper):
+  // ends the system information tool this controller started, if it still
+  // runs, and makes QuerySysDesc give up without further waits or reloads
+  // (it then answers false). False, with the tool's process id, when the
+  // tool could not be ended.
+  bool StopTool(int* pid);
   // The document as formatted XML; empty without a usable document.
   std::string GetXml() const;
   void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
@@ -107,6 +117,7 @@ class SysDesController {
   // Appends the section element to "MsInfo"; empty when there is none.
   core::Xml2Node AddSection(const std::string& name);
   bool LoadReport(const std::string& path);
+  void RunTool(const std::string& report);
   void Sleep(int seconds) const;
 
   const std::string root_path_ = "/MsInfo";
@@ -116,6 +127,9 @@ class SysDesController {
   std::unique_ptr<core::Xml2Document> document_;
   std::unique_ptr<SysDesParse> reader_;
   Sleeper sleeper_;
+  // The running tool, only while QuerySysDesc waits for it.
+  std::unique_ptr<platform::ChildProcess> tool_;
+  bool stop_requested_ = false;
 };
 
 }  // namespace sys

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "description_test_support.h"
+#include "platform/power_schemes.h"
 #include "platform/registry.h"
 #include "platform/files.h"
 #include "support/test_environment.h"
@@ -247,12 +248,17 @@ TEST_F(SectionsTest, MemoryBoardLanguageAndVolumes) {
 }
 
 TEST_F(SectionsTest, PowerAndSecuritySections) {
-  const std::string schemes = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes";
+  // The plan in force is the power schemes' active one; a stale registry
+  // value naming another plan does not count.
   const std::string balanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
-  Set(schemes, "ActivePowerScheme", RegValue::String(balanced));
-  Set(schemes + "\\" + balanced, "FriendlyName", RegValue::String("Ausgewogen & mehr"));
-  Set(schemes + "\\" + balanced + "\\501a4d13-42af-4429-9fd1-a8218c268e20\\ee12f906-d277-404b-b6da-e5fa1a576df5",
-      "ACSettingIndex", RegValue::Dword(2));
+  const std::string custom_plan = "12345678-0000-0000-0000-000000000000";
+  platform::MakeDirectories(machine_.File("power"));
+  WriteTextFile(machine_.File("power/schemes"),
+                "vantrel-power-schemes 1\nactive\t" + balanced + "\nscheme\t" + balanced +
+                    "\tAusgewogen & mehr\t\nscheme\t" + custom_plan + "\tMein Plan\t\nvalue\t" + balanced +
+                    "\t501a4d13-42af-4429-9fd1-a8218c268e20\tee12f906-d277-404b-b6da-e5fa1a576df5\t2\t\n");
+  Set("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Power\\User\\PowerSchemes", "ActivePowerScheme",
+      RegValue::String("{" + custom_plan + "}"));
   Set("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Applets\\SysTray\\BattMeter\\Flyout", balanced,
       RegValue::String(balanced));
   Set("HKLM\\SYSTEM\\ControlSet001\\Control\\Power\\User\\PowerSchemes", "ActiveOverlayAcPowerScheme",
@@ -292,9 +298,12 @@ TEST_F(SectionsTest, PowerAndSecuritySections) {
   w11->AddPowerScheme();
   EXPECT_EQ(Text(*w11, "/MsInfo/ActiveOverlayPowerScheme/PowerSliderPosition"), "Balanced");
   // A plan the Flyout key does not name.
-  Set(schemes, "ActivePowerScheme", RegValue::String("{12345678-0000-0000-0000-000000000000}"));
+  ASSERT_TRUE(platform::PowerSchemes(machine_.path()).SetActive(custom_plan).ok());
   auto custom = Controller();
   custom->AddPowerScheme();
+  custom->AddPowerPolicy();
+  EXPECT_EQ(Text(*custom, "/MsInfo/PowerPolicy/Active"), "Mein Plan");
+  EXPECT_EQ(Text(*custom, "/MsInfo/PowerPolicy/PCIExpress/LinkStatePowerManagementAC"), "");
   EXPECT_EQ(Text(*custom, "/MsInfo/ActiveOverlayPowerScheme/PowerPlanMode"), "Unknown");
   EXPECT_EQ(Text(*custom, "/MsInfo/ActiveOverlayPowerScheme/PowerSliderPosition"), "Not Applicable");
 }

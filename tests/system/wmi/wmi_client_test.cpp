@@ -152,3 +152,45 @@ TEST_F(WmiClientTest, FixtureClassReplacesTheLinuxOneAndLanguageFollowsTheLocale
 }
 
 }  // namespace
+
+namespace {
+
+// With an emulated network the adapter classes describe its interfaces, by
+// the GUIDs the emulated netsh lists; a GUID comes back in braces.
+TEST_F(WmiClientTest, NetworkAdaptersOfTheEmulatedMachine) {
+  platform::MakeDirectories(machine_.File("network"));
+  testing_support::WriteTextFile(
+      machine_.File("network/interfaces"),
+      "vantrel-network 1\n"
+      "interface\tWi-Fi\t3F2504E0-4F89-41D3-9A0C-0305E82C3301\t1\t1\t1\t0\t10.0.0.5/255.255.255.0,10.0.0.6/255.0.0.0"
+      "\t10.0.0.1,10.0.0.2\t\t\t\n"
+      "interface\tEthernet\tAAAAAAAA-0000-0000-0000-000000000001\t1\t0\t0\t1\t\t\t\t192.168.1.9/255.255.255.0\t192.168.1.1\n"
+      "interface\tSpare\tBBBBBBBB-0000-0000-0000-000000000002\t0\t0\t0\t1\t\t\t\t192.168.2.9/255.255.255.0\t192.168.2.1\n");
+  WMI wmi(platform::kCimv2Namespace);
+  ASSERT_TRUE(wmi.ExecQuery("SELECT * FROM Win32_NetworkAdapter"));
+  EXPECT_EQ(wmi.GetValues("NetConnectionID"), (std::vector<std::string>{"Wi-Fi", "Ethernet", "Spare"}));
+  EXPECT_EQ(wmi.GetValues("NetEnabled"), (std::vector<std::string>{"true", "true", "false"}));
+  // Connected, media disconnected, disabled.
+  EXPECT_EQ(wmi.GetValues("NetConnectionStatus"), (std::vector<std::string>{"2", "7", "0"}));
+
+  struct Case {
+    const char* guid;
+    const char* address, *mask, *gateway, *dhcp;
+  } const cases[] = {
+      {"{3F2504E0-4F89-41D3-9A0C-0305E82C3301}", "10.0.0.5", "255.255.255.0", "10.0.0.1", "false"},
+      {"{aaaaaaaa-0000-0000-0000-000000000001}", "192.168.1.9", "255.255.255.0", "192.168.1.1", "true"},  // the lease
+      {"{BBBBBBBB-0000-0000-0000-000000000002}", "", "", "", "true"},  // disabled: nothing in force
+      {"{3F2504E0-4F89-41D3-9A0C-0305E82C3301}' OR SettingID <> '", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guid);
+    ASSERT_TRUE(wmi.ExecQuery("SELECT * FROM Win32_NetworkAdapterConfiguration WHERE SettingID=" +
+                              sys::WmiQuoteLiteral(c.guid)));
+    EXPECT_EQ(wmi.GetValue("IPAddress"), c.address);
+    EXPECT_EQ(wmi.GetValue("IPSubnet"), c.mask);
+    EXPECT_EQ(wmi.GetValue("DefaultIPGateway"), c.gateway);
+    EXPECT_EQ(wmi.GetValue("DHCPEnabled"), c.dhcp);
+  }
+}
+
+}  // namespace
