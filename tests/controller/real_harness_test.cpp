@@ -98,15 +98,15 @@ TEST_F(RealHarnessTest, TheDemoPlanRunsAndTheRunLogHoldsItsStates) {
   EXPECT_EQ(6u, rows.size());
 }
 
-TEST_F(RealHarnessTest, AnActionTheHarnessLacksEndsInTheFatalPlan) {
-  // "systeminfo" answers "not available" until the description is built.
+TEST_F(RealHarnessTest, AFailingActionEndsInTheFatalPlan) {
+  // "systeminfo" fails: this machine has no system information tool.
   WritePlan({{"checkpoint", 0}, {"systeminfo", 0}, {"checkpoint", 0}, {"error_begin", 0}, {"retry", 0},
              {"fatal_begin", 0}, {"checkpoint", 0}});
   core::Project::ForgetIdBase();
   ASSERT_EQ(1, PrepareNewRun("Real harness", {"CMP"}));
   const std::vector<int> announced = RunWithRealHarness();
-  EXPECT_EQ(1000, ErrorNumber());
-  EXPECT_NE(std::string::npos, ErrorMessage().find("not available")) << ErrorMessage();
+  EXPECT_EQ(2019, ErrorNumber());
+  EXPECT_EQ("Failed to obtain system hardware information", ErrorMessage());
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kErrorStateId, kDoneStateId}),
             announced);
   EXPECT_EQ(announced, LoggedStates());
