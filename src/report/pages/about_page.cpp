@@ -8,7 +8,8 @@ namespace report {
 namespace {
 
 // The text stored under the key, in the user-interface language; the key
-// itself when there is none.
+// itself when there is none. The texts are the installation's own, like the
+// labels: a "&nbsp;" in them is markup.
 std::string KeyedText(const std::string& key) {
   return core::Language::Translate(key, "original", core::Language::GetLanguage());
 }
@@ -22,13 +23,13 @@ core::Xml2Node AddBox(core::Xml2Node body, const std::string& width) {
 
 void AddTitleRow(core::Xml2Node tbody, const std::string& key) {
   core::Xml2Node cell = tbody.AddChild("tr").AddChild("td");
-  AddData(cell, "b", KeyedText(key));
+  cell.AddChild("b", KeyedText(key));
   cell.AddAttribute("align", "left");
 }
 
 core::Xml2Node AddTextRow(core::Xml2Node tbody, const std::string& key) {
   core::Xml2Node cell = tbody.AddChild("tr").AddChild("td");
-  AddData(cell, "font", KeyedText(key)).AddAttribute("size", "9");
+  cell.AddChild("font", KeyedText(key)).AddAttribute("size", "9");
   return cell;
 }
 
