@@ -1,0 +1,43 @@
+#pragma once
+// ChartFolder: where the report's chart pictures live while a report is
+// being made. The page builders draw their charts into PNG files that the
+// PDF writer reads only later, when it lays the pages out, so the pictures
+// must outlive the builders and be removed once the PDF is written.
+//
+// Whoever builds the pages holds a ChartFolder for as long as the pictures
+// are needed; while it lives, every chart the report draws goes into it.
+// The folder is private to the user (0700) and each picture is created
+// exclusively with mode 0600; destroying the object removes the folder and
+// everything in it. Folders nest: an inner one serves until it goes, then
+// the outer one serves again. With none held, no chart picture is made.
+//
+// GUI thread only, like the builders that use it.
+
+#include <string>
+
+namespace report {
+
+class ChartFolder {
+ public:
+  ChartFolder();
+  ~ChartFolder();
+  ChartFolder(const ChartFolder&) = delete;
+  ChartFolder& operator=(const ChartFolder&) = delete;
+
+  // False when the folder could not be made; no picture goes into it then.
+  bool IsOk() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  // A new empty file in the folder whose name ends in ".png"; the empty
+  // text when none can be made.
+  std::string NewPictureFile() const;
+
+  // The innermost folder held, or null.
+  static const ChartFolder* Current();
+
+ private:
+  std::string path_;
+  const ChartFolder* outer_ = nullptr;
+};
+
+}  // namespace report
