@@ -12,7 +12,8 @@
 #include "core/tables/project.h"
 #include "platform/expand_path.h"
 #include "platform/text.h"
-#include "report/page_markup.h"
+#include "report/charts/chart_folder.h"
+#include "report/markup_for_writer.h"
 #include "report/pages/page_builders.h"
 #include "report/pdf_doc.h"
 #include "report/random_hex.h"
@@ -99,6 +100,9 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
   doc.SetAuthor(maker);
   doc.SetCreator(maker);
 
+  // The chart pictures the builders draw are read only when the pages are
+  // laid out; they live until the document is saved and go with this folder.
+  const ChartFolder charts;
   std::string pages[std::size(kPages)];
   for (size_t i = 0; i < std::size(kPages); ++i) pages[i] = kPages[i](project_id, 1.0, true);
   for (size_t i = 0; i < std::size(kPages); ++i) {

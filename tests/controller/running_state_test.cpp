@@ -357,7 +357,9 @@ TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
   const std::vector<Case> cases = {
       {"whole description", whole, kResultCancel, false, 0},
       {"no BIOS item, the user exits", without_bios, kResultCancel, true, core::status::kMinimumSystemInformation},
-      {"nothing in it, the user goes on", "<MsInfo><Category name=\"System\"/></MsInfo>", kResultContinue, true, 0},
+      // The run finishes, but closing the project marks it invalid.
+      {"nothing in it, the user goes on", "<MsInfo><Category name=\"System\"/></MsInfo>", kResultContinue, true,
+       core::status::kMinimumSystemInformation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,7 +387,7 @@ TEST_F(ControllerTest, SystemInformationIsStoredAndChecked) {
       EXPECT_EQ("System Information Not Valid\n", environment_->shown[0].second.title);
     }
     // The user who goes on finishes the run's plan.
-    if (c.error == 0) {
+    if (!c.prompted || c.answer == kResultContinue) {
       EXPECT_EQ(std::vector<int>({kGetSystemDescription, kIdle}), PlanRequests());
     }
   }

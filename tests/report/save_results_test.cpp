@@ -12,7 +12,7 @@
 #include "core/tables/project.h"
 #include "core/tables/scores.h"
 #include "platform/files.h"
-#include "report/page_markup.h"
+#include "report/markup_for_writer.h"
 #include "report/pdf_doc.h"
 #include "report/save_results.h"
 #include "report_fixture.h"

@@ -1,4 +1,4 @@
-#include "report/page_markup.h"
+#include "report/markup_for_writer.h"
 
 #include "core/xml/xml2_document.h"
 
