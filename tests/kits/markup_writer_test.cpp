@@ -185,6 +185,12 @@ std::vector<LayoutCase> LayoutCases(const std::string& yellow_40x30, const std::
            "\" width=\"20\" height=\"20\" align=\"center\"/></td><td bgcolor=\"\"/></tr></tbody></table>",
        1,
        {{1, kGreen, 28, 28, 128, 88}, {1, kMagenta, 28, 48, 48, 68, 3}, {1, kBlack, -1, 0, 0, 0}}},
+      {"a picture wider than its column shrinks to it, keeping its proportions",
+       t + "cellpadding=\"5\" width=\"200\"><colgroup><col width=\"50\"/><col width=\"150\"/></colgroup><tbody>"
+           "<tr><td><img src=\"" + magenta_4x4 + "\" width=\"80\" height=\"40\"/></td>"
+           "<td bgcolor=\"#00ff00\" height=\"40\"/></tr></tbody></table>",
+       1,
+       {{1, kMagenta, 33, 43, 73, 63}, {1, kGreen, 78, 28, 228, 78}}},
       {"a row that does not fit moves to the next page",
        t + "width=\"100\"><tbody>" + Rows(7, 90, "#ff0000") + Rows(1, 90, "#00ffff") + "</tbody></table>",
        2,

@@ -206,10 +206,21 @@ class HtmlWriter {
 
   void Image(const xmlNode* node) {
     std::string style;
-    for (const char* dimension : {"width", "height"}) {
-      auto length = ParseLength(Attribute(node, dimension));
-      if (length && !length->percent) style += std::string(dimension) + ":" + CssLength(*length) + ";";
+    auto width = ParseLength(Attribute(node, "width"));
+    auto height = ParseLength(Attribute(node, "height"));
+    if (width && width->percent) width.reset();
+    if (height && height->percent) height.reset();
+    // A picture wider than the cell it sits in would widen that column and
+    // push the table past the page's edge: it is shrunk to the cell instead,
+    // keeping its proportions.
+    const int room = cell_room_.empty() ? -1 : cell_room_.back();
+    if (width && room > 0 && Units(width->value) > room) {
+      const double scale = room / (width->value * kUnitsPerPoint);
+      width->value *= scale;
+      if (height) height->value *= scale;
     }
+    if (width) style += "width:" + CssLength(*width) + ";";
+    if (height) style += "height:" + CssLength(*height) + ";";
     if (Attribute(node, "align") == "center") style += "vertical-align:middle;";
     std::string attributes = " src=\"";
     AppendEscaped(Attribute(node, "src"), &attributes);
@@ -297,10 +308,13 @@ class HtmlWriter {
 
     std::string style = "padding:" + std::to_string(table.padding) + "px;";
     if (table.border > 0) style += "border:" + std::to_string(kUnitsPerPoint) + "px solid #000;";
+    int room = -1;  // the content's width in units, when the cell's is known
     if (auto width = ParseLength(Attribute(node, "width"))) {
       style += "width:" + CssLength(*width) + ";";
+      if (!width->percent) room = Units(width->value) - 2 * table.padding;
     } else if (auto spanned = SpannedWidth(table, column, colspan)) {
       style += "width:" + std::to_string(*spanned) + "px;";
+      room = *spanned - 2 * table.padding;
     }
     if (auto height = ParseLength(Attribute(node, "height")); height && !height->percent) {
       style += "height:" + CssLength(*height) + ";";
@@ -314,12 +328,15 @@ class HtmlWriter {
     if (colspan > 1) attributes += " colspan=\"" + std::to_string(colspan) + "\"";
     if (rowspan > 1) attributes += " rowspan=\"" + std::to_string(rowspan) + "\"";
     Open("td", style, attributes);
+    cell_room_.push_back(room);
     Children(node);
+    cell_room_.pop_back();
     out_ += "</td>";
   }
 
   std::string out_;
   std::vector<TableContext> tables_;
+  std::vector<int> cell_room_;  // per open cell: its content's width in units, or -1
 };
 
 struct DocumentDeleter {
