@@ -3,6 +3,10 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
 
 #include "event_loop.h"
 #include "support/test_environment.h"
@@ -14,6 +18,19 @@ class TestApp : public wxApp {
   bool OnInit() override { return true; }
 };
 
+// A virtual display shared by many test processes at once can refuse a
+// connection for a moment when the machine is busy; give it a few seconds
+// before the toolkit, which tries only once, gives up.
+void WaitForDisplay() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) {
+      XCloseDisplay(display);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,6 +41,7 @@ int main(int argc, char** argv) {
   // test does (a nearly flat laptop battery would power the "machine" off).
   testing_support::TempDir no_batteries;
   testing_support::ScopedEnv power_supply_root("VANTREL_POWER_SUPPLY_ROOT", no_batteries.path());
+  WaitForDisplay();
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
     fprintf(stderr, "the toolkit did not start (no display?)\n");
