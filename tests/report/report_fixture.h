@@ -4,6 +4,7 @@
 // report writes: xmllint against the shipped schema, the signature checker
 // written from the algorithm, and the poppler and qpdf tools.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +21,19 @@
 #include "tools/installation_pictures.h"
 
 namespace report_test {
+
+// The names in a folder (none when it does not exist).
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
 
 using testing_support::ProcessResult;
 using testing_support::RunProcess;
