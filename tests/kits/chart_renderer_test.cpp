@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "kits/chart_probe.h"
 #include "support/process.h"
 #include "support/test_environment.h"
 
@@ -19,49 +20,10 @@ const Colour kThisSystem{0, 112, 192};
 const Colour kCalibration{192, 0, 0};
 const Colour kPowerLine{2, 161, 255};
 
-struct Column {
-  int x, count, top, bottom;
-};
-
-struct Probe {
-  int width = 0, height = 0;
-  std::vector<Column> columns;  // columns holding the colour
-};
-
-Probe ProbeColour(const std::string& png, const Colour& colour) {
-  auto result = testing_support::RunProcess({"python3", std::string(VANTREL_KITS_TEST_DIR) + "/png_probe.py", png,
-                                             std::to_string(colour.red), std::to_string(colour.green),
-                                             std::to_string(colour.blue)});
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  Probe probe;
-  std::istringstream in(result.output);
-  in >> probe.width >> probe.height;
-  Column c{};
-  while (in >> c.x >> c.count >> c.top >> c.bottom) probe.columns.push_back(c);
-  return probe;
-}
-
-// Runs of adjacent columns at least `min_width` wide: the bars.
-struct Bar {
-  int left, right, top, bottom;
-  int height() const { return bottom - top + 1; }
-};
-std::vector<Bar> Bars(const Probe& probe, int min_width) {
-  std::vector<Bar> bars;
-  for (const auto& c : probe.columns) {
-    if (!bars.empty() && bars.back().right == c.x - 1) {
-      bars.back().right = c.x;
-      bars.back().top = std::min(bars.back().top, c.top);
-      bars.back().bottom = std::max(bars.back().bottom, c.bottom);
-    } else {
-      bars.push_back({c.x, c.x, c.top, c.bottom});
-    }
-  }
-  std::vector<Bar> wide;
-  for (const auto& b : bars)
-    if (b.right - b.left + 1 >= min_width) wide.push_back(b);
-  return wide;
-}
+using chart_probe::Bar;
+using chart_probe::Bars;
+using chart_probe::Probe;
+using chart_probe::ProbeColour;
 
 BarPlot ComparisonPlot(const std::vector<std::string>& labels, const std::vector<double>& values, double calibration,
                        double axis_max) {

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "kits/chart_probe.h"
 #include "pages_fixture.h"
 #include "platform/files.h"
 #include "report/charts/chart_folder.h"
@@ -24,47 +25,10 @@ const Colour kThisSystem{0, 112, 192};
 const Colour kCalibration{192, 0, 0};
 const Colour kPowerLine{2, 161, 255};
 
-struct Column {
-  int x, count, top, bottom;
-};
-struct Probe {
-  int width = 0, height = 0;
-  std::vector<Column> columns;  // the columns that hold the colour
-};
-
-Probe ProbeColour(const std::string& png, const Colour& colour) {
-  auto result = testing_support::RunProcess({"python3", testing_support::SourceDir() + "/tests/kits/png_probe.py", png,
-                                             std::to_string(colour.red), std::to_string(colour.green),
-                                             std::to_string(colour.blue)});
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  Probe probe;
-  std::istringstream in(result.output);
-  in >> probe.width >> probe.height;
-  Column c{};
-  while (in >> c.x >> c.count >> c.top >> c.bottom) probe.columns.push_back(c);
-  return probe;
-}
-
-// Runs of adjacent columns at least `min_width` wide, with their top row.
-struct Bar {
-  int left, right, top, bottom;
-};
-std::vector<Bar> Bars(const Probe& probe, int min_width) {
-  std::vector<Bar> bars;
-  for (const Column& c : probe.columns) {
-    if (!bars.empty() && bars.back().right == c.x - 1) {
-      bars.back().right = c.x;
-      bars.back().top = std::min(bars.back().top, c.top);
-      bars.back().bottom = std::max(bars.back().bottom, c.bottom);
-    } else {
-      bars.push_back({c.x, c.x, c.top, c.bottom});
-    }
-  }
-  std::vector<Bar> wide;
-  for (const Bar& b : bars)
-    if (b.right - b.left + 1 >= min_width) wide.push_back(b);
-  return wide;
-}
+using chart_probe::Bar;
+using chart_probe::Bars;
+using chart_probe::Probe;
+using chart_probe::ProbeColour;
 
 TEST(ReportChartsTest, PowerAxesFollowTheSamples) {
   auto samples = [](int count, const std::string& value) {
