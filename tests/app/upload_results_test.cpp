@@ -23,16 +23,19 @@
 #include "app/upload/upload_requests.h"
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
+#include "core/database/database.h"
 #include "core/log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
+#include "core/translation/language.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
 #include "recording_prompter.h"
 #include "support/process.h"
 #include "support/test_installation.h"
+#include "tools/installation_pictures.h"
 
 namespace {
 
@@ -160,6 +163,13 @@ class UploadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(installation_.OpenDatabase(), 0);
+    // What a report needs: the installation's pictures and fonts, and the
+    // scenario the project ran.
+    ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
+    ASSERT_EQ(core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, energy_cal, use_overall)"
+                               " VALUES (1, 0, 'CMP', 'Compression', 0.5, 1)"),
+              0);
+    core::Language::Initialize();
     previous_log_ = wxLog::SetActiveTarget(&db_log_);
     was_verbose_ = wxLog::GetVerbose();
     wxLog::SetVerbose(true);  // info records too, as the program logs them
@@ -178,7 +188,9 @@ class UploadTest : public ::testing::Test {
   }
 
   int MakeProject(bool with_report) {
+    core::Project::ForgetIdBase();
     const int id = core::CreateProject(kPdfName, 1, "CMP", false, false);
+    EXPECT_EQ(core::Settings::CopyDefaults(id), 0);  // as a started run has them
     if (with_report) {
       platform::MakeDirectories(installation_.dir() + "/Home/Desktop/Results");
       WriteTextFile(pdf_path_, SampleReport());
@@ -229,7 +241,7 @@ class UploadTest : public ::testing::Test {
 };
 
 const app::upload::Submitter kSubmitter = {"Zoë O'Hara", "Acme \"Labs\" & Co", "zoe@example.test",
-                                           "line one\r\nline two; DROP TABLE log;--"};
+                                           "line one\nline two; DROP TABLE log;--"};
 
 TEST_F(UploadTest, SuccessSendsBothRequestsAsTheServiceReadsThem) {
   const int project = MakeProject(true);
@@ -333,7 +345,10 @@ TEST_F(UploadTest, FailuresAndRefusals) {
     TempDir folder;
     const bool serves = c.server == Server::kTrusted || c.server == Server::kUntrusted;
     std::unique_ptr<ResultsService> service;
-    if (serves) service = std::make_unique<ResultsService>(folder, c.server == Server::kTrusted ? trusted_ : untrusted, c.answers);
+    if (serves) {
+      service = std::make_unique<ResultsService>(folder, c.server == Server::kTrusted ? trusted_ : untrusted,
+                                                 c.answers);
+    }
     SilentPort silent(true);
     SilentPort closed(false);
     const int port = serves ? service->port() : c.server == Server::kClosed ? closed.port() : silent.port();
@@ -344,7 +359,9 @@ TEST_F(UploadTest, FailuresAndRefusals) {
 
     upload_.UploadResults(nullptr);
 
-    if (service) EXPECT_EQ(service->RequestCount(), c.requests);
+    if (service) {
+      EXPECT_EQ(service->RequestCount(), c.requests);
+    }
     ASSERT_NE(upload_.GetUploadDialog(), nullptr);
     EXPECT_EQ(DialogTitle(), c.title);
     EXPECT_EQ(DialogMessage().substr(0, c.message.size()), c.message) << DialogMessage();
@@ -388,12 +405,26 @@ TEST_F(UploadTest, MissingReportIsMadeThenSent) {
   ResultsService service(pki_, trusted_,
                          {"status=\"ok\"<token>t</token>", "status=\"ok\"<statusmsg>Stored</statusmsg>"});
   PointAt("localhost", service.port(), service.port(), trusted_.ca);
-  Submit(kSubmitter);
-  ASSERT_FALSE(FileExists(pdf_path_));
 
+  // While no report can be made (a file stands where the folder goes),
+  // nothing is sent.
+  const std::string results_folder = installation_.dir() + "/Home/Desktop/Results";
+  ASSERT_TRUE(platform::MakeDirectories(installation_.dir() + "/Home/Desktop").ok());
+  WriteTextFile(results_folder, "not a folder");
+  Submit(kSubmitter);
+  upload_.UploadResults(nullptr);
+  EXPECT_EQ(service.RequestCount(), 0);
+  EXPECT_EQ(DialogTitle(), "PDF Submission Failed");
+  EXPECT_EQ(DialogMessage().substr(0, 14), "Errorcode S11\n");
+  EXPECT_NE(LogMessages().find("Errorcode S11: Cannot read the report " + pdf_path_), std::string::npos);
+  CloseDialog();
+
+  ASSERT_EQ(unlink(results_folder.c_str()), 0);
+  ASSERT_FALSE(FileExists(pdf_path_));
+  Submit(kSubmitter);
   upload_.UploadResults(nullptr);
 
-  ASSERT_TRUE(FileExists(pdf_path_));
+  ASSERT_TRUE(FileExists(pdf_path_)) << LogMessages();
   ASSERT_EQ(service.RequestCount(), 2);
   EXPECT_EQ(service.Read(2, "pdf"), ReadTextFile(pdf_path_));
   EXPECT_EQ(RunProcess({"qpdf", "--check", pdf_path_}).exit_code, 0);

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/colour.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
