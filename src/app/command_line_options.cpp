@@ -76,20 +76,17 @@ void AddFixedOptions(wxCmdLineParser* parser) {
   parser->AddSwitch("h", "help", "Displays this help", wxCMD_LINE_OPTION_HELP);
 }
 
-// The template items that "-sc" may name, in template order.
-std::vector<std::string> NameableItems() {
+// The template items that "-sc" may name, in template order; `any` tells
+// whether there is any template at all.
+std::vector<std::string> NameableItems(bool* any = nullptr) {
   std::vector<std::string> names;
   std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(-1);
+  if (any) *any = items && items->GetCount() > 0;
   for (int i = 0; items && i < items->GetCount(); ++i) {
     const sys::SystemConfigItem* item = items->Item(i);
     if (CanBeNamed(item->GetPriority())) names.push_back(item->GetName());
   }
   return names;
-}
-
-bool HasAnyItem() {
-  std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(-1);
-  return items && items->GetCount() > 0;
 }
 
 // Checks the item's precondition and stores its new status. On a failed
@@ -149,9 +146,11 @@ bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
 
 void CommandLineOptions::AddSystemConfigOption() {
   wxString list;
-  if (HasAnyItem()) {
+  bool any = false;
+  const std::vector<std::string> names = NameableItems(&any);
+  if (any) {
     list = "\n\t\t\tall=on|off";
-    for (const std::string& name : NameableItems()) {
+    for (const std::string& name : names) {
       list = wxString::Format("%s,\n\t\t\t%s=on|off", list, wxString::FromUTF8(name));
     }
   }

@@ -34,7 +34,10 @@ class ResultsUpload {
   // The whole upload of the latest project. `main_window` is the submit
   // form's parent. Every outcome is reported to the user (a box when there
   // is no project, otherwise the upload dialog) and logged; nothing is
-  // stored.
+  // stored. A report that is missing and cannot be made, or cannot be read,
+  // is never replaced by anything: nothing is sent and the dialog reports
+  // "Errorcode S11". The codes of the network's failures are listed in
+  // service_connection.h.
   void UploadResults(wxWindow* main_window);
 
   // After the 2000 ms pause of the platform clock, turns the upload dialog

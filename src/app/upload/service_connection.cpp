@@ -73,7 +73,8 @@ bool ProbeConnection(const std::string& address, const ServiceAddress& service) 
   if (!handle) return false;
   if (curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str()) != CURLE_OK ||
       curl_easy_setopt(handle.get(), CURLOPT_CONNECT_ONLY, 1L) != CURLE_OK ||
-      !SetTransportOptions(handle.get(), service.ca_file, service.connect_timeout_ms) ||
+      // A public site: the system's trusted certificates, not the service's.
+      !SetTransportOptions(handle.get(), std::string(), service.connect_timeout_ms) ||
       curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, service.connect_timeout_ms) != CURLE_OK) {
     return false;
   }

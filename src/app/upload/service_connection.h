@@ -46,7 +46,8 @@ struct PostResult {
 bool StartLibrary(long* error);
 
 // Whether a connection to `address` (a URL) can be made now, within the
-// service's connect time-out (an https address is verified as the service).
+// service's connect time-out. An https address is verified against the
+// system's trusted certificates.
 bool ProbeConnection(const std::string& address, const ServiceAddress& service);
 
 // Whether `host` resolves; `error` receives the resolver's code.
