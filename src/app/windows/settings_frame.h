@@ -16,9 +16,9 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 class wxBitmapButton;
@@ -209,7 +209,7 @@ class SettingsFrame : public wxFrame {
 
   ItemRow rows_[kItemRows];
   // The picture each check button shows, by id.
-  std::vector<std::pair<int, std::string>> shown_checks_;
+  std::map<int, std::string> shown_checks_;
 
   wxDECLARE_EVENT_TABLE();
 };
