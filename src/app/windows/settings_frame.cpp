@@ -50,11 +50,6 @@ void AddFontFile(const std::string& path) {
   }
 }
 
-wxBitmap Picture(const std::string& path) {
-  const wxImage image = harness::LoadPicture(path);
-  return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
-
 void RegisterImageHandlers() {
   if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
   if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
@@ -144,18 +139,22 @@ void SettingsFrame::BuildFonts() {
   brand_font_ = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Zelko");
 }
 
-wxFont SettingsFrame::LanguageFont(int points) const {
-  wxFont font = language_font_;
+// Each control keeps its own copy of the font at its own size; every font
+// of this window is used at normal weight.
+wxFont SettingsFrame::Sized(const wxFont& base, int points) {
+  wxFont font = base;
   font.SetPointSize(points);
   font.SetWeight(wxFONTWEIGHT_NORMAL);
   return font;
 }
 
-wxFont SettingsFrame::BrandFont(int points) const {
-  wxFont font = brand_font_;
-  font.SetPointSize(points);
-  font.SetWeight(wxFONTWEIGHT_NORMAL);
-  return font;
+wxFont SettingsFrame::LanguageFont(int points) const { return Sized(language_font_, points); }
+wxFont SettingsFrame::BrandFont(int points) const { return Sized(brand_font_, points); }
+
+wxBitmap SettingsFrame::Picture(const std::string& path) {
+  // A missing picture leaves the control without one, without a message.
+  const wxImage image = harness::LoadPicture(path);
+  return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
 wxString SettingsFrame::Translate(const std::string& english) const {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class wxBitmap;
 class wxBitmapButton;
 class wxSlider;
 class wxTextCtrl;
@@ -146,6 +147,8 @@ class SettingsFrame : public wxFrame {
   void CreateTabs();
   void CreateItemRows();
 
+  static wxFont Sized(const wxFont& base, int points);
+  static wxBitmap Picture(const std::string& path);
   wxFont LanguageFont(int points) const;
   wxFont BrandFont(int points) const;
   wxStaticTextTransparent* Label(const wxString& text, const wxPoint& position, const wxFont& font,

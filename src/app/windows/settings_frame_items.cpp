@@ -12,7 +12,6 @@
 #include "app/windows/settings_frame.h"
 #include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
-#include "harness/pictures.h"
 #include "platform/text.h"
 #include "system/system_config_app.h"
 #include "system/windows_version.h"
@@ -24,11 +23,6 @@ constexpr int kTabTop = 123;
 constexpr int kTabHeight = 38;
 constexpr int kRowsTop = 184;
 constexpr double kRowSpacing = 1.75;
-
-wxBitmap Picture(const std::string& path) {
-  const wxImage image = harness::LoadPicture(path);
-  return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
 
 // Languages whose captions need the smaller size to fit.
 bool HasLongWords(const std::string& language) {
