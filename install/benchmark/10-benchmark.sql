@@ -10,3 +10,5 @@ INSERT INTO benchmark (key, value) VALUES ('bitness', '64');
 -- Host of the results upload service.
 INSERT INTO benchmark (key, value) VALUES ('benchmark_results_url', 'results.vantrel.invalid');
 INSERT INTO benchmark (key, value) VALUES ('language', 'english');
+-- The product's web page, opened by the main window's help button.
+INSERT INTO benchmark (key, value) VALUES ('help_url', 'https://www.vantrel.invalid/');
