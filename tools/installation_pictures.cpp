@@ -173,7 +173,6 @@ Painter Background(bool crop) {
     cairo_rectangle(cr, 0, 0, w, 6);
     SetColour(cr, kBlue);
     cairo_fill(cr);
-    DrawMark(cr, w - 40, 40, 44, kBlue, kDark);
   };
 }
 
@@ -231,13 +230,15 @@ std::vector<Picture> Pictures() {
       {"video_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "V"); })},
       {"storage_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "S"); })},
       {"os_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "W"); })},
-      {"backgrounds/background.png", 800, 560, true, Background(false)},
-      {"backgrounds/background-crop.png", 800, 560, true, Background(true)},
-      {"backgrounds/settings_background.png", 700, 520, true, Background(false)},
-      {"backgrounds/settings_background-crop.png", 700, 520, true, Background(true)},
-      {"buttons/run_btn.png", 140, 44, false, Button("RUN", kBlue, kWhite)},
-      {"buttons/results_btn.png", 140, 44, false, Button("RESULTS", kBlue, kWhite)},
-      {"buttons/view_pdf_btn.png", 140, 44, false, Button("VIEW PDF", kBlue, kWhite)},
+      {"backgrounds/background.png", 1024, 650, true, Background(false)},
+      {"backgrounds/background-crop.png", 1024, 650, true, Background(true)},
+      {"backgrounds/settings_background.png", 1024, 720, true, Background(false)},
+      {"backgrounds/settings_background-crop.png", 1024, 720, true, Background(true)},
+      // The three large plates carry no text: the main window writes its
+      // translated captions over them.
+      {"buttons/run_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
+      {"buttons/results_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
+      {"buttons/view_pdf_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
       {"buttons/back_button_img.png", 100, 36, false, Button("BACK", kOffPlate, kWhite)},
       {"buttons/exit_btn_off.png", 28, 28, false, RoundIcon(kOffPlate, Cross)},
       {"buttons/exit_btn_hover.png", 28, 28, false, RoundIcon(kRed, Cross)},
