@@ -325,6 +325,11 @@ Status MakeInstallationPictures(const std::string& benchmark_dir) {
     s = Draw(platform::JoinPath(images, "zelko-icon.png"), 64, 64, false,
              [](cairo_t* cr, int w, int h) { DrawMark(cr, w / 2.0, h / 2.0, w - 4, kBlue, kWhite); (void)h; });
   }
+  // The icon during a run: the mark on the run colour.
+  if (s.ok()) {
+    s = Draw(platform::JoinPath(images, "zelko-run-icon.png"), 64, 64, false,
+             [](cairo_t* cr, int w, int h) { DrawMark(cr, w / 2.0, h / 2.0, w - 4, kGreen, kWhite); (void)h; });
+  }
   for (const FontFile& font : kFonts) {
     if (!s.ok()) break;
     s = LinkFont(font.debian_file, platform::JoinPath(platform::JoinPath(images, "fonts"), font.name));

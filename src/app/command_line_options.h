@@ -1,0 +1,58 @@
+#pragma once
+// The program's command line: a fixed option table plus "-sc"/"systemconfig",
+// whose help text lists the configuration items that can be named. Parse
+// writes what it finds into the settings rows of the given project (0: the
+// global rows a new project copies) and into the configuration templates'
+// status. The program is started from scripts, so the parser's error report
+// and the usage text go to the standard error stream.
+//
+// Held by value by the application; GUI thread only.
+
+#include <memory>
+#include <string>
+
+#include <wx/chartype.h>
+
+class wxCmdLineParser;
+
+namespace app {
+
+class CommandLineOptions {
+ public:
+  CommandLineOptions();
+  ~CommandLineOptions();
+  CommandLineOptions(const CommandLineOptions&) = delete;
+  CommandLineOptions& operator=(const CommandLineOptions&) = delete;
+
+  // Parses `argv` (argv[0] is the program; wxApp's argv converts to it) and
+  // applies the values found. False means the command line was refused: a
+  // parse error (unknown option, missing or malformed value; the parser's
+  // message is on stderr), the help switch, or a configuration item whose
+  // precondition failed (its description shown in a box titled with its name;
+  // items named before it stay applied). On false start-up calls Usage() and
+  // ends with a non-zero exit status, without a window.
+  bool Parse(int argc, wxChar** argv, int project_id);
+
+  // Writes the usage text, built from the option table, to stderr. Does
+  // nothing before the first Parse.
+  void Usage();
+
+  // The value of "-p"/"project"; empty when it was not given.
+  std::string GetProject() const;
+  bool IsProjectGiven() const { return project_given_; }
+  // The arguments after the program, each followed by one blank; empty when
+  // there were none. Start-up stores it as the setting "command_line".
+  std::string GetCommandLine() const { return command_line_; }
+
+ private:
+  // Adds "-sc" with the list of the items that can be named.
+  void AddSystemConfigOption();
+  // Applies the "-sc" value; false when a precondition failed.
+  bool ApplySystemConfig(const std::string& value);
+
+  std::unique_ptr<wxCmdLineParser> parser_;
+  bool project_given_ = false;
+  std::string command_line_;
+};
+
+}  // namespace app

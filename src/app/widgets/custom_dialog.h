@@ -1,0 +1,64 @@
+#pragma once
+// The program's own message window: a stay-on-top frame without parent and
+// without a close box, with a title line, an optional status word, a message
+// line and one button. Modeless: the owner creates it hidden, fills it with
+// the setters and shows it. GUI thread only.
+//
+// Its button (kButtonId) closes and destroys the window by itself, without
+// telling the owner. An owner keeps it in a wxWeakRef<CustomDialog>, which
+// turns null when the window is destroyed, and never in a plain pointer:
+//
+//   wxWeakRef<CustomDialog> result_dialog_;
+//   if (result_dialog_) result_dialog_->Destroy();
+//   result_dialog_ = new CustomDialog(this, title, "", true);
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+class wxButton;
+class wxStaticText;
+
+namespace app {
+
+class CustomDialog : public wxFrame {
+ public:
+  static constexpr int kButtonId = 5100;
+
+  // `owner` (the object that keeps the dialog) and `text` are not used; they
+  // stay for the callers' convenience. With `with_status_word` the header
+  // shows the title line and the status word side by side.
+  CustomDialog(wxEvtHandler* owner, const wxString& window_title, const wxString& text, bool with_status_word);
+  ~CustomDialog() override;
+
+  void SetTitleText(const wxString& text);
+  // The status word exists only with the status-word layout; otherwise these
+  // two do nothing.
+  void SetStatusText(const wxString& text, int number = 0) override;
+  void SetMessage(const wxString& text);
+  void SetButtonLabel(const wxString& text);
+  void ShowButton(bool show);
+  void SetTitleColour(const wxColour& colour);
+  void SetStatusColour(const wxColour& colour);
+  void SetMessageColour(const wxColour& colour);
+
+  // The parts, for the owner's and the tests' eyes. StatusWord() is null
+  // without the status-word layout.
+  wxStaticText* TitleLine() const { return title_; }
+  wxStaticText* StatusWord() const { return status_; }
+  wxStaticText* MessageLine() const { return message_; }
+  wxButton* Button() const { return button_; }
+
+ private:
+  void OnButton(wxCommandEvent& event);
+  void Relayout(wxWindow* changed);
+
+  wxStaticText* title_ = nullptr;
+  wxStaticText* status_ = nullptr;
+  wxStaticText* message_ = nullptr;
+  wxButton* button_ = nullptr;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace app

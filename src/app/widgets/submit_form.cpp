@@ -1,0 +1,95 @@
+#include "app/widgets/submit_form.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/prompter.h"
+#include "app/widgets/widget_texts.h"
+
+namespace app {
+namespace {
+
+constexpr int kFieldWidth = 260;
+
+wxTextCtrl* Field(wxWindow* parent, long style) {
+  return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kFieldWidth, -1), style,
+                        wxDefaultValidator, "text");
+}
+
+}  // namespace
+
+// Empty: the two buttons carry the toolkit's OK and Cancel ids, which the
+// dialog's standard handling ends the form with (OK only after Validate).
+wxBEGIN_EVENT_TABLE(SubmitForm, wxDialog)
+wxEND_EVENT_TABLE()
+
+SubmitForm::SubmitForm(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, TranslateForUi("Submit"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialog") {
+  static_assert(kSubmitId == wxID_OK && kCancelId == wxID_CANCEL, "the dialog's standard buttons");
+  auto* box = new wxStaticBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "groupBox");
+  auto* box_sizer = new wxStaticBoxSizer(box, wxVERTICAL);
+
+  auto label = [box](const char* text) {
+    return new wxStaticText(box, wxID_ANY, TranslateForUi(text), wxDefaultPosition, wxDefaultSize, 0,
+                            "staticText");
+  };
+  name_ = Field(box, 0);
+  company_ = Field(box, 0);
+  email_ = Field(box, 0);
+  notes_ = Field(box, wxTE_MULTILINE);
+
+  auto* grid = new wxGridSizer(9, 1, 0, 0);
+  grid->Add(label("Name"), 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 3);
+  grid->Add(name_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3);
+  grid->Add(label("Company"), 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 3);
+  grid->Add(company_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3);
+  grid->Add(label("E-mail"), 0, wxEXPAND | wxALL, 3);
+  grid->Add(email_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3);
+  grid->Add(label("Notes"), 0, wxEXPAND | wxALL, 3);
+  box_sizer->Add(grid, 1, wxEXPAND | wxALL, 3);
+  box_sizer->Add(notes_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3);
+
+  // The row as a whole sits on the right; inside a row the toolkit has no
+  // horizontal alignment to give.
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->Add(new wxButton(this, kSubmitId, TranslateForUi("Submit"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button"));
+  buttons->Add(new wxButton(this, kCancelId, TranslateForUi("Cancel"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button"));
+
+  auto* outer = new wxBoxSizer(wxVERTICAL);
+  outer->Add(box_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+  outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
+  SetSizer(outer);
+  Fit();
+  // The form grows only in width.
+  const wxSize fitted = GetSize();
+  SetSizeHints(fitted.x, fitted.y, -1, fitted.y);
+  name_->SetFocus();
+}
+
+SubmitForm::~SubmitForm() = default;
+
+bool SubmitForm::IsBlank(const wxString& text) {
+  return text.find_first_not_of(wxString(" \t\r")) == wxString::npos;
+}
+
+bool SubmitForm::Validate() {
+  const char* refusal = nullptr;
+  if (IsBlank(name_->GetValue())) {
+    refusal = "Specify a name";
+  } else if (IsBlank(company_->GetValue())) {
+    refusal = "Specify a company name";
+  }
+  if (refusal == nullptr) return true;
+  Prompter::Current().MessageBox(TranslateForUi(refusal), TranslateForUi("Submit warning"), wxOK | wxICON_WARNING,
+                                 nullptr);
+  return false;
+}
+
+}  // namespace app
