@@ -29,6 +29,9 @@
 #include "app/command_line_options.h"
 #include "app/upload/results_upload.h"
 #include "app/widgets/custom_dialog.h"
+#include "app/windows/settings_frame.h"
+#include "app/windows/stand_alone_frame.h"
+#include "harness/hud.h"
 
 namespace controller {
 class Controller;
@@ -37,7 +40,6 @@ class ControllerDoneEvent;
 }  // namespace controller
 namespace harness {
 class Harness;
-class HUD;
 class StatusEvent;
 }  // namespace harness
 namespace core {
@@ -45,9 +47,6 @@ class DBLog;
 }  // namespace core
 
 namespace app {
-
-class StandAloneFrame;
-class SettingsFrame;
 
 class StandAloneApp : public wxApp {
  public:
@@ -109,9 +108,9 @@ class StandAloneApp : public wxApp {
   // For tests and the program's own checks.
   controller::Controller* GetController() const { return controller_.get(); }
   harness::Harness* GetHarness() const { return harness_.get(); }
-  harness::HUD* GetHud() const { return hud_; }
-  StandAloneFrame* GetMainWindow() const { return main_window_; }
-  SettingsFrame* GetSettingsWindow() const { return settings_window_; }
+  harness::HUD* GetHud() const { return hud_.get(); }
+  StandAloneFrame* GetMainWindow() const { return main_window_.get(); }
+  SettingsFrame* GetSettingsWindow() const { return settings_window_.get(); }
   CustomDialog* GetResultDialog() const { return result_dialog_.get(); }
   wxTimer* GetStartTimer() const { return start_timer_.get(); }
   const wxFont* GetApplicationFont() const { return application_font_.get(); }
@@ -132,6 +131,8 @@ class StandAloneApp : public wxApp {
   void FindPowerMeter(int project_id);
   // The main window, built (hidden) with its title.
   StandAloneFrame* CreateMainWindow();
+  // The end of a run that exits: the main window and the HUD close.
+  void CloseRunWindows();
   // The first argument the program was started with.
   std::string ProgramArgument() const;
 
@@ -143,13 +144,17 @@ class StandAloneApp : public wxApp {
   ResultsUpload upload_;
   std::unique_ptr<controller::Controller> controller_;
   std::unique_ptr<harness::Harness> harness_;
-  StandAloneFrame* main_window_ = nullptr;
-  SettingsFrame* settings_window_ = nullptr;
-  harness::HUD* hud_ = nullptr;
+  // The windows are the toolkit's; a window destroyed by the toolkit (a
+  // child of a destroyed parent, a closed window) reads as null here.
+  wxWeakRef<StandAloneFrame> main_window_;
+  wxWeakRef<SettingsFrame> settings_window_;
+  wxWeakRef<harness::HUD> hud_;
   std::unique_ptr<wxTimer> start_timer_;
   std::unique_ptr<wxFont> application_font_;
   // Owned by the toolkit's log once installed; removed and deleted at exit.
   core::DBLog* run_log_ = nullptr;
+  // The log target the run log replaced; back in place when it goes.
+  wxLog* previous_log_ = nullptr;
   int project_id_ = 0;
   std::string power_meter_library_;
   std::string power_meter_name_;
