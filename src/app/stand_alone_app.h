@@ -129,6 +129,8 @@ class StandAloneApp : public wxApp {
   bool ResumeStoredRun(int status);
   bool StartNewRun();
   void FindPowerMeter(int project_id);
+  // The machine's power broadcasts become the two power events.
+  void ListenToPowerBroadcasts();
   // The main window, built (hidden) with its title.
   StandAloneFrame* CreateMainWindow();
   // The end of a run that exits: the main window and the HUD close.

@@ -21,6 +21,7 @@
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
 #include "harness/hud.h"
+#include "platform/clock.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
@@ -115,7 +116,7 @@ bool StandAloneApp::StartController() {
   }
   if (hud_ != nullptr) hud_->Show();
   start_timer_ = std::make_unique<wxTimer>(this, kStartTimerId);
-  start_timer_->StartOnce(kStartDelayMs);
+  start_timer_->StartOnce(platform::ScaledMilliseconds(kStartDelayMs));
   return true;
 }
 

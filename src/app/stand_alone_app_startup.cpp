@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/app_prefetch_cleanup.h"
+#include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
@@ -26,11 +27,13 @@
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
 #include "harness/hud.h"
+#include "harness/power_broadcast.h"
 #include "platform/bring_window_to_front.h"
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/power_events.h"
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
@@ -81,12 +84,29 @@ bool StandAloneApp::OnInit() {
   controller_ = std::make_unique<controller::Controller>(this);
   main_window_ = CreateMainWindow();
   hud_ = new harness::HUD(nullptr);
+  ListenToPowerBroadcasts();
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 
   const int status = core::State::GetStatus();
   const bool started = status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
   startup_refused_ = !started;
   return started;
+}
+
+void StandAloneApp::ListenToPowerBroadcasts() {
+  // The machine tells every top-level window; the heads-up display lives as
+  // long as the program does, so it hears them for the application.
+  hud_->Bind(harness::EVT_POWER_BROADCAST, [this](wxCommandEvent& broadcast) {
+    broadcast.Skip();
+    const int power_event = broadcast.GetInt();
+    if (power_event == harness::kPowerEventSuspend || power_event == harness::kPowerEventStandby) {
+      wxCommandEvent suspended(platform::EVT_POWER_SUSPENDED);
+      ProcessEvent(suspended);
+    } else if (power_event == harness::kPowerEventResumeSuspend) {
+      wxCommandEvent resumed(platform::EVT_POWER_RESUME);
+      ProcessEvent(resumed);
+    }
+  });
 }
 
 bool StandAloneApp::CheckInstallation() {

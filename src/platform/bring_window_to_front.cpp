@@ -103,7 +103,7 @@ std::vector<Window> TopLevelWindows(Display* display, Window root, bool managed)
   return windows;
 }
 
-bool IsViewable(Display* display, Window window) {
+bool IsOnScreen(Display* display, Window window) {
   XWindowAttributes attributes;
   return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
@@ -137,7 +137,7 @@ bool BringWindowToFront(const std::string& title) {
   for (Window window : TopLevelWindows(d, root, managed)) {
     if (WindowTitle(d, window) != title) continue;
     if (found == None) found = window;
-    if (IsViewable(d, window)) {
+    if (IsOnScreen(d, window)) {
       found = window;
       break;
     }
@@ -148,7 +148,7 @@ bool BringWindowToFront(const std::string& title) {
   } else {
     XRaiseWindow(d, found);
     // Only a viewable window can take the focus.
-    if (IsViewable(d, found)) XSetInputFocus(d, found, RevertToParent, CurrentTime);
+    if (IsOnScreen(d, found)) XSetInputFocus(d, found, RevertToParent, CurrentTime);
   }
   XSync(d, False);
   return true;

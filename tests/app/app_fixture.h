@@ -21,7 +21,7 @@
 namespace app_test {
 
 class AppFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { installation_ = std::make_unique<testing_support::TestInstallation>(); }
 
   void TearDown() override {
@@ -60,7 +60,7 @@ class AppFixture : public ::testing::Test {
     }
     app_.reset();
     wxTheApp->ProcessPendingEvents();
-    wxTheApp->DeletePendingObjects();
+    wxTheApp->ProcessIdle();
     core::CloseDatabase();
     started_ = false;
   }

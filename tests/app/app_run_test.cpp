@@ -18,6 +18,7 @@
 #include "core/xml/xml2_document.h"
 #include "event_loop.h"
 #include "harness/hud.h"
+#include "harness/power_broadcast.h"
 #include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -160,7 +161,7 @@ TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) 
   EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
   // The user closes it with its button: it is gone, and forgotten.
   app_->GetResultDialog()->Destroy();
-  wxTheApp->DeletePendingObjects();
+  wxTheApp->ProcessIdle();
   EXPECT_EQ(nullptr, app_->GetResultDialog());
   app_->ShowResult(0, "");
   EXPECT_NE(nullptr, app_->GetResultDialog());
@@ -229,6 +230,19 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
   controller::StateChangedEvent battery(controller::kBatteryStateId);
   app_->OnStateChanged(battery);
   EXPECT_TRUE(harness_test::RunUntil([hud] { return !hud->IsShown(); }));
+}
+
+TEST_F(AppRunTest, TheMachinesSleepAndWakeAreLoggedOnce) {
+  ASSERT_TRUE(Start());
+  harness::BroadcastPowerEvent(harness::kPowerEventSuspend);
+  harness::BroadcastPowerEvent(harness::kPowerEventResumeSuspend);
+  harness::BroadcastPowerEvent(harness::kPowerEventStandby);
+  wxLog::FlushActive();
+  EXPECT_EQ("StandAloneApp::OnPowerSuspended: system went to sleep/standby\n"
+            "StandAloneApp::OnPowerResume: system wakeup\n"
+            "StandAloneApp::OnPowerSuspended: system went to sleep/standby\n",
+            Query("SELECT substr(message, 1, instr(message, ' (') - 1) FROM log WHERE message LIKE '%system w%' "
+                  "ORDER BY id;"));
 }
 
 }  // namespace

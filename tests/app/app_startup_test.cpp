@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include <fstream>
 
@@ -25,7 +26,7 @@ namespace {
 using testing_support::ScopedEnv;
 
 class AppStartupTest : public AppFixture {
- protected:
+ public:
   std::string Program() const { return testing_support::BinDir() + "/Vantrel25"; }
   // A run-state trace that a refused start must clean up, or must leave.
   void LeaveRunTraces() {
