@@ -116,8 +116,6 @@ class StandAloneApp : public wxApp {
   const wxFont* GetApplicationFont() const { return application_font_.get(); }
   int GetProjectId() const { return project_id_; }
   const std::string& GetWindowTitle() const { return window_title_; }
-  // The exit status the program ends with: 0, or 1 when start-up refused.
-  bool StartupRefused() const { return startup_refused_; }
 
  private:
   // Start-up, in its steps.
@@ -128,7 +126,9 @@ class StandAloneApp : public wxApp {
   void SetWorkingFolder();
   bool ResumeStoredRun(int status);
   bool StartNewRun();
-  void FindPowerMeter(int project_id);
+  // Looks for the meter; when found, writes its three settings for the
+  // project (0: the global rows). True when found.
+  bool FindPowerMeter(int project_id);
   // The machine's power broadcasts become the two power events.
   void ListenToPowerBroadcasts();
   // The main window, built (hidden) with its title.
@@ -163,7 +163,6 @@ class StandAloneApp : public wxApp {
   std::string power_meter_handle_;
   // The dialog destroys itself when the user closes it.
   wxWeakRef<CustomDialog> result_dialog_;
-  bool startup_refused_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -53,7 +53,6 @@ void FatalBox(const wxString& message, const wxString& title) {
 }  // namespace
 
 bool StandAloneApp::OnInit() {
-  startup_refused_ = true;
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
@@ -88,9 +87,7 @@ bool StandAloneApp::OnInit() {
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 
   const int status = core::State::GetStatus();
-  const bool started = status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
-  startup_refused_ = !started;
-  return started;
+  return status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
 }
 
 void StandAloneApp::ListenToPowerBroadcasts() {
@@ -181,15 +178,16 @@ StandAloneFrame* StandAloneApp::CreateMainWindow() {
   return frame;
 }
 
-void StandAloneApp::FindPowerMeter(int project_id) {
+bool StandAloneApp::FindPowerMeter(int project_id) {
   if (!sys::FindPowerMeterLibrary(&power_meter_library_, &power_meter_name_, &power_meter_handle_)) {
-    return;
+    return false;
   }
   wxLogInfo("%s: Found Power Meter (%s) Name:%s Handle:%s", kInitTag, wxString::FromUTF8(power_meter_library_),
             wxString::FromUTF8(power_meter_name_), wxString::FromUTF8(power_meter_handle_));
   core::Settings::SetValue("power_meter_library", power_meter_library_, project_id);
   core::Settings::SetValue("power_meter_name", power_meter_name_, project_id);
   core::Settings::SetValue("power_meter_handle", power_meter_handle_, project_id);
+  return true;
 }
 
 bool StandAloneApp::ResumeStoredRun(int status) {
@@ -231,17 +229,8 @@ bool StandAloneApp::StartNewRun() {
     return false;
   }
   CleanPrefetchCopy(platform::env::Lookup("APPDATA").value_or(""));
-  power_meter_library_.clear();
-  const bool meter_found =
-      sys::FindPowerMeterLibrary(&power_meter_library_, &power_meter_name_, &power_meter_handle_);
-  if (meter_found) {
-    wxLogInfo("%s: Found Power Meter (%s) Name:%s Handle:%s", kInitTag, wxString::FromUTF8(power_meter_library_),
-              wxString::FromUTF8(power_meter_name_), wxString::FromUTF8(power_meter_handle_));
-    core::Settings::SetValue("power_meter_library", power_meter_library_);
-    core::Settings::SetValue("power_meter_name", power_meter_name_);
-    core::Settings::SetValue("power_meter_handle", power_meter_handle_);
-  }
-  core::Settings::SetInt("power_test", meter_found ? 1 : 0);
+  // What the meter search finds decides, whatever the command line said.
+  core::Settings::SetInt("power_test", FindPowerMeter(0) ? 1 : 0);
   main_window_->ShowEnergyTest(0);
   core::Settings::SetValue("command_line", command_line_.GetCommandLine());
   if (command_line_.IsProjectGiven()) {
