@@ -66,7 +66,16 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
   outer->Add(picture_column);
   outer->Add(text_column);
   SetSizer(outer);
-  outer->SetSizeHints(this);
+  // The sizer's own hints would ask for the picture plus its borders, wider
+  // than the fixed 688 x 560 above, which the toolkit refuses (a minimum
+  // above the maximum); the box keeps its fixed size and is laid out in it.
+  const wxSize fitting = outer->ComputeFittingWindowSize(this);
+  if (fitting.x <= kWidth && fitting.y <= kHeight) {
+    outer->SetSizeHints(this);
+  } else {
+    SetSize(kWidth, kHeight);
+    Layout();
+  }
 }
 
 AboutDialog::~AboutDialog() = default;
