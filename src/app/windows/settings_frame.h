@@ -16,11 +16,12 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+class wxBitmap;
 class wxBitmapButton;
 class wxSlider;
 class wxTextCtrl;
@@ -146,6 +147,8 @@ class SettingsFrame : public wxFrame {
   void CreateTabs();
   void CreateItemRows();
 
+  static wxFont Sized(const wxFont& base, int points);
+  static wxBitmap Picture(const std::string& path);
   wxFont LanguageFont(int points) const;
   wxFont BrandFont(int points) const;
   wxStaticTextTransparent* Label(const wxString& text, const wxPoint& position, const wxFont& font,
@@ -209,7 +212,7 @@ class SettingsFrame : public wxFrame {
 
   ItemRow rows_[kItemRows];
   // The picture each check button shows, by id.
-  std::vector<std::pair<int, std::string>> shown_checks_;
+  std::map<int, std::string> shown_checks_;
 
   wxDECLARE_EVENT_TABLE();
 };

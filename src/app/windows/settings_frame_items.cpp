@@ -1,0 +1,208 @@
+// The settings window's three tabs of system-configuration items.
+
+#include <wx/bmpbuttn.h>
+
+#include <algorithm>
+
+#include "app/prompter.h"
+#include "app/widgets/image_panel.h"
+#include "app/widgets/static_bitmap_transparent.h"
+#include "app/widgets/static_text_transparent.h"
+#include "app/windows/settings_colours.h"
+#include "app/windows/settings_frame.h"
+#include "core/tables/sysconfig.h"
+#include "core/translation/language.h"
+#include "platform/text.h"
+#include "system/system_config_app.h"
+#include "system/windows_version.h"
+
+namespace app {
+namespace {
+
+constexpr int kTabTop = 123;
+constexpr int kTabHeight = 38;
+constexpr int kRowsTop = 184;
+constexpr double kRowSpacing = 1.75;
+
+// Languages whose captions need the smaller size to fit.
+bool HasLongWords(const std::string& language) {
+  for (const char* name : {"french", "german", "spanish", "portuguese", "russian", "polish"}) {
+    if (language == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SettingsFrame::CreateTabs() {
+  struct Spec {
+    TabControls* tab;
+    int id;
+    const char* caption;
+  };
+  const Spec specs[] = {{&required_, kRequiredTabId, "Required"},
+                        {&recommended_, kRecommendedTabId, "Recommended"},
+                        {&optional_, kOptionalTabId, "Optional"}};
+  const wxFont font = LanguageFont(HasLongWords(language_) ? 13 : 16);
+  for (const Spec& spec : specs) {
+    TabControls& tab = *spec.tab;
+    tab.picture = new wxStaticBitmapTransparent(panel_, spec.id, Picture(header_not_selected_));
+    tab.picture->SetPressedBitmap(Picture(header_selected_));
+    tab.picture->SetHoverBitmap(Picture(header_selected_));
+    tab.caption = new wxStaticTextTransparent(tab.picture, spec.id, Translate(spec.caption), wxPoint(0, 0));
+    tab.caption->SetFont(font);
+    tab.caption->SetBackgroundColour(wxColour("white"));
+    tab.caption->SetForegroundColour(tab.selected ? colours::kBrand : colours::kItem);
+    if (tab.selected) tab.picture->ShowPressed();
+    tab.caption->InvalidateBestSize();
+    tab.caption->SetSize(tab.caption->GetBestSize());
+    const int width = tab.caption->GetSize().GetWidth();
+    int x = 500;
+    if (spec.id == kRecommendedTabId) x = 737 - width / 2;
+    if (spec.id == kOptionalTabId) x = 974 - width;
+    tab.picture->SetSize(x, kTabTop, width, kTabHeight);
+  }
+}
+
+void SettingsFrame::CreateItemRows() {
+  const wxFont font = LanguageFont(13);
+  int blank_height = 0;
+  panel_->GetTextExtent(" ", nullptr, &blank_height, nullptr, nullptr, &font);
+  for (int i = 0; i < kItemRows; ++i) {
+    const double y = kRowsTop + kRowSpacing * i * blank_height;
+    ItemRow& row = rows_[i];
+    row.name = new wxStaticTextTransparent(panel_, wxID_ANY, " ", wxPoint(500, static_cast<int>(y)));
+    row.name->SetFont(font);
+    row.name->SetBackgroundColour(wxColour("white"));
+    row.name->SetForegroundColour(colours::kItem);
+    row.info = new wxStaticBitmapTransparent(panel_, kFirstItemInfoId + i, Picture(info_off_),
+                                             wxPoint(897, static_cast<int>(y - 3)), wxSize(20, 20));
+    row.info->SetHoverBitmap(Picture(info_on_));
+    row.info->SetBackgroundColour(wxColour("white"));
+    row.info->Hide();
+    row.check = CheckButton(kFirstItemCheckId + i, wxPoint(918, static_cast<int>(y - 5)), check_empty_);
+  }
+}
+
+std::vector<sys::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) {
+  return tab == Tab::kRequired ? required_list_ : tab == Tab::kRecommended ? recommended_list_ : optional_list_;
+}
+
+const std::vector<sys::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) const {
+  return tab == Tab::kRequired ? required_list_ : tab == Tab::kRecommended ? recommended_list_ : optional_list_;
+}
+
+SettingsFrame::Tab SettingsFrame::GetSelectedTab() const {
+  if (required_.selected) return Tab::kRequired;
+  if (recommended_.selected) return Tab::kRecommended;
+  return Tab::kOptional;
+}
+
+void SettingsFrame::SortItems() {
+  required_list_.clear();
+  recommended_list_.clear();
+  optional_list_.clear();
+  items_ = sys::LoadSystemConfigItems(-1);
+  for (int i = 0; i < items_->GetCount(); ++i) {
+    sys::SystemConfigItem* item = items_->Item(i);
+    const std::string& priority = item->GetPriority();
+    if (priority == "Required") {
+      required_list_.push_back(item);
+    } else if (priority == "Recommended") {
+      recommended_list_.push_back(item);
+    } else if (priority == "Optional") {
+      // Windows has had a dark mode only since release 1903.
+      if (item->GetName() == "EnableDarkMode" && !sys::IsWindowsRelease1903OrLater()) continue;
+      optional_list_.push_back(item);
+    }
+  }
+}
+
+void SettingsFrame::ShowItems() {
+  const std::vector<sys::SystemConfigItem*>& list = ListOf(GetSelectedTab());
+  for (ItemRow& row : rows_) {
+    row.name->SetLabel(" ");
+    ShowCheck(row.check, check_empty_);
+  }
+  // A tab holds as many items as there are rows; further ones stay unlisted.
+  const size_t shown = std::min(list.size(), static_cast<size_t>(kItemRows));
+  for (size_t i = 0; i < shown; ++i) {
+    sys::SystemConfigItem* item = list[i];
+    ItemRow& row = rows_[i];
+    row.name->SetLabel(Translate(item->GetDescription()));
+    ShowChoice(row.check, item->IsEnabled());
+    row.check->Enable();
+    row.info->Hide();
+    std::string reason;
+    if (!item->CheckPreconditions(&reason)) {
+      core::Sysconfig::SetStatus(item->GetId(), false);
+      ShowCheck(row.check, check_not_available_);
+      row.check->Disable();
+      // The control's own Show takes a picture; this is the window's.
+      static_cast<wxWindow*>(row.info)->Show();
+    }
+  }
+  Refresh();
+  Update();
+}
+
+void SettingsFrame::SelectTab(Tab tab) {
+  struct Entry {
+    TabControls* controls;
+    Tab tab;
+  };
+  for (const Entry& entry : {Entry{&required_, Tab::kRequired}, Entry{&recommended_, Tab::kRecommended},
+                             Entry{&optional_, Tab::kOptional}}) {
+    TabControls& controls = *entry.controls;
+    controls.selected = entry.tab == tab;
+    controls.caption->SetForegroundColour(controls.selected ? colours::kBrand : colours::kItem);
+    controls.caption->Refresh();
+    if (controls.selected) {
+      controls.picture->ShowPressed();
+    } else {
+      controls.picture->ShowNormal();
+    }
+  }
+  SortItems();
+  ShowItems();
+}
+
+void SettingsFrame::OnRequiredTab(wxCommandEvent&) { SelectTab(Tab::kRequired); }
+void SettingsFrame::OnRecommendedTab(wxCommandEvent&) { SelectTab(Tab::kRecommended); }
+void SettingsFrame::OnOptionalTab(wxCommandEvent&) { SelectTab(Tab::kOptional); }
+
+void SettingsFrame::OnItemCheck(wxCommandEvent& event) {
+  const size_t index = static_cast<size_t>(event.GetId() - kFirstItemCheckId);
+  const Tab tab = GetSelectedTab();
+  const std::vector<sys::SystemConfigItem*>& list = ListOf(tab);
+  if (index >= list.size()) return;
+  // Required items are not the user's to switch off: the click only shows
+  // the stored state again.
+  if (tab != Tab::kRequired) list[index]->SetEnabled(!list[index]->IsEnabled());
+  SortItems();
+  ShowItems();
+}
+
+void SettingsFrame::OnItemInfo(wxCommandEvent& event) {
+  const size_t index = static_cast<size_t>(event.GetId() - kFirstItemInfoId);
+  const std::vector<sys::SystemConfigItem*>& list = ListOf(GetSelectedTab());
+  if (index >= list.size()) return;
+  const sys::SystemConfigItem* item = list[index];
+  std::string reason;
+  item->CheckPreconditions(&reason);
+  Prompter::Current().MessageBox(platform::FromUtf8(reason), platform::FromUtf8(item->GetName()),
+                                 wxOK | wxICON_INFORMATION, nullptr);
+}
+
+std::vector<std::string> SettingsFrame::GetListedItemNames(Tab tab) const {
+  std::vector<std::string> names;
+  for (const sys::SystemConfigItem* item : ListOf(tab)) names.push_back(item->GetName());
+  return names;
+}
+
+wxString SettingsFrame::GetRowName(int row) const { return rows_[row].name->GetLabel(); }
+bool SettingsFrame::IsRowEnabled(int row) const { return rows_[row].check->IsEnabled(); }
+bool SettingsFrame::IsRowInfoShown(int row) const { return rows_[row].info->IsShown(); }
+const std::string& SettingsFrame::GetRowPicture(int row) const { return GetCheckPicture(rows_[row].check->GetId()); }
+
+}  // namespace app
