@@ -9,4 +9,7 @@ INSERT INTO benchmark (key, value) VALUES ('version', '25.0');
 INSERT INTO benchmark (key, value) VALUES ('bitness', '64');
 -- Host of the results upload service.
 INSERT INTO benchmark (key, value) VALUES ('benchmark_results_url', 'results.vantrel.invalid');
+-- Named to the user when the results service refuses an upload or cannot be reached.
+INSERT INTO benchmark (key, value) VALUES ('support_address', 'support@vantrel.invalid');
+INSERT INTO benchmark (key, value) VALUES ('results_upload_page', 'https://results.vantrel.invalid/results/upload/');
 INSERT INTO benchmark (key, value) VALUES ('language', 'english');

@@ -68,3 +68,18 @@ INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'shutdown
 
 -- exit the program when the run ends
 INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'exit_application', '0', '0');
+
+-- results upload: port of the results host
+INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'upload_port', '443', '443');
+
+-- results upload: file of trusted certificate authorities; empty for the system's
+INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'upload_ca_file', '', '');
+
+-- results upload: milliseconds to wait for a connection
+INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'upload_connect_timeout_ms', '30000', '30000');
+
+-- results upload: milliseconds one request may take in all
+INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'upload_timeout_ms', '120000', '120000');
+
+-- results upload: address whose reachability shows that the machine is online
+INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'upload_probe_address', 'https://www.example.com/', 'https://www.example.com/');

@@ -14,6 +14,7 @@
 #include "core/database/database.h"
 #include "core/log/db_log.h"
 #include "platform/files.h"
+#include "platform/key_value_file.h"
 #include "support/test_environment.h"
 
 namespace controller_test {
@@ -100,6 +101,11 @@ TEST_F(RealHarnessTest, TheDemoPlanRunsAndTheRunLogHoldsItsStates) {
 
 TEST_F(RealHarnessTest, AFailingActionEndsInTheFatalPlan) {
   // "systeminfo" fails: this machine has no system information tool.
+  const std::string programs = installation_->machine_root() + "/windows/programs";
+  platform::KeyValues registered;
+  ASSERT_TRUE(platform::ReadKeyValueFile(programs, &registered).ok());
+  ASSERT_EQ(1u, registered.erase("msinfo32"));
+  ASSERT_TRUE(platform::WriteFileAtomically(programs, platform::FormatKeyValues(registered)).ok());
   WritePlan({{"checkpoint", 0}, {"systeminfo", 0}, {"checkpoint", 0}, {"error_begin", 0}, {"retry", 0},
              {"fatal_begin", 0}, {"checkpoint", 0}});
   core::Project::ForgetIdBase();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/database/database.h"
+#include "install_msinfo.h"
 #include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/secrets.h"
@@ -12,6 +13,9 @@ namespace testing_support {
 TestInstallation::TestInstallation() {
   install::InstallationPaths paths = install::PathsFor(benchmark_dir());
   platform::Status s = install::BuildInstallation(SourceDir() + "/install", paths.benchmark_dir);
+  // The run plan gathers the system description: the machine needs the
+  // system information tool, as a made installation's machine has it.
+  if (s.ok()) s = msinfo::RegisterSystemInformationTool(BinDir(), paths.machine_root);
   if (!s.ok()) throw std::runtime_error("cannot make the test installation: " + s.ToString());
   for (const char* folder : {"AppData", "Home", "Tmp"}) platform::MakeDirectories(temp_.File(folder));
   env_.push_back(std::make_unique<ScopedEnv>("BENCHMARK_DIR", paths.benchmark_dir));

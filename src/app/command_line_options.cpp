@@ -1,0 +1,194 @@
+#include "app/command_line_options.h"
+
+#include <wx/cmdline.h>
+#include <wx/msgdlg.h>
+#include <wx/msgout.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/prompter.h"
+#include "core/tables/settings.h"
+#include "core/tables/sysconfig.h"
+#include "platform/text.h"
+#include "system/folders_and_text.h"
+#include "system/system_config_app.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kRequired = "Required";
+constexpr const char* kDisabled = "Disabled";
+
+bool CanBeNamed(const std::string& priority) { return priority != kRequired && priority != kDisabled; }
+
+// While it lives, the parser's messages (its error report, the usage text)
+// go to stderr, whatever the toolkit would use otherwise: the program is
+// run from scripts that read them there.
+class ScopedStderrMessages {
+ public:
+  ScopedStderrMessages() : previous_(wxMessageOutput::Set(&stderr_)) {}
+  ~ScopedStderrMessages() { wxMessageOutput::Set(previous_); }
+  ScopedStderrMessages(const ScopedStderrMessages&) = delete;
+  ScopedStderrMessages& operator=(const ScopedStderrMessages&) = delete;
+
+ private:
+  wxMessageOutputStderr stderr_;
+  wxMessageOutput* previous_;
+};
+
+// The fixed options: each switch and the setting it writes.
+struct SwitchSetting {
+  const char* long_name;
+  const char* setting;
+  bool value;
+};
+constexpr SwitchSetting kSwitchSettings[] = {
+    {"noconditioning", "conditioning_run", false},
+    {"processIdleTask", "process_idle_task", true},
+    {"disablerestoresc", "restore_sysconfig", false},
+    {"shutdown", "shutdown", true},
+};
+struct NumberSetting {
+  const char* long_name;
+  const char* setting;
+};
+constexpr NumberSetting kNumberSettings[] = {
+    {"iterations", "iteration_count"},
+    {"retries", "max_retry"},
+    {"retrywait", "retry_wait"},
+};
+
+void AddFixedOptions(wxCmdLineParser* parser) {
+  parser->AddOption("p", "project", "Specify project name", wxCMD_LINE_VAL_STRING);
+  parser->AddOption("i", "iterations", "Specify number of iterations", wxCMD_LINE_VAL_NUMBER);
+  parser->AddOption("r", "retries",
+                    "Specify number of retries.  If the\n\t\t\tnoreboot option was selected, \n\t\t\tretry will be disabled",
+                    wxCMD_LINE_VAL_NUMBER);
+  parser->AddOption("w", "retrywait", "Specify how long to wait before\n\t\t\tretry", wxCMD_LINE_VAL_NUMBER);
+  // Accepted for the scripts that pass it; energy testing follows the power
+  // meter found at start-up.
+  parser->AddOption("j", "energytest", "Enable energy testing", wxCMD_LINE_VAL_STRING);
+  parser->AddSwitch("nc", "noconditioning", "Disable system conditioning run");
+  parser->AddSwitch("ep", "processIdleTask", "Enable Process Idle Tasks");
+  parser->AddSwitch("drsc", "disablerestoresc", "Disable restoring of\n\t\t\tSystem Configuration");
+  parser->AddSwitch("s", "shutdown", "Shutdown the system at the\n\t\t\tend of the run");
+  parser->AddSwitch("h", "help", "Displays this help", wxCMD_LINE_OPTION_HELP);
+}
+
+// The template items that "-sc" may name, in template order.
+std::vector<std::string> NameableItems() {
+  std::vector<std::string> names;
+  std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(-1);
+  for (int i = 0; items && i < items->GetCount(); ++i) {
+    const sys::SystemConfigItem* item = items->Item(i);
+    if (CanBeNamed(item->GetPriority())) names.push_back(item->GetName());
+  }
+  return names;
+}
+
+bool HasAnyItem() {
+  std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(-1);
+  return items && items->GetCount() > 0;
+}
+
+// Checks the item's precondition and stores its new status. On a failed
+// precondition the item is switched off and the reason shown, titled with
+// the item's name.
+bool CheckAndSet(int id, bool on) {
+  std::string reason;
+  if (!core::Sysconfig::CheckPrecondition(id, &reason)) {
+    core::Sysconfig::SetStatus(id, false);
+    Prompter::Current().MessageBox(wxString::FromUTF8(reason), wxString::FromUTF8(core::Sysconfig::GetName(id)),
+                                   wxOK | wxICON_INFORMATION, nullptr);
+    return false;
+  }
+  core::Sysconfig::SetStatus(id, on);
+  return true;
+}
+
+}  // namespace
+
+CommandLineOptions::CommandLineOptions() = default;
+CommandLineOptions::~CommandLineOptions() = default;
+
+bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
+  for (int i = 1; i < argc; ++i) command_line_ += wxString(argv[i]).utf8_string() + " ";
+
+  if (!parser_) {
+    parser_ = std::make_unique<wxCmdLineParser>();
+    AddFixedOptions(parser_.get());
+    AddSystemConfigOption();
+    parser_->SetSwitchChars("-/");
+  }
+  // The arguments of this call, never those of an earlier one.
+  parser_->SetCmdLine(argc, argv);
+  parser_->Reset();
+
+  int result = 0;
+  {
+    ScopedStderrMessages to_stderr;
+    result = parser_->Parse(false);
+  }
+  if (result != 0) return false;
+
+  for (const SwitchSetting& entry : kSwitchSettings) {
+    if (parser_->Found(entry.long_name)) core::Settings::SetBool(entry.setting, entry.value, project_id);
+  }
+  if (parser_->Found("project")) project_given_ = true;
+  for (const NumberSetting& entry : kNumberSettings) {
+    long number = 0;
+    if (parser_->Found(entry.long_name, &number)) {
+      core::Settings::SetInt(entry.setting, static_cast<int>(number), project_id);
+    }
+  }
+  wxString items;
+  if (parser_->Found("systemconfig", &items)) return ApplySystemConfig(items.utf8_string());
+  return true;
+}
+
+void CommandLineOptions::AddSystemConfigOption() {
+  wxString list;
+  if (HasAnyItem()) {
+    list = "\n\t\t\tall=on|off";
+    for (const std::string& name : NameableItems()) {
+      list = wxString::Format("%s,\n\t\t\t%s=on|off", list, wxString::FromUTF8(name));
+    }
+  }
+  parser_->AddOption("sc", "systemconfig", wxString::Format("Specify system config items%s", list),
+                     wxCMD_LINE_VAL_STRING);
+}
+
+bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
+  for (const std::string& token : sys::Tokenize(value, ",")) {
+    const std::vector<std::string> parts = sys::Tokenize(token, "=");
+    if (parts.size() != 2) continue;
+    const std::string& name = parts[0];
+    const bool on = parts[1] == "on";
+    if (platform::EqualsIgnoringAsciiCase(name, "all")) {
+      for (const std::string& item : NameableItems()) {
+        if (!CheckAndSet(core::Sysconfig::GetId(item), on)) return false;
+      }
+      continue;
+    }
+    const int id = core::Sysconfig::GetId(name);
+    if (id <= 0) continue;  // no such item
+    if (!CanBeNamed(core::Sysconfig::GetPriority(id))) continue;
+    if (!CheckAndSet(id, on)) return false;
+  }
+  return true;
+}
+
+void CommandLineOptions::Usage() {
+  if (!parser_) return;
+  ScopedStderrMessages to_stderr;
+  parser_->Usage();
+}
+
+std::string CommandLineOptions::GetProject() const {
+  wxString project;
+  if (parser_ && parser_->Found("project", &project)) return project.utf8_string();
+  return {};
+}
+
+}  // namespace app
