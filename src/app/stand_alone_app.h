@@ -123,6 +123,8 @@ class StandAloneApp : public wxApp {
   void ReadBenchmarkFacts();
   bool CheckSingleInstance();
   void InstallRunLog();
+  // Puts the log target and verbosity the run log replaced back.
+  void RemoveRunLog();
   void SetWorkingFolder();
   bool ResumeStoredRun(int status);
   bool StartNewRun();
@@ -157,6 +159,7 @@ class StandAloneApp : public wxApp {
   core::DBLog* run_log_ = nullptr;
   // The log target the run log replaced; back in place when it goes.
   wxLog* previous_log_ = nullptr;
+  bool previous_verbose_ = false;
   int project_id_ = 0;
   std::string power_meter_library_;
   std::string power_meter_name_;

@@ -67,11 +67,7 @@ StandAloneApp::StandAloneApp() = default;
 StandAloneApp::~StandAloneApp() {
   // A refused start-up leaves the run log in place (the toolkit does not
   // call OnExit then): it goes with the object.
-  // (A target the toolkit has taken away is the toolkit's to delete.)
-  if (run_log_ != nullptr && wxLog::GetActiveTarget() == run_log_) {
-    wxLog::SetActiveTarget(previous_log_);
-    delete run_log_;
-  }
+  RemoveRunLog();
   controller_.reset();
   harness_.reset();
 }

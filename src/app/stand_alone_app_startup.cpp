@@ -155,12 +155,25 @@ bool StandAloneApp::CheckSingleInstance() {
 void StandAloneApp::InstallRunLog() {
   run_log_ = new core::DBLog;
   previous_log_ = wxLog::SetActiveTarget(run_log_);
+  previous_verbose_ = wxLog::GetVerbose();
   wxLog::SetTimestamp(kLogTimestamp);
   wxLog::SetLogLevel(static_cast<wxLogLevel>(6));
   // Info-level records go through the toolkit's verbose channel.
   wxLog::SetVerbose(true);
   wxLogMessage("%s %s started", wxString::FromUTF8(benchmark_name_),
                wxString::FromUTF8(core::Benchmark::GetValue("version")));
+}
+
+void StandAloneApp::RemoveRunLog() {
+  // (A target the toolkit has taken away is the toolkit's to delete.)
+  if (run_log_ != nullptr && wxLog::GetActiveTarget() == run_log_) {
+    wxLog::SetActiveTarget(previous_log_);
+    wxLog::SetVerbose(previous_verbose_);
+    // No record may reach the table once the connection is closed.
+    core::CloseDatabase();
+    delete run_log_;
+  }
+  run_log_ = nullptr;
 }
 
 void StandAloneApp::SetWorkingFolder() {
@@ -259,10 +272,7 @@ int StandAloneApp::OnExit() {
   if (run_log_ != nullptr) {
     run_log_->Flush();
     // No record may reach the table once the connection is closed.
-    wxLog::SetActiveTarget(previous_log_);
-    core::CloseDatabase();
-    delete run_log_;
-    run_log_ = nullptr;
+    RemoveRunLog();
   } else {
     core::CloseDatabase();
   }

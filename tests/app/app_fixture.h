@@ -17,12 +17,19 @@
 #include "core/database/database.h"
 #include "recording_prompter.h"
 #include "support/test_installation.h"
+#include "tools/installation_builder.h"
 
 namespace app_test {
 
 class AppFixture : public ::testing::Test {
  public:
-  void SetUp() override { installation_ = std::make_unique<testing_support::TestInstallation>(); }
+  void SetUp() override { Install(); }
+
+  // The installation with its scenarios, as a made one has them.
+  void Install() {
+    installation_ = std::make_unique<testing_support::TestInstallation>();
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
+  }
 
   void TearDown() override {
     Finish();
@@ -58,7 +65,14 @@ class AppFixture : public ::testing::Test {
                                                    app_->GetResultDialog()}) {
       if (window != nullptr) window->Destroy();
     }
+    wxAppConsole* toolkit_app = wxAppConsole::GetInstance();
+    // Its own end cannot reach the toolkit's instance (it takes it away
+    // first): its events leave the instance's lists here.
+    app_->DeletePendingEvents();
+    wxTheApp->RemovePendingEventHandler(app_.get());
     app_.reset();
+    // Its end takes the toolkit's instance with it: give it back.
+    wxAppConsole::SetInstance(toolkit_app);
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
     core::CloseDatabase();
@@ -72,7 +86,7 @@ class AppFixture : public ::testing::Test {
   void Reinstall() {
     Finish();
     installation_.reset();
-    installation_ = std::make_unique<testing_support::TestInstallation>();
+    Install();
   }
 
   std::unique_ptr<testing_support::TestInstallation> installation_;

@@ -16,7 +16,7 @@
 #include "core/tables/project.h"
 #include "core/tables/state.h"
 #include "core/xml/xml2_document.h"
-#include "event_loop.h"
+#include "harness/event_loop.h"
 #include "harness/hud.h"
 #include "harness/power_broadcast.h"
 #include "harness/status_event.h"

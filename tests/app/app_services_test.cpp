@@ -204,6 +204,7 @@ TEST(AppPrefetchCleanupTest, EmptiesTheTreeAndNeverFollowsALink) {
 
   // Without a "Prefetch" folder nothing is removed, and both are made.
   TempDir other;
+  platform::MakeDirectories(other.File("Zelko"));
   WriteTextFile(other.File("Zelko/stays.txt"), "x");
   app::CleanPrefetchCopy(other.path());
   EXPECT_TRUE(Exists(other.File("Zelko/stays.txt")));

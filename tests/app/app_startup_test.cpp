@@ -14,7 +14,7 @@
 #include "app_fixture.h"
 #include "core/tables/project.h"
 #include "core/tables/state.h"
-#include "event_loop.h"
+#include "harness/event_loop.h"
 #include "harness/hud.h"
 #include "platform/files.h"
 #include "platform/registry.h"

@@ -15,6 +15,7 @@
 #include "platform/machine_power.h"
 #include "platform/registry.h"
 #include "support/test_installation.h"
+#include "tools/installation_builder.h"
 
 namespace app_test {
 namespace {
@@ -28,6 +29,9 @@ constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
 
 class ProgramTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_.benchmark_dir()).ok());
+  }
   std::string Query(const std::string& sql) { return installation_.Sqlcipher(sql).output; }
   int Count(const std::string& request) {
     std::vector<platform::PowerJournalEntry> entries;
