@@ -13,3 +13,5 @@ INSERT INTO benchmark (key, value) VALUES ('benchmark_results_url', 'results.van
 INSERT INTO benchmark (key, value) VALUES ('support_address', 'support@vantrel.invalid');
 INSERT INTO benchmark (key, value) VALUES ('results_upload_page', 'https://results.vantrel.invalid/results/upload/');
 INSERT INTO benchmark (key, value) VALUES ('language', 'english');
+-- The product's web page, opened by the main window's help button.
+INSERT INTO benchmark (key, value) VALUES ('help_url', 'https://www.vantrel.invalid/');

@@ -1,0 +1,401 @@
+#include "app/windows/stand_alone_frame.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/region.h>
+
+#include <string>
+
+#include "app/prompter.h"
+#include "app/widgets/about_dialog.h"
+#include "app/widgets/icon_resources.h"
+#include "app/widgets/image_panel.h"
+#include "app/widgets/static_bitmap_transparent.h"
+#include "app/widgets/static_text_transparent.h"
+#include "app/widgets/taskbar.h"
+#include "app/windows/main_placement.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/settings.h"
+#include "core/translation/language.h"
+#include "harness/msg_timer_dialog.h"
+#include "harness/pictures.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/thread_checks.h"
+#include "platform/windows_identity.h"
+#include "system/security_state.h"
+
+namespace app {
+namespace {
+
+// The face's colours.
+const wxColour kBrandBlue(97, 185, 249);
+const wxColour kHeading(61, 74, 89);
+const wxColour kQuiet(156, 162, 169);
+const wxColour kValue(108, 122, 137);
+const wxColour kProductivity(245, 166, 35);
+const wxColour kCreativity(115, 124, 179);
+const wxColour kPlate(236, 240, 241);
+const wxColour kEnergyMark(74, 208, 154);
+
+// Every label and value of the face is this wide; its height follows the font.
+const wxSize kLabelSize(365, -1);
+// The button pictures the captions are centred on.
+constexpr int kButtonPictureWidth = 220;
+constexpr int kButtonPictureHeight = 50;
+// Windows 11 is version 10.0 from this build on.
+constexpr int kFirstWindows11Build = 22000;
+
+wxString Ui(const std::string& english) {
+  return platform::FromUtf8(
+      core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
+}
+
+wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Benchmark::GetValue(key)); }
+
+// The picture as a bitmap; an invalid bitmap (which the controls ignore)
+// when the file is missing or unreadable.
+wxBitmap PictureBitmap(const std::string& path) {
+  const wxImage picture = harness::LoadPicture(path);
+  return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
+}
+
+// A copy of `font` at `points` (the controls keep the font they are given).
+wxFont Sized(const wxFont& font, int points) {
+  wxFont sized(font);
+  sized.SetPointSize(points);
+  return sized;
+}
+
+wxFont MakeFont(const wxString& face) {
+  return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face,
+                wxFONTENCODING_DEFAULT);
+}
+
+void RegisterFont(const std::string& path) {
+  // A missing file is reported here, not by the toolkit's own error box.
+  if (!platform::IsRegularFile(path) || !wxFont::AddPrivateFont(platform::FromUtf8(path))) {
+    wxLogWarning("%s: Failed to load font %s", "StandAloneFrame::BuildFonts", platform::FromUtf8(path));
+  }
+}
+
+void RegisterImageHandlers() {
+  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+}
+
+bool IsWindows11() {
+  platform::WindowsIdentity identity;
+  // A machine whose version cannot be read counts as an older Windows.
+  if (!platform::WindowsIdentity::Load(&identity).ok()) return false;
+  return identity.major_version() == 10 && identity.build_number() >= kFirstWindows11Build;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame)
+  EVT_CLOSE(StandAloneFrame::OnCloseWindow)
+  EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
+  EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
+  EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
+  EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown)
+  EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
+  EVT_MOTION(StandAloneFrame::OnMotion)
+  EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
+wxEND_EVENT_TABLE()
+
+StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
+    : wxFrame(parent, id, BenchmarkValue("benchmark_name"), wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame"),
+      language_(core::Language::GetLanguage()) {
+  VANTREL_ASSERT_GUI_THREAD();
+  RegisterImageHandlers();
+  const wxIcon icon = LoadIconResource(kProgramIconResource);
+  if (icon.IsOk()) SetIcon(icon);
+  LoadImages();
+  BuildFonts();
+  CreateTaskbar();
+  panel_ = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(pictures_.background), wxDefaultPosition,
+                            wxSize(kPanelWidth, kPanelHeight), wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+  SetBackgroundColour(wxColour("white"));
+  wxAcceleratorEntry keys[2];
+  keys[0].Set(wxACCEL_CTRL, 'A', kAboutCommandId);
+  keys[1].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 63, kAboutCommandId);  // Ctrl+Shift+?
+  SetAcceleratorTable(wxAcceleratorTable(2, keys));
+  ShapeAndPlace();
+  LoadScores();
+  ShowScores();
+  CreateControls();
+  ShowScoreValues();
+  ShowComparisonChart();
+  panel_->Show();
+}
+
+StandAloneFrame::~StandAloneFrame() {
+  // A window destroyed without DeleteTaskbar must not leave its icon behind.
+  DeleteTaskbar();
+}
+
+void StandAloneFrame::LoadImages() {
+  const std::string folder = core::Language::GetImageFolder();
+  const std::string backgrounds = folder + "/backgrounds";
+  const std::string buttons = folder + "/buttons";
+  pictures_.background = backgrounds + "/background.png";
+  pictures_.background_crop = backgrounds + "/background-crop.png";
+  pictures_.run = buttons + "/run_btn.png";
+  pictures_.results = buttons + "/results_btn.png";
+  pictures_.view_pdf = buttons + "/view_pdf_btn.png";
+  pictures_.help_off = buttons + "/help_btn_off.png";
+  pictures_.help_on = buttons + "/help_btn_on.png";
+  pictures_.info_off = buttons + "/info_btn_off.png";
+  pictures_.info_on = buttons + "/info_btn_on.png";
+  pictures_.settings_off = buttons + "/settings_btn_off.png";
+  pictures_.settings_on = buttons + "/settings_btn_on.png";
+  pictures_.exit_off = buttons + "/exit_btn_off.png";
+  pictures_.exit_hover = buttons + "/exit_btn_hover.png";
+  pictures_.energy_test = buttons + "/energy_test_on.png";
+}
+
+void StandAloneFrame::BuildFonts() {
+  const std::string fonts = harness::FontFolder();
+  std::string face = "NotoSans";
+  if (language_ == "chinese") {
+    RegisterFont(fonts + "/NotoSansCJKsc-Regular.otf");
+    RegisterFont(fonts + "/NotoSansCJKsc-Bold.otf");
+    face = "NotoSansCJKsc";
+  } else if (language_ == "japanese") {
+    RegisterFont(fonts + "/NotoSansCJKjp-Regular.otf");
+    RegisterFont(fonts + "/NotoSansCJKjp-Bold.otf");
+    face = "NotoSansCJKjp";
+  } else {
+    RegisterFont(fonts + "/NotoSans-Regular.ttf");
+    RegisterFont(fonts + "/NotoSans-Bold.ttf");
+  }
+  RegisterFont(fonts + "/Zelko.ttf");
+  language_font_ = MakeFont(face);
+  brand_font_ = MakeFont("Zelko");
+}
+
+void StandAloneFrame::CreateTaskbar() {
+  taskbar_ = new Taskbar(this);
+  const wxIcon normal = LoadIconResource(kProgramIconResource);
+  taskbar_->SetNormalIcon(normal);
+  taskbar_->SetRunIcon(LoadIconResource(kRunIconResource));
+  taskbar_->SetTooltip(BenchmarkValue("benchmark_name"));
+}
+
+void StandAloneFrame::ShapeAndPlace() {
+  const wxImage crop = harness::LoadPicture(pictures_.background_crop);
+  wxRegion shape;
+  if (crop.IsOk()) shape = wxRegion(wxBitmap(crop), wxColour("white"), 0);
+  SetShape(shape);
+  SetClientSize(panel_->GetBitmapSize());
+  int screen_width = 0, screen_height = 0;
+  platform::GetPrimaryScreenSize(&screen_width, &screen_height);
+  // The panel fills the client area, which now has the picture's size.
+  Move(MainWindowPlacement(wxSize(screen_width, screen_height), GetClientSize()));
+  const wxSize outer = GetSize();
+  const wxSize client = GetClientSize();
+  border_width_ = (outer.x - client.x) / 2;
+  caption_height_ = outer.y - client.y - border_width_;
+}
+
+void StandAloneFrame::LoadScores() { scores_ = LoadLatestScores(); }
+
+wxStaticTextTransparent* StandAloneFrame::AddLabel(const wxString& text, const wxPoint& at, const wxFont& font,
+                                                   const wxColour& colour) {
+  auto* label = new wxStaticTextTransparent(panel_, wxID_ANY, text, at, kLabelSize, wxALIGN_LEFT, "staticText");
+  label->SetFont(font);
+  label->SetForegroundColour(colour);
+  return label;
+}
+
+void StandAloneFrame::ShowScores() {
+  const wxFont heading = Sized(language_font_, 16);
+  const wxFont quiet = Sized(language_font_, 12);
+  // Only "Energy" is translated; the unit stays as it is.
+  const wxString energy = Ui("Energy") + " (WH)";
+  AddLabel(BenchmarkValue("benchmark_name"), wxPoint(700, 20), Sized(brand_font_, 20), kBrandBlue);
+  AddLabel(Ui("Version") + ": " + BenchmarkValue("version"), wxPoint(700, 55), Sized(language_font_, 7), kQuiet);
+  AddLabel(Ui("Overall Rating"), wxPoint(51, 103), heading, kHeading);
+  AddLabel(Ui("Performance"), wxPoint(51, 219), quiet, kQuiet);
+  AddLabel(energy, wxPoint(51, 304), quiet, kQuiet);
+  AddLabel(Ui("Performance Comparison"), wxPoint(540, 103), heading, kBrandBlue);
+  AddLabel(Ui("Productivity"), wxPoint(51, 375), heading, kProductivity);
+  AddLabel(Ui("Performance"), wxPoint(51, 455), quiet, kQuiet);
+  AddLabel(energy, wxPoint(51, 530), quiet, kQuiet);
+  AddLabel(Ui("Creativity"), wxPoint(376, 375), heading, kCreativity);
+  AddLabel(Ui("Performance"), wxPoint(376, 455), quiet, kQuiet);
+  AddLabel(energy, wxPoint(376, 530), quiet, kQuiet);
+  AddLabel(Ui("Responsiveness"), wxPoint(695, 375), heading, kCreativity);
+  AddLabel(Ui("Performance"), wxPoint(695, 455), quiet, kQuiet);
+}
+
+void StandAloneFrame::CreateControls() {
+  struct Button {
+    int id;
+    const std::string* picture;
+    const std::string* hover;  // null: none
+    wxPoint at;
+    const char* caption;  // null: none
+    wxColour text, background;
+  };
+  const Button buttons[] = {
+      {kRunButtonId, &pictures_.run, nullptr, wxPoint(29, 585), "Run Benchmark", wxColour(255, 255, 255), kBrandBlue},
+      {kSubmitButtonId, &pictures_.results, nullptr, wxPoint(265, 585), "Submit Results", kBrandBlue, kPlate},
+      {kViewPdfButtonId, &pictures_.view_pdf, nullptr, wxPoint(501, 585), "View PDF", wxColour(255, 255, 255),
+       kBrandBlue},
+      {kAboutButtonId, &pictures_.info_off, &pictures_.info_on, wxPoint(800, 585), nullptr, wxColour(), wxColour()},
+      {kHelpButtonId, &pictures_.help_off, &pictures_.help_on, wxPoint(868, 583), nullptr, wxColour(), wxColour()},
+      {kSettingsButtonId, &pictures_.settings_off, &pictures_.settings_on, wxPoint(940, 585), nullptr, wxColour(),
+       wxColour()},
+      {kExitButtonId, &pictures_.exit_off, &pictures_.exit_hover, wxPoint(979, 0), nullptr, wxColour(), wxColour()},
+  };
+  const wxFont caption_font = Sized(language_font_, CaptionPointSize(language_));
+  for (const Button& b : buttons) {
+    auto* button = new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0,
+                                                 "staticBitmap");
+    if (b.hover != nullptr) button->SetHoverBitmap(PictureBitmap(*b.hover));
+    if (b.caption == nullptr) continue;
+    // The caption carries the button's id, so a click on it is the button's.
+    auto* caption = new wxStaticTextTransparent(button, b.id, Ui(b.caption), wxDefaultPosition, kLabelSize,
+                                                wxALIGN_CENTRE_HORIZONTAL, "staticText");
+    caption->SetFont(caption_font);
+    caption->SetForegroundColour(b.text);
+    caption->SetBackgroundColour(b.background);
+    const wxSize text = caption->GetTextExtent(caption->GetLabel());
+    caption->SetSize(text);
+    // Centred on the button picture; a caption larger than the picture
+    // overhangs both sides equally.
+    caption->Move((kButtonPictureWidth - text.x) / 2, (kButtonPictureHeight - text.y) / 2);
+  }
+}
+
+void StandAloneFrame::ShowScoreValues() {
+  const wxFont large = Sized(brand_font_, 48);
+  const wxFont value = Sized(brand_font_, 18);
+  AddLabel(PerformanceText(scores_.overall_performance), wxPoint(51, 145), large, kBrandBlue);
+  AddLabel(EnergyText(scores_.overall_energy), wxPoint(51, 269), value, kValue);
+  AddLabel(PerformanceText(scores_.pr_performance), wxPoint(51, 420), value, kValue);
+  AddLabel(EnergyText(scores_.pr_energy), wxPoint(51, 495), value, kValue);
+  AddLabel(PerformanceText(scores_.cr_performance), wxPoint(376, 420), value, kValue);
+  AddLabel(EnergyText(scores_.cr_energy), wxPoint(376, 495), value, kValue);
+  AddLabel(PerformanceText(scores_.re_performance), wxPoint(695, 420), value, kValue);
+}
+
+void StandAloneFrame::ShowComparisonChart() {
+  std::string error;
+  if (!chart_.Draw(scores_, &error)) wxLogWarning("%s: %s", "StandAloneFrame::ShowComparisonChart", error);
+  chart_picture_ = new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(chart_.path()), wxPoint(542, 145),
+                                                 wxDefaultSize, 0, "staticBitmap");
+}
+
+void StandAloneFrame::ShowEnergyTest(int project_id) {
+  VANTREL_ASSERT_GUI_THREAD();
+  if (!core::Settings::GetBool("power_test", project_id)) {
+    if (energy_text_ != nullptr) energy_text_->Hide();
+    if (energy_picture_ != nullptr) energy_picture_->Hide();
+    return;
+  }
+  if (energy_text_ == nullptr) {
+    energy_text_ = AddLabel(Ui("Energy Test Enabled"), wxPoint(275, 304), Sized(language_font_, 12), kEnergyMark);
+  }
+  energy_text_->Show();
+  if (energy_picture_ == nullptr) {
+    const wxPoint at = energy_text_->GetPosition();
+    const int width = energy_text_->GetSize().x;
+    energy_picture_ = new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(pictures_.energy_test),
+                                                    wxPoint(at.x + width + 10, at.y - 8), wxDefaultSize, 0,
+                                                    "staticBitmap");
+  }
+  // The control's own Show(picture, state) hides the window's Show().
+  static_cast<wxWindow*>(energy_picture_)->Show();
+}
+
+void StandAloneFrame::SetTrayIdle() {
+  if (taskbar_ != nullptr) taskbar_->SetIdle();
+}
+
+void StandAloneFrame::SetTrayRunning() {
+  if (taskbar_ != nullptr) taskbar_->SetRunning();
+}
+
+void StandAloneFrame::SetStatusText(const wxString& text, int /*number*/) {
+  if (taskbar_ != nullptr) taskbar_->SetTooltip(text);
+}
+
+void StandAloneFrame::DeleteTaskbar() {
+  if (taskbar_ == nullptr) return;
+  taskbar_->RemoveIcon();
+  delete taskbar_;
+  taskbar_ = nullptr;
+}
+
+void StandAloneFrame::CloseWindow() {
+  DeleteTaskbar();
+  Close(true);
+}
+
+void StandAloneFrame::OnCloseWindow(wxCloseEvent& /*event*/) {
+  DeleteTaskbar();
+  Destroy();
+  wxTheApp->ExitMainLoop();
+}
+
+void StandAloneFrame::OnAbout(wxCommandEvent& /*event*/) {
+  AboutDialog about(this, wxID_ANY, BenchmarkValue("benchmark_name"), wxDefaultPosition, wxSize(682, 565),
+                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  Prompter::Current().ShowModal(&about);
+}
+
+void StandAloneFrame::OnHelp(wxCommandEvent& /*event*/) {
+  std::string address = core::Benchmark::GetValue(kHelpUrlKey);
+  if (address.empty()) address = kDefaultHelpUrl;
+  if (!Prompter::Current().Launch(address)) {
+    wxLogWarning("%s: Failed to open %s", "StandAloneFrame::OnHelp", platform::FromUtf8(address));
+  }
+}
+
+void StandAloneFrame::OnRunBenchmark(wxCommandEvent& event) {
+  // Skipped, the click goes on to the application, which starts the run.
+  if (ConfirmTamperProtection()) event.Skip();
+}
+
+bool StandAloneFrame::ConfirmTamperProtection() {
+  if (IsWindows11() || !sys::IsTamperProtectionEnabled()) return true;
+  harness::MsgTimerDialog dialog(
+      nullptr, Ui("Tamper Protection is 'Enabled'\n"),
+      Ui("Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok to Proceed, or click "
+         "Cancel to return to Main Window."),
+      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), harness::MsgTimerDialog::kFirstIsDefault, 1);
+  return Prompter::Current().ShowModal(&dialog) != harness::MsgTimerDialog::kSecondAnswer;
+}
+
+void StandAloneFrame::OnLeftDown(wxMouseEvent& event) {
+  press_point_ = event.GetPosition();
+  dragging_ = true;
+  if (!HasCapture()) CaptureMouse();
+}
+
+void StandAloneFrame::OnMotion(wxMouseEvent& event) {
+  if (!dragging_) return;
+  const wxPoint screen = ClientToScreen(event.GetPosition());
+  Move(screen.x - press_point_.x - border_width_, screen.y - press_point_.y - caption_height_);
+}
+
+void StandAloneFrame::OnLeftUp(wxMouseEvent& /*event*/) {
+  press_point_ = wxPoint(-1, -1);
+  dragging_ = false;
+  if (HasCapture()) ReleaseMouse();
+}
+
+void StandAloneFrame::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/) {
+  dragging_ = false;
+  if (HasCapture()) ReleaseMouse();
+}
+
+}  // namespace app
