@@ -8,11 +8,9 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <functional>
 #include <string>
+
+#include "harness/display/screen_support.h"
 
 namespace widgets_test {
 
@@ -34,20 +32,9 @@ class AssertionsFail {
   wxAssertHandler_t previous_;
 };
 
-// Runs the toolkit, repaints included, until `done` holds; false when
-// `timeout_ms` of real time passed first.
-inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 10000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    ::usleep(1000);
-  }
-}
-
-inline void Pump(int ms) { WaitUntil([] { return false; }, ms); }
+// Runs the toolkit, repaints included, until something holds.
+using display_test::Pump;
+using display_test::WaitUntil;
 
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 255;

@@ -6,7 +6,8 @@
 //
 // Its button (kButtonId) closes and destroys the window by itself, without
 // telling the owner. An owner keeps it in a wxWeakRef<CustomDialog>, which
-// turns null when the window is destroyed, and never in a plain pointer:
+// turns null when the toolkit deletes the window (at its next idle time,
+// after the close), and never in a plain pointer:
 //
 //   wxWeakRef<CustomDialog> result_dialog_;
 //   if (result_dialog_) result_dialog_->Destroy();

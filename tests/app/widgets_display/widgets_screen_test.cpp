@@ -9,15 +9,12 @@
 #include <wx/frame.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/widgets/image_panel.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
-#include "support/process.h"
-#include "support/test_environment.h"
 #include "app/widgets_support.h"
 
 namespace {
@@ -25,29 +22,12 @@ namespace {
 using widgets_test::Rgba;
 using widgets_test::Solid;
 
-struct Point {
-  int x, y;
-};
+using display_test::Point;
 
 // The colours at the screen points, as xwd saw them.
 std::vector<Rgba> Screen(const std::vector<Point>& points) {
-  testing_support::TempDir dir;
-  const std::string file = dir.File("screen.xwd");
-  auto taken = testing_support::RunProcess({"xwd", "-root", "-silent", "-out", file});
-  EXPECT_EQ(taken.exit_code, 0) << taken.errors;
-  std::vector<std::string> argv = {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file};
-  for (const Point& p : points) argv.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
-  auto read = testing_support::RunProcess(argv);
-  EXPECT_EQ(read.exit_code, 0) << read.errors;
-  std::istringstream in(read.output);
-  int width = 0, height = 0;
-  in >> width >> height;
   std::vector<Rgba> colours;
-  for (size_t i = 0; i < points.size(); ++i) {
-    Rgba c;
-    in >> c.r >> c.g >> c.b;
-    colours.push_back(c);
-  }
+  for (const display_test::Rgb& c : display_test::TakeScreenshot(points).colours) colours.push_back({c.r, c.g, c.b});
   return colours;
 }
 
