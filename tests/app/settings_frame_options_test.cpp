@@ -197,5 +197,28 @@ TEST_F(SettingsFrameTest, ACloseRequestHidesTheWindowAndKeepsIt) {
   EXPECT_EQ(frame_->GetProjectName(), "Project001");
 }
 
+TEST_F(SettingsFrameTest, DraggingMovesTheWindowWithThePressedPointUnderTheCursor) {
+  MakeFrame();
+  frame_->Move(100, 80);
+  frame_->Show();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return frame_->GetScreenPosition() == wxPoint(100, 80); }));
+  const wxPoint client_origin = frame_->ClientToScreen(wxPoint(0, 0));
+  auto send = [this](wxEventType type, int x, int y) {
+    wxMouseEvent mouse(type);
+    mouse.SetPosition(wxPoint(x, y));
+    mouse.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(mouse);
+  };
+  send(wxEVT_LEFT_DOWN, 40, 30);
+  send(wxEVT_MOTION, 70, 50);
+  ASSERT_TRUE(harness_test::RunUntil([&] { return frame_->ClientToScreen(wxPoint(0, 0)) == client_origin + wxPoint(30, 20); }));
+  send(wxEVT_LEFT_UP, 70, 50);
+  EXPECT_FALSE(frame_->HasCapture());
+  // After the release the mouse moves the window no more.
+  send(wxEVT_MOTION, 200, 200);
+  harness_test::RunFor(50);
+  EXPECT_EQ(frame_->ClientToScreen(wxPoint(0, 0)), client_origin + wxPoint(30, 20));
+}
+
 }  // namespace
 }  // namespace app_test
