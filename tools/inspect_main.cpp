@@ -1,18 +1,50 @@
 // vantrel-inspect: opens the installation named by BENCHMARK_DIR with the key
-// from its secrets and prints the benchmark's facts and the run state.
+// from its secrets and prints the benchmark's facts, the run state and the
+// latest project: its outcome, its overall scores and its report.
 // Exit status 0, 1 when the installation cannot be read, 2 for a wrong call.
 #include <cstdio>
 #include <string>
 
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/scores.h"
 #include "core/tables/state.h"
+#include "platform/files.h"
+#include "system/folders_and_text.h"
 #include "tools/open_installation.h"
 
 namespace {
 
 void PrintRow(const char* key, const std::string& value) {
   std::printf("  %-24s %s\n", key, value.empty() ? "(none)" : value.c_str());
+}
+
+// As the main window shows them: performance rounded to a whole number,
+// energy with two decimals, "--" for a score that is not there.
+std::string PerformanceText(double score) {
+  return score > 0 ? std::to_string(static_cast<long long>(score + 0.5)) : "--";
+}
+
+std::string EnergyText(double score) {
+  if (score <= 0) return "--";
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.2f", score);
+  return text;
+}
+
+void PrintLatestProject() {
+  const int id = core::Project::GetMaxId();
+  if (id <= 0) return;
+  std::printf("Latest project\n");
+  PrintRow("name", core::Project::GetName(id));
+  PrintRow("error", std::to_string(core::Project::GetErrorNumber(id)) + " " + core::Project::GetErrorMessage(id));
+  PrintRow("overall performance", PerformanceText(core::Scores::GetOverallPerformance(id)));
+  PrintRow("overall energy", EnergyText(core::Scores::GetOverallEnergy(id)));
+  const std::string report =
+      platform::JoinPath(platform::JoinPath(sys::GetDesktopDirectory(), "Results"),
+                         sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
+  PrintRow("report", platform::IsRegularFile(report) ? report : std::string());
 }
 
 }  // namespace
@@ -36,6 +68,7 @@ int main(int argc, char** argv) {
   for (const char* k : {"project_id", "aggregation_id", "current_iteration", "retry_count", "last_checkpoint"}) {
     PrintRow(k, core::State::GetValue(k));
   }
+  PrintLatestProject();
   core::CloseDatabase();
   return 0;
 }

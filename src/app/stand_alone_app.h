@@ -1,0 +1,173 @@
+#pragma once
+// The program's application object. It starts the program (the checks
+// before anything is shown, the database, the controller and the windows,
+// and the branch by the stored run status: a new run, a finished run, or a
+// run to resume after a reboot), starts and ends runs, receives the
+// windows' clicks that they do not handle themselves, the controller's
+// events and the run's start timer, and shuts the program down.
+//
+// The files beside this one hold its parts by role: start-up and shut-down
+// (stand_alone_app_startup.cpp), its small services
+// (stand_alone_app_services.cpp), a run's start and end
+// (stand_alone_app_run.cpp) and the event handlers
+// (stand_alone_app_handlers.cpp).
+//
+// Everything runs on the GUI thread. Tests may make one that is not the
+// toolkit's application instance: it posts its own events to itself, and
+// the controller reports to it.
+
+#include <wx/app.h>
+#include <wx/font.h>
+#include <wx/snglinst.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <memory>
+#include <string>
+
+#include "app/app_prefetch_cleanup.h"
+#include "app/command_line_options.h"
+#include "app/upload/results_upload.h"
+#include "app/widgets/custom_dialog.h"
+#include "app/windows/settings_frame.h"
+#include "app/windows/stand_alone_frame.h"
+#include "harness/hud.h"
+
+namespace controller {
+class Controller;
+class StateChangedEvent;
+class ControllerDoneEvent;
+}  // namespace controller
+namespace harness {
+class Harness;
+class StatusEvent;
+}  // namespace harness
+namespace core {
+class DBLog;
+}  // namespace core
+
+namespace app {
+
+class StandAloneApp : public wxApp {
+ public:
+  // Commands no window of the program raises itself: the tray menu's stop
+  // (id 0), and stop and start as commands of their own.
+  static constexpr int kTrayStopCommandId = 0;
+  static constexpr int kStopCommandId = 5017;
+  static constexpr int kStartCommandId = 5018;
+  // The one-shot timer between preparing a run and starting the controller.
+  static constexpr int kStartTimerId = 6001;
+  static constexpr int kStartDelayMs = 3000;
+
+  // The traverser of the prefetch clean-up (see app_prefetch_cleanup.h).
+  using wxFileList = PrefetchFileList;
+
+  StandAloneApp();
+  ~StandAloneApp() override;
+
+  bool OnInit() override;
+  int OnRun() override;
+  int OnExit() override;
+
+  // Resets the run state, logs "<tag>: <message>" as an error and shows the
+  // error box titled "<benchmark name> Error". Returns after the box.
+  void ShowError(const char* tag, const wxString& message);
+  // The autostart value goes; the run state, the global settings and the
+  // configuration items' status return to their defaults.
+  void ResetRunState();
+  // The running program's folder and full path; empty when not found.
+  std::string GetAppPath();
+  std::string GetExecutableFullPath();
+  bool IsCompatibilityMode();
+  bool LoadFonts();
+
+  // A run's start and end.
+  void OnStart(wxCommandEvent& event);
+  bool StartController();
+  bool CreateBenchmark();
+  void ShowProgress();
+  void OnControllerStart(wxTimerEvent& event);
+  void OnControllerDone(controller::ControllerDoneEvent& event);
+  void DumpErrorLogs(int project_id);
+  void ShowResult(int error_number, const wxString& error_text);
+  void OnStop(wxCommandEvent& event);
+
+  // The event handlers.
+  void OnSettings(wxCommandEvent& event);
+  void OnBackFromSettings(wxCommandEvent& event);
+  void OnClose(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void ViewResultsPdf(wxCommandEvent& event);
+  void UploadResults(wxCommandEvent& event);
+  void ShowUploadFailure(const wxString& text);
+  void OnStateChanged(controller::StateChangedEvent& event);
+  void OnStatus(harness::StatusEvent& event);
+  void OnPowerSuspended(wxCommandEvent& event);
+  void OnPowerResume(wxCommandEvent& event);
+
+  // For tests and the program's own checks.
+  controller::Controller* GetController() const { return controller_.get(); }
+  harness::Harness* GetHarness() const { return harness_.get(); }
+  harness::HUD* GetHud() const { return hud_.get(); }
+  StandAloneFrame* GetMainWindow() const { return main_window_.get(); }
+  SettingsFrame* GetSettingsWindow() const { return settings_window_.get(); }
+  CustomDialog* GetResultDialog() const { return result_dialog_.get(); }
+  wxTimer* GetStartTimer() const { return start_timer_.get(); }
+  const wxFont* GetApplicationFont() const { return application_font_.get(); }
+  int GetProjectId() const { return project_id_; }
+  const std::string& GetWindowTitle() const { return window_title_; }
+
+ private:
+  // Start-up, in its steps.
+  bool CheckInstallation();
+  void ReadBenchmarkFacts();
+  bool CheckSingleInstance();
+  void InstallRunLog();
+  // Puts the log target and verbosity the run log replaced back.
+  void RemoveRunLog();
+  void SetWorkingFolder();
+  bool ResumeStoredRun(int status);
+  bool StartNewRun();
+  // Looks for the meter; when found, writes its three settings for the
+  // project (0: the global rows). True when found.
+  bool FindPowerMeter(int project_id);
+  // The machine's power broadcasts become the two power events.
+  void ListenToPowerBroadcasts();
+  // The main window, built (hidden) with its title.
+  StandAloneFrame* CreateMainWindow();
+  // The end of a run that exits: the main window and the HUD close.
+  void CloseRunWindows();
+  // The first argument the program was started with.
+  std::string ProgramArgument() const;
+
+  std::string company_;
+  std::string benchmark_name_;
+  std::string window_title_;
+  std::unique_ptr<wxSingleInstanceChecker> instance_checker_;
+  CommandLineOptions command_line_;
+  ResultsUpload upload_;
+  std::unique_ptr<controller::Controller> controller_;
+  std::unique_ptr<harness::Harness> harness_;
+  // The windows are the toolkit's; a window destroyed by the toolkit (a
+  // child of a destroyed parent, a closed window) reads as null here.
+  wxWeakRef<StandAloneFrame> main_window_;
+  wxWeakRef<SettingsFrame> settings_window_;
+  wxWeakRef<harness::HUD> hud_;
+  std::unique_ptr<wxTimer> start_timer_;
+  std::unique_ptr<wxFont> application_font_;
+  // Owned by the toolkit's log once installed; removed and deleted at exit.
+  core::DBLog* run_log_ = nullptr;
+  // The log target the run log replaced; back in place when it goes.
+  wxLog* previous_log_ = nullptr;
+  bool previous_verbose_ = false;
+  int project_id_ = 0;
+  std::string power_meter_library_;
+  std::string power_meter_name_;
+  std::string power_meter_handle_;
+  // The dialog destroys itself when the user closes it.
+  wxWeakRef<CustomDialog> result_dialog_;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace app

@@ -1,0 +1,129 @@
+// The application's event handlers: switching between the main and the
+// settings window, closing, the about box, the latest report, and the
+// controller's state and status in the tray tooltip and the heads-up
+// display.
+
+#include <wx/log.h>
+
+#include "app/app_run_rules.h"
+#include "app/prompter.h"
+#include "app/stand_alone_app.h"
+#include "controller/controller_events.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "core/translation/language.h"
+#include "harness/harness.h"
+#include "harness/status_event.h"
+#include "platform/files.h"
+#include "report/save_results.h"
+#include "system/folders_and_text.h"
+
+namespace app {
+namespace {
+
+void ShowAt(wxWindow* window, const wxPoint& position) {
+  window->Show();
+  window->Move(position);
+  window->Raise();
+  window->Update();
+}
+
+}  // namespace
+
+void StandAloneApp::OnSettings(wxCommandEvent&) {
+  if (!main_window_) return;
+  const wxPoint position = main_window_->GetPosition();
+  if (hud_) hud_->SlideOut();
+  main_window_->Hide();
+  if (!settings_window_) {
+    settings_window_ = new SettingsFrame(main_window_.get(), wxID_ANY);
+    settings_window_->LoadSettings(0);
+  }
+  SetTopWindow(settings_window_.get());
+  ShowAt(settings_window_.get(), position);
+}
+
+void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
+  if (!main_window_) return;
+  wxPoint position = main_window_->GetPosition();
+  if (settings_window_) {
+    position = settings_window_->GetPosition();
+    settings_window_->Hide();
+  }
+  if (hud_) hud_->SlideOut();
+  SetTopWindow(main_window_.get());
+  main_window_->ShowEnergyTest(project_id_);
+  ShowAt(main_window_.get(), position);
+}
+
+void StandAloneApp::OnClose(wxCommandEvent&) {
+  wxLogStatus("%s: standaloneapp is about to close", "StandAloneApp::OnClose");
+  harness_.reset();
+  ResetRunState();
+  if (hud_) hud_->Close();
+  if (settings_window_) settings_window_->Close();
+  if (main_window_) main_window_->CloseWindow();
+  wxLogStatus("%s: standaloneframe has closed", "StandAloneApp::OnClose");
+}
+
+void StandAloneApp::OnAbout(wxCommandEvent& event) {
+  if (main_window_) main_window_->OnAbout(event);
+}
+
+void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
+  const int id = core::Project::GetMaxId();
+  if (id <= 0) {
+    Prompter::Current().MessageBox("No project available", "Error", wxOK | wxCENTRE, nullptr);
+    return;
+  }
+  const std::string results = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
+  std::string pdf =
+      platform::JoinPath(results, sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
+  if (!platform::IsDirectory(results) || !platform::IsRegularFile(pdf)) {
+    std::string written;
+    // The report may land under another name when that one is taken.
+    if (report::SaveResults(id, core::Language::GetLanguage(), &written) && !written.empty()) pdf = written;
+  }
+  Prompter::Current().Launch(pdf);
+}
+
+void StandAloneApp::UploadResults(wxCommandEvent&) { upload_.UploadResults(main_window_.get()); }
+
+void StandAloneApp::ShowUploadFailure(const wxString& text) { upload_.ShowUploadFailure(text); }
+
+void StandAloneApp::OnStateChanged(controller::StateChangedEvent& event) {
+  const StateDisplay display = DisplayForState(event.GetState());
+  if (main_window_) main_window_->SetStatusText(display.tooltip);
+  if (!hud_) return;
+  if (display.keep_hud) {
+    hud_->Update();
+  } else {
+    hud_->SlideOut();
+  }
+}
+
+void StandAloneApp::OnStatus(harness::StatusEvent& event) {
+  if (!hud_) return;
+  if (event.IsProgressValid()) hud_->SetProgress(event.GetProgress());
+  if (event.IsStatusMessageValid()) hud_->SetStatus(event.GetStatusMessage());
+  if (event.IsProjectValid()) hud_->SetProject(event.GetProject());
+  if (event.IsScenarioValid()) {
+    const std::string scenario =
+        ScenarioWithRetries(event.GetScenario().utf8_string(), core::State::GetInt("retry_count"));
+    hud_->SetScenario(wxString::FromUTF8(scenario));
+  }
+  hud_->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project_id_));
+}
+
+void StandAloneApp::OnPowerSuspended(wxCommandEvent& event) {
+  wxLogStatus("%s: system went to sleep/standby (event type: %d)", "StandAloneApp::OnPowerSuspended",
+              static_cast<int>(event.GetEventType()));
+}
+
+void StandAloneApp::OnPowerResume(wxCommandEvent& event) {
+  wxLogStatus("%s: system wakeup (event type: %d)", "StandAloneApp::OnPowerResume",
+              static_cast<int>(event.GetEventType()));
+}
+
+}  // namespace app

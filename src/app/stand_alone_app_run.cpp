@@ -1,0 +1,265 @@
+// Starting and ending a run.
+
+#include <wx/log.h>
+
+#include "app/app_autostart.h"
+#include "app/app_error_export.h"
+#include "app/app_run_rules.h"
+#include "app/stand_alone_app.h"
+#include "app/windows/settings_frame.h"
+#include "app/windows/stand_alone_frame.h"
+#include "controller/controller.h"
+#include "controller/controller_events.h"
+#include "core/log/db_log.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/scenario.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "core/tables/sysconfig.h"
+#include "core/translation/language.h"
+#include "harness/harness.h"
+#include "harness/harness_connection.h"
+#include "harness/hud.h"
+#include "platform/clock.h"
+#include "platform/expand_path.h"
+#include "platform/files.h"
+#include "platform/machine_power.h"
+#include "platform/process.h"
+#include "system/folders_and_text.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kStartTag = "StandAloneApp::OnStart";
+constexpr const char* kDoneTag = "StandAloneApp::OnControllerDone";
+
+void ShowAndRaise(wxWindow* window) {
+  window->Show();
+  window->Raise();
+  window->Update();
+}
+
+}  // namespace
+
+void StandAloneApp::OnStart(wxCommandEvent&) {
+  if (!controller_) {
+    ShowError(kStartTag, "Invalid controller object");
+    return;
+  }
+  controller_->DeleteStates();
+  project_id_ = core::CreateProject("", core::Settings::GetInt("iteration_count", project_id_), "", false, false);
+  const int id = project_id_;
+  core::State::SetInt("project_id", id);
+  core::State::SetStatus(core::kStatusUnknown);
+  core::Settings::CopyDefaults(id);
+  core::CopySysconfigTemplates(id);
+  if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
+  if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
+  core::Project::SetScenarioList(id, core::Scenario::GetEnabledAbbrs());
+
+  std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
+  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
+    given = settings_window_->GetProjectName().utf8_string();
+  }
+  bool generated = false;
+  const std::string name = ChooseProjectName(given, core::Project::GetNames(), &generated);
+  if (generated) {
+    wxLogMessage("%s: empty project name provided, using %s instead", kStartTag, wxString::FromUTF8(name));
+  }
+  core::Project::SetName(id, name);
+
+  const int iterations = core::Settings::GetInt("iteration_count", id);
+  core::Project::SetIterations(id, iterations);
+  if (core::Settings::GetBool("power_test", id)) core::Project::SetEnergyTest(id, true);
+  const bool conditioning = core::Settings::GetBool("conditioning_run", id);
+  core::State::SetInt("current_iteration", conditioning ? 0 : 1);
+
+  std::vector<int> scripts;
+  for (const std::string& abbreviation : core::Project::GetScenarioList(id)) {
+    scripts.push_back(core::Scenario::GetScriptCount(core::Scenario::GetIdByAbbr(abbreviation)));
+  }
+  int total = TotalScriptRuns(conditioning, iterations, scripts);
+  if (total <= 0) {
+    wxLogWarning("%s: unable to get total number of scripts from aggregation file", kStartTag);
+    total = 1;
+  }
+  core::Settings::SetInt("total_scripts", total, id);
+  core::State::SetInt("script_count", 0);
+  core::State::SetInt("project_progress", 0);
+  core::State::SetInt("first_run", 1);
+
+  // The machine's next boot starts the program again, which resumes the run.
+  const std::string folder = GetAppPath();
+  std::string file = GetExecutableFullPath();
+  file = file.substr(file.find_last_of('/') + 1);
+  wxLogInfo("%s: setting registry entry to restart benchmark: %s/%s", kStartTag, wxString::FromUTF8(folder),
+            wxString::FromUTF8(file));
+  if (!WriteAutostart(AutostartCommand(folder, file))) {
+    wxLogError("%s: the restart entry could not be written", kStartTag);
+  }
+
+  if (StartController()) {
+    wxLogStatus("%s: Controller started successfully", kStartTag);
+  } else {
+    ShowError(kStartTag, "Unable to start controller");
+  }
+}
+
+bool StandAloneApp::StartController() {
+  if (!CreateBenchmark()) return false;
+  ShowProgress();
+  if (settings_window_ != nullptr) settings_window_->Hide();
+  if (main_window_ != nullptr) {
+    main_window_->Hide();
+    main_window_->SetTrayRunning();
+  }
+  if (hud_ != nullptr) hud_->Show();
+  start_timer_ = std::make_unique<wxTimer>(this, kStartTimerId);
+  start_timer_->StartOnce(platform::ScaledMilliseconds(kStartDelayMs));
+  return true;
+}
+
+bool StandAloneApp::CreateBenchmark() {
+  static const char* const kTag = "StandAloneApp::CreateBenchmark";
+  // The old harness goes with its endpoint; the controller's endpoint is
+  // replaced below, so nothing keeps a link to it.
+  harness_.reset();
+  harness_ = std::make_unique<harness::Harness>(this);
+  // The controller's end connects when the run starts; each side owns its
+  // end from here on, also when connecting fails.
+  controller_->SetChannel(harness::ConnectHarness(controller_.get(), harness_.get(), false).release());
+  if (harness_->GetMessage() == nullptr || !harness_->GetMessage()->IsConnected()) {
+    wxLogError("%s: local message subsystem failed to initialize", kTag);
+    return false;
+  }
+  if (!controller_->Init()) {
+    wxLogError("%s: failed to initialized the controller", kTag);
+    return false;
+  }
+  return true;
+}
+
+void StandAloneApp::ShowProgress() {
+  if (hud_ == nullptr) return;
+  const int project = core::State::GetInt("project_id");
+  hud_->SetProject(wxString::FromUTF8(core::Project::GetName(project)));
+  hud_->SetScenario(" ");
+  hud_->SetProgress(static_cast<int>(core::State::GetDouble("project_progress") * 1000));
+  const std::string starting =
+      core::Language::Translate("Starting test", core::Language::kEnglish, core::Language::GetLanguage());
+  hud_->SetStatus(wxString::FromUTF8(starting + "..."));
+  hud_->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project));
+  hud_->Update();
+}
+
+void StandAloneApp::OnControllerStart(wxTimerEvent&) {
+  static const char* const kTag = "StandAloneApp::OnControllerStart";
+  if (controller_ && controller_->Run()) {
+    wxLogStatus("%s: Controller started successfully", kTag);
+  } else {
+    wxLogError("%s: Failed to start the controller", kTag);
+    if (hud_ != nullptr) hud_->SlideOut();
+    if (main_window_ != nullptr) {
+      main_window_->SetTrayIdle();
+      ShowAndRaise(main_window_);
+    }
+    ShowError(kTag, "Unable to start controller");
+  }
+  start_timer_.reset();
+}
+
+void StandAloneApp::CloseRunWindows() {
+  // Closing with force destroys them on the next idle pass: forget them now.
+  if (main_window_ != nullptr) main_window_->Close(true);
+  if (hud_ != nullptr) hud_->Close(true);
+  main_window_ = nullptr;
+  hud_ = nullptr;
+}
+
+void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
+  const std::string batch = platform::ExpandPath("%BENCHMARK_DIR%/Automation") + "/ProcessResults.bat";
+  if (platform::IsRegularFile(batch)) {
+    platform::RunOptions options;
+    options.capture_output = false;
+    platform::RunResult result;
+    platform::RunCommand(platform::ResolveBatchFile({batch}), options, &result);
+    wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
+  }
+  const int project = core::State::GetInt("project_id");
+  const int error_number = core::Project::GetErrorNumber(project);
+  const wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  if (error_number > 0) {
+    wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
+    DumpErrorLogs(project);
+  }
+
+  if (core::Settings::GetBool("exit_application", project_id_)) {
+    wxLogInfo("%s: Exit Application", kDoneTag);
+    CloseRunWindows();
+    ResetRunState();
+    if (error_number > 0) ShowResult(error_number, error_text);
+    ExitMainLoop();
+    return;
+  }
+  if (core::Settings::GetBool("shutdown", project_id_)) {
+    wxLogInfo("%s: Shutdown the system", kDoneTag);
+    CloseRunWindows();
+    ResetRunState();
+    // The emulated machine powers off; the host is never touched. The call
+    // returns only when the power journal cannot be written.
+    platform::RequestPowerOff("end of the run");
+    wxLogError("%s: Unable to shutdown the system", kDoneTag);
+    ExitMainLoop();
+    return;
+  }
+
+  if (hud_ != nullptr) hud_->SlideOut();
+  if (main_window_ != nullptr) {
+    main_window_->DeleteTaskbar();
+    main_window_->Destroy();
+  }
+  ReadBenchmarkFacts();
+  main_window_ = CreateMainWindow();
+  main_window_->SetTrayIdle();
+  main_window_->ShowEnergyTest(project);
+  ShowAndRaise(main_window_);
+  ResetRunState();
+  if (settings_window_ != nullptr) settings_window_->LoadSettings(0);
+  ShowResult(error_number, error_text);
+}
+
+void StandAloneApp::DumpErrorLogs(int project_id) {
+  const std::string folder = ErrorExportFolder(sys::GetDesktopDirectory(), core::Benchmark::GetValue("benchmark_name_ns"),
+                                               project_id, core::Project::GetName(project_id));
+  ExportProjectErrors(project_id, folder);
+}
+
+void StandAloneApp::ShowResult(int error_number, const wxString& error_text) {
+  if (result_dialog_) result_dialog_->Destroy();
+  result_dialog_ = nullptr;
+  const bool failed = error_number != 0;
+  const wxColour colour = failed ? wxColour(241, 40, 40) : wxColour(4, 174, 46);
+  const wxString status = failed ? "Failed" : "Completed";
+  const wxString name = wxString::FromUTF8(core::Benchmark::GetValue("benchmark_name"));
+  CustomDialog* dialog = new CustomDialog(this, name, "", true);
+  result_dialog_ = dialog;
+  dialog->SetButtonLabel("Ok");
+  dialog->SetMessageColour(wxColour(241, 40, 40));
+  dialog->SetStatusColour(colour);
+  dialog->SetMessage(error_text);
+  dialog->SetTitleText(name + " ");
+  dialog->SetStatusText(status);
+  dialog->ShowButton(true);
+  if (!dialog->IsShown()) dialog->Show();
+  dialog->Update();
+}
+
+void StandAloneApp::OnStop(wxCommandEvent&) {
+  if (controller_) controller_->Abort();
+  if (hud_ != nullptr) hud_->SlideOut();
+  if (settings_window_ != nullptr) settings_window_->Hide();
+  if (main_window_ != nullptr) main_window_->SetTrayIdle();
+}
+
+}  // namespace app

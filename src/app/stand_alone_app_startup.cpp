@@ -1,0 +1,287 @@
+// Start-up and shut-down of the application object.
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "app/app_prefetch_cleanup.h"
+#include "app/prompter.h"
+#include "app/stand_alone_app.h"
+#include "app/windows/settings_frame.h"
+#include "app/windows/stand_alone_frame.h"
+#include "controller/controller.h"
+#include "controller/controller_events.h"
+#include "controller/controller_ids.h"
+#include "core/database/database.h"
+#include "core/log/db_log.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
+#include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
+#include "core/translation/language.h"
+#include "harness/actions/protected_files.h"
+#include "harness/harness.h"
+#include "harness/hud.h"
+#include "harness/power_broadcast.h"
+#include "platform/bring_window_to_front.h"
+#include "platform/environment.h"
+#include "platform/expand_path.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/power_events.h"
+#include "platform/program_folder.h"
+#include "platform/secrets.h"
+#include "system/power_meter_library.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kInitTag = "StandAloneApp::OnInit";
+constexpr const char* kDatabaseFile = "%BENCHMARK_DIR%/Config/Vantrel25.db";
+// Kept for the program's lifetime: the toolkit holds on to the text.
+const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
+
+void FatalBox(const wxString& message, const wxString& title) {
+  Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
+}
+
+}  // namespace
+
+bool StandAloneApp::OnInit() {
+  if (!CheckInstallation()) return false;
+  LoadFonts();
+  ReadBenchmarkFacts();
+  wxInitAllImageHandlers();
+  if (!CheckSingleInstance()) return false;
+  if (platform::env::Lookup("APPDATA").value_or("").empty()) {
+    FatalBox("Environment variable APPDATA not defined", wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
+    return false;
+  }
+  InstallRunLog();
+  SetWorkingFolder();
+  const std::string multiplier = platform::env::BenchmarkTimeoutMult();
+  if (!multiplier.empty()) {
+    const double value = platform::ParseLeadingReal(multiplier);
+    if (value != 1.0) wxLogStatus("%s: Timeout multiplier set to %.2f", kInitTag, value);
+  }
+  if (IsCompatibilityMode()) {
+    ShowError(kInitTag, wxString::Format("cannot run %s in compatibility mode", wxString::FromUTF8(benchmark_name_)));
+    return false;
+  }
+  // The program's companions (the logger library's front end) are found
+  // through the program folder by the workload scripts it starts.
+  platform::ExportProgramFolder();
+  // A workload file an interrupted run left decrypted gets its protected
+  // form back before anything else runs.
+  harness::RestoreProtectedFiles();
+
+  controller_ = std::make_unique<controller::Controller>(this);
+  main_window_ = CreateMainWindow();
+  hud_ = new harness::HUD(nullptr);
+  ListenToPowerBroadcasts();
+  settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
+
+  const int status = core::State::GetStatus();
+  return status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
+}
+
+void StandAloneApp::ListenToPowerBroadcasts() {
+  // The machine tells every top-level window; the heads-up display lives as
+  // long as the program does, so it hears them for the application.
+  hud_->Bind(harness::EVT_POWER_BROADCAST, [this](wxCommandEvent& broadcast) {
+    broadcast.Skip();
+    const int power_event = broadcast.GetInt();
+    if (power_event == harness::kPowerEventSuspend || power_event == harness::kPowerEventStandby) {
+      wxCommandEvent suspended(platform::EVT_POWER_SUSPENDED);
+      ProcessEvent(suspended);
+    } else if (power_event == harness::kPowerEventResumeSuspend) {
+      wxCommandEvent resumed(platform::EVT_POWER_RESUME);
+      ProcessEvent(resumed);
+    }
+  });
+}
+
+bool StandAloneApp::CheckInstallation() {
+  const std::string benchmark_dir = platform::env::BenchmarkDir();
+  if (benchmark_dir.empty()) {
+    FatalBox(wxString::Format("Environment variable %s not defined, please reinstall benchmark", "BENCHMARK_DIR"),
+             "Fatal Error");
+    return false;
+  }
+  wxFileName database(wxString::FromUTF8(platform::ExpandPath(kDatabaseFile)));
+  database.MakeAbsolute();
+  const std::string path = database.GetFullPath().utf8_string();
+  if (!platform::IsRegularFile(path)) {
+    FatalBox(wxString::Format("Failed to find DB file %s, please reinstall benchmark", wxString::FromUTF8(path)),
+             "Fatal Error");
+    return false;
+  }
+  // The key is the installation's own secret, never a constant of the code.
+  std::string key;
+  int code = platform::Secrets::Read(platform::secret::kDatabaseKey, &key).ok() ? 0 : SQLITE_AUTH;
+  if (code == 0) code = core::OpenDatabase(path, key);
+  if (code != 0) {
+    FatalBox(wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path),
+                              code),
+             "Fatal Error");
+    return false;
+  }
+  return true;
+}
+
+void StandAloneApp::ReadBenchmarkFacts() {
+  company_ = core::Benchmark::GetValue("company");
+  benchmark_name_ = core::Benchmark::GetValue("benchmark_name");
+  const std::string version = core::Benchmark::GetValue("version");
+  core::Benchmark::SetValue("language", core::Language::GetLanguage());
+  window_title_ = company_ + " " + benchmark_name_ + " " + version;
+}
+
+bool StandAloneApp::CheckSingleInstance() {
+  // The lock lies in the user's home folder, named after the program file.
+  instance_checker_ = std::make_unique<wxSingleInstanceChecker>();
+  const wxString lock_folder = wxString::FromUTF8(platform::env::Home());
+  if (!instance_checker_->Create(wxString::FromUTF8(benchmark_name_ + ".exe"), lock_folder)) return true;
+  if (!instance_checker_->IsAnotherRunning()) return true;
+  platform::BringWindowToFront(window_title_);
+  return false;
+}
+
+void StandAloneApp::InstallRunLog() {
+  run_log_ = new core::DBLog;
+  previous_log_ = wxLog::SetActiveTarget(run_log_);
+  previous_verbose_ = wxLog::GetVerbose();
+  wxLog::SetTimestamp(kLogTimestamp);
+  wxLog::SetLogLevel(static_cast<wxLogLevel>(6));
+  // Info-level records go through the toolkit's verbose channel.
+  wxLog::SetVerbose(true);
+  wxLogMessage("%s %s started", wxString::FromUTF8(benchmark_name_),
+               wxString::FromUTF8(core::Benchmark::GetValue("version")));
+}
+
+void StandAloneApp::RemoveRunLog() {
+  // (A target the toolkit has taken away is the toolkit's to delete.)
+  if (run_log_ != nullptr && wxLog::GetActiveTarget() == run_log_) {
+    wxLog::SetActiveTarget(previous_log_);
+    wxLog::SetVerbose(previous_verbose_);
+    // No record may reach the table once the connection is closed.
+    core::CloseDatabase();
+    delete run_log_;
+  }
+  run_log_ = nullptr;
+}
+
+void StandAloneApp::SetWorkingFolder() {
+  const std::string folder = GetAppPath();
+  if (folder.empty()) return;
+  if (::chdir(folder.c_str()) == 0) {
+    wxLogStatus("%s: Application path set to %s", kInitTag, wxString::FromUTF8(folder));
+  }
+}
+
+StandAloneFrame* StandAloneApp::CreateMainWindow() {
+  auto* frame = new StandAloneFrame(nullptr, wxID_ANY);
+  SetTopWindow(frame);
+  frame->SetTitle(wxString::FromUTF8(window_title_));
+  return frame;
+}
+
+bool StandAloneApp::FindPowerMeter(int project_id) {
+  if (!sys::FindPowerMeterLibrary(&power_meter_library_, &power_meter_name_, &power_meter_handle_)) {
+    return false;
+  }
+  wxLogInfo("%s: Found Power Meter (%s) Name:%s Handle:%s", kInitTag, wxString::FromUTF8(power_meter_library_),
+            wxString::FromUTF8(power_meter_name_), wxString::FromUTF8(power_meter_handle_));
+  core::Settings::SetValue("power_meter_library", power_meter_library_, project_id);
+  core::Settings::SetValue("power_meter_name", power_meter_name_, project_id);
+  core::Settings::SetValue("power_meter_handle", power_meter_handle_, project_id);
+  return true;
+}
+
+bool StandAloneApp::ResumeStoredRun(int status) {
+  project_id_ = core::State::GetInt("project_id");
+  if (status == core::kStatusCompleted) {
+    // The end of the run is handled on the event loop's first pass, as if
+    // the controller had just ended it.
+    QueueEvent(new controller::ControllerDoneEvent(controller::kRunCompleted));
+    return true;
+  }
+  if (status == core::kStatusUnknown) {
+    // The machine restarted while the run was going, without a planned reboot.
+    const core::ErrorMessageTable texts;
+    core::Project::SetError(project_id_, core::status::kUnexpectedReboot,
+                            texts.GetText(core::status::kUnexpectedReboot));
+  }
+  core::State::SetStatus(core::kStatusUnknown);
+  // The resumed run's log rows carry its project, as the first part's did.
+  if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, project_id_, 0, 0, 0);
+  if (core::Settings::GetBool("power_test", project_id_)) FindPowerMeter(project_id_);
+  if (!StartController()) {
+    ShowError(kInitTag, "Unable to start controller");
+    return false;
+  }
+  return true;
+}
+
+bool StandAloneApp::StartNewRun() {
+  settings_window_->LoadSettings(0);
+  core::Settings::SetInt("max_retry", 5);
+  core::Settings::SetInt("retry_wait", 120);
+  core::Settings::SetInt("iteration_count", 1);
+  if (core::Settings::GetBool("no_reboot")) {
+    core::Settings::SetInt("max_retry", 0);
+    core::Settings::SetInt("retry_wait", 0);
+  }
+  if (!command_line_.Parse(argc, argv, 0)) {
+    command_line_.Usage();
+    return false;
+  }
+  CleanPrefetchCopy(platform::env::Lookup("APPDATA").value_or(""));
+  // What the meter search finds decides, whatever the command line said.
+  core::Settings::SetInt("power_test", FindPowerMeter(0) ? 1 : 0);
+  main_window_->ShowEnergyTest(0);
+  core::Settings::SetValue("command_line", command_line_.GetCommandLine());
+  if (command_line_.IsProjectGiven()) {
+    core::Settings::SetInt("exit_application", 1);
+    // Started on the event loop's next pass, never inside start-up.
+    wxCommandEvent* start = new wxCommandEvent(wxEVT_BUTTON, StandAloneFrame::kRunButtonId);
+    QueueEvent(start);
+  } else {
+    main_window_->Show();
+  }
+  return true;
+}
+
+int StandAloneApp::OnRun() {
+  try {
+    return wxApp::OnRun();
+  } catch (const std::exception& failure) {
+    Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
+  }
+  return 1;
+}
+
+int StandAloneApp::OnExit() {
+  wxLogMessage("%s closing", wxString::FromUTF8(core::Benchmark::GetValue("benchmark_name")));
+  wxLogStatus("%s: Closing logger", "StandAloneApp::OnExit");
+  if (run_log_ != nullptr) {
+    run_log_->Flush();
+    // No record may reach the table once the connection is closed.
+    RemoveRunLog();
+  } else {
+    core::CloseDatabase();
+  }
+  controller_.reset();
+  harness_.reset();
+  instance_checker_.reset();
+  start_timer_.reset();
+  application_font_.reset();
+  return wxApp::OnExit();
+}
+
+}  // namespace app

@@ -1,0 +1,215 @@
+// The application's small rules, each as a table: the project name, the
+// script total, the state and retry texts, the program's paths, the
+// compatibility check and the prefetch clean-up.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_autostart.h"
+#include "app/app_compatibility.h"
+#include "app/app_prefetch_cleanup.h"
+#include "app/app_program_paths.h"
+#include "app/app_run_rules.h"
+#include "controller/controller_ids.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "support/test_environment.h"
+
+namespace app_test {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteTextFile;
+
+TEST(AppRunRulesTest, ProjectNames) {
+  std::vector<std::string> full;
+  char name[16];
+  for (int i = 1; i <= 999; ++i) {
+    std::snprintf(name, sizeof(name), "Project%03d", i);
+    full.push_back(name);
+  }
+  struct Case {
+    std::string given;
+    std::vector<std::string> existing;
+    std::string expected;
+    bool generated;
+  } cases[] = {
+      {"My Project", {}, "MyProject", false},
+      {"  a b  c ", {"abc"}, "abc", false},  // names are not unique
+      {"R&D 'quoted'", {}, "R&D'quoted'", false},
+      {"", {}, "Project001", true},
+      {"   ", {}, "Project001", true},
+      {"", {"Project001", "Project002", "Other"}, "Project003", true},
+      {"", {"project001"}, "Project001", true},  // compared with case
+      {"", {"Project001", "Project003"}, "Project002", true},
+      {"", full, "Project999", true},
+  };
+  for (const Case& c : cases) {
+    bool generated = !c.generated;
+    EXPECT_EQ(c.expected, app::ChooseProjectName(c.given, c.existing, &generated)) << "'" << c.given << "'";
+    EXPECT_EQ(c.generated, generated) << "'" << c.given << "'";
+  }
+}
+
+TEST(AppRunRulesTest, ScriptTotals) {
+  struct Case {
+    bool conditioning;
+    int iterations;
+    std::vector<int> scripts;
+    int expected;
+  } cases[] = {
+      {true, 3, {4, 6}, 40},  {false, 3, {4, 6}, 30}, {true, 1, {3}, 6},       {false, 0, {3}, 0},
+      {true, 3, {}, 0},       {true, 3, {0, -1}, 0},  {false, -2, {4}, 0},
+      // A count that would not fit an int is no count.
+      {false, 2000000000, {4}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, app::TotalScriptRuns(c.conditioning, c.iterations, c.scripts))
+        << c.conditioning << " " << c.iterations;
+  }
+}
+
+TEST(AppRunRulesTest, StateTooltips) {
+  struct Case {
+    int state;
+    std::string tooltip;
+    bool keep_hud;
+  } cases[] = {
+      {controller::kReadyStateId, "Ready", true},
+      {controller::kConnectedStateId, "Connected", true},
+      {controller::kReconnectStateId, "Reconnecting", true},
+      {controller::kRunningStateId, "Running", true},
+      {controller::kErrorStateId, "Error", true},
+      {controller::kDoneStateId, "Done", true},
+      {controller::kCancelStateId, "Done", true},
+      {controller::kVerifyConfigStateId, "Invalid", false},
+      {controller::kBatteryStateId, "Invalid", false},
+      {0, "Invalid", false},
+  };
+  for (const Case& c : cases) {
+    const app::StateDisplay display = app::DisplayForState(c.state);
+    EXPECT_EQ(c.tooltip, display.tooltip) << std::hex << c.state;
+    EXPECT_EQ(c.keep_hud, display.keep_hud) << std::hex << c.state;
+  }
+}
+
+TEST(AppRunRulesTest, RetrySuffixes) {
+  EXPECT_EQ("Compression", app::ScenarioWithRetries("Compression", -1));
+  EXPECT_EQ("Compression", app::ScenarioWithRetries("Compression", 0));
+  EXPECT_EQ("Compression (1 retry)", app::ScenarioWithRetries("Compression", 1));
+  EXPECT_EQ("Compression (2 retries)", app::ScenarioWithRetries("Compression", 2));
+}
+
+TEST(AppProgramPathsTest, FolderAndFullPathFromTheFirstArgument) {
+  TempDir dir;
+  platform::MakeDirectories(dir.File("Program Files/bin"));
+  WriteTextFile(dir.File("Program Files/bin/Vantrel25"), "");
+  struct Case {
+    std::string argv0;
+    std::string cwd;
+    std::string folder;
+    std::string full;
+  } cases[] = {
+      {"/opt/x/Vantrel25", "/", "/opt/x", "/opt/x/Vantrel25"},  // absolute: taken as it is
+      {"bin/Vantrel25", dir.File("Program Files"), dir.File("Program Files/bin"),
+       dir.File("Program Files/bin/Vantrel25")},
+      {"bin/Vantrel25", dir.File("Program Files") + "/", dir.File("Program Files/bin"),
+       dir.File("Program Files/bin/Vantrel25")},
+      {"Vantrel25", dir.path(), "", ""},  // no such file there
+      {"", dir.path(), "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.folder, app::ProgramFolderFrom(c.argv0, c.cwd)) << c.argv0 << " in " << c.cwd;
+    EXPECT_EQ(c.full, app::ProgramFullPathFrom(c.argv0, c.cwd)) << c.argv0 << " in " << c.cwd;
+  }
+  EXPECT_FALSE(app::RunningExecutablePath().empty());
+}
+
+TEST(AppCompatibilityTest, OnlyTheExactPathCounts) {
+  TempDir machine;
+  platform::Registry registry(machine.path());
+  const std::string program = "/opt/Vantrel/Vantrel25";
+  EXPECT_FALSE(app::HasCompatibilityLayer(registry, program));  // no key at all
+  ASSERT_TRUE(registry.SetValue(app::kCompatibilityLayersKey, "/OPT/vantrel/vantrel25",
+                                platform::RegValue::String("~ WIN7RTM")).ok());
+  ASSERT_TRUE(registry.SetValue(app::kCompatibilityLayersKey, "/opt/Vantrel/Vantrel25.bak",
+                                platform::RegValue::String("~ WIN7RTM")).ok());
+  EXPECT_FALSE(app::HasCompatibilityLayer(registry, program));
+  // The registry keeps the first spelling of a name that differs only in
+  // case: the value written for the program is still the other-case one.
+  ASSERT_TRUE(registry.SetValue(app::kCompatibilityLayersKey, program, platform::RegValue::String("~ XP")).ok());
+  EXPECT_FALSE(app::HasCompatibilityLayer(registry, program));
+  TempDir exact_machine;
+  platform::Registry exact(exact_machine.path());
+  ASSERT_TRUE(exact.SetValue(app::kCompatibilityLayersKey, program, platform::RegValue::String("~ XP")).ok());
+  EXPECT_TRUE(app::HasCompatibilityLayer(exact, program));
+  EXPECT_FALSE(app::HasCompatibilityLayer(exact, ""));
+}
+
+TEST(AppAutostartTest, TheValueIsOneQuotedProgramPath) {
+  const std::string command = app::AutostartCommand("/opt/My Programs/Vantrel 25", "Vantrel25");
+  EXPECT_EQ("\"/opt/My Programs/Vantrel 25/Vantrel25\"", command);
+  // How the boot splits it: one argument, blanks kept.
+  EXPECT_EQ(std::vector<std::string>{"/opt/My Programs/Vantrel 25/Vantrel25"}, platform::SplitCommandLine(command));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+TEST(AppPrefetchCleanupTest, EmptiesTheTreeAndNeverFollowsALink) {
+  TempDir appdata;
+  TempDir outside;
+  WriteTextFile(outside.File("keep.txt"), "outside");
+  platform::MakeDirectories(outside.File("inner"));
+  WriteTextFile(outside.File("inner/keep2.txt"), "outside");
+  const std::string root = app::PrefetchRootFolder(appdata.path());
+  const std::string prefetch = app::PrefetchFolder(appdata.path());
+  platform::MakeDirectories(prefetch + "/a/b/c");
+  WriteTextFile(prefetch + "/one.pf", "1");
+  WriteTextFile(prefetch + "/a/two.pf", "2");
+  WriteTextFile(prefetch + "/a/b/c/.hidden", "3");
+  WriteTextFile(root + "/other.dat", "4");
+  platform::MakeDirectories(root + "/Other/.cache");
+  ASSERT_EQ(0, ::symlink(outside.path().c_str(), (prefetch + "/a/link").c_str()));
+  ASSERT_EQ(0, ::symlink(outside.File("keep.txt").c_str(), (root + "/file-link").c_str()));
+
+  // The walk's order: a folder before what it holds, the files of a folder
+  // after its subfolders; links count as files.
+  app::PrefetchFileList list;
+  list.Collect(prefetch);
+  EXPECT_EQ((std::vector<std::string>{prefetch + "/a", prefetch + "/a/b", prefetch + "/a/b/c"}), list.folders());
+  std::vector<std::string> files = list.files();
+  ASSERT_EQ(4u, files.size());
+  EXPECT_EQ(prefetch + "/a/b/c/.hidden", files[0]);
+  EXPECT_EQ(prefetch + "/one.pf", files[3]);
+
+  app::CleanPrefetchCopy(appdata.path());
+  EXPECT_TRUE(platform::IsDirectory(root));
+  EXPECT_TRUE(platform::IsDirectory(prefetch));
+  std::vector<std::string> left;
+  for (const std::string& path : {prefetch + "/a", prefetch + "/one.pf", root + "/other.dat", root + "/Other",
+                                  root + "/file-link"}) {
+    if (Exists(path)) left.push_back(path);
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_EQ("outside", testing_support::ReadTextFile(outside.File("keep.txt")));
+  EXPECT_EQ("outside", testing_support::ReadTextFile(outside.File("inner/keep2.txt")));
+
+  // Without a "Prefetch" folder nothing is removed, and both are made.
+  TempDir other;
+  platform::MakeDirectories(other.File("Zelko"));
+  WriteTextFile(other.File("Zelko/stays.txt"), "x");
+  app::CleanPrefetchCopy(other.path());
+  EXPECT_TRUE(Exists(other.File("Zelko/stays.txt")));
+  EXPECT_TRUE(platform::IsDirectory(other.File("Zelko/Prefetch")));
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,225 @@
+// Start-up of the application object: the checks that refuse to start
+// (with the box each shows), the branch by the stored run status, and the
+// global settings a new run starts from. The database is read back with
+// the sqlcipher shell.
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <fstream>
+
+#include "app/app_autostart.h"
+#include "app/app_compatibility.h"
+#include "app_fixture.h"
+#include "core/tables/project.h"
+#include "core/tables/state.h"
+#include "harness/event_loop.h"
+#include "harness/hud.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "support/test_environment.h"
+
+namespace app_test {
+namespace {
+
+using testing_support::ScopedEnv;
+
+class AppStartupTest : public AppFixture {
+ public:
+  std::string Program() const { return testing_support::BinDir() + "/Vantrel25"; }
+  // A run-state trace that a refused start must clean up, or must leave.
+  void LeaveRunTraces() {
+    ASSERT_TRUE(app::WriteAutostart("\"/old/Vantrel25\""));
+    Query("UPDATE settings SET value = '7' WHERE project_id IS NULL AND name = 'max_retry';");
+  }
+  std::string MaxRetry() { return Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"); }
+};
+
+TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
+  struct Case {
+    const char* what;
+    std::function<void(AppStartupTest*)> prepare;
+    std::string message;  // with <db> for the database's path
+    std::string caption;
+    bool cleaned_up;
+  } cases[] = {
+      {"no BENCHMARK_DIR", [](AppStartupTest*) { unsetenv("BENCHMARK_DIR"); },
+       "Environment variable BENCHMARK_DIR not defined, please reinstall benchmark", "Fatal Error", false},
+      {"no database file", [](AppStartupTest* t) { std::remove(t->installation_->database_path().c_str()); },
+       "Failed to find DB file <db>, please reinstall benchmark", "Fatal Error", false},
+      {"database unreadable",
+       [](AppStartupTest* t) {
+         std::ofstream(t->installation_->database_path(), std::ios::trunc) << std::string(4096, 'x');
+       },
+       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
+      {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); }, "Environment variable APPDATA not defined",
+       "Vantrel 25 Error", false},
+      {"compatibility mode",
+       [](AppStartupTest* t) {
+         platform::Registry registry(t->installation_->machine_root());
+         ASSERT_TRUE(registry
+                         .SetValue(app::kCompatibilityLayersKey, t->Program(),
+                                   platform::RegValue::String("~ WIN7RTM"))
+                         .ok());
+       },
+       "cannot run Vantrel 25 in compatibility mode", "Vantrel 25 Error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reinstall();
+    const std::string database = installation_->database_path();
+    LeaveRunTraces();
+    {
+      // Variables a case removes come back with the next installation.
+      ScopedEnv keep_benchmark("BENCHMARK_DIR", installation_->benchmark_dir());
+      ScopedEnv keep_appdata("APPDATA", installation_->dir() + "/AppData");
+      c.prepare(this);
+      prompter_.boxes.clear();
+      EXPECT_FALSE(Start());
+      Finish();
+    }
+    std::string message = c.message;
+    if (message.find("<db>") != std::string::npos) message.replace(message.find("<db>"), 4, database);
+    ASSERT_EQ(1u, prompter_.boxes.size());
+    EXPECT_EQ(message, prompter_.boxes[0].message);
+    EXPECT_EQ(c.caption, prompter_.boxes[0].caption);
+    EXPECT_TRUE(prompter_.boxes[0].style & wxICON_ERROR);
+    if (platform::IsRegularFile(database) && c.cleaned_up) {
+      EXPECT_EQ("", app::ReadAutostart());
+      EXPECT_EQ("1\n", MaxRetry());  // back to its default
+    } else {
+      EXPECT_EQ("\"/old/Vantrel25\"", app::ReadAutostart());
+    }
+  }
+}
+
+TEST_F(AppStartupTest, AValueForTheProgramInOtherLetterCaseDoesNotRefuse) {
+  std::string other_case = Program();
+  for (char& c : other_case) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  platform::Registry registry(installation_->machine_root());
+  ASSERT_TRUE(registry.SetValue(app::kCompatibilityLayersKey, other_case, platform::RegValue::String("~ XP")).ok());
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(prompter_.boxes.empty());
+  ASSERT_NE(nullptr, app_->GetMainWindow());
+  EXPECT_TRUE(app_->GetMainWindow()->IsShown());
+}
+
+// The run status found at start-up decides: a finished run is ended on the
+// event loop's first pass (no window before); an interrupted one is resumed,
+// with error 2018 only when the restart was not a planned reboot.
+TEST_F(AppStartupTest, StoredRunStatus) {
+  struct Case {
+    const char* status;
+    bool ended;
+    std::string error;  // error_number|error_message afterwards
+  } cases[] = {
+      {"completed", true, "0|"},
+      {"unknown", false, "2018|"},
+      {"resume", false, "0|"},
+      {"canceled", false, "0|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Reinstall();
+    Query("INSERT INTO project (id, name, iterations, scenario_list, energy_test, battery_test, valid, submitted, "
+          "error_number) VALUES (4, 'Earlier', 1, 'CMP', 0, 0, 0, 0, 0);"
+          "INSERT INTO settings (project_id, name, value, defvalue) SELECT 4, name, value, defvalue FROM settings "
+          "WHERE project_id IS NULL;"
+          "UPDATE state SET value = '4' WHERE key = 'project_id';"
+          "UPDATE state SET value = '" +
+          std::string(c.status) + "' WHERE key = 'status';");
+    ASSERT_TRUE(app::WriteAutostart("\"/old/Vantrel25\""));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(4, app_->GetProjectId());
+    ASSERT_NE(nullptr, app_->GetMainWindow());
+    EXPECT_FALSE(app_->GetMainWindow()->IsShown());
+    if (c.ended) {
+      EXPECT_EQ(nullptr, app_->GetResultDialog());
+      ASSERT_TRUE(harness_test::RunUntil([this] { return app_->GetResultDialog() != nullptr; }));
+      EXPECT_TRUE(app_->GetMainWindow()->IsShown());
+      EXPECT_EQ("Completed", app_->GetResultDialog()->StatusWord()->GetLabel());
+      EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+      EXPECT_EQ("", app::ReadAutostart());
+    } else {
+      // The controller waits for its start timer; the heads-up display shows.
+      ASSERT_NE(nullptr, app_->GetStartTimer());
+      EXPECT_TRUE(app_->GetStartTimer()->IsRunning());
+      EXPECT_TRUE(app_->GetHud()->IsShown());
+      EXPECT_EQ("unknown\n", Query("SELECT value FROM state WHERE key = 'status';"));
+      EXPECT_EQ("\"/old/Vantrel25\"", app::ReadAutostart());
+    }
+    std::string error = Query("SELECT error_number, substr(ifnull(error_message, ''), 1, 0) FROM project WHERE id = 4;");
+    EXPECT_EQ(c.error + "\n", error);
+    if (c.error == "2018|") {
+      EXPECT_NE("\n", Query("SELECT ifnull(error_message, '') FROM project WHERE id = 4;"));
+    }
+    EXPECT_TRUE(prompter_.boxes.empty());
+    Finish();
+  }
+}
+
+TEST_F(AppStartupTest, ANewRunStartsFromTheRetryDefaultsThenTheCommandLine) {
+  struct Case {
+    const char* no_reboot;
+    std::vector<std::string> arguments;
+    std::string expected;  // max_retry|retry_wait|iteration_count|command_line|exit_application
+    bool window_shown;
+  } cases[] = {
+      {"0", {}, "5|120|1||0", true},
+      {"1", {}, "0|0|1||0", true},
+      {"0", {"-i", "3", "-r", "2"}, "2|120|3|-i 3 -r 2 |0", true},
+      {"1", {"-p", "Demo"}, "0|0|1|-p Demo |1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Reinstall();
+    Query("UPDATE settings SET value = '9' WHERE project_id IS NULL AND name IN ('max_retry', 'retry_wait', "
+          "'iteration_count');"
+          "UPDATE settings SET value = '" +
+          std::string(c.no_reboot) + "' WHERE project_id IS NULL AND name = 'no_reboot';");
+    ASSERT_TRUE(Start(c.arguments));
+    // A project on the command line starts the run on the next pass only.
+    EXPECT_EQ(nullptr, app_->GetStartTimer());
+    EXPECT_EQ(c.window_shown, app_->GetMainWindow()->IsShown());
+    EXPECT_EQ(c.expected + "\n",
+              Query("SELECT group_concat(value, '|') FROM (SELECT value FROM settings WHERE project_id IS NULL AND "
+                    "name IN ('max_retry', 'retry_wait', 'iteration_count', 'command_line', 'exit_application') "
+                    "ORDER BY CASE name WHEN 'max_retry' THEN 1 WHEN 'retry_wait' THEN 2 WHEN 'iteration_count' "
+                    "THEN 3 WHEN 'command_line' THEN 4 ELSE 5 END);"));
+    Finish();
+  }
+}
+
+TEST_F(AppStartupTest, TheEnergyTestFollowsThePowerMeterSearch) {
+  struct Case {
+    bool meter;
+    std::vector<std::string> arguments;
+    std::string power_test;
+  } cases[] = {
+      {true, {}, "1"},
+      {false, {}, "0"},
+      {false, {"-j", "1"}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meter);
+    Reinstall();
+    if (c.meter) {
+      const std::string folder = installation_->benchmark_dir() + "/PowerMeters";
+      ASSERT_TRUE(platform::MakeDirectories(folder).ok());
+      std::string plugin;
+      ASSERT_TRUE(platform::ReadFile(testing_support::BinDir() + "/VantrelPowerMeter.so", &plugin).ok());
+      ASSERT_TRUE(platform::WriteFileAtomically(folder + "/VantrelPowerMeter.so", plugin, 0755).ok());
+    }
+    ASSERT_TRUE(Start(c.arguments));
+    EXPECT_EQ(c.power_test + "\n",
+              Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'power_test';"));
+    const std::string library =
+        Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'power_meter_library';");
+    EXPECT_EQ(c.meter, library.find("VantrelPowerMeter.so") != std::string::npos) << library;
+    Finish();
+  }
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,83 @@
+#pragma once
+// Other programs' windows on the test's display, seen through xdotool: the
+// independent eye on which window exists and which one has the focus.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+
+extern char** environ;
+
+namespace app_test {
+
+// A program started in the background and killed (it is ours) and reaped
+// when the object goes.
+class BackgroundProcess {
+ public:
+  explicit BackgroundProcess(const std::vector<std::string>& argv) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    if (posix_spawnp(&pid_, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) pid_ = -1;
+  }
+  ~BackgroundProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+  bool started() const { return pid_ > 0; }
+  // True while it has not ended.
+  bool Running() {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+inline std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The id (decimal, as xdotool prints it) of the one window named exactly
+// `title`; empty when none appears within `timeout_ms`.
+inline std::string WaitForWindow(const std::string& title, int timeout_ms = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  pattern += "$";
+  while (std::chrono::steady_clock::now() < deadline) {
+    testing_support::ProcessResult found =
+        testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern});
+    const std::string id = Trimmed(found.output);
+    if (found.exit_code == 0 && !id.empty() && id.find('\n') == std::string::npos) return id;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::string();
+}
+
+inline std::string FocusedWindow() {
+  return Trimmed(testing_support::RunProcess({"xdotool", "getwindowfocus"}).output);
+}
+
+inline bool FocusWindow(const std::string& id) {
+  return testing_support::RunProcess({"xdotool", "windowfocus", "--sync", id}).exit_code == 0;
+}
+
+}  // namespace app_test
