@@ -27,8 +27,13 @@
 
 #include "bench_installation.h"
 #include "core/database/database.h"
+#include "core/tables/settings.h"
+#include "install_msinfo.h"
+#include "install_power_meter.h"
 #include "interleaved_runs.h"
 #include "platform/files.h"
+#include "tools/installation_builder.h"
+#include "tools/installation_pictures.h"
 
 extern char** environ;
 
@@ -105,6 +110,16 @@ class ResumeBench {
     setenv("APPDATA", (dir_ + "/AppData").c_str(), 1);
     setenv("HOME", (dir_ + "/Home").c_str(), 1);
     setenv("XDG_DESKTOP_DIR", (dir_ + "/Home/Desktop").c_str(), 1);
+    // The demo installation: its scenarios, pictures, power meter and
+    // system information tool, as the installation tool adds them.
+    const std::string source = std::string(VANTREL_SOURCE_DIR) + "/install";
+    std::string plugin;
+    Check(install::AddScenarios(source, benchmark).ok() && install::MakeInstallationPictures(benchmark).ok() &&
+              powermeter::InstallPowerMeter(kBin, benchmark, &plugin).ok() &&
+              install::OpenInstallationDatabase(install::PathsFor(benchmark)).ok() &&
+              core::Settings::SetValue("power_meter_library", plugin) == 0 &&
+              msinfo::RegisterSystemInformationTool(kBin, benchmark + "/Machine").ok(),
+          "cannot make the demo installation");
     // The programs open the database themselves.
     core::CloseDatabase();
     const std::vector<std::string> state = {benchmark + "/Config/Vantrel25.db",
