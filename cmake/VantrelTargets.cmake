@@ -10,9 +10,13 @@ endfunction()
 # One test program per tests/<subsystem> folder (called from its CMakeLists),
 # with every *_test.cpp in it, and its main.cpp when it has one (or the one
 # named by MAIN <file>, to share another suite's start-up).
+# TIMEOUT <seconds> gives each case longer than the usual 300 seconds.
 # Each case becomes its own CTest entry.
 function(vantrel_test_suite name)
-  cmake_parse_arguments(PARSE_ARGV 1 SUITE "" "MAIN" "")
+  cmake_parse_arguments(PARSE_ARGV 1 SUITE "" "MAIN;TIMEOUT" "")
+  if(NOT SUITE_TIMEOUT)
+    set(SUITE_TIMEOUT 300)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   # A subfolder with a CMakeLists.txt of its own is a suite of its own.
   file(GLOB sub_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -39,5 +43,5 @@ function(vantrel_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${SUITE_TIMEOUT})
 endfunction()

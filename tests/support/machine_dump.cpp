@@ -1,9 +1,11 @@
 #include "support/machine_dump.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "core/crypto/digests.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -37,6 +39,23 @@ std::string DumpMachine(const std::string& root) {
     dump += std::string("== ") + file + "\n";
     for (const std::string& line : SortedLines(text, std::string(file).rfind("registry/", 0) == 0)) dump += line + "\n";
   }
+  dump += "== Windows/Prefetch\n" + DumpFolder(platform::JoinPath(root, "Windows/Prefetch"));
+  return dump;
+}
+
+std::string DumpFolder(const std::string& folder) {
+  std::vector<std::string> lines;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    std::string contents, digest;
+    platform::ReadFile(it->path().string(), &contents);
+    core::GetSha256Hex(&digest, contents);
+    lines.push_back(std::filesystem::relative(it->path(), folder).string() + " " + digest);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string dump;
+  for (const std::string& line : lines) dump += line + "\n";
   return dump;
 }
 

@@ -1,0 +1,227 @@
+#include "whole_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "core/database/database.h"
+#include "core/tables/settings.h"
+#include "platform/machine_power.h"
+#include "support/machine_dump.h"
+#include "install_msinfo.h"
+#include "install_power_meter.h"
+#include "tools/installation_builder.h"
+#include "tools/installation_pictures.h"
+
+extern char** environ;
+
+namespace e2e {
+
+RunProgram TheRunProgram() { return {testing_support::BinDir() + "/vantrel-run-scenario", {"CMP"}, {}}; }
+
+std::string KillShim() { return testing_support::TestsDir() + "/libvantrel_kill_shim.so"; }
+
+const std::vector<std::pair<std::string, std::string>> kRunTables = {
+    {"measure_performance", "project_id, scenario_id, iteration, retry_count, opid"},
+    {"measure_energy", "project_id, scenario_id, iteration, retry_count"},
+    {"errors", "project_id, scenario_id, iteration, retry_count, error_number, error_message"},
+    {"log", "project_id, scenario_id, iteration, retry_count, level, component, message"},
+};
+
+namespace {
+
+// What the demo installation holds beyond the test installation: the
+// scenarios with their protected workloads, the pictures and fonts of the
+// report, the power meter and the system information tool, as the
+// installation tool adds them.
+void CompleteTheDemoInstallation(const testing_support::TestInstallation& installation) {
+  const std::string source = testing_support::SourceDir() + "/install";
+  const std::string bin = testing_support::BinDir();
+  const std::string benchmark = installation.benchmark_dir();
+  ASSERT_TRUE(install::AddScenarios(source, benchmark).ok());
+  ASSERT_TRUE(install::MakeInstallationPictures(benchmark).ok());
+  std::string plugin;
+  ASSERT_TRUE(powermeter::InstallPowerMeter(bin, benchmark, &plugin).ok());
+  ASSERT_EQ(0, installation.OpenDatabase());
+  ASSERT_EQ(0, core::Settings::SetValue("power_meter_library", plugin));
+  core::CloseDatabase();
+  ASSERT_TRUE(msinfo::RegisterSystemInformationTool(bin, installation.machine_root()).ok());
+}
+
+}  // namespace
+
+WholeRun::WholeRun() : installation_(std::make_unique<testing_support::TestInstallation>()) {
+  using testing_support::ScopedEnv;
+  CompleteTheDemoInstallation(*installation_);
+  // The real work must fit in the scaled waits and time-outs, even on a
+  // loaded machine.
+  env_.push_back(std::make_unique<ScopedEnv>("VANTREL_TIME_SCALE", "10"));
+  env_.push_back(std::make_unique<ScopedEnv>("BENCHMARK_TIMEOUT_MULT", "10"));
+  env_.push_back(std::make_unique<ScopedEnv>("VANTREL_PROGRAM_DIR", testing_support::BinDir()));
+  env_.push_back(
+      std::make_unique<ScopedEnv>("VANTREL_AMPWELL_SHM", "/vantrel-e2e-" + std::to_string(::getpid())));
+  // A killed program leaks by design; the shim is loaded before the
+  // sanitizers' runtime.
+  env_.push_back(std::make_unique<ScopedEnv>("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"));
+}
+
+WholeRun::~WholeRun() = default;
+
+pid_t WholeRun::Start(bool new_run, const std::vector<std::string>& extra) {
+  const RunProgram program = TheRunProgram();
+  std::vector<std::string> args = {program.path};
+  for (const std::string& arg : new_run ? program.new_run_arguments : program.go_on_arguments) args.push_back(arg);
+  std::vector<std::string> variables = extra;
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.push_back(*entry);
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  const std::string out = installation_->dir() + "/program.out", err = installation_->dir() + "/program.err";
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+Ending WholeRun::Wait(pid_t pid, bool or_stop) {
+  Ending ending;
+  int status = 0;
+  while (::waitpid(pid, &status, or_stop ? WUNTRACED : 0) < 0) {
+    if (errno != EINTR) return ending;
+  }
+  ending.stopped = WIFSTOPPED(status);
+  if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+  if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
+  return ending;
+}
+
+void WholeRun::Kill(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+testing_support::ProcessResult WholeRun::Boot() {
+  // The plan reboots once; one boot more would be a loop.
+  testing_support::ProcessResult boot =
+      testing_support::RunProcess({testing_support::BinDir() + "/vantrel-machine", "boot", "--max-boots", "3"});
+  boot_output_ += boot.output + boot.errors;
+  return boot;
+}
+
+std::string WholeRun::Query(const std::string& sql) const { return installation_->Sqlcipher(sql).output; }
+
+std::vector<std::string> WholeRun::Lines(const std::string& sql) const {
+  std::vector<std::string> lines;
+  std::istringstream stream(Query(sql));
+  for (std::string line; std::getline(stream, line);) {
+    if (line != "ok") lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string WholeRun::State(const std::string& key) const {
+  const std::vector<std::string> lines = Lines("SELECT ifnull(value, 'NULL') FROM state WHERE key = '" + key + "';");
+  return lines.empty() ? std::string() : lines[0];
+}
+
+int WholeRun::PowerRequests(const std::string& request) const {
+  std::vector<platform::PowerJournalEntry> entries;
+  platform::ReadPowerJournal(&entries);
+  return platform::CountPowerRequests(entries, request);
+}
+
+RunRows WholeRun::Rows() const {
+  RunRows rows;
+  const std::string folder = installation_->dir();
+  for (const auto& table : kRunTables) {
+    std::vector<std::string> lines = Lines("SELECT id, " + table.second + " FROM " + table.first + " ORDER BY id;");
+    // Paths name this test's own folder.
+    for (std::string& line : lines) {
+      for (size_t at; (at = line.find(folder)) != std::string::npos;) line.replace(at, folder.size(), "<folder>");
+    }
+    rows.tables[table.first] = lines;
+  }
+  return rows;
+}
+
+std::string WholeRun::MachineDump() const {
+  const std::vector<std::string> names =
+      Lines("SELECT value FROM benchmark WHERE key IN ('company', 'benchmark_name_ns') ORDER BY key = 'company' DESC;");
+  std::string key = names.size() == 2 ? "software\\\\" + names[0] + "\\\\" + names[1] + "\\\\component" : "";
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The registry files write each "\" of a key name doubled.
+  const std::string product_values = "\n" + key + " | V\t";
+  std::string dump = "\n" + testing_support::DumpMachine(installation_->machine_root());
+  for (size_t at; (at = dump.find(product_values)) != std::string::npos;) {
+    dump.erase(at + 1, dump.find('\n', at + 1) - at);
+  }
+  return dump.substr(1);
+}
+
+std::string WholeRun::Output() const {
+  return testing_support::ReadTextFile(installation_->dir() + "/program.out") +
+         testing_support::ReadTextFile(installation_->dir() + "/program.err") + boot_output_;
+}
+
+void WholeRun::RunToEnd() {
+  const pid_t pid = Start(true);
+  Wait(pid);
+  Boot();
+}
+
+std::string DumpDifference(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::multiset<std::string> set;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) set.insert(line);
+    return set;
+  };
+  const std::multiset<std::string> old_lines = lines(before), new_lines = lines(after);
+  std::string difference;
+  for (const std::string& line : old_lines) {
+    if (new_lines.count(line) < old_lines.count(line)) difference += "- " + line + "\n";
+  }
+  for (const std::string& line : new_lines) {
+    if (old_lines.count(line) < new_lines.count(line)) difference += "+ " + line + "\n";
+  }
+  return difference;
+}
+
+std::vector<std::string> Ids(const std::vector<std::string>& rows) {
+  std::vector<std::string> ids;
+  for (const std::string& row : rows) ids.push_back(row.substr(0, row.find('|')));
+  return ids;
+}
+
+std::multiset<std::string> WithoutIds(const std::vector<std::string>& rows) {
+  std::multiset<std::string> contents;
+  for (const std::string& row : rows) contents.insert(row.substr(row.find('|') + 1));
+  return contents;
+}
+
+bool IsPrefix(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  return before.size() <= after.size() && std::equal(before.begin(), before.end(), after.begin());
+}
+
+}  // namespace e2e

@@ -1,0 +1,108 @@
+#pragma once
+// A whole run of the demo installation, driven from outside as the machine
+// and the user drive it: the run's program started in a process group of
+// its own (the user's start), ended with SIGKILL (a power loss), brought
+// back by the machine tool's boot; everything afterwards is read with tools
+// we did not write (the sqlcipher shell).
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/test_environment.h"
+#include "support/test_installation.h"
+
+namespace e2e {
+
+// The program that owns a run, and how it is asked to start a new run of
+// the demo scenario or to go on with the run the database holds. The one
+// place that names it.
+struct RunProgram {
+  std::string path;
+  std::vector<std::string> new_run_arguments;
+  std::vector<std::string> go_on_arguments;
+};
+RunProgram TheRunProgram();
+
+// How a started program ended (or stopped).
+struct Ending {
+  bool stopped = false;   // stopped itself (SIGSTOP) and waits to be killed
+  int signal = 0;         // the signal that ended it, 0 when it exited
+  int exit_code = -1;     // when it exited
+};
+
+// The rows of the tables a run writes, without their timings: per table,
+// "id|columns..." in id order.
+struct RunRows {
+  std::map<std::string, std::vector<std::string>> tables;
+};
+
+// The run tables and the columns compared (timings and pictures left out).
+extern const std::vector<std::pair<std::string, std::string>> kRunTables;
+
+class WholeRun {
+ public:
+  WholeRun();
+  ~WholeRun();
+  WholeRun(const WholeRun&) = delete;
+  WholeRun& operator=(const WholeRun&) = delete;
+
+  testing_support::TestInstallation& installation() { return *installation_; }
+
+  // Starts the program (a new run, or going on with the run in the
+  // database) with `extra` variables on top of the test's environment, its
+  // output appended to program.out / program.err in the test's folder.
+  pid_t Start(bool new_run, const std::vector<std::string>& extra = {});
+  // Waits for the program to end, or with `or_stop` also to stop itself.
+  Ending Wait(pid_t pid, bool or_stop = false);
+  // Ends the program's whole process group at once and reaps the program.
+  void Kill(pid_t pid);
+  // The machine tool boots the machine (and again at each reboot request).
+  testing_support::ProcessResult Boot();
+
+  // The sqlcipher shell's answer in list mode ("|" between columns), and
+  // its lines without the key pragma's "ok".
+  std::string Query(const std::string& sql) const;
+  std::vector<std::string> Lines(const std::string& sql) const;
+  std::string State(const std::string& key) const;
+  int PowerRequests(const std::string& request) const;
+  RunRows Rows() const;
+  // The emulated machine (testing_support::DumpMachine) without the values
+  // of the product's own "Component" key: the run writes them there for its
+  // workload scripts, as the product's data rather than the machine's
+  // configuration, and they stay.
+  std::string MachineDump() const;
+  // The program's output (its own and the booted copies').
+  std::string Output() const;
+
+  // Runs a new run to its end: started, rebooted at the reboot row, booted.
+  void RunToEnd();
+
+ private:
+  std::unique_ptr<testing_support::TestInstallation> installation_;
+  std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
+  std::string boot_output_;
+};
+
+// The shim that ends the program at a point of the run (see kill_shim.c).
+std::string KillShim();
+
+// The lines only one of two dumps has, each marked "-" (only in `before`)
+// or "+" (only in `after`); empty when they are equal.
+std::string DumpDifference(const std::string& before, const std::string& after);
+
+// The ids of a run table's rows, and the rows without them. Scripts that
+// run concurrently may record their rows in either order, so a table's
+// rows are the same when both are.
+std::vector<std::string> Ids(const std::vector<std::string>& rows);
+std::multiset<std::string> WithoutIds(const std::vector<std::string>& rows);
+
+// Whether `before` is the first part of `after`, line for line.
+bool IsPrefix(const std::vector<std::string>& before, const std::vector<std::string>& after);
+
+}  // namespace e2e
