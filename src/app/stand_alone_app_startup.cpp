@@ -53,6 +53,10 @@ void FatalBox(const wxString& message, const wxString& title) {
 }  // namespace
 
 bool StandAloneApp::OnInit() {
+  // Until the run log takes over, records go to the standard error stream:
+  // the toolkit's own target would show them in a box that waits for a
+  // click, and an unattended run has nobody to click it.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();

@@ -78,6 +78,11 @@ class MachineActionsTest : public ::testing::Test {
   }
   std::string Machine() const { return installation_.machine_root(); }
   std::string Dump() const { return testing_support::DumpMachine(Machine()); }
+  // The machine's configuration alone, without the prefetch folder's files.
+  std::string ConfigurationDump() const {
+    const std::string dump = Dump();
+    return dump.substr(0, dump.find("== Windows/Prefetch"));
+  }
   void Sql(const std::string& sql) { ASSERT_EQ(core::ExecuteSql(sql), 0) << core::LastDatabaseError(); }
 
   testing_support::TestInstallation installation_;
@@ -231,7 +236,7 @@ TEST_F(MachineActionsTest, SystemConfigurationRoundTripThroughTheHarness) {
 
 TEST_F(MachineActionsTest, PrefetchCleaningSnapshotsAndTheServiceComesBack) {
   const std::string prefetch = Machine() + "/Windows/Prefetch";
-  const std::string before = Dump();
+  const std::string before = ConfigurationDump();
   EXPECT_EQ(Text(Ask(request::kSavePrefetchFolder, {{"group", "OP"}, {"saveprefetch", "true"}}), "status"), "0");
   const std::string snapshot = installation_.dir() + "/AppData/Zelko/Prefetch/OP/Prefetch/CMD.EXE-0BD30981.pf";
   EXPECT_TRUE(platform::IsRegularFile(snapshot));
@@ -239,7 +244,7 @@ TEST_F(MachineActionsTest, PrefetchCleaningSnapshotsAndTheServiceComesBack) {
   EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "false"}}), "status"), "0");
   EXPECT_FALSE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));
   EXPECT_TRUE(platform::IsDirectory(prefetch));
-  EXPECT_EQ(Dump(), before);  // SysMain runs again, the prefetcher values are back
+  EXPECT_EQ(ConfigurationDump(), before);  // SysMain runs again, the prefetcher values are back
 
   EXPECT_EQ(Text(Ask(request::kCleanPrefetchFolder, {{"group", "OP"}, {"restore", "true"}}), "status"), "0");
   EXPECT_TRUE(platform::IsRegularFile(prefetch + "/CMD.EXE-0BD30981.pf"));

@@ -45,7 +45,7 @@ class ProgramTest : public ::testing::Test {
   ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
-TEST_F(ProgramTest, DISABLED_ASecondStartIsRefusedAndRaisesTheFirstWindow) {
+TEST_F(ProgramTest, ASecondStartIsRefusedAndRaisesTheFirstWindow) {
   BackgroundProcess first({BinDir() + "/Vantrel25"});
   const std::string window = WaitForWindow(kMainWindowTitle, 60000);
   ASSERT_FALSE(window.empty());
@@ -64,7 +64,7 @@ TEST_F(ProgramTest, DISABLED_ASecondStartIsRefusedAndRaisesTheFirstWindow) {
   EXPECT_TRUE(first.Running());
 }
 
-TEST_F(ProgramTest, DISABLED_AWholeRunFromTheCommandLineAcrossTheRebootToTheExit) {
+TEST_F(ProgramTest, AWholeRunFromTheCommandLineAcrossTheRebootToTheExit) {
   ScopedEnv time_scale("VANTREL_TIME_SCALE", "10");
   ScopedEnv timeouts("BENCHMARK_TIMEOUT_MULT", "10");
   // The program lies in a folder with a blank: its restart entry must survive it.
