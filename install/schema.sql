@@ -67,7 +67,10 @@ CREATE TABLE language (
 -- One row per text, one column per language: the cells of a row translate
 -- each other. The program reads every column of every row, so this table
 -- deliberately has no other columns; NULL reads as "no translation".
+-- "original" holds the key of a text that is looked up by a key rather than
+-- by its English wording (the report's about page).
 CREATE TABLE translate (
+    original   TEXT,
     english    TEXT,
     french     TEXT,
     german     TEXT,

@@ -1,13 +1,17 @@
 // vantrel-inspect: opens the installation named by BENCHMARK_DIR with the key
 // from its secrets and prints the benchmark's facts, the run state and the
-// latest project: its outcome, its overall scores and its report.
+// latest project: its outcome, its overall scores, the scores of the three
+// categories the main window shows, and its report.
 // Exit status 0, 1 when the installation cannot be read, 2 for a wrong call.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
+#include "core/tables/scenario.h"
 #include "core/tables/scores.h"
 #include "core/tables/state.h"
 #include "platform/files.h"
@@ -21,7 +25,7 @@ void PrintRow(const char* key, const std::string& value) {
 }
 
 // As the main window shows them: performance rounded to a whole number,
-// energy with two decimals, "--" for a score that is not there.
+// energy in watt-hours with two decimals, "--" for a score that is not there.
 std::string PerformanceText(double score) {
   return score > 0 ? std::to_string(static_cast<long long>(score + 0.5)) : "--";
 }
@@ -29,8 +33,27 @@ std::string PerformanceText(double score) {
 std::string EnergyText(double score) {
   if (score <= 0) return "--";
   char text[64];
-  std::snprintf(text, sizeof(text), "%.2f", score);
+  std::snprintf(text, sizeof(text), "%.2f Wh", score);
   return text;
+}
+
+// The categories in the main window's order, each with its performance and,
+// for an energy test, the energy of a scenario that counts for energy; "--"
+// for a category the project did not run or could not score.
+void PrintCategories(int project_id) {
+  const std::vector<std::string> ran = core::Project::GetScenarioList(project_id);
+  const bool energy_test = core::Project::IsEnergyTest(project_id);
+  for (const char* abbreviation : {"PR", "CR", "RE"}) {
+    const int id = core::Scenario::GetIdByAbbr(abbreviation);
+    const bool scored = id > 0 && std::find(ran.begin(), ran.end(), abbreviation) != ran.end();
+    std::string scores =
+        "performance " + PerformanceText(scored ? core::Scores::GetScenarioPerformance(project_id, id) : -1.0);
+    if (energy_test && id > 0 && core::Scenario::GetEnergyCalibration(id, 0) > 0.0) {
+      scores += ", energy " + EnergyText(scored ? core::Scores::GetScenarioEnergy(project_id, id) : -1.0);
+    }
+    const std::string name = id > 0 ? core::Scenario::GetName(id, 0) : std::string();
+    PrintRow((name.empty() ? std::string(abbreviation) : name + " (" + abbreviation + ")").c_str(), scores);
+  }
 }
 
 void PrintLatestProject() {
@@ -38,9 +61,11 @@ void PrintLatestProject() {
   if (id <= 0) return;
   std::printf("Latest project\n");
   PrintRow("name", core::Project::GetName(id));
-  PrintRow("error", std::to_string(core::Project::GetErrorNumber(id)) + " " + core::Project::GetErrorMessage(id));
+  const std::string message = core::Project::GetErrorMessage(id);
+  PrintRow("error", std::to_string(core::Project::GetErrorNumber(id)) + (message.empty() ? "" : " " + message));
   PrintRow("overall performance", PerformanceText(core::Scores::GetOverallPerformance(id)));
   PrintRow("overall energy", EnergyText(core::Scores::GetOverallEnergy(id)));
+  PrintCategories(id);
   const std::string report =
       platform::JoinPath(platform::JoinPath(sys::GetDesktopDirectory(), "Results"),
                          sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");

@@ -107,6 +107,17 @@ Status SeedRegistry(const InstallationPaths& paths) {
   return s;
 }
 
+// Opens the installation's database and runs the SQL files of one source
+// folder in name order; the database stays open.
+Status RunSqlFolder(const std::string& folder, const std::string& benchmark_dir) {
+  std::vector<std::string> sql_files;
+  Status s = ListFiles(folder, ".sql", &sql_files);
+  if (!s.ok()) return s;
+  s = OpenInstallationDatabase(PathsFor(benchmark_dir));
+  for (size_t i = 0; s.ok() && i < sql_files.size(); ++i) s = RunSqlFile(platform::JoinPath(folder, sql_files[i]));
+  return s;
+}
+
 }  // namespace
 
 InstallationPaths PathsFor(const std::string& benchmark_dir) {
@@ -217,15 +228,15 @@ Status OpenInstallationDatabase(const InstallationPaths& paths) {
 }
 
 Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir) {
-  std::vector<std::string> sql_files;
-  const std::string scenarios = platform::JoinPath(source_dir, "scenarios");
-  Status s = ListFiles(scenarios, ".sql", &sql_files);
-  if (!s.ok()) return s;
-  s = OpenInstallationDatabase(PathsFor(benchmark_dir));
-  if (!s.ok()) return s;
-  for (size_t i = 0; s.ok() && i < sql_files.size(); ++i) s = RunSqlFile(platform::JoinPath(scenarios, sql_files[i]));
+  Status s = RunSqlFolder(platform::JoinPath(source_dir, "scenarios"), benchmark_dir);
   if (s.ok()) s = CopyTree(platform::JoinPath(source_dir, "workloads"), platform::JoinPath(benchmark_dir, "workloads"));
   if (s.ok()) s = ProtectWorkloads(benchmark_dir);
+  core::CloseDatabase();
+  return s;
+}
+
+Status AddTexts(const std::string& source_dir, const std::string& benchmark_dir) {
+  Status s = RunSqlFolder(platform::JoinPath(source_dir, "texts"), benchmark_dir);
   core::CloseDatabase();
   return s;
 }

@@ -50,6 +50,12 @@ platform::Status BuildInstallationInto(const std::string& source_dir, const std:
 // installations start with empty scenario tables of their own.
 platform::Status AddScenarios(const std::string& source_dir, const std::string& benchmark_dir);
 
+// Adds the benchmark's texts to an installation made by BuildInstallation:
+// runs the SQL files of `source_dir`/texts in name order (the translation
+// table's rows). Kept apart for the same reason as the scenarios: test
+// installations start with an empty translation table of their own.
+platform::Status AddTexts(const std::string& source_dir, const std::string& benchmark_dir);
+
 // Opens the process's database connection to the installation, keyed from
 // its own secrets file. A missing database is an error, never created.
 platform::Status OpenInstallationDatabase(const InstallationPaths& paths);

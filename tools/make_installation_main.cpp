@@ -1,7 +1,7 @@
 // vantrel-make-installation <install source folder> <new BENCHMARK_DIR>
 //
-// Makes the installation, adds the benchmark's scenarios and workload
-// scripts, and places the stand-in power meter (built beside this program)
+// Makes the installation, adds the benchmark's scenarios, workload scripts and
+// texts, and places the stand-in power meter (built beside this program)
 // into its "PowerMeters" folder as the installation's meter; its machine
 // starts the stand-in system information tool built beside this program. All of it is
 // built aside and moved into place at the end: a failure leaves nothing.
@@ -32,6 +32,7 @@ platform::Status Build(const std::string& source_dir, const std::string& benchma
                        const std::string& staging_dir) {
   platform::Status s = install::BuildInstallationInto(source_dir, staging_dir);
   if (s.ok()) s = install::AddScenarios(source_dir, staging_dir);
+  if (s.ok()) s = install::AddTexts(source_dir, staging_dir);
   if (s.ok()) s = install::MakeInstallationPictures(staging_dir);
   std::string plugin;
   if (s.ok()) s = powermeter::InstallPowerMeter(platform::ProgramFolder(), staging_dir, &plugin);

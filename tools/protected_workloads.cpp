@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,15 +32,20 @@ std::string InstalledPath(const std::string& stored, const std::string& benchmar
   return benchmark_dir + stored.substr(std::char_traits<char>::length(kBenchmarkDirReference));
 }
 
+// Protects the file once, however many scenarios list it (the digests of
+// the protected files so far by stored path in `digests`), and stores its
+// digest for this scenario.
 Status ProtectOne(int scenario_id, const std::string& stored, const std::string& benchmark_dir,
-                  const core::FileCipherSecrets& secrets) {
+                  const core::FileCipherSecrets& secrets, std::map<std::string, std::string>* digests) {
   const std::string path = InstalledPath(stored, benchmark_dir);
-  if (!platform::IsRegularFile(path)) return Status::NotFound("workload file " + path + " is missing");
-  const std::string protected_path = path + ".protecting";
-  if (!core::EncryptFile(path, protected_path, secrets)) return Status::IOError("cannot protect " + path);
-  if (std::rename(protected_path.c_str(), path.c_str()) != 0) return Status::IOError("cannot replace " + path);
-  std::string digest;
-  if (!core::GetFileDigest(&digest, path, kDigestType)) return Status::IOError("cannot digest " + path);
+  std::string& digest = (*digests)[stored];
+  if (digest.empty()) {
+    if (!platform::IsRegularFile(path)) return Status::NotFound("workload file " + path + " is missing");
+    const std::string protected_path = path + ".protecting";
+    if (!core::EncryptFile(path, protected_path, secrets)) return Status::IOError("cannot protect " + path);
+    if (std::rename(protected_path.c_str(), path.c_str()) != 0) return Status::IOError("cannot replace " + path);
+    if (!core::GetFileDigest(&digest, path, kDigestType)) return Status::IOError("cannot digest " + path);
+  }
   int rc = core::ExecuteSql(
       core::WithTable("INSERT INTO '%s' (scenario_id, path, type, hash) VALUES (?1, ?2, ?3, ?4)",
                       core::Scenario::kHashTable),
@@ -70,7 +76,10 @@ Status ProtectWorkloads(const std::string& benchmark_dir) {
                        {}, CollectRow, &rows) != 0) {
     return Status::IOError("cannot read the list of protected files");
   }
-  for (size_t i = 0; s.ok() && i < rows.size(); ++i) s = ProtectOne(rows[i].first, rows[i].second, benchmark_dir, secrets);
+  std::map<std::string, std::string> digests;
+  for (size_t i = 0; s.ok() && i < rows.size(); ++i) {
+    s = ProtectOne(rows[i].first, rows[i].second, benchmark_dir, secrets, &digests);
+  }
   return s;
 }
 

@@ -11,7 +11,9 @@
 namespace install {
 
 // Protects the listed files of an installation whose database is open and
-// whose workloads are in place. Refuses a file that is missing.
+// whose workloads are in place; a file that several scenarios list is
+// protected once and its digest stored for each. Refuses a file that is
+// missing.
 platform::Status ProtectWorkloads(const std::string& benchmark_dir);
 
 }  // namespace install

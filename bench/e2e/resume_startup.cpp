@@ -43,7 +43,7 @@ using bench::Check;
 
 const std::string kBin = VANTREL_BIN_DIR;
 const std::string kProgram = kBin + "/vantrel-run-scenario";
-constexpr int kRebootRow = 14;
+constexpr int kRebootRow = 28;
 
 double MonotonicSeconds() {
   struct timespec now;
@@ -128,7 +128,7 @@ class ResumeBench {
     new_run_ = Snapshot(state);
     // The run as far as its reboot: the process ends there, as a reboot
     // ends it, with the run state ready for the resume.
-    Check(RunToExit({kProgram, "CMP"}, {}) == 0, "the run did not reach its reboot");
+    Check(RunToExit({kProgram, "PR", "CR", "RE"}, {}) == 0, "the run did not reach its reboot");
     Check(Read(benchmark + "/Machine/power/journal").find("\treboot\t") != std::string::npos,
           "the run did not ask for its reboot");
     resume_ = Snapshot(state);
@@ -155,7 +155,7 @@ class ResumeBench {
   }
   double NewRun() {
     new_run_.PutBack();
-    return TimeToFirstRow({kProgram, "CMP"}, 1);
+    return TimeToFirstRow({kProgram, "PR", "CR", "RE"}, 1);
   }
 
  private:

@@ -1,31 +1,49 @@
 -- The run plan, walked in id order. The main plan gathers the system
--- description, applies the benchmark's system configuration, checks and
--- decrypts the scenario's protected files, runs its three sections in every
--- iteration (each iteration retries from its own checkpoint), protects the
--- files again, puts the machine's configuration back, reboots the machine
--- once and finishes. The error plan (after "error_begin") decides on a retry;
--- the fatal plan (after "fatal_begin") protects the files again, puts the
--- configuration back and closes the run. Rows of scenario 1 (CMP) run only
--- while that scenario is enabled.
+-- description and applies the benchmark's system configuration; in every
+-- iteration it runs each scenario from its own checkpoint (where its retries
+-- start): checks and decrypts the scenario's protected files, runs its
+-- three sections and protects the files again, so that only the running
+-- scenario's files ever lie decrypted (a decrypt protects again whatever
+-- another scenario left decrypted, and the files the scenarios share must
+-- be protected when the next scenario's digests are checked). Then it puts
+-- the machine's configuration back, reboots the machine once and finishes.
+-- The error plan (after "error_begin") decides on a retry; the fatal plan
+-- (after "fatal_begin") protects every file again, puts the configuration
+-- back and closes the run. A row of scenario 1 (PR), 2 (CR) or 3 (RE) runs
+-- only while that scenario is enabled.
 INSERT INTO aggregation (id, type, scenario_id) VALUES
   (1, 'checkpoint', 0),
   (2, 'systeminfo', 0),
   (3, 'runsystemconfig', 0),
-  (4, 'security', 1),
-  (5, 'decrypt', 1),
-  (6, 'iteration_begin', 0),
-  (7, 'checkpoint', 0),
+  (4, 'iteration_begin', 0),
+  (5, 'checkpoint', 0),
+  (6, 'security', 1),
+  (7, 'decrypt', 1),
   (8, 'scenario_initialize', 1),
   (9, 'scenario_script', 1),
   (10, 'scenario_verify', 1),
-  (11, 'iteration_end', 0),
-  (12, 'encrypt', 1),
-  (13, 'restoresystemconfig', 0),
-  (14, 'reboot', 0),
-  (15, 'checkpoint', 0),
-  (16, 'error_begin', 0),
-  (17, 'retry', 0),
-  (18, 'fatal_begin', 0),
-  (19, 'encrypt', 1),
-  (20, 'restoresystemconfig', 0),
-  (21, 'checkpoint', 0);
+  (11, 'encrypt', 1),
+  (12, 'checkpoint', 0),
+  (13, 'security', 2),
+  (14, 'decrypt', 2),
+  (15, 'scenario_initialize', 2),
+  (16, 'scenario_script', 2),
+  (17, 'scenario_verify', 2),
+  (18, 'encrypt', 2),
+  (19, 'checkpoint', 0),
+  (20, 'security', 3),
+  (21, 'decrypt', 3),
+  (22, 'scenario_initialize', 3),
+  (23, 'scenario_script', 3),
+  (24, 'scenario_verify', 3),
+  (25, 'encrypt', 3),
+  (26, 'iteration_end', 0),
+  (27, 'restoresystemconfig', 0),
+  (28, 'reboot', 0),
+  (29, 'checkpoint', 0),
+  (30, 'error_begin', 0),
+  (31, 'retry', 0),
+  (32, 'fatal_begin', 0),
+  (33, 'encrypt', 0),
+  (34, 'restoresystemconfig', 0),
+  (35, 'checkpoint', 0);

@@ -43,7 +43,7 @@ class AppRunTest : public AppFixture {
   }
   // A finished project of this process's connection with `errors` rows.
   int FailedProject(const std::string& name) {
-    const int id = core::CreateProject(name, 1, "CMP", false, false);
+    const int id = core::CreateProject(name, 1, "PR", false, false);
     core::Project::SetError(id, 1012, "the workload \"failed\", badly");
     core::State::SetInt("project_id", id);
     Query("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, timestamp, error_number, "
@@ -64,11 +64,11 @@ TEST_F(AppRunTest, ACommandLineProjectIsPreparedAndItsRestartEntryWritten) {
   EXPECT_TRUE(prompter_.boxes.empty());
   const int id = app_->GetProjectId();
   ASSERT_GT(id, 0);
-  EXPECT_EQ("MyDemoProject|3|CMP|0\n",
+  EXPECT_EQ("MyDemoProject|3|PR,CR,RE|0\n",
             Query("SELECT name, iterations, scenario_list, error_number FROM project WHERE id = " + std::to_string(id) +
                   ";"));
-  // The conditioning pass and three iterations of the scenario's scripts.
-  const int scripts = std::stoi(Query("SELECT count(*) FROM scenario_script WHERE scenario_id = 1;"));
+  // The conditioning pass and three iterations of the scenarios' scripts.
+  const int scripts = std::stoi(Query("SELECT count(*) FROM scenario_script WHERE scenario_id IN (1, 2, 3);"));
   ASSERT_GT(scripts, 0);
   EXPECT_EQ(std::to_string(4 * scripts) + "\n",
             Query("SELECT value FROM settings WHERE name = 'total_scripts' AND project_id = " + std::to_string(id) +
@@ -146,7 +146,7 @@ print(' '.join(r[shot] for r in ours[1:]))
 
 TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) {
   ASSERT_TRUE(Start());
-  const int id = core::CreateProject("Fine", 1, "CMP", false, false);
+  const int id = core::CreateProject("Fine", 1, "PR", false, false);
   core::State::SetInt("project_id", id);
   controller::ControllerDoneEvent done(controller::kRunCancelled);
   app_->OnControllerDone(done);
@@ -176,7 +176,7 @@ TEST_F(AppRunTest, TheLatestReportIsMadeWhenMissingAndOpenedThroughThePrompter) 
   EXPECT_EQ("Error", prompter_.boxes[0].caption);
   EXPECT_TRUE(prompter_.launched.empty());
 
-  const int id = core::CreateProject("Report: One", 1, "CMP", false, false);
+  const int id = core::CreateProject("Report: One", 1, "PR", false, false);
   ASSERT_GT(id, 0);
   const std::string pdf = Desktop() + "/Results/Report One.pdf";
   struct Case {

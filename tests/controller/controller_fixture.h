@@ -26,6 +26,7 @@
 #include "platform/registry.h"
 #include "system/registry_values.h"
 #include "scripted_harness.h"
+#include "support/shipped_scenarios.h"
 #include "support/test_installation.h"
 #include "test_environment.h"
 
@@ -56,7 +57,7 @@ class ControllerTest : public ::testing::Test {
   // run with the given settings on top of the defaults.
   void WritePlan(const std::vector<PlanRow>& rows);
   void PrepareProject(const std::vector<std::pair<std::string, std::string>>& settings = {});
-  // Timings of every operation of project 1's scenario in each iteration.
+  // Timings of every operation of project 1's scenarios in each iteration.
   void StoreTimings(int milliseconds);
   // Init and Run; the handshake runs in the event loop.
   void Start();
@@ -118,7 +119,7 @@ inline void ControllerTest::PrepareProject(const std::vector<std::pair<std::stri
   for (const auto& setting : settings) ASSERT_EQ(0, core::Settings::SetValue(setting.first, setting.second));
   // Each test has a database of its own: project ids start again.
   core::Project::ForgetIdBase();
-  ASSERT_EQ(1, controller::PrepareNewRun("Test project", {"CMP"}));
+  ASSERT_EQ(1, controller::PrepareNewRun("Test project", testing_support::ShippedAbbreviations()));
   StoreTimings(1000);
 }
 
@@ -126,11 +127,13 @@ inline void ControllerTest::StoreTimings(int milliseconds) {
   // What the scenario's scripts would have recorded: the done state scores
   // the run from these, and a run without a score fails.
   for (int iteration = 1; iteration <= std::max(1, core::Project::GetIterations(1)); ++iteration) {
-    for (int opid : {101, 102, 103}) {
-      ASSERT_EQ(0, core::ExecuteSql("INSERT INTO measure_performance (project_id, scenario_id, iteration, "
-                                    "retry_count, opid, measurement) VALUES (1, 1, ?1, 0, ?2, ?3)",
-                                    {core::SqlArg::Int(iteration), core::SqlArg::Int(opid),
-                                     core::SqlArg::Int(milliseconds)}));
+    for (const testing_support::ShippedScenario& scenario : testing_support::ShippedScenarios()) {
+      for (int opid : scenario.opids) {
+        ASSERT_EQ(0, core::ExecuteSql("INSERT INTO measure_performance (project_id, scenario_id, iteration, "
+                                      "retry_count, opid, measurement) VALUES (1, ?1, ?2, 0, ?3, ?4)",
+                                      {core::SqlArg::Int(scenario.id), core::SqlArg::Int(iteration),
+                                       core::SqlArg::Int(opid), core::SqlArg::Int(milliseconds)}));
+      }
     }
   }
 }

@@ -83,7 +83,7 @@ TEST_F(RealHarnessTest, TheDemoPlanRunsAndTheRunLogHoldsItsStates) {
   // The demo's plan as the installation ships it; no real reboot.
   core::Settings::SetValue("no_reboot", "1");
   core::Project::ForgetIdBase();
-  ASSERT_EQ(1, PrepareNewRun("Real harness", {"CMP"}));
+  ASSERT_EQ(1, PrepareNewRun("Real harness", testing_support::ShippedAbbreviations()));
   const std::vector<int> announced = RunWithRealHarness();
   EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
   EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
@@ -93,10 +93,9 @@ TEST_F(RealHarnessTest, TheDemoPlanRunsAndTheRunLogHoldsItsStates) {
             announced);
   EXPECT_EQ(announced, LoggedStates());
   const std::multiset<std::string> rows = MeasuredRows(*installation_);
-  for (const char* row : {"1|0|0|101", "1|0|0|102", "1|0|0|103", "1|1|0|101", "1|1|0|102", "1|1|0|103"}) {
-    EXPECT_EQ(1u, rows.count(row)) << row;
-  }
-  EXPECT_EQ(6u, rows.size());
+  const std::vector<std::string> expected = testing_support::ShippedMeasurementRows(1);
+  for (const std::string& row : expected) EXPECT_EQ(1u, rows.count(row)) << row;
+  EXPECT_EQ(expected.size(), rows.size());
 }
 
 TEST_F(RealHarnessTest, AFailingActionEndsInTheFatalPlan) {
@@ -109,7 +108,7 @@ TEST_F(RealHarnessTest, AFailingActionEndsInTheFatalPlan) {
   WritePlan({{"checkpoint", 0}, {"systeminfo", 0}, {"checkpoint", 0}, {"error_begin", 0}, {"retry", 0},
              {"fatal_begin", 0}, {"checkpoint", 0}});
   core::Project::ForgetIdBase();
-  ASSERT_EQ(1, PrepareNewRun("Real harness", {"CMP"}));
+  ASSERT_EQ(1, PrepareNewRun("Real harness", testing_support::ShippedAbbreviations()));
   const std::vector<int> announced = RunWithRealHarness();
   EXPECT_EQ(2019, ErrorNumber());
   EXPECT_EQ("Failed to obtain system hardware information", ErrorMessage());

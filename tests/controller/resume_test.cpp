@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "support/process.h"
+#include "support/shipped_scenarios.h"
 
 extern char** environ;
 
@@ -37,6 +38,12 @@ class ResumeTest : public ControllerTest {
   }
 
   std::string Tool() const { return testing_support::BinDir() + "/vantrel-run-scenario"; }
+  // A new run of every shipped scenario.
+  std::vector<std::string> NewRunCommand() const {
+    std::vector<std::string> command = {Tool()};
+    for (const std::string& abbreviation : testing_support::ShippedAbbreviations()) command.push_back(abbreviation);
+    return command;
+  }
   testing_support::ProcessResult Boot() {
     return testing_support::RunProcess({testing_support::BinDir() + "/vantrel-machine", "boot", "--max-boots", "3"});
   }
@@ -59,7 +66,7 @@ class ResumeTest : public ControllerTest {
 };
 
 TEST_F(ResumeTest, ARebootRowEndsTheProcessAndTheNextBootFinishesTheRun) {
-  testing_support::ProcessResult first = testing_support::RunProcess({Tool(), "CMP"});
+  testing_support::ProcessResult first = testing_support::RunProcess(NewRunCommand());
   // The process ended at the reboot row, the way a reboot ends it.
   ASSERT_EQ(1, Count("reboot")) << first.output << first.errors;
   EXPECT_EQ("resume\n", Query("SELECT value FROM state WHERE key = 'status';"));
@@ -72,7 +79,7 @@ TEST_F(ResumeTest, ARebootRowEndsTheProcessAndTheNextBootFinishesTheRun) {
   // The run ended without an error, with every operation of both passes
   // recorded once, as an uninterrupted run records them.
   EXPECT_EQ("0|\n", Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;"));
-  EXPECT_EQ(std::vector<std::string>({"1|0|0|101", "1|0|0|102", "1|0|0|103", "1|1|0|101", "1|1|0|102", "1|1|0|103"}),
+  EXPECT_EQ(testing_support::ShippedMeasurementRows(1),
             Lines("SELECT scenario_id, iteration, retry_count, opid FROM measure_performance WHERE project_id = 1 "
                   "ORDER BY iteration, opid;"));
   EXPECT_EQ("0\n", Query("SELECT count(*) FROM errors;"));
@@ -92,7 +99,7 @@ TEST_F(ResumeTest, ARebootRowEndsTheProcessAndTheNextBootFinishesTheRun) {
 
 TEST_F(ResumeTest, AKilledRunEndsOnTheFatalPathAtTheNextBoot) {
   // Started as the user starts it, in a process group of its own.
-  std::vector<std::string> args = {Tool(), "CMP"};
+  std::vector<std::string> args = NewRunCommand();
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -103,8 +110,9 @@ TEST_F(ResumeTest, AKilledRunEndsOnTheFatalPathAtTheNextBoot) {
   pid_t pid = -1;
   ASSERT_EQ(0, posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ));
   posix_spawnattr_destroy(&attributes);
-  // Killed while the first scripts run (the script section's row).
-  const std::string script_row = Query("SELECT id FROM aggregation WHERE type = 'scenario_script';");
+  // Killed while the first scripts run (the first script section's row).
+  const std::string script_row =
+      Query("SELECT id FROM aggregation WHERE type = 'scenario_script' ORDER BY id LIMIT 1;");
   bool reached = false;
   for (int i = 0; i < 600 && !reached; ++i) {
     reached = Query("SELECT value FROM state WHERE key = 'aggregation_id';") == script_row;

@@ -18,7 +18,7 @@ using namespace core::request;
 
 using namespace controller;
 
-// The demo's scenario CMP is scenario 1.
+// The demo's scenario PR is scenario 1.
 const std::vector<PlanRow> kIterationPlan = {
     {"checkpoint", 0},          {"iteration_begin", 0}, {"scenario_initialize", 1}, {"scenario_script", 1},
     {"scenario_verify", 1},     {"iteration_end", 0},   {"idle", 0},                {"error_begin", 0},
@@ -78,11 +78,11 @@ TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
   EXPECT_EQ("0", text);
   ASSERT_TRUE(first.GetString("wirelessipaddress", &text));
   EXPECT_EQ("", text);
-  // 4 passes of CMP (calibration 3000, 3 scripts) and the fixed 25000.
+  // 4 passes of the three scenarios (calibration 1000 each) and the fixed 25000.
   const int scripts = core::Scenario::GetScriptCount(1);
   double share = 0;
   ASSERT_TRUE(first.GetDouble("scenario_1_progress_delta", &share));
-  EXPECT_NEAR(3000.0 / (4 * 3000.0 + 25000.0) / scripts, share, 1e-6);
+  EXPECT_NEAR(1000.0 / (4 * 3000.0 + 25000.0) / scripts, share, 1e-6);
   // Scenario 0 has no scripts here: its share is 0, not infinite.
   ASSERT_TRUE(first.GetString("scenario_0_progress_delta", &text));
   EXPECT_EQ("0.000000", text);
@@ -93,7 +93,7 @@ TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
   EXPECT_EQ("0.250000", text);
   EXPECT_EQ("0", sys::ReadRegistryString(sys::ComponentKey(), "POWER_METER_TEST_ENABLED"));
   EXPECT_EQ(1, core::State::GetInt("scenario_id"));
-  EXPECT_EQ("CMP", controller_->GetScenarioGroup());
+  EXPECT_EQ("PR", controller_->GetScenarioGroup());
 }
 
 TEST_F(ControllerTest, RequestVariablesFollowTheConditioningPass) {
@@ -114,7 +114,7 @@ TEST_F(ControllerTest, RequestVariablesFollowTheConditioningPass) {
   };
   EXPECT_EQ("false", value(kCleanPrefetchFolder, 0, "restore"));
   EXPECT_EQ("true", value(kCleanPrefetchFolder, 1, "restore"));
-  EXPECT_EQ("CMP", value(kCleanPrefetchFolder, 0, "group"));
+  EXPECT_EQ("PR", value(kCleanPrefetchFolder, 0, "group"));
   EXPECT_EQ("true", value(kSavePrefetchFolder, 0, "saveprefetch"));
   EXPECT_EQ("false", value(kSavePrefetchFolder, 1, "saveprefetch"));
   EXPECT_EQ("0", value(kProcessIdleTasks, 0, "preidle"));

@@ -25,7 +25,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kRebootRow = 14;
+constexpr int kRebootRow = 28;
 
 struct Reference {
   RunRows rows;
@@ -72,10 +72,16 @@ struct KillCase {
 
 // The demo's main plan, row by row (install/scenarios/90-run-plan.sql).
 const KillCase kKillCases[] = {
-    {1, "checkpoint"},       {2, "systeminfo"},     {3, "runsystemconfig"},     {4, "security"},
-    {5, "decrypt"},          {6, "iteration_begin"}, {7, "checkpoint"},         {8, "scenario_initialize"},
-    {9, "scenario_script"},  {10, "scenario_verify"}, {11, "iteration_end"},    {12, "encrypt"},
-    {13, "restoresystemconfig"}, {14, "reboot"},    {15, "checkpoint"},
+    {1, "checkpoint"},           {2, "systeminfo"},           {3, "runsystemconfig"},
+    {4, "iteration_begin"},      {5, "checkpoint"},           {6, "security"},
+    {7, "decrypt"},              {8, "scenario_initialize"},  {9, "scenario_script"},
+    {10, "scenario_verify"},     {11, "encrypt"},             {12, "checkpoint"},
+    {13, "security"},            {14, "decrypt"},             {15, "scenario_initialize"},
+    {16, "scenario_script"},     {17, "scenario_verify"},     {18, "encrypt"},
+    {19, "checkpoint"},          {20, "security"},            {21, "decrypt"},
+    {22, "scenario_initialize"}, {23, "scenario_script"},     {24, "scenario_verify"},
+    {25, "encrypt"},             {26, "iteration_end"},       {27, "restoresystemconfig"},
+    {28, "reboot"},              {29, "checkpoint"},
 };
 
 class CrashResumeTest : public ::testing::TestWithParam<KillCase> {};

@@ -16,6 +16,7 @@
 #include "core/tables/settings.h"
 #include "platform/machine_power.h"
 #include "support/machine_dump.h"
+#include "support/shipped_scenarios.h"
 #include "install_msinfo.h"
 #include "install_power_meter.h"
 #include "tools/installation_builder.h"
@@ -25,7 +26,9 @@ extern char** environ;
 
 namespace e2e {
 
-RunProgram TheRunProgram() { return {testing_support::BinDir() + "/vantrel-run-scenario", {"CMP"}, {}}; }
+RunProgram TheRunProgram() {
+  return {testing_support::BinDir() + "/vantrel-run-scenario", testing_support::ShippedAbbreviations(), {}};
+}
 
 std::string KillShim() { return testing_support::TestsDir() + "/libvantrel_kill_shim.so"; }
 
@@ -39,14 +42,15 @@ const std::vector<std::pair<std::string, std::string>> kRunTables = {
 namespace {
 
 // What the demo installation holds beyond the test installation: the
-// scenarios with their protected workloads, the pictures and fonts of the
-// report, the power meter and the system information tool, as the
-// installation tool adds them.
+// scenarios with their protected workloads, the texts, the pictures and
+// fonts of the report, the power meter and the system information tool, as
+// the installation tool adds them.
 void CompleteTheDemoInstallation(const testing_support::TestInstallation& installation) {
   const std::string source = testing_support::SourceDir() + "/install";
   const std::string bin = testing_support::BinDir();
   const std::string benchmark = installation.benchmark_dir();
   ASSERT_TRUE(install::AddScenarios(source, benchmark).ok());
+  ASSERT_TRUE(install::AddTexts(source, benchmark).ok());
   ASSERT_TRUE(install::MakeInstallationPictures(benchmark).ok());
   std::string plugin;
   ASSERT_TRUE(powermeter::InstallPowerMeter(bin, benchmark, &plugin).ok());

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,36 @@ class MeterTest : public ::testing::Test {
   std::string block_name_;
   std::string plugin_;
   std::string token_;
+};
+
+// The benchmark program's side: configures and keeps the library loaded
+// (and so the shared block alive) until released.
+class Holder {
+ public:
+  Holder(const MeterTest* test, std::vector<std::vector<std::string>> first, const std::string& folder)
+      : ready_(folder + "/holder-ready"), release_(folder + "/holder-release") {
+    first.push_back({"signal", ready_});
+    first.push_back({"wait", release_});
+    thread_ = std::thread([this, test, first] { result_ = test->Client(first); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::access(ready_.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~Holder() { Release(); }
+
+  ProcessResult Release() {
+    if (thread_.joinable()) {
+      testing_support::WriteTextFile(release_, "");
+      thread_.join();
+    }
+    return result_;
+  }
+
+ private:
+  std::string ready_, release_;
+  std::thread thread_;
+  ProcessResult result_;
 };
 
 }  // namespace meter_testing

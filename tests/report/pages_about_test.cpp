@@ -14,8 +14,7 @@ class AboutPageTest : public PagesTest {
  protected:
   // The translation table with its column of keys.
   void AddKeyedTexts() {
-    Sql("ALTER TABLE translate ADD COLUMN original TEXT;"
-        "INSERT INTO translate (original, english, french) VALUES "
+    Sql("INSERT INTO translate (original, english, french) VALUES "
         "('ZELKO_MISSION', 'Our mission & aim', 'Notre mission'), ('ZELKO_CHARTER', 'The charter', NULL), "
         "('ABOUT_CAL_TITLE', 'About <calibration>', 'Étalonnage'), ('ABOUT_CAL1', 'First', 'Premier');");
     core::Language::Initialize();

@@ -84,7 +84,7 @@ TEST_F(ToolsTest, BadInputGivesAClearErrorAndTouchesNothing) {
       {"missing database", [](ToolsTest* t) { t->SecretsOnly(); }, {Tool("vantrel-inspect")}, 1,
        "no benchmark database at"},
       {"missing database, run tool", [](ToolsTest* t) { t->SecretsOnly(); },
-       {Tool("vantrel-run-scenario"), "CMP"}, 1, "no benchmark database at"},
+       {Tool("vantrel-run-scenario"), "PR"}, 1, "no benchmark database at"},
       {"empty database",
        [](ToolsTest* t) {
          t->SecretsOnly();
@@ -116,7 +116,7 @@ TEST_F(ToolsTest, BadInputGivesAClearErrorAndTouchesNothing) {
       {"no scenario named to the run tool and no run in progress", [](ToolsTest* t) { t->MakeInstallation(); },
        {Tool("vantrel-run-scenario")}, 2, "no run in progress"},
       {"an option the run tool does not know", [](ToolsTest* t) { t->MakeInstallation(); },
-       {Tool("vantrel-run-scenario"), "CMP", "--extra"}, 2, "usage:"},
+       {Tool("vantrel-run-scenario"), "PR", "--extra"}, 2, "usage:"},
       {"extra argument to the builder", [](ToolsTest*) {},
        {Tool("vantrel-make-installation"), testing_support::SourceDir() + "/install", "x", "extra"}, 2, "usage:"},
       {"builder on an existing installation", [](ToolsTest* t) { t->MakeInstallation(); },
@@ -197,6 +197,37 @@ TEST_F(ToolsTest, AFailedInstallationLeavesNothingAndARetryWorks) {
   ProcessResult inspect = RunProcess({Tool("vantrel-inspect")});
   EXPECT_EQ(inspect.exit_code, 0) << inspect.errors;
   EXPECT_NE(inspect.output.find("benchmark_name"), std::string::npos);
+}
+
+TEST_F(ToolsTest, TheInspectorShowsTheLatestProjectsOutcomeAndItsScoresByCategory) {
+  MakeInstallation();
+  ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", benchmark_dir_).ok());
+  // An energy test of Productivity and Responsiveness, scored as the done
+  // state stores it, after an earlier project.
+  ProcessResult made = Sqlcipher(
+      Database(),
+      "PRAGMA key=\"x'" + Key() + "'\";\n"
+      "INSERT INTO project (id, name, iterations, scenario_list, energy_test, error_number) VALUES "
+      "(1, 'Earlier', 1, 'CR', 1, 2020), (2, 'Demo', 1, 'PR,RE', 1, 0);\n"
+      "INSERT INTO scores (project_id, scenario_id, iteration, score, performance, energy, scenario_score, "
+      "overall_score) VALUES (1, 2, NULL, 1500, 1, 0, 1, 0), (2, NULL, NULL, 1012.5, 1, 0, 0, 1), "
+      "(2, NULL, NULL, 0.456, 0, 1, 0, 1), (2, 1, NULL, 998.49, 1, 0, 1, 0), (2, 1, NULL, 0.2, 0, 1, 1, 0), "
+      "(2, 3, NULL, 1030, 1, 0, 1, 0), (2, 3, NULL, 0.25, 0, 1, 1, 0);\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+  ProcessResult result = RunProcess({Tool("vantrel-inspect")});
+  ASSERT_EQ(result.exit_code, 0) << result.errors;
+  const std::string latest = result.output.substr(result.output.find("Latest project"));
+  // Responsiveness counts for no energy; Creativity was not run.
+  EXPECT_EQ(latest,
+            "Latest project\n"
+            "  name                     Demo\n"
+            "  error                    0\n"
+            "  overall performance      1013\n"
+            "  overall energy           0.46 Wh\n"
+            "  Productivity (PR)        performance 998, energy 0.20 Wh\n"
+            "  Creativity (CR)          performance --, energy --\n"
+            "  Responsiveness (RE)      performance 1030\n"
+            "  report                   (none)\n");
 }
 
 }  // namespace

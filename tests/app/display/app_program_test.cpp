@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/registry.h"
+#include "support/shipped_scenarios.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
 
@@ -93,8 +94,7 @@ TEST_F(ProgramTest, AWholeRunFromTheCommandLineAcrossTheRebootToTheExit) {
                                 "iteration, opid;"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(rows, line);) lines.push_back(line);
-  EXPECT_EQ(std::vector<std::string>({"1|0|0|101", "1|0|0|102", "1|0|0|103", "1|1|0|101", "1|1|0|102", "1|1|0|103"}),
-            lines);
+  EXPECT_EQ(testing_support::ShippedMeasurementRows(1), lines);
   EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
   EXPECT_EQ("0\n", Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'exit_application';"));
   EXPECT_FALSE(registry.GetValue("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "StartVantrel", &entry).ok());

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <wx/process.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "harness/actions/action_run_scenario.h"
 #include "platform/numbers.h"
 #include "scenario_fixture.h"
+#include "support/shipped_scenarios.h"
 
 namespace scenario_testing {
 namespace {
@@ -242,46 +244,56 @@ TEST_F(ScenarioTest, HaltKillsTheScriptsAndLateEventsLaunchNothing) {
   EXPECT_FALSE(Exists(Marker("next")));
 }
 
-TEST_F(ScenarioTest, ShippedCompressionScenarioRecordsEachOperation) {
+// Each of the shipped scenarios, its three sections run for real.
+TEST_F(ScenarioTest, ShippedScenariosRecordEachOperation) {
   ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
   ASSERT_EQ(installation_->OpenDatabase(), 0);
-  const int scenario_id = core::Scenario::GetIdByAbbr("CMP");
-  ASSERT_GT(scenario_id, 0);
-  core::State::SetInt("scenario_id", scenario_id);
   // The real work must fit in the scaled time-out, even on a loaded machine.
   SetEnv("VANTREL_TIME_SCALE", "10");
   SetEnv("BENCHMARK_TIMEOUT_MULT", "10");
-  // The scripts ship protected: checked and decrypted first, protected
-  // again afterwards, byte for byte as shipped.
-  const std::string folder = installation_->benchmark_dir() + "/workloads/compression/";
-  const char* const kFiles[] = {"common.sh", "prepare.bat", "compress.bat", "checksum.bat", "test_archive.bat",
-                                "verify.bat"};
-  for (const char* file : kFiles) {
-    ASSERT_EQ(testing_support::RunProcess({"cp", folder + file, Marker(file)}).exit_code, 0);
+  for (const testing_support::ShippedScenario& scenario : testing_support::ShippedScenarios()) {
+    SCOPED_TRACE(scenario.abbreviation);
+    const int scenario_id = core::Scenario::GetIdByAbbr(scenario.abbreviation);
+    ASSERT_EQ(scenario_id, scenario.id);
+    core::State::SetInt("scenario_id", scenario_id);
+    // The scripts ship protected: checked and decrypted first, protected
+    // again afterwards, byte for byte as shipped.
+    const std::string folder = installation_->benchmark_dir() + "/workloads/";
+    auto copy_of = [this](std::string file) {
+      std::replace(file.begin(), file.end(), '/', '_');
+      return Marker(file);
+    };
+    for (const std::string& file : scenario.files) {
+      ASSERT_EQ(testing_support::RunProcess({"cp", folder + file, copy_of(file)}).exit_code, 0);
+    }
+    auto file_request = [&](int type) {
+      MessageData request(type);
+      request.SetInt("scenario", scenario_id);
+      listener_.completions = 0;
+      return Get(Run(request), "status");
+    };
+    EXPECT_EQ(file_request(4106), "0");
+    EXPECT_EQ(file_request(4107), "0");
+    for (const char* section : {"initialize", "script", "verify"}) {
+      SCOPED_TRACE(section);
+      listener_.completions = 0;
+      MessageData response = Run(Request(scenario_id, section), 120000);
+      EXPECT_EQ(Get(response, "status"), "0") << Get(response, "errormessage");
+    }
+    EXPECT_EQ(file_request(4108), "0");
+    EXPECT_EQ(file_request(4106), "0");
+    for (const std::string& file : scenario.files) {
+      EXPECT_EQ(testing_support::RunProcess({"cmp", copy_of(file), folder + file}).exit_code, 0) << file;
+    }
+    std::string expected;
+    for (int opid : scenario.opids) {
+      expected += "5|" + std::to_string(scenario_id) + "|1|0|" + std::to_string(opid) + "|1\n";
+    }
+    testing_support::ProcessResult rows = installation_->Sqlcipher(
+        "SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0 FROM measure_performance "
+        "WHERE scenario_id = " + std::to_string(scenario_id) + " ORDER BY opid; SELECT count(*) FROM errors;");
+    EXPECT_EQ(rows.output, expected + "0\n") << rows.errors;
   }
-  auto file_request = [&](int type) {
-    MessageData request(type);
-    request.SetInt("scenario", scenario_id);
-    listener_.completions = 0;
-    return Get(Run(request), "status");
-  };
-  EXPECT_EQ(file_request(4106), "0");
-  EXPECT_EQ(file_request(4107), "0");
-  for (const char* section : {"initialize", "script", "verify"}) {
-    SCOPED_TRACE(section);
-    listener_.completions = 0;
-    MessageData response = Run(Request(scenario_id, section), 60000);
-    EXPECT_EQ(Get(response, "status"), "0") << Get(response, "errormessage");
-  }
-  EXPECT_EQ(file_request(4108), "0");
-  EXPECT_EQ(file_request(4106), "0");
-  for (const char* file : kFiles) {
-    EXPECT_EQ(testing_support::RunProcess({"cmp", Marker(file), folder + file}).exit_code, 0) << file;
-  }
-  testing_support::ProcessResult rows = installation_->Sqlcipher(
-      "SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0 FROM measure_performance "
-      "ORDER BY opid; SELECT count(*) FROM errors;");
-  EXPECT_EQ(rows.output, "5|1|1|0|101|1\n5|1|1|0|102|1\n5|1|1|0|103|1\n0\n") << rows.errors;
 }
 
 }  // namespace

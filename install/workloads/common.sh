@@ -1,0 +1,22 @@
+# Shared by every scenario's scripts (sourced, POSIX sh). The Debian
+# programs come first on the path and read numbers in the C locale;
+# "penwick" (timings) and "ampwell" (energy) lie beside the benchmark
+# program. A script works in the folder of its scenario below Work.
+set -u
+PATH="/usr/bin:/bin:$PATH" LC_ALL=C && export PATH LC_ALL
+WORK="$BENCHMARK_DIR/Work/$(basename "$(dirname "$0")")"
+BIN="${VANTREL_PROGRAM_DIR:?the program folder is not set}"
+
+# fail <status> <message>: records the failure, ends the energy measurement
+# of a script that set MEASURING, and ends the script with the full status
+# (through the launcher's side channel when it does not fit 8 bits).
+fail() {
+  "$BIN/penwick" error "$1" "$2" || true
+  if [ "${MEASURING:-0}" = 1 ]; then "$BIN/ampwell" stop || true; fi
+  if [ -n "${VANTREL_STATUS_FILE:-}" ]; then echo "$1" > "$VANTREL_STATUS_FILE"; fi
+  exit 1
+}
+
+# A command for "sh -c" that runs its arguments three times, quietly: one
+# start of a program or one opening of a file is too short to time alone.
+THREE_TIMES='for i in 1 2 3; do "$@" > /dev/null || exit 1; done'

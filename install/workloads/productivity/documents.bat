@@ -1,0 +1,11 @@
+# The scenario's energy measurement starts here.
+#   111  typeset the report to PostScript (groff)
+#   112  make it a PDF document (Ghostscript)
+#   113  extract the document's text (pdftotext)
+. "$BENCHMARK_DIR/workloads/common.sh"
+"$BIN/ampwell" start || fail 3002 "the energy measurement did not start"
+MEASURING=1
+cd "$WORK" && [ -s report.ms ] || fail 3001 "no report to typeset; was the scenario initialised?"
+"$BIN/penwick" run 111 -- groff -ms -Tps report.ms > report.ps || fail 3000 "typesetting failed"
+"$BIN/penwick" run 112 -- ps2pdf report.ps report.pdf || fail 3000 "the PDF document was not made"
+"$BIN/penwick" run 113 -- pdftotext -layout report.pdf report.txt || fail 3000 "the text was not extracted"

@@ -1,0 +1,89 @@
+// "ampwell", the workload scripts' front end of Ampwell: a start and a stop,
+// each a process of its own, while the benchmark program keeps the library
+// configured for the run.
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "meter_fixture.h"
+
+namespace meter_testing {
+namespace {
+
+class AmpwellCliTest : public MeterTest {
+ protected:
+  // Runs the front end with the program folder the program hands its scripts.
+  ProcessResult Ampwell(const std::vector<std::string>& args,
+                        const std::string& program_dir = testing_support::BinDir()) const {
+    std::vector<std::string> argv = {"env", "VANTREL_PROGRAM_DIR=" + program_dir,
+                                     testing_support::BinDir() + "/ampwell"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing_support::RunProcess(argv);
+  }
+
+  std::string Rows() const {
+    return Sql("SELECT count(*) FROM measure_energy; SELECT count(*) FROM log WHERE component = 'Ampwell';");
+  }
+};
+
+TEST_F(AmpwellCliTest, StartAndStopInTwoProcessesRecordTheMeasurementUnderTheConfiguredRun) {
+  Holder holder(this, {Config(7, 3, 2, 1)}, installation_->dir());
+  ProcessResult start = Ampwell({"start"});
+  EXPECT_EQ(start.exit_code, 0) << start.errors;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ProcessResult stop = Ampwell({"stop"});
+  EXPECT_EQ(stop.exit_code, 0) << stop.errors;
+  // A stop without a start is the library's refusal, with its result code.
+  ProcessResult again = Ampwell({"stop"});
+  EXPECT_EQ(again.exit_code, 3);
+  EXPECT_NE(again.errors.find("(Ampwell result 10)"), std::string::npos) << again.errors;
+  holder.Release();
+
+  const std::string row =
+      Sql("SELECT project_id, scenario_id, iteration, retry_count, timestamp, measurement > 0 FROM measure_energy;");
+  EXPECT_TRUE(std::regex_match(row, std::regex(R"(7\|3\|2\|1\|\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\|1\n)"))) << row;
+  EXPECT_EQ(Sql("SELECT message FROM log WHERE component = 'Ampwell' AND message NOT LIKE 'Energy Measurement: %';"),
+            "Error Measurement Not Started\n");
+}
+
+TEST_F(AmpwellCliTest, ARunWithoutAMeterMeasuresNothingAndTheScriptGoesOn) {
+  // The program configures the library with the run's empty meter setting.
+  std::vector<std::string> no_meter = Config(7);
+  no_meter[3] = "";
+  {
+    Holder holder(this, {no_meter}, installation_->dir());
+    for (const char* verb : {"start", "stop"}) {
+      ProcessResult result = Ampwell({verb});
+      EXPECT_EQ(result.exit_code, 0) << verb << ": " << result.errors;
+    }
+  }
+  // Nobody has the library configured at all.
+  for (const char* verb : {"start", "stop"}) EXPECT_EQ(Ampwell({verb}).exit_code, 0) << verb;
+  EXPECT_EQ(Rows(), "0\n0\n");
+}
+
+TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {
+  Holder holder(this, {Config(7)}, installation_->dir());
+  struct Case {
+    std::vector<std::string> args;
+    std::string program_dir;
+    int exit_code;
+    const char* message;
+  } cases[] = {
+      {{}, testing_support::BinDir(), 1, "usage: ampwell"},
+      {{"begin"}, testing_support::BinDir(), 1, "usage: ampwell"},
+      {{"start", "now"}, testing_support::BinDir(), 1, "usage: ampwell"},
+      {{"start"}, installation_->dir(), 2, "cannot load"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult result = Ampwell(c.args, c.program_dir);
+    EXPECT_EQ(result.exit_code, c.exit_code) << (c.args.empty() ? "" : c.args[0]);
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+  }
+  holder.Release();
+  EXPECT_EQ(Rows(), "0\n0\n");
+}
+
+}  // namespace
+}  // namespace meter_testing
