@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scores.h"
@@ -64,9 +65,11 @@ int main(int argc, char** argv) {
     PrintRow(fact, core::Benchmark::GetValue(fact));
   }
   std::printf("Run state\n");
-  PrintRow("status", core::State::StatusName(core::State::GetStatus()));
-  for (const char* k : {"project_id", "aggregation_id", "current_iteration", "retry_count", "last_checkpoint"}) {
-    PrintRow(k, core::State::GetValue(k));
+  using Key = core::RunState::Key;
+  PrintRow("status", core::RunState::StatusName(core::RunState::Load().status));
+  for (Key key : {Key::kProjectId, Key::kAggregationId, Key::kCurrentIteration, Key::kRetryCount, Key::kLastCheckpoint}) {
+    // As stored: a key the run has not written yet shows "(none)".
+    PrintRow(core::RunState::KeyName(key), core::State::GetValue(core::RunState::KeyName(key)));
   }
   PrintLatestProject();
   core::CloseDatabase();

@@ -23,8 +23,8 @@
 #include "controller/controller_ids.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "harness/status_event.h"
 #include "interleaved_runs.h"
 
@@ -88,20 +88,24 @@ double ControllerRun(RunClock* clock) {
   Check(clock->result == controller::kRunCompleted, "the run did not complete");
   Check(core::Project::GetErrorNumber(project_id) == 0,
         "the run ended with error " + std::to_string(core::Project::GetErrorNumber(project_id)));
-  Check(core::State::GetInt("aggregation_id") == kRows, "the run did not reach the last row");
+  Check(core::RunState::Load().aggregation_id == kRows, "the run did not reach the last row");
   Check(clock->statuses == kRows,
         "the Harness ran " + std::to_string(clock->statuses) + " idle actions for " + std::to_string(kRows) + " rows");
+  // As the program ends a run: the next one starts from a clear run state.
+  controller::ResetRunState();
   return clock->RowSeconds();
 }
 
 // Seconds for `count` writes of the run's place, each durable on its own as
 // the row's is: the part of a row's cost that the database's journal sets.
 double PlaceWrites(int count) {
-  const int place = core::State::GetInt("aggregation_id");
+  const core::RunState run = core::RunState::Load();
   const double seconds = bench::WallSeconds([&] {
-    for (int i = 0; i < count; ++i) Check(core::State::SetInt("aggregation_id", place) == 0, "cannot write the state");
+    for (int i = 0; i < count; ++i) {
+      Check(run.Save({core::RunState::Key::kAggregationId}) == 0, "cannot write the state");
+    }
   });
-  Check(core::State::GetInt("aggregation_id") == place, "the state write changed the run's place");
+  Check(core::RunState::Load().aggregation_id == run.aggregation_id, "the state write changed the run's place");
   return seconds;
 }
 

@@ -19,7 +19,7 @@
 #include "bench_app.h"
 #include "bench_installation.h"
 #include "core/database/database.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "harness/actions/action_run_scenario.h"
 #include "interleaved_runs.h"
 #include "platform/files.h"
@@ -100,10 +100,13 @@ int main(int argc, char** argv) {
   const BenchInstallation installation("scenario-bench");
   const std::string& dir = installation.dir();
   const std::string benchmark_dir = installation.benchmark_dir();
-  core::State::SetInt("project_id", 1);
-  core::State::SetInt("scenario_id", kScenarioId);
-  core::State::SetInt("current_iteration", 1);
-  core::State::SetInt("retry_count", 0);
+  core::RunState run;
+  run.project_id = 1;
+  run.scenario_id = kScenarioId;
+  run.current_iteration = 1;
+  run.retry_count = 0;
+  using Key = core::RunState::Key;
+  run.Save({Key::kProjectId, Key::kScenarioId, Key::kCurrentIteration, Key::kRetryCount});
   const Tally tally{dir + "/tally"};
   const std::string script = benchmark_dir + "/workloads/short.bat";
   platform::MakeDirectories(benchmark_dir + "/workloads");

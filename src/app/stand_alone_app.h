@@ -34,6 +34,7 @@
 #include "harness/hud.h"
 
 namespace controller {
+enum class RunStart;
 class Controller;
 class StateChangedEvent;
 class ControllerDoneEvent;
@@ -126,7 +127,9 @@ class StandAloneApp : public wxApp {
   // Puts the log target and verbosity the run log replaced back.
   void RemoveRunLog();
   void SetWorkingFolder();
-  bool ResumeStoredRun(int status);
+  // A run the database holds (picked up by the run's owner): its end is
+  // handled, or it goes on.
+  bool ResumeStoredRun(controller::RunStart start);
   bool StartNewRun();
   // Looks for the meter; when found, writes its three settings for the
   // project (0: the global rows). True when found.

@@ -10,10 +10,9 @@
 #include "app/stand_alone_app.h"
 #include "controller/controller_events.h"
 #include "core/tables/project.h"
-#include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
+#include "harness/hud_feed.h"
 #include "harness/status_event.h"
 #include "platform/files.h"
 #include "report/save_results.h"
@@ -105,15 +104,7 @@ void StandAloneApp::OnStateChanged(controller::StateChangedEvent& event) {
 
 void StandAloneApp::OnStatus(harness::StatusEvent& event) {
   if (!hud_) return;
-  if (event.IsProgressValid()) hud_->SetProgress(event.GetProgress());
-  if (event.IsStatusMessageValid()) hud_->SetStatus(event.GetStatusMessage());
-  if (event.IsProjectValid()) hud_->SetProject(event.GetProject());
-  if (event.IsScenarioValid()) {
-    const std::string scenario =
-        ScenarioWithRetries(event.GetScenario().utf8_string(), core::State::GetInt("retry_count"));
-    hud_->SetScenario(wxString::FromUTF8(scenario));
-  }
-  hud_->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project_id_));
+  harness::ShowStatusEvent(hud_, event, project_id_);
 }
 
 void StandAloneApp::OnPowerSuspended(wxCommandEvent& event) {

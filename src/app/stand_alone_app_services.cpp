@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include "app/app_autostart.h"
 #include "app/app_compatibility.h"
 #include "app/app_fonts.h"
 #include "app/app_program_paths.h"
@@ -14,11 +13,9 @@
 #include "app/windows/stand_alone_frame.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
+#include "controller/run_owner.h"
 #include "core/log/db_log.h"
 #include "core/tables/benchmark.h"
-#include "core/tables/settings.h"
-#include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/status_event.h"
@@ -80,12 +77,7 @@ void StandAloneApp::ShowError(const char* tag, const wxString& message) {
                                  wxOK | wxICON_ERROR, nullptr);
 }
 
-void StandAloneApp::ResetRunState() {
-  RemoveAutostart();
-  core::State::Reset();
-  core::Settings::ResetToDefaults();
-  core::Sysconfig::ResetStatusFromPriority();
-}
+void StandAloneApp::ResetRunState() { controller::ResetRunState(); }
 
 std::string StandAloneApp::ProgramArgument() const {
   return argc > 0 ? wxString(argv[0]).utf8_string() : std::string();

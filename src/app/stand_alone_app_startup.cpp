@@ -15,14 +15,12 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
+#include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
-#include "core/texts/error_message_table.h"
-#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
@@ -90,8 +88,10 @@ bool StandAloneApp::OnInit() {
   ListenToPowerBroadcasts();
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 
-  const int status = core::State::GetStatus();
-  return status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
+  const controller::PickedUpRun run = controller::PickUpRun();
+  if (run.start == controller::RunStart::kNewRun) return StartNewRun();
+  project_id_ = run.project_id;
+  return ResumeStoredRun(run.start);
 }
 
 void StandAloneApp::ListenToPowerBroadcasts() {
@@ -207,21 +207,13 @@ bool StandAloneApp::FindPowerMeter(int project_id) {
   return true;
 }
 
-bool StandAloneApp::ResumeStoredRun(int status) {
-  project_id_ = core::State::GetInt("project_id");
-  if (status == core::kStatusCompleted) {
+bool StandAloneApp::ResumeStoredRun(controller::RunStart start) {
+  if (start == controller::RunStart::kFinished) {
     // The end of the run is handled on the event loop's first pass, as if
     // the controller had just ended it.
     QueueEvent(new controller::ControllerDoneEvent(controller::kRunCompleted));
     return true;
   }
-  if (status == core::kStatusUnknown) {
-    // The machine restarted while the run was going, without a planned reboot.
-    const core::ErrorMessageTable texts;
-    core::Project::SetError(project_id_, core::status::kUnexpectedReboot,
-                            texts.GetText(core::status::kUnexpectedReboot));
-  }
-  core::State::SetStatus(core::kStatusUnknown);
   // The resumed run's log rows carry its project, as the first part's did.
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, project_id_, 0, 0, 0);
   if (core::Settings::GetBool("power_test", project_id_)) FindPowerMeter(project_id_);

@@ -4,9 +4,9 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
@@ -60,7 +60,7 @@ int BatteryState::ProcessBatteryMessage(const MessageData& response) {
   if (!battery_run) return kToRunning;
   if (plugged) {
     wxLogVerbose("%s: has a battery and plugged in", kTag);
-    if (core::State::GetInt("current_iteration") > 1) {
+    if (core::RunState::Load().current_iteration > 1) {
       wxLogVerbose("%s: AC power has been detected when transitioning from one iteration to the next", kTag);
       RecordError(core::status::kAcInLaterIteration);
       return kToError;

@@ -4,8 +4,8 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "harness/status_event.h"
 
@@ -40,7 +40,7 @@ int ConnectedState::ProcessMessage() {
   if (response.IsResponseTo(core::request::kSettings)) {
     // Back after a reboot that left the program running (no-reboot): the
     // run is in progress again, so a later lost channel is a failure.
-    if (core::State::GetStatus() == core::kStatusResume) core::State::SetStatus(core::kStatusUnknown);
+    if (core::RunState::Load().status == core::kStatusResume) core::RunState::SaveStatus(core::kStatusUnknown);
     if (!core::Project::IsBatteryTest(CurrentProjectId())) return kToRunning;
     MessageData request(core::request::kGetPowerState);
     request.SetBool("waitforunplug", false);

@@ -13,9 +13,9 @@
 #include "controller/running_state.h"
 #include "controller/state_support.h"
 #include "controller/verify_config_state.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "harness/local_message.h"
 #include "harness/status_event.h"
@@ -55,7 +55,7 @@ Controller::~Controller() {
   channel_.reset();
 }
 
-int Controller::ProjectId() const { return core::State::GetInt("project_id"); }
+int Controller::ProjectId() const { return core::RunState::Load().project_id; }
 
 void Controller::SetChannel(harness::Message* endpoint) { channel_.reset(endpoint); }
 
@@ -120,14 +120,14 @@ bool Controller::Abort() {
     // Nothing will answer the interrupt here (no harness, or a wait for a
     // reboot or an unplug): the stop ends the run at once.
     wxLogMessage("%s: no answer can come in the %s, cancelling the run", kTag, platform::FromUtf8(GetStateName()));
-    core::State::SetStatus(core::kStatusCanceled);
+    core::RunState::SaveStatus(core::kStatusCanceled);
     current_->Leave();
     StopBatteryTimer();
     core::Project::SetError(ProjectId(), core::status::kCancelled, std::string());
     Transition(kToCancel);
     return true;
   }
-  core::State::SetStatus(core::kStatusCanceled);
+  core::RunState::SaveStatus(core::kStatusCanceled);
   current_->Leave();
   StopBatteryTimer();
   if (!channel_->Send(MessageData(core::record::kInterruptHalt), true)) {
@@ -209,7 +209,7 @@ void Controller::OnResponseData(wxSocketEvent& event) {
 
 void Controller::ConnectionLost() {
   static const char* const kTag = "Controller::OnResponseData";
-  const int status = core::State::GetStatus();
+  const int status = core::RunState::Load().status;
   if (status == core::kStatusCompleted) {
     wxLogVerbose("%s: ignore connection lost when the run is completed", kTag);
     channel_->Disconnect();
@@ -222,7 +222,7 @@ void Controller::ConnectionLost() {
     MessageData record;
     while (current_ != nullptr && channel_->Receive(&record)) ProcessResponseMessage(record);
     channel_->Disconnect();
-    core::State::SetStatus(core::kStatusResume);
+    core::RunState::SaveStatus(core::kStatusResume);
     if (current_ != nullptr && current_->GetId() == kRunningStateId) {
       wxLogVerbose("%s: lost connection before receiving a response message from harness", kTag);
       Transition(kToReconnect);
@@ -318,7 +318,7 @@ void Controller::ProcessBatteryAnswer(const MessageData& record) {
     wxLogVerbose("Battery reading: %f", percent);
     // The answer carries the charge as a fraction; the threshold is percent.
     if (percent * 100.0 <= core::Settings::GetInt("battery_threshold", project_id)) {
-      core::State::SetStatus(core::kStatusCompleted);
+      core::RunState::SaveStatus(core::kStatusCompleted);
     }
   }
   SetBatteryPercent(percent);

@@ -8,12 +8,12 @@
 #include "controller/plan_sections.h"
 #include "controller/running_state.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/errors.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
@@ -27,9 +27,17 @@ using harness::MessageData;
 
 namespace {
 
+using Key = core::RunState::Key;
+
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 bool IsFatalCode(int code) { return code >= 1000 && code <= 2999; }
+
+void SaveRetryCount(int count) {
+  core::RunState run;
+  run.retry_count = count;
+  run.Save({Key::kRetryCount});
+}
 
 std::string TableTextOr(int code, const char* tag) {
   core::ErrorMessageTable table;
@@ -49,7 +57,7 @@ int ErrorState::Enter() {
     core::Project::SetErrorMessage(project_id, TableTextOr(core::Project::GetErrorNumber(project_id), kTag));
   }
   awaited_request_ = 0;
-  const int stored_row = core::State::GetInt("aggregation_id");
+  const int stored_row = core::RunState::Load().aggregation_id;
   const PlanSection section = stored_row > 0 ? SectionOf(stored_row) : PlanSection::kMain;
   if (section != PlanSection::kMain) {
     // Back after a reboot inside a plan: it goes on after that row.
@@ -66,7 +74,9 @@ int ErrorState::Enter() {
 int ErrorState::Next() {
   wxLogStatus("%s: this is %s error", "ErrorState::Next", fatal_ ? "fatal" : "script or harness");
   plan_row_ = core::Aggregation::GetNextId(plan_row_);
-  core::State::SetInt("aggregation_id", plan_row_);
+  core::RunState run;
+  run.aggregation_id = plan_row_;
+  run.Save({Key::kAggregationId});
   if (plan_row_ <= 0) return kToDone;
   return CreateMessageData();
 }
@@ -106,7 +116,7 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
   record->SetType(request_number);
   switch (request_number) {
     case core::request::kReboot:
-      core::State::SetStatus(core::kStatusResume);
+      core::RunState::SaveStatus(core::kStatusResume);
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
       return true;
@@ -121,7 +131,7 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
     case core::request::kCheckpoint:
       wxLogStatus("%s: enter checkpoint", kTag);
       wxLogStatus("%s: saving state file", kTag);
-      core::State::SetInt("retry_count", 0);
+      SaveRetryCount(0);
       wxLogStatus("%s: saving results file", kTag);
       return true;
     case core::request::kScreenCapture:
@@ -135,15 +145,16 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
     case core::request::kRestoreSystemConfig:
       wxLogStatus("%s: restore system config ", kTag);
       return true;
-    case core::request::kSavePrefetchFolder:
+    case core::request::kSavePrefetchFolder: {
       wxLogStatus("%s: send request to save prefetch folder", kTag);
       record->SetBool("saveprefetch", false);
       record->SetInt("group", scenario);
-      if (core::Settings::GetBool("conditioning_run", project_id) && core::State::GetBool("is_iteration") &&
-          core::State::GetInt("current_iteration") == 0) {
+      const core::RunState run = core::RunState::Load();
+      if (core::Settings::GetBool("conditioning_run", project_id) && run.is_iteration && run.current_iteration == 0) {
         record->SetBool("saveprefetch", true);
       }
       return true;
+    }
     case core::request::kEnableNetwork:
       wxLogStatus("%s: enable nic ", kTag);
       return true;
@@ -172,9 +183,8 @@ int ErrorState::ProcessMessage() {
     // Only a picture that parsed is kept; an empty one would spoil the
     // error export later.
     if (response.GetXml("image", &image)) {
-      core::Errors::SetScreenshot(CurrentProjectId(), core::State::GetInt("scenario_id"),
-                                  core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"),
-                                  image);
+      const core::RunState run = core::RunState::Load();
+      core::Errors::SetScreenshot(run.project_id, run.scenario_id, run.current_iteration, run.retry_count, image);
     }
     return Next();
   }
@@ -208,8 +218,9 @@ int ErrorState::ProcessMessage() {
 
 int ErrorState::DoRetry() {
   static const char* const kTag = "ErrorState::DoRetry";
-  const int project_id = CurrentProjectId();
-  const int retries = core::State::GetInt("retry_count");
+  const core::RunState run = core::RunState::Load();
+  const int project_id = run.project_id;
+  const int retries = run.retry_count;
   const int error = core::Project::GetErrorNumber(project_id);
   const int max_retries = core::Settings::GetInt("max_retry", project_id);
   wxLogStatus("%s: retry count is %d and max retries is %d", kTag, retries, max_retries);
@@ -225,8 +236,7 @@ int ErrorState::DoRetry() {
   }
   CountdownTexts texts;
   texts.title = core::Benchmark::GetValue("benchmark_name");
-  texts.message = core::Errors::GetErrorMessage(project_id, core::State::GetInt("scenario_id"),
-                                                core::State::GetInt("current_iteration"), retries);
+  texts.message = core::Errors::GetErrorMessage(project_id, run.scenario_id, run.current_iteration, retries);
   const int retry_wait = core::Settings::GetInt("retry_wait", project_id);
   if (error >= 3000 && error <= 3999) {
     texts.seconds = retry_wait / 2;
@@ -249,20 +259,24 @@ int ErrorState::DoRetry() {
   if (!controller_->IsCurrent(this)) return kStay;
   if (result == kResultContinue) {
     wxLogStatus("%s: this is a script error, retry from last checkpoint", kTag);
-    const int checkpoint = core::State::GetInt("last_checkpoint");
-    if (checkpoint == -1) {
+    // Read again: the dialog's event loop ran the run meanwhile.
+    core::RunState now = core::RunState::Load();
+    if (now.last_checkpoint == -1) {
       wxLogWarning("%s: failed to identify measurement to retry", kTag);
       return kToDone;
     }
     wxLogStatus("%s: increment retry count and reset script count", kTag);
     core::Project::SetError(project_id, 0, std::string());
-    core::State::SetInt("retry_count", retries + 1);
-    core::State::SetInt("reboot_script_count", core::State::GetInt("script_count"));
-    core::State::SetInt("aggregation_id", checkpoint);
+    now.retry_count = retries + 1;
+    now.reboot_script_count = now.script_count;
+    now.aggregation_id = now.last_checkpoint;
+    now.Save({Key::kRetryCount, Key::kRebootScriptCount, Key::kAggregationId});
     return kToRunning;
   }
   if (result == kResultCancel) {
-    core::State::SetInt("last_checkpoint", -1);
+    core::RunState cancelled;
+    cancelled.last_checkpoint = -1;
+    cancelled.Save({Key::kLastCheckpoint});
     wxLogStatus("%s: the user has cancelled retries", kTag);
     core::Project::SetError(project_id, core::status::kCancelled, TableTextOr(core::status::kCancelled, kTag));
   }

@@ -8,11 +8,11 @@
 #include "controller/controller_ids.h"
 #include "controller/running_state.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "platform/text.h"
 #include "system/registry_values.h"
 
@@ -21,6 +21,8 @@ namespace controller {
 using harness::MessageData;
 
 namespace {
+
+using Key = core::RunState::Key;
 
 constexpr const char* kBuildTag = "RunningState::CreateMessageData";
 constexpr const char* kScenarioTag = "RunningState::CreateScenarioMessageData";
@@ -73,9 +75,10 @@ int RunningState::CreateMessageData(int row_id) {
 }
 
 bool RunningState::CreateMessageData(const std::string& action_name, MessageData* record) {
-  const int project_id = CurrentProjectId();
+  core::RunState run = core::RunState::Load();
+  const int project_id = run.project_id;
   const int request = LookupActionMessageId(action_name);
-  const int row = core::State::GetInt("aggregation_id");
+  const int row = run.aggregation_id;
   const int scenario = core::Aggregation::GetScenarioId(row);
   const bool conditioning = IsConditioningPass();
   switch (request) {
@@ -85,8 +88,9 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
         RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
         return false;
       }
-      core::State::SetStatus(core::kStatusResume);
-      core::State::SetInt("reboot_script_count", core::State::GetInt("script_count"));
+      run.status = core::kStatusResume;
+      run.reboot_script_count = run.script_count;
+      run.Save({Key::kStatus, Key::kRebootScriptCount});
       record->SetType(request);
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
@@ -115,8 +119,9 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       return true;
     case core::request::kCheckpoint:
       record->SetType(request);
-      core::State::SetInt("retry_count", 0);
-      core::State::SetInt("last_checkpoint", row);
+      run.retry_count = 0;
+      run.last_checkpoint = row;
+      run.Save({Key::kRetryCount, Key::kLastCheckpoint});
       return true;
     case core::request::kCleanPrefetchFolder:
       record->SetType(request);
@@ -144,7 +149,8 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       return true;
     case core::request::kIterationBegin:
       record->SetType(request);
-      core::State::SetInt("is_iteration", 1);
+      run.is_iteration = true;
+      run.Save({Key::kIsIteration});
       return true;
     case core::request::kSetUiMode:
     case core::request::kRunSystemConfig:
@@ -166,13 +172,15 @@ bool RunningState::CreateScenarioMessageData(MessageData* record, int row_id, in
   const int scenario = core::Aggregation::GetScenarioId(row_id);
   const std::string abbreviation = core::Scenario::GetAbbr(scenario, 0);
   record->SetType(core::request::kRunScenario);
-  core::State::SetInt("scenario_id", scenario);
+  core::RunState run = core::RunState::Load();
+  run.scenario_id = scenario;
+  run.Save({Key::kScenarioId});
   controller_->SetScenarioGroup(abbreviation);
   record->SetInt("scenario_id", scenario);
   record->SetString("section", platform::FromUtf8(section));
-  record->SetInt("scriptcount", core::State::GetInt("script_count"));
+  record->SetInt("scriptcount", run.script_count);
   record->SetInt("totalscripts", core::Settings::GetInt("total_scripts", project_id));
-  record->SetDouble("projectprogress", core::State::GetDouble("project_progress"));
+  record->SetDouble("projectprogress", run.project_progress);
   record->SetInt("idlemult", core::Settings::GetInt("idle_multiplier", project_id));
   AddProgressShares(record, project_id);
   record->SetString("wirelessipaddress", wxString());

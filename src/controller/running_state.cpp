@@ -5,12 +5,12 @@
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/tables/sysinfo.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
@@ -22,6 +22,8 @@ namespace controller {
 using harness::MessageData;
 
 namespace {
+
+using Key = core::RunState::Key;
 
 constexpr int kShutdownWaitSeconds = 120;
 constexpr int kToleranceThreshold = 0x40000000;
@@ -40,7 +42,7 @@ void RunningState::Exit() {
 int RunningState::Enter() {
   static const char* const kTag = "RunningState::Enter";
   wxLogStatus("%s: Entering state", kTag);
-  const int row = core::State::GetInt("aggregation_id");
+  const int row = core::RunState::Load().aggregation_id;
   // After a reboot inside the error or fatal plan the run comes back here;
   // that plan goes on with the error state's own requests.
   if (row > 0 && SectionOf(row) != PlanSection::kMain) {
@@ -53,14 +55,19 @@ int RunningState::Enter() {
 int RunningState::Next() {
   static const char* const kTag = "RunningState::Next";
   for (;;) {
-    const int previous = core::State::GetInt("aggregation_id");
+    core::RunState run = core::RunState::Load();
+    const int previous = run.aggregation_id;
     const int candidate = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
     // Each durable write costs more than a whole round trip to the Harness:
     // the first-run mark is stored only when it changes.
-    if (core::State::GetInt("first_run") != 0) core::State::SetInt("first_run", 0);
+    if (run.first_run != 0) {
+      run.first_run = 0;
+      run.Save({Key::kFirstRun});
+    }
     if (candidate < 1) return kToDone;
-    core::State::SetInt("aggregation_id", candidate);
-    if (core::Project::GetErrorNumber(CurrentProjectId()) == core::status::kUnexpectedReboot) {
+    run.aggregation_id = candidate;
+    run.Save({Key::kAggregationId});
+    if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
@@ -71,7 +78,7 @@ int RunningState::Next() {
 }
 
 int RunningState::ProcessTimer() {
-  const int row = core::State::GetInt("aggregation_id");
+  const int row = core::RunState::Load().aggregation_id;
   if (row == 0) return kToDone;
   return CreateMessageData(row);
 }
@@ -79,7 +86,7 @@ int RunningState::ProcessTimer() {
 int RunningState::ProcessMessage() {
   static const char* const kTag = "RunningState::ProcessMessage";
   const MessageData& response = *controller_->GetLastMessage();
-  if (core::State::GetStatus() == core::kStatusCanceled) {
+  if (core::RunState::Load().status == core::kStatusCanceled) {
     wxLogVerbose("%s: the user has cancelled the run", kTag);
     core::Project::SetErrorNumber(CurrentProjectId(), core::status::kCancelled);
     return kToError;
@@ -104,8 +111,10 @@ int RunningState::ProcessMessage() {
       response.GetInt("scriptcount", &script_count);
       double progress = 0.0;
       if (!response.GetDouble("projectprogress", &progress)) progress = 0.0;
-      core::State::SetInt("script_count", script_count);
-      core::State::SetDouble("project_progress", progress);
+      core::RunState run;
+      run.script_count = script_count;
+      run.project_progress = progress;
+      run.Save({Key::kScriptCount, Key::kProjectProgress});
       return Next();
     }
     case core::request::kEncrypt:
@@ -149,13 +158,14 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
   if (response.IsResponseTo(core::request::kRunScenario)) {
     wxString name;
     response.GetString("name", &name);
+    const core::RunState run = core::RunState::Load();
     const wxString error_text = wxString::Format(
         "ERROR: %s, Version: %s, Project: %s, Scenario: %s, Iteration: %d, Retry: %d",
         platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")),
         platform::FromUtf8(core::Benchmark::GetValue("version")), platform::FromUtf8(core::Project::GetName(project_id)),
-        name, core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"));
+        name, run.current_iteration, run.retry_count);
     if (status > kToleranceThreshold && core::Settings::GetBool("battery_run", project_id) &&
-        core::State::GetStatus() == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
+        run.status == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
       wxLogStatus("Translating error code (%d) to success due to possible shutdown", status);
       wxLogStatus("Waiting %d seconds for system shutdown", kShutdownWaitSeconds);
       tolerated_status_ = status;
@@ -214,15 +224,16 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
 }
 
 void RunningState::IterationLoop() {
-  const int project_id = CurrentProjectId();
-  const int iterations = core::Settings::GetInt("iteration_count", project_id);
-  const int iteration = core::State::GetInt("current_iteration");
-  if (iteration < iterations) {
-    core::State::SetInt("aggregation_id", core::Aggregation::GetIterationBegin());
-    core::State::SetInt("current_iteration", iteration + 1);
+  core::RunState run = core::RunState::Load();
+  const int iterations = core::Settings::GetInt("iteration_count", run.project_id);
+  if (run.current_iteration < iterations) {
+    run.aggregation_id = core::Aggregation::GetIterationBegin();
+    run.current_iteration += 1;
+    run.Save({Key::kAggregationId, Key::kCurrentIteration});
   } else {
-    core::State::SetInt("is_iteration", 0);
-    core::State::SetInt("last_checkpoint", -1);
+    run.is_iteration = false;
+    run.last_checkpoint = -1;
+    run.Save({Key::kIsIteration, Key::kLastCheckpoint});
   }
 }
 
@@ -233,7 +244,8 @@ int RunningState::BatteryDecision() {
     wxLogStatus("%s: transitioning to battery state", kTag);
     return kToBattery;
   }
-  if (core::State::GetBool("is_iteration") && core::State::GetInt("current_iteration") > 0) {
+  const core::RunState run = core::RunState::Load();
+  if (run.is_iteration && run.current_iteration > 0) {
     wxLogStatus("%s: completed system conditioning, transition the controller to the battery state", kTag);
     return kToBattery;
   }
@@ -242,15 +254,16 @@ int RunningState::BatteryDecision() {
 }
 
 bool RunningState::IsConditioningPass() const {
-  return core::Settings::GetBool("conditioning_run", CurrentProjectId()) && core::State::GetBool("is_iteration") &&
-         core::State::GetInt("current_iteration") == 0;
+  const core::RunState run = core::RunState::Load();
+  return core::Settings::GetBool("conditioning_run", run.project_id) && run.is_iteration && run.current_iteration == 0;
 }
 
 bool CountRebootRequest() {
-  const int done = core::State::GetInt("reboot_count");
-  const int count = done < 0 ? 0 : done;
+  core::RunState run = core::RunState::Load();
+  const int count = run.reboot_count < 0 ? 0 : run.reboot_count;
   if (count >= kMaxRebootsPerRun) return false;
-  core::State::SetInt("reboot_count", count + 1);
+  run.reboot_count = count + 1;
+  run.Save({Key::kRebootCount});
   return true;
 }
 

@@ -1,13 +1,13 @@
 #include "controller/state_support.h"
 
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/translation/language.h"
 
 namespace controller {
 
-int CurrentProjectId() { return core::State::GetInt("project_id"); }
+int CurrentProjectId() { return core::RunState::Load().project_id; }
 
 void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }
 

@@ -204,7 +204,9 @@ TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
     SCOPED_TRACE(c.name);
     Restart();
     PrepareBatteryRun({{"battery", 0}, {"idle", 0}, {"fatal_begin", 0}, {"checkpoint", 0}});
-    core::State::SetInt("current_iteration", c.iteration);
+    core::RunState run = core::RunState::Load();
+    run.current_iteration = c.iteration;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kCurrentIteration}));
     const bool battery = c.battery;
     harness_.SetScript([battery](const MessageData& request) {
       std::optional<MessageData> response = Laptop(request, true);

@@ -16,6 +16,7 @@
 #include "controller/run_owner.h"
 #include "controller/state_support.h"
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"

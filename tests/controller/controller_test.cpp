@@ -33,7 +33,7 @@ TEST_F(ControllerTest, InitAnnouncesReadyAndRunConnectsAndShakesHands) {
   EXPECT_EQ(std::vector<int>({kSettings, kCheckpoint, kIdle}), harness_.RequestTypes());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(0, ErrorNumber());
-  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
 }
 
 TEST_F(ControllerTest, RunFromAnyStateButReadyWhileNotConnectedFails) {
@@ -190,7 +190,7 @@ TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
   });
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
-  EXPECT_EQ(core::kStatusResume, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusResume, core::RunState::Load().status);
   EXPECT_EQ(0, ErrorNumber());
   // The harness is back: the reconnect state's timer connects again.
   harness_.end()->Connect();
@@ -209,7 +209,7 @@ TEST_F(ControllerTest, LostChannelInACompletedRunOnlyCloses) {
   harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
   Start();
   Pump();
-  core::State::SetStatus(core::kStatusCompleted);
+  core::RunState::SaveStatus(core::kStatusCompleted);
   harness_.DropConnection();
   Pump();
   EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
@@ -230,7 +230,7 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
   ASSERT_TRUE(controller_->Abort());
-  EXPECT_EQ(core::kStatusCanceled, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCanceled, core::RunState::Load().status);
   Pump();
   ASSERT_EQ(core::record::kInterruptHalt, harness_.requests.back().GetType());
   // The halted action answers.

@@ -87,7 +87,7 @@ TEST_F(ControllerTest, AScriptErrorRetriesFromTheLastCheckpoint) {
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRunScenario, kIdle}),
             PlanRequests());
   EXPECT_EQ(0, ErrorNumber());
-  EXPECT_EQ(1, core::State::GetInt("retry_count"));
+  EXPECT_EQ(1, core::RunState::Load().retry_count);
   ASSERT_EQ(1u, environment_->shown.size());
   EXPECT_EQ("retry", environment_->shown[0].first);
   EXPECT_EQ(7, environment_->shown[0].second.seconds);
@@ -174,7 +174,7 @@ TEST_F(ControllerTest, ALostChannelWhileTheRetryDialogIsUpEndsTheRunOnce) {
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry}), PlanRequests());
   // The retry the dialog asked for did not happen: the failure stays.
   EXPECT_EQ(core::status::kScenarioTimeout, ErrorNumber());
-  EXPECT_EQ(0, core::State::GetInt("retry_count"));
+  EXPECT_EQ(0, core::RunState::Load().retry_count);
 }
 
 TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {

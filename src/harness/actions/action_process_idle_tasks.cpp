@@ -2,9 +2,9 @@
 
 #include <wx/log.h>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/settings.h"
 #include "core/texts/message_codes.h"
-#include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "platform/clock.h"
 #include "platform/expand_path.h"
@@ -66,7 +66,7 @@ void ActionProcessIdleTasks::Finish() {
 void ActionProcessIdleTasks::DoWork() {
   wxLogStatus("%s: Running action", "ActionProcessIdleTasks::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   if (!core::Settings::GetBool("process_idle_task", project_id)) {
     SetStatus(0);
     Finish();

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "harness/actions/script_command.h"
 #include "platform/clock.h"
@@ -81,10 +81,11 @@ void ActionRunScenario::DoWork() {
   if (!logger_.IsLoaded()) return FailAndComplete(status::kLoggerNotLoaded);
   if (!power_meter_.IsLoaded()) return FailAndComplete(status::kMeterNotLoaded);
 
-  const int project_id = core::State::GetInt("project_id");
-  const int run_scenario_id = core::State::GetInt("scenario_id");
-  const int iteration = core::State::GetInt("current_iteration");
-  const int retry_count = core::State::GetInt("retry_count");
+  const core::RunState run = core::RunState::Load();
+  const int project_id = run.project_id;
+  const int run_scenario_id = run.scenario_id;
+  const int iteration = run.current_iteration;
+  const int retry_count = run.retry_count;
   const std::string meter_library = core::Settings::GetValue("power_meter_library", project_id);
 
   if (!logger_.Config(kDatabasePath, project_id, run_scenario_id, iteration, retry_count)) {

@@ -2,8 +2,8 @@
 
 #include <wx/log.h>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
@@ -29,7 +29,7 @@ ActionRunSystemConfig::ActionRunSystemConfig(wxEvtHandler* handler, int completi
 void ActionRunSystemConfig::DoWork() {
   wxLogStatus("%s: Running action", "ActionRunSystemConfig::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   if (core::Settings::GetBool("no_auto_config", project_id)) {
     SetStatus(0);
   } else {
@@ -59,7 +59,7 @@ ActionRestoreSystemConfig::ActionRestoreSystemConfig(wxEvtHandler* handler, int 
 void ActionRestoreSystemConfig::DoWork() {
   wxLogStatus("%s: Running action", "ActionRestoreSystemConfig::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   SetDotsBaseText(RunningConfigurationText());
   SetStatus(0);
   if (core::Settings::GetBool("restore_sysconfig", project_id)) {

@@ -2,8 +2,8 @@
 
 #include <wx/log.h>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/tables/sysconfig.h"
 #include "core/tables/sysinfo.h"
 #include "core/xml/xml2_document.h"
@@ -34,7 +34,7 @@ void ActionSetUIMode::DoWork() {
 
 void ActionSetUIMode::RecordThemeState() {
   static const char* const kTag = "ActionSetUIMode::DoWork";
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   std::unique_ptr<core::Xml2Document> stored = core::Sysinfo::GetDocument(project_id);
   const core::Xml2Node root = stored->XPath("/MsInfo");
   // A description that is missing or damaged is left as it is: storing the

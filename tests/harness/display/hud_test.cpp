@@ -17,7 +17,7 @@
 
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "core/translation/language.h"
 #include "core/translation/ui_language.h"
 #include "harness/hud_controls.h"
@@ -312,10 +312,13 @@ TEST_F(HudTest, AMissingOrBrokenPictureOrFontLeavesAPlainWindowAndWarns) {
 }
 
 TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
-  core::State::SetInt("project_id", 3);
-  core::State::SetValue("project_progress", "0.25");
-  core::State::SetInt("current_iteration", 2);
-  core::State::SetInt("retry_count", 0);
+  using Key = core::RunState::Key;
+  core::RunState run;
+  run.project_id = 3;
+  run.project_progress = 0.25;
+  run.current_iteration = 2;
+  run.retry_count = 0;
+  ASSERT_EQ(0, run.Save({Key::kProjectId, Key::kProjectProgress, Key::kCurrentIteration, Key::kRetryCount}));
   ASSERT_EQ(core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, name, value, defvalue) "
                                              "VALUES (3, 'iteration_count', '4', '1')",
                                              "settings")),
@@ -334,22 +337,31 @@ TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
     const char* shown;
   } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {3, "Compression (3 retries)"}};
   for (const Case& c : cases) {
-    core::State::SetInt("retry_count", c.retries);
+    run.retry_count = c.retries;
+    ASSERT_EQ(0, run.Save({Key::kRetryCount}));
     harness::StatusEvent event;
     event.SetScenario("Compression");
     event.SetBattery(0.5, true);
-    harness::ShowStatusEvent(hud, event);
+    harness::ShowStatusEvent(hud, event, 3);
     EXPECT_EQ(hud->GetScenario(), c.shown);
     EXPECT_EQ(hud->GetStatusValue(), "Starting test...");  // not in the event: unchanged
   }
   harness::StatusEvent progress;
   progress.SetProgress(640);
   progress.SetStatusMessage("Running");
-  core::State::SetInt("current_iteration", 3);
-  harness::ShowStatusEvent(hud, progress);
+  run.current_iteration = 3;
+  ASSERT_EQ(0, run.Save({Key::kCurrentIteration}));
+  harness::ShowStatusEvent(hud, progress, 3);
   EXPECT_EQ(hud->GetProgress(), 640);
   EXPECT_EQ(hud->GetStatusValue(), "Running");
   EXPECT_EQ(hud->GetIteration(), "3/4");
+}
+
+TEST(HudFeedTest, RetrySuffixes) {
+  EXPECT_EQ("Compression", harness::ScenarioWithRetries("Compression", -1));
+  EXPECT_EQ("Compression", harness::ScenarioWithRetries("Compression", 0));
+  EXPECT_EQ("Compression (1 retry)", harness::ScenarioWithRetries("Compression", 1));
+  EXPECT_EQ("Compression (2 retries)", harness::ScenarioWithRetries("Compression", 2));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "harness/action.h"
 #include "harness/action_factory.h"
 #include "harness/event_loop.h"
@@ -68,10 +68,13 @@ class ScenarioTest : public ::testing::Test {
     env_.push_back(std::make_unique<ScopedEnv>("BENCHMARK_TIMEOUT_MULT"));
     platform::MakeDirectories(Workloads());
     ASSERT_EQ(installation_->OpenDatabase(), 0);
-    core::State::SetInt("project_id", kProject);
-    core::State::SetInt("scenario_id", kScenario);
-    core::State::SetInt("current_iteration", kIteration);
-    core::State::SetInt("retry_count", kRetry);
+    core::RunState run;
+    run.project_id = kProject;
+    run.scenario_id = kScenario;
+    run.current_iteration = kIteration;
+    run.retry_count = kRetry;
+    using Key = core::RunState::Key;
+    ASSERT_EQ(0, run.Save({Key::kProjectId, Key::kScenarioId, Key::kCurrentIteration, Key::kRetryCount}));
   }
 
   void TearDown() override {

@@ -1,9 +1,9 @@
-#include "app/app_autostart.h"
+#include "controller/autostart.h"
 
 #include "platform/files.h"
 #include "platform/registry.h"
 
-namespace app {
+namespace controller {
 
 std::string AutostartCommand(const std::string& folder, const std::string& file) {
   return "\"" + platform::JoinPath(folder, file) + "\"";
@@ -31,4 +31,4 @@ std::string ReadAutostart() {
   return value.text;
 }
 
-}  // namespace app
+}  // namespace controller
