@@ -32,7 +32,7 @@
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"

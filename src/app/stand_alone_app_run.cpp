@@ -10,7 +10,7 @@
 #include "app/windows/stand_alone_frame.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"

@@ -16,7 +16,7 @@
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"

@@ -1,4 +1,4 @@
-#include "core/logger/logger.h"
+#include "core/timing_library/logger.h"
 
 #include <wx/log.h>
 
