@@ -9,8 +9,8 @@
 
 #include "core/tables/project.h"
 #include "platform/files.h"
+#include "platform/random_hex.h"
 #include "platform/text.h"
-#include "report/random_hex.h"
 #include "report/results_xml.h"
 #include "system/folders_and_text.h"
 
@@ -57,7 +57,7 @@ std::string ClaimPdfPath(const std::string& folder, const std::string& base_name
 std::string ClaimTempXmlPath() {
   const std::string folder = sys::GetTempDirectory();
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string digits = RandomHexDigits(8);
+    const std::string digits = platform::RandomHexDigits(8);
     if (digits.empty()) break;
     const std::string path = folder + digits + ".xml";
     const Claim claim = ClaimFile(path, 0600);
