@@ -12,7 +12,7 @@
 #include "core/tables/scores.h"
 #include "core/tables/state.h"
 #include "platform/files.h"
-#include "system/folders_and_text.h"
+#include "report/report_path.h"
 #include "tools/open_installation.h"
 
 namespace {
@@ -42,10 +42,8 @@ void PrintLatestProject() {
   PrintRow("error", std::to_string(core::Project::GetErrorNumber(id)) + " " + core::Project::GetErrorMessage(id));
   PrintRow("overall performance", PerformanceText(core::Scores::GetOverallPerformance(id)));
   PrintRow("overall energy", EnergyText(core::Scores::GetOverallEnergy(id)));
-  const std::string report =
-      platform::JoinPath(platform::JoinPath(sys::GetDesktopDirectory(), "Results"),
-                         sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
-  PrintRow("report", platform::IsRegularFile(report) ? report : std::string());
+  const std::string pdf = report::ReportPath(core::Project::GetName(id));
+  PrintRow("report", platform::IsRegularFile(pdf) ? pdf : std::string());
 }
 
 }  // namespace

@@ -34,7 +34,8 @@
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"
@@ -42,7 +43,7 @@
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/text.h"
-#include "system/folders_and_text.h"
+#include "report/report_path.h"
 #include "tools/open_installation.h"
 
 namespace {
@@ -79,8 +80,8 @@ void PrintOutcome(int project_id) {
 // The newest report of the project in the desktop's "Results" folder (the
 // done state wrote it), or the empty text when there is none.
 std::string NewestReport(int project_id) {
-  const std::string folder = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
-  const std::string base = sys::RemoveForbiddenFileNameChars(core::Project::GetName(project_id));
+  const std::string folder = report::ResultsFolder();
+  const std::string base = report::ReportBaseName(core::Project::GetName(project_id));
   std::string newest;
   struct timespec newest_time = {0, 0};
   DIR* dir = ::opendir(folder.c_str());

@@ -15,8 +15,8 @@
 #include "harness/hud_feed.h"
 #include "harness/status_event.h"
 #include "platform/files.h"
+#include "report/report_path.h"
 #include "report/save_results.h"
-#include "system/folders_and_text.h"
 
 namespace app {
 namespace {
@@ -76,9 +76,8 @@ void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
     Prompter::Current().MessageBox("No project available", "Error", wxOK | wxCENTRE, nullptr);
     return;
   }
-  const std::string results = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
-  std::string pdf =
-      platform::JoinPath(results, sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
+  const std::string results = report::ResultsFolder();
+  std::string pdf = report::ReportPath(core::Project::GetName(id));
   if (!platform::IsDirectory(results) || !platform::IsRegularFile(pdf)) {
     std::string written;
     // The report may land under another name when that one is taken.

@@ -17,7 +17,7 @@
 #include "controller/controller_ids.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"

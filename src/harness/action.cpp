@@ -4,7 +4,7 @@
 #include <wx/strconv.h>
 #include <wx/thread.h>
 
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/texts/error_message_table.h"
 #include "harness/thread_runner.h"
 #include "platform/clock.h"

@@ -1,14 +1,12 @@
 #include "platform/power_schemes.h"
 
-#include <openssl/rand.h>
-
 #include <cctype>
-#include <cstdio>
 #include <utility>
 
 #include "platform/files.h"
 #include "platform/machine_root.h"
 #include "platform/numbers.h"
+#include "platform/random_hex.h"
 #include "platform/record_file.h"
 #include "platform/text.h"
 
@@ -43,15 +41,16 @@ Status NormalizeAll(std::initializer_list<std::pair<const std::string*, std::str
   return Status::Ok();
 }
 
+// A random GUID (version 4, variant 10xx) in lower case; empty when the
+// generator fails.
 std::string NewGuid() {
-  unsigned char b[16] = {};
-  RAND_bytes(b, sizeof b);
-  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
+  std::string hex = RandomHexDigits(32);
+  if (hex.empty()) return hex;
+  hex[12] = '4';
+  const int variant = hex[16] <= '9' ? hex[16] - '0' : hex[16] - 'a' + 10;
+  hex[16] = "89ab"[variant & 3];
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+         hex.substr(20);
 }
 
 // Friendly names and descriptions are plain one-line texts.
@@ -209,6 +208,7 @@ Status PowerSchemes::Duplicate(const std::string& source_text, std::string* copy
   Status s = NormalizeAll({{&source_text, &source}});
   if (!s.ok()) return s;
   const std::string fresh = NewGuid();
+  if (fresh.empty()) return Status::IOError("no random digits for a new power scheme");
   s = ModifyRecords(path_, kHeader, false, [&](std::vector<Record>* records, bool* changed) {
     Record* r = FindScheme(records, source);
     if (r == nullptr) return SchemeMissing(source);

@@ -11,12 +11,12 @@
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "platform/expand_path.h"
+#include "platform/random_hex.h"
 #include "platform/text.h"
 #include "report/charts/chart_folder.h"
 #include "report/markup_for_writer.h"
 #include "report/pages/page_builders.h"
 #include "report/pdf_doc.h"
-#include "report/random_hex.h"
 #include "report/save_results.h"
 
 namespace report::Results {
@@ -80,7 +80,7 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
 
   // Nobody may lift the restrictions: the owner password is drawn fresh
   // and kept nowhere.
-  const std::string owner_password = RandomHexDigits(32);
+  const std::string owner_password = platform::RandomHexDigits(32);
   if (owner_password.empty()) {
     wxLogError("%s: no random numbers for the document's protection", kTag);
     return false;

@@ -12,7 +12,7 @@
 #include "controller/run_owner.h"
 #include "controller_fixture.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
 #include "support/test_environment.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controller_double.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "event_loop.h"
 #include "harness/actions/action_off.h"
 #include "harness/power_broadcast.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "core/logger/logger.h"
 #include "core/texts/message_codes.h"
+#include "core/timing_library/logger.h"
 #include "harness/action.h"
 #include "harness/power_meter.h"
 #include "platform/child_process.h"

@@ -1,4 +1,4 @@
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 
 #include <wx/thread.h>
 

@@ -5,13 +5,12 @@
 // before the first script starts, and unloads the library by deleting it.
 //
 // The library is loaded by absolute path from the program's folder
-// (platform/program_folder.h), with its symbols resolved at once.
-
-#include <wx/dynlib.h>
+// (core/companion_library/companion_library.h).
 
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "core/companion_library/companion_library.h"
 
 namespace core {
 
@@ -39,7 +38,7 @@ class Logger {
               int32_t retry_count);
 
  private:
-  std::unique_ptr<wxDynamicLibrary> library_;
+  CompanionLibrary library_;
 };
 
 }  // namespace core

@@ -33,7 +33,7 @@ class RecordsTest : public ::testing::Test {
     return result.output;
   }
 
-  // Loads a file of tests/core/records/fixtures through our connection.
+  // Loads a file of tests/core/tables/fixtures through our connection.
   void LoadFixture(const std::string& name) {
     std::string sql = testing_support::ReadTextFile(FixturePath(name));
     ASSERT_FALSE(sql.empty()) << name;
@@ -41,7 +41,7 @@ class RecordsTest : public ::testing::Test {
   }
 
   static std::string FixturePath(const std::string& name) {
-    return testing_support::SourceDir() + "/tests/core/records/fixtures/" + name;
+    return testing_support::SourceDir() + "/tests/core/tables/fixtures/" + name;
   }
 
   testing_support::TestInstallation installation_;

@@ -15,7 +15,7 @@ using records_test::RecordsTest;
 
 class ScoresTest : public RecordsTest {};
 
-std::string SourceScript() { return testing_support::SourceDir() + "/tests/core/records/score_oracle.py"; }
+std::string SourceScript() { return testing_support::SourceDir() + "/tests/core/tables/score_oracle.py"; }
 
 std::string Line(const char* kind, int scenario, int iteration, double value) {
   char text[128];

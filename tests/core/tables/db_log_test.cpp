@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "records_test_support.h"
 
 namespace {
