@@ -16,7 +16,6 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
@@ -26,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/process.h"
+#include "sysconfig/tables.h"
 #include "system/folders_and_text.h"
 
 namespace app {
@@ -53,7 +53,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   core::State::SetInt("project_id", id);
   core::State::SetStatus(core::kStatusUnknown);
   core::Settings::CopyDefaults(id);
-  core::CopySysconfigTemplates(id);
+  sysconfig::CopySysconfigTemplates(id);
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
   if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
   core::Project::SetScenarioList(id, core::Scenario::GetEnabledAbbrs());

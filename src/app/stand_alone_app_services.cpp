@@ -18,13 +18,13 @@
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/status_event.h"
 #include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
+#include "sysconfig/tables.h"
 
 namespace app {
 namespace {
@@ -84,7 +84,7 @@ void StandAloneApp::ResetRunState() {
   RemoveAutostart();
   core::State::Reset();
   core::Settings::ResetToDefaults();
-  core::Sysconfig::ResetStatusFromPriority();
+  sysconfig::Sysconfig::ResetStatusFromPriority();
 }
 
 std::string StandAloneApp::ProgramArgument() const {

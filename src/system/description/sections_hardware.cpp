@@ -6,7 +6,7 @@
 
 #include "platform/windows_identity.h"
 #include "system/battery_info.h"
-#include "system/description/power_scheme_facts.h"
+#include "system/description/active_power_scheme_facts.h"
 #include "system/description/registry_reads.h"
 #include "system/description/sys_des_controller.h"
 #include "system/security_state.h"
