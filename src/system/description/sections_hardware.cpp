@@ -1,16 +1,12 @@
-// Gathered sections 11 to 22 and the dark-mode section: language, memory,
-// board, volumes, power, security.
+// The description's hardware sections: memory, motherboard, the disks' write
+// caches and the volumes with their encryption.
 #include <wx/log.h>
 
 #include <map>
 
-#include "platform/windows_identity.h"
-#include "system/battery_info.h"
-#include "system/description/active_power_scheme_facts.h"
+#include "system/description/hardware_collectors.h"
 #include "system/description/registry_reads.h"
 #include "system/description/sys_des_controller.h"
-#include "system/security_state.h"
-#include "system/windows_version.h"
 #include "system/wmi/wmi.h"
 
 namespace sys {
@@ -38,35 +34,13 @@ std::string At(const std::vector<std::string>& list, size_t i) { return i < list
 
 std::string SpeedText(const std::string& speed) { return speed.empty() ? "Unknown" : speed + " MHz"; }
 
-bool IsWindows11() {
-  platform::WindowsIdentity identity;
-  return platform::WindowsIdentity::Load(&identity).ok() && identity.major_version() == 10 &&
-         identity.build_number() >= 22000;
-}
-
-// The overlay scheme's position name, or `position` unchanged.
-std::string OverlayPosition(const char* value_name, bool windows11, const std::string& position) {
-  std::string overlay;
-  if (!ReadRegistryText("HKLM\\SYSTEM\\ControlSet001\\Control\\Power\\User\\PowerSchemes", value_name, &overlay))
-    return position;
-  if (overlay == "ded574b5-45a0-4f42-8737-46345c09c238") return "Best Performance";
-  if (overlay == "00000000-0000-0000-0000-000000000000") return windows11 ? "Balanced" : "Better Performance";
-  if (overlay == "961cc777-2547-4f9d-8174-7d86181b8a7a") return windows11 ? "Best power efficiency" : "Better Battery";
-  return position;
+std::string CacheSetting(const std::string& key, const char* name) {
+  uint32_t value = 0;
+  if (!ReadRegistryNumber(key, name, &value)) return "Default";
+  return value != 0 ? "Enabled" : "Disabled";
 }
 
 }  // namespace
-
-void SysDesController::AddOSLanguage() {
-  core::Xml2Node section = AddSection("OSLanguage");
-  if (!section.IsOk()) return;
-  WMI wmi(platform::kCimv2Namespace);
-  wmi.ExecQuery("SELECT * FROM Win32_OperatingSystem");
-  const std::string languages = wmi.GetValue("MUILanguages");
-  const std::string lcid = wmi.GetValue("OSLanguage");
-  section.AddTextChild("Lang", languages);
-  section.AddTextChild("LCID", lcid);
-}
 
 void SysDesController::AddMemoryInfo() {
   core::Xml2Node section = AddSection("MemoryInfo");
@@ -93,6 +67,26 @@ void SysDesController::AddMotherboard() {
   wmi.ExecQuery("SELECT * FROM Win32_BaseBoard");
   for (const char* name : {"Product", "Manufacturer", "SerialNumber", "Version"})
     section.AddTextChild(name, wmi.GetValue(name));
+}
+
+void SysDesController::AddDiskDrivePolicies() {
+  if (!SectionParent().IsOk()) return;
+  HardDiskInfo disks;
+  disks.Query();
+  if (!disks.IsCollected()) return;
+  core::Xml2Node section = AddSection("DiskDrivePolicies");
+  for (int i = 0; i < disks.GetCount(); ++i) {
+    const std::string id = disks.GetPNPDeviceID(i);
+    if (id.empty()) continue;
+    core::Xml2Node disk = section.AddChild("Disk");
+    disk.SetAttribute("Name", disks.GetName(i));
+    disk.SetAttribute("Index", disks.GetIndex(i));
+    disk.SetAttribute("Model", disks.GetModel(i));
+    const std::string key =
+        "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\" + id + "\\Device Parameters\\Disk";
+    disk.AddTextChild("UserWriteCacheSetting", CacheSetting(key, "UserWriteCacheSetting"));
+    disk.AddTextChild("CacheIsPowerProtected", CacheSetting(key, "CacheIsPowerProtected"));
+  }
 }
 
 void SysDesController::AddVolumesInfo() {
@@ -161,130 +155,6 @@ void SysDesController::AddVolumeInfo(const VolumeRecord& record) {
     element.SetAttribute("Name", item.first);
     element.SetAttribute("Value", *item.second);
   }
-}
-
-void SysDesController::AddPowerPolicy() {
-  core::Xml2Node section = AddSection("PowerPolicy");
-  if (!section.IsOk()) return;
-  const ActivePowerSchemeFacts scheme = ReadActivePowerSchemeFacts();
-  section.AddTextChild("Active", scheme.friendly_name);
-  core::Xml2Node pci = section.AddChild("PCIExpress");
-  // A value that cannot be read stays empty rather than made up.
-  pci.AddTextChild("LinkStatePowerManagementAC", scheme.has_link_state_ac ? std::to_string(scheme.link_state_ac) : "");
-  pci.AddTextChild("LinkStatePowerManagementDC", scheme.has_link_state_dc ? std::to_string(scheme.link_state_dc) : "");
-}
-
-void SysDesController::AddOSInformation() {
-  const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-  if (!SectionParent().IsOk() || !RegistryKeyExists(key)) return;
-  core::Xml2Node section = AddSection("OSInformation");
-  uint32_t ubr = 0;
-  if (ReadRegistryNumber(key, "UBR", &ubr)) section.AddTextChild("OSBuildNumber", std::to_string(ubr));
-}
-
-void SysDesController::AddPowerScheme() {
-  if (!SectionParent().IsOk()) return;
-  const std::string guid = ReadActivePowerSchemeFacts().guid;
-  BatteryInfo battery;
-  battery.Enumerate();
-  battery.Refresh();
-  const bool has_battery = battery.HasBattery();
-  const bool on_ac = battery.IsOnACPower();
-  const bool saver = battery.IsBatterySaverOn();
-
-  std::string plan_mode = "Unknown";
-  const std::string flyout = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Applets\\SysTray\\BattMeter\\Flyout";
-  const std::pair<const char*, const char*> modes[] = {
-      {"381b4222-f694-41f0-9685-ff5bb260df2e", "Balanced"},
-      {"8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c", "High Performance"},
-      {"a1841308-3541-4fab-bc81-f71556f20b4a", "Power Saver"},
-  };
-  for (const auto& mode : modes) {
-    std::string value;
-    if (!guid.empty() && ReadRegistryText(flyout, mode.first, &value) && value == guid) {
-      plan_mode = mode.second;
-      break;
-    }
-  }
-  const bool windows11 = IsWindows11();
-  std::string slider = "Not Applicable";
-  if (plan_mode == "Balanced") {
-    if (on_ac) {
-      slider = OverlayPosition("ActiveOverlayAcPowerScheme", windows11, slider);
-    } else if (has_battery && !saver) {
-      slider = OverlayPosition("ActiveOverlayDcPowerScheme", windows11, "Better Performance");
-    } else if (has_battery) {
-      slider = windows11 ? "Not Applicable" : "Battery Saver";
-    }
-  }
-  AddActiveOverlayPowerScheme(on_ac ? "AC" : "DC", slider, plan_mode);
-}
-
-void SysDesController::AddActiveOverlayPowerScheme(const std::string& power_type, const std::string& slider_position,
-                                                   const std::string& plan_mode) {
-  core::Xml2Node section = AddSection("ActiveOverlayPowerScheme");
-  if (!section.IsOk()) return;
-  section.AddTextChild("PowerType", power_type);
-  section.AddChild("PowerPlanName");
-  section.AddTextChild("PowerPlanMode", plan_mode);
-  section.AddTextChild("PowerSliderPosition", slider_position);
-}
-
-void SysDesController::AddTamperProtection() {
-  core::Xml2Node section = AddSection("TamperProtection");
-  if (!section.IsOk()) return;
-  std::string state = "Not Available";
-  if (IsWindowsRelease1903OrLater()) state = IsTamperProtectionEnabled() ? "Enabled" : "Disabled";
-  section.AddTextChild("State", state);
-}
-
-void SysDesController::AddWindowsDefenderAntivirus() {
-  core::Xml2Node section = AddSection("WindowsDefenderAntivirus");
-  if (section.IsOk()) section.AddTextChild("State", IsDefenderServiceRunning() ? "Enabled" : "Disabled");
-}
-
-void SysDesController::AddWindowsSecurityCenter() {
-  core::Xml2Node section = AddSection("WindowsSecurityCenter");
-  if (section.IsOk()) section.AddTextChild("State", IsSecurityCenterEnabled() ? "Enabled" : "Disabled");
-}
-
-void SysDesController::AddPowerSource() {
-  core::Xml2Node section = AddSection("PowerSource");
-  if (!section.IsOk()) return;
-  const bool online = GetSystemPowerStatus().ac_line == SystemPowerStatus::AcLine::kOnline;
-  section.AddTextChild("Status", online ? "AC" : "DC");
-}
-
-void SysDesController::AddMemoryIntegrity() {
-  core::Xml2Node section = AddSection("MemoryIntegrity");
-  if (!section.IsOk()) return;
-  uint32_t enabled = 0;
-  const bool on = ReadRegistryNumber(
-                      "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\DeviceGuard\\Scenarios\\"
-                      "HypervisorEnforcedCodeIntegrity",
-                      "Enabled", &enabled) &&
-                  enabled == 1;
-  section.AddTextChild("Enabled", on ? "Enabled" : "Disabled");
-}
-
-void SysDesController::AddDarkMode(const std::string& status, const std::string& windows_dark,
-                                   const std::string& apps_dark, const std::string& acrobat_dark,
-                                   const std::string& office_dark) {
-  core::Xml2Node section = AddSection("DarkMode");
-  if (!section.IsOk()) return;
-  const bool windows = windows_dark == "True";
-  const bool apps = apps_dark == "True";
-  std::string state;
-  if (windows && apps) {
-    state = status + "/Enabled";
-  } else if (!windows && !apps) {
-    state = status + "/Disabled";
-  } else {
-    state = status + "/Custom; Windows Mode: " + (windows ? "Dark" : "Light") + "; App Mode: " + (apps ? "Dark" : "Light");
-  }
-  section.AddTextChild("State", state);
-  section.AddTextChild("AcrobatUsesDarkTheme", acrobat_dark);
-  section.AddTextChild("OfficeUsesDarkTheme", office_dark);
 }
 
 }  // namespace sys
