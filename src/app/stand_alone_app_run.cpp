@@ -18,6 +18,7 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
+#include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
@@ -28,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/process.h"
+#include "sysconfig/tables.h"
 #include "system/folders_and_text.h"
 
 namespace app {

@@ -17,12 +17,15 @@
 #include "core/run_log/db_log.h"
 #include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
+#include "core/tables/settings.h"
+#include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/status_event.h"
 #include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
+#include "sysconfig/tables.h"
 
 namespace app {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated_power_schemes.h"
 #include "platform/machine_settings.h"
 #include "platform/network_interfaces.h"
-#include "platform/power_schemes.h"
 #include "platform/process.h"
 #include "platform/record_file.h"
 #include "platform/scheduled_tasks.h"

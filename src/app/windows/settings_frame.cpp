@@ -21,7 +21,7 @@
 #include "harness/pictures.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
 
 namespace app {
 namespace {

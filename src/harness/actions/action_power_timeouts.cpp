@@ -4,7 +4,7 @@
 
 #include "core/texts/message_codes.h"
 #include "platform/machine_settings.h"
-#include "system/power_scheme.h"
+#include "system/power_scheme_timeouts.h"
 
 namespace harness {
 

@@ -7,7 +7,7 @@
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
 
 namespace harness {
 namespace {
@@ -34,7 +34,7 @@ void ActionRunSystemConfig::DoWork() {
     SetStatus(0);
   } else {
     SetDotsBaseText(RunningConfigurationText());
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     if (app.Apply(project_id)) {
       SetStatus(core::status::kOk);
     } else {
@@ -63,7 +63,7 @@ void ActionRestoreSystemConfig::DoWork() {
   SetDotsBaseText(RunningConfigurationText());
   SetStatus(0);
   if (core::Settings::GetBool("restore_sysconfig", project_id)) {
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     if (app.Restore(project_id)) Fail(core::status::kSystemConfigRestoreFailed);
   }
   NotifyDone();

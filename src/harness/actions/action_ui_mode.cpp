@@ -4,9 +4,11 @@
 
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
+#include "core/tables/state.h"
 #include "core/tables/sysconfig.h"
 #include "core/tables/sysinfo.h"
 #include "core/xml/xml2_document.h"
+#include "sysconfig/tables.h"
 #include "system/dark_mode.h"
 #include "system/description/sys_des_controller.h"
 
@@ -24,8 +26,8 @@ ActionSetUIMode::ActionSetUIMode(wxEvtHandler* handler, int completion_id) : Act
 void ActionSetUIMode::DoWork() {
   wxLogStatus("%s: Running action", "ActionSetUIMode::DoWork");
   const int project_id = core::Project::GetMaxId();
-  const int item_id = core::Sysconfig::GetId("EnableDarkMode");
-  const bool enabled = core::Sysconfig::IsEnabled(item_id, project_id);
+  const int item_id = sysconfig::Sysconfig::GetId("EnableDarkMode");
+  const bool enabled = sysconfig::Sysconfig::IsEnabled(item_id, project_id);
   wxLogStatus("%s: %d", "ActionSetUIMode::ApplyUIMode", enabled ? 1 : 0);
   if (enabled) sys::ApplyDarkMode();
   SetStatus(core::status::kOk);

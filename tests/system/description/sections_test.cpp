@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "description_test_support.h"
-#include "platform/power_schemes.h"
-#include "platform/registry.h"
+#include "platform/emulated_power_schemes.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "support/test_environment.h"
 #include "system/description/sys_des_controller.h"
 

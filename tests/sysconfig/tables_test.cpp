@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "core/tables/sysconfig.h"
+#include "core/tables/records_test_support.h"
 #include "platform/registry.h"
+#include "sysconfig/tables.h"
 #include "system/security_state.h"
 #include "system/windows_version.h"
-#include "records_test_support.h"
 
 namespace {
 
-using core::Sysconfig;
+using sysconfig::Sysconfig;
 using records_test::RecordsTest;
 
 class SysconfigTest : public RecordsTest {
@@ -57,7 +57,7 @@ TEST_F(SysconfigTest, TemplatesAndCopies) {
   EXPECT_EQ(Sysconfig::GetName(1), "Power plan");
   EXPECT_EQ(Sysconfig::GetPriority(2), "Optional");
   EXPECT_EQ(Sysconfig::SetStatus(2, true), 0);
-  EXPECT_EQ(core::CopySysconfigTemplates(7), 0);
+  EXPECT_EQ(sysconfig::CopySysconfigTemplates(7), 0);
   EXPECT_EQ(Sysconfig::SetStatus(2, false), 0);  // the template only
   EXPECT_TRUE(Sysconfig::IsEnabled(2, 7));
   EXPECT_FALSE(Sysconfig::IsEnabled(2, 8));
@@ -120,10 +120,10 @@ TEST_F(SysconfigTest, SavedValuesAndTheirReset) {
   EXPECT_EQ(Shell(kSaved),
             "{scheme}|300\nSoftware\\X|old|exist\nSoftware\\Y|NULL|not_exist\n"
             "SERVICE_AUTO_START|SERVICE_RUNNING\nTASK_ENABLED\n1\n");
-  EXPECT_EQ(core::ResetSysconfigState(), 0);
+  EXPECT_EQ(sysconfig::ResetSysconfigState(), 0);
   EXPECT_EQ(Shell(kSaved), "NULL|NULL\nSoftware\\X|NULL|NULL\nSoftware\\Y|NULL|NULL\nNULL|NULL\nNULL\n0\n");
   Sql("DROP TABLE sysconfig_services;");
-  EXPECT_EQ(core::ResetSysconfigState(), 4);
+  EXPECT_EQ(sysconfig::ResetSysconfigState(), 4);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "system/description/power_scheme_facts.h"
+#include "system/description/active_power_scheme_facts.h"
 
-#include "platform/power_schemes.h"
+#include "platform/emulated_power_schemes.h"
 
 namespace sys {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace sys {
+namespace sysconfig {
 
 class SystemConfigEntry {
  public:
@@ -29,4 +29,4 @@ class SystemConfigEntry {
   int sysconfig_id_ = 0;
 };
 
-}  // namespace sys
+}  // namespace sysconfig

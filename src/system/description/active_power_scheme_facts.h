@@ -1,7 +1,7 @@
 #pragma once
 // What the description reads of the active power scheme: its GUID, friendly
 // name and the PCI Express link-state setting, from the emulated machine's
-// power schemes (platform/power_schemes.h), the one store the power-scheme
+// power schemes (platform/emulated_power_schemes.h), the one store the power-scheme
 // code reads and changes, so the description shows the plan that is in force.
 
 #include <string>

@@ -1,11 +1,10 @@
-// Gathered sections 1 to 10: graphics, capture devices, keyboard, DirectX,
-// .NET, screen, visual effects, processor scheduling, disk policies, proxy.
+// The description's display sections: graphics adapters, capture devices,
+// DirectX, the screen, visual effects and dark mode.
 #include <wx/app.h>
 #include <wx/display.h>
 
 #include <cstdio>
 
-#include "platform/internet_options.h"
 #include "system/description/hardware_collectors.h"
 #include "system/description/registry_reads.h"
 #include "system/description/sys_des_controller.h"
@@ -19,20 +18,6 @@ std::string Decimal(long long value) { return std::to_string(value); }
 std::string TwoStates(bool readable, uint32_t value, const char* zero, const char* one) {
   if (!readable) return "Unknown";
   return value == 0 ? zero : value == 1 ? one : "Unknown";
-}
-
-// Two bits of a field: both set, the high one, the low one, neither.
-std::string BitField(uint32_t value, uint32_t high, uint32_t low, const char* high_name, const char* low_name) {
-  if ((value & (high | low)) == (high | low)) return "Undetermined";
-  if (value & high) return high_name;
-  if (value & low) return low_name;
-  return "Default";
-}
-
-std::string CacheSetting(const std::string& key, const char* name) {
-  uint32_t value = 0;
-  if (!ReadRegistryNumber(key, name, &value)) return "Default";
-  return value != 0 ? "Enabled" : "Disabled";
 }
 
 }  // namespace
@@ -64,18 +49,6 @@ void SysDesController::AddHDVideoCapture() {
   for (int i = 0; i < capture.GetCount(); ++i) section.AddChild("item").AddTextChild("Name", capture.GetName(i));
 }
 
-void SysDesController::AddKeyboard() {
-  core::Xml2Node section = AddSection("keyboard");
-  if (!section.IsOk()) return;
-  std::string layout;
-  if (!ReadRegistryText("HKEY_CURRENT_USER\\Keyboard Layout\\Preload", "1", &layout) || layout.empty()) return;
-  // The language id is the layout's last four digits (all of a shorter text).
-  const std::string id = layout.size() > 4 ? layout.substr(layout.size() - 4) : layout;
-  std::string language;
-  if (!ReadRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\MIME\\Database\\Rfc1766", id, &language)) return;
-  section.AddTextChild("language", language.empty() ? "unknown" : language);
-}
-
 void SysDesController::AddDirectX() {
   core::Xml2Node section = AddSection("DirectX");
   if (!section.IsOk()) return;
@@ -96,16 +69,6 @@ void SysDesController::AddDirectX() {
     if (version == name.version) text = name.name;
   }
   section.AddTextChild("version", text);
-}
-
-void SysDesController::AddDotNet() {
-  core::Xml2Node section = AddSection("DotNet");
-  if (!section.IsOk()) return;
-  std::vector<std::string> subkeys;
-  if (!ListRegistrySubkeys("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\.NETFramework\\Policy", &subkeys)) return;
-  for (const std::string& name : subkeys) {
-    if (!name.empty() && (name[0] == 'v' || name[0] == 'V')) section.AddTextChild("version", "Version: " + name);
-  }
 }
 
 void SysDesController::AddScreenResolution() {
@@ -168,56 +131,24 @@ void SysDesController::AddVisualEffects() {
                                                 "Disabled", "Enabled"));
 }
 
-void SysDesController::AddProcessorScheduling() {
-  core::Xml2Node section = AddSection("ProcessorScheduling");
+void SysDesController::AddDarkMode(const std::string& status, const std::string& windows_dark,
+                                   const std::string& apps_dark, const std::string& acrobat_dark,
+                                   const std::string& office_dark) {
+  core::Xml2Node section = AddSection("DarkMode");
   if (!section.IsOk()) return;
-  uint32_t value = 0;
-  if (!ReadRegistryNumber("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\PriorityControl",
-                          "Win32PrioritySeparation", &value)) {
-    // Nothing to decode: say so rather than decode a number never read.
-    for (const char* name : {"QuantumDuration", "QuantumVariation", "ForegroundBoostPriority"})
-      section.AddTextChild(name, "Unknown");
-    return;
+  const bool windows = windows_dark == "True";
+  const bool apps = apps_dark == "True";
+  std::string state;
+  if (windows && apps) {
+    state = status + "/Enabled";
+  } else if (!windows && !apps) {
+    state = status + "/Disabled";
+  } else {
+    state = status + "/Custom; Windows Mode: " + (windows ? "Dark" : "Light") + "; App Mode: " + (apps ? "Dark" : "Light");
   }
-  section.AddTextChild("QuantumDuration", BitField(value, 0x20, 0x10, "Long", "Short"));
-  section.AddTextChild("QuantumVariation", BitField(value, 0x08, 0x04, "Fixed", "Variable"));
-  section.AddTextChild("ForegroundBoostPriority", BitField(value, 0x02, 0x01, "High", "Medium"));
-}
-
-void SysDesController::AddDiskDrivePolicies() {
-  if (!SectionParent().IsOk()) return;
-  HardDiskInfo disks;
-  disks.Query();
-  if (!disks.IsCollected()) return;
-  core::Xml2Node section = AddSection("DiskDrivePolicies");
-  for (int i = 0; i < disks.GetCount(); ++i) {
-    const std::string id = disks.GetPNPDeviceID(i);
-    if (id.empty()) continue;
-    core::Xml2Node disk = section.AddChild("Disk");
-    disk.SetAttribute("Name", disks.GetName(i));
-    disk.SetAttribute("Index", disks.GetIndex(i));
-    disk.SetAttribute("Model", disks.GetModel(i));
-    const std::string key =
-        "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\" + id + "\\Device Parameters\\Disk";
-    disk.AddTextChild("UserWriteCacheSetting", CacheSetting(key, "UserWriteCacheSetting"));
-    disk.AddTextChild("CacheIsPowerProtected", CacheSetting(key, "CacheIsPowerProtected"));
-  }
-}
-
-void SysDesController::AddInternetProxy() {
-  core::Xml2Node section = AddSection("InternetProxy");
-  if (!section.IsOk()) return;
-  platform::InternetProxyOptions options;
-  if (!platform::QueryInternetProxyOptions(&options).ok()) return;
-  const bool auto_proxy = options.flags & platform::kProxyTypeAutoProxyUrl;
-  const bool proxy = options.flags & platform::kProxyTypeProxy;
-  section.AddTextChild("AutoDetect", (options.flags & platform::kProxyTypeAutoDetect) ? "Enabled" : "Disabled");
-  section.AddTextChild("AutoProxy", auto_proxy ? "Enabled" : "Disabled");
-  if (auto_proxy && !options.autoconfig_url.empty())
-    section.AddChild("AutoProxySettings").AddTextChild("Address", options.autoconfig_url);
-  section.AddTextChild("ProxyServer", proxy ? "Enabled" : "Disabled");
-  if (proxy && !options.proxy_server.empty())
-    section.AddChild("ProxyServerSettings").AddTextChild("Address", options.proxy_server);
+  section.AddTextChild("State", state);
+  section.AddTextChild("AcrobatUsesDarkTheme", acrobat_dark);
+  section.AddTextChild("OfficeUsesDarkTheme", office_dark);
 }
 
 }  // namespace sys

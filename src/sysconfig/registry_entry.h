@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "system/system_config_entry.h"
+#include "sysconfig/entry.h"
 
-namespace sys {
+namespace sysconfig {
 
 class SystemConfigItemWindowsRegistry : public SystemConfigEntry {
  public:
@@ -46,4 +46,4 @@ class SystemConfigItemWindowsRegistry : public SystemConfigEntry {
       orig_status_;
 };
 
-}  // namespace sys
+}  // namespace sysconfig

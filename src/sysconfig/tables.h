@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace core {
+namespace sysconfig {
 
 class Sysconfig {
  public:
@@ -70,4 +70,4 @@ int CopySysconfigTemplates(int project_id);
 // that failed; later steps do not run.
 int ResetSysconfigState();
 
-}  // namespace core
+}  // namespace sysconfig

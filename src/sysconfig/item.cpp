@@ -1,4 +1,4 @@
-#include "system/system_config_item.h"
+#include "sysconfig/item.h"
 
 #include <wx/log.h>
 
@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "core/database/database.h"
-#include "core/tables/sysconfig.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 
@@ -74,19 +74,19 @@ void SystemConfigItem::SetField(const std::string& column, const std::string& va
 }
 
 void SystemConfigItem::LoadEntries() {
-  LoadEntryTable<SystemConfigItemPowerPlan>(core::Sysconfig::kPowerPlanTable, id_, &power_plans_);
-  LoadEntryTable<SystemConfigItemWindowsRegistry>(core::Sysconfig::kRegistryTable, id_, &registry_);
-  LoadEntryTable<SystemConfigItemWindowsService>(core::Sysconfig::kServicesTable, id_, &services_);
-  LoadEntryTable<SystemConfigItemWindowsTask>(core::Sysconfig::kTasksTable, id_, &tasks_);
+  LoadEntryTable<SystemConfigItemPowerPlan>(Sysconfig::kPowerPlanTable, id_, &power_plans_);
+  LoadEntryTable<SystemConfigItemWindowsRegistry>(Sysconfig::kRegistryTable, id_, &registry_);
+  LoadEntryTable<SystemConfigItemWindowsService>(Sysconfig::kServicesTable, id_, &services_);
+  LoadEntryTable<SystemConfigItemWindowsTask>(Sysconfig::kTasksTable, id_, &tasks_);
 }
 
 int SystemConfigItem::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  return core::Sysconfig::SetStatus(id_, enabled);
+  return Sysconfig::SetStatus(id_, enabled);
 }
 
 bool SystemConfigItem::CheckPreconditions(std::string* reason) const {
-  return core::Sysconfig::CheckPrecondition(id_, reason);
+  return Sysconfig::CheckPrecondition(id_, reason);
 }
 
 bool SystemConfigItem::RunEntries(Pass pass) {
@@ -132,4 +132,4 @@ int SystemConfigItem::Restore() {
   return RunEntries(Pass::kRestore) ? 0 : 1;
 }
 
-}  // namespace sys
+}  // namespace sysconfig

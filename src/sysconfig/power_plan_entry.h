@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "system/system_config_entry.h"
+#include "sysconfig/entry.h"
 
-namespace sys {
+namespace sysconfig {
 
 class SystemConfigItemPowerPlan : public SystemConfigEntry {
  public:
@@ -25,4 +25,4 @@ class SystemConfigItemPowerPlan : public SystemConfigEntry {
       orig_power_scheme_, orig_value_, mode_;
 };
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "system/system_config_item.h"
+#include "sysconfig/item.h"
 
-namespace sys {
+namespace sysconfig {
 
 constexpr const char* kFlyoutKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Applets\\SysTray\\BattMeter\\Flyout";
@@ -26,4 +26,4 @@ class SystemConfigPowerScheme : public SystemConfigItem {
   static std::string GeneratedSchemeName();
 };
 
-}  // namespace sys
+}  // namespace sysconfig

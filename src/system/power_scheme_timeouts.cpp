@@ -1,10 +1,10 @@
-#include "system/power_scheme.h"
+#include "system/power_scheme_timeouts.h"
 
 #include <wx/log.h>
 
 #include <string>
 
-#include "platform/power_schemes.h"
+#include "platform/emulated_power_schemes.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "system/windows_version.h"

@@ -1,4 +1,4 @@
-#include "core/tables/sysconfig.h"
+#include "sysconfig/tables.h"
 
 #include <vector>
 
@@ -8,7 +8,16 @@
 #include "core/tables/query.h"
 #include "system/security_state.h"
 
-namespace core {
+namespace sysconfig {
+
+using core::ExecuteSql;
+using core::IntRowCallback;
+using core::SqlArg;
+using core::TextRowCallback;
+using core::WithTable;
+using core::WithTables;
+namespace query = core::query;
+
 namespace {
 
 std::string TemplateColumnSql(const char* column) {
@@ -188,4 +197,4 @@ int ResetSysconfigState() {
   return 0;
 }
 
-}  // namespace core
+}  // namespace sysconfig

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "system/system_config_entry.h"
+#include "sysconfig/entry.h"
 
-namespace sys {
+namespace sysconfig {
 
 class SystemConfigItemWindowsService : public SystemConfigEntry {
  public:
@@ -53,4 +53,4 @@ class SystemConfigItemWindowsTask : public SystemConfigEntry {
   std::string sysconfig_name_, folder_path_, task_name_, task_desc_, new_state_, orig_state_;
 };
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -1,14 +1,14 @@
-#include "system/system_config_power_scheme.h"
+#include "sysconfig/power_scheme_item.h"
 
 #include <vector>
 
 #include "core/tables/benchmark.h"
-#include "core/tables/sysconfig.h"
-#include "platform/power_schemes.h"
+#include "platform/emulated_power_schemes.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 constexpr const char* kFlyoutValues[] = {platform::kBalancedScheme, platform::kHighPerformanceScheme,
@@ -30,21 +30,22 @@ std::string SystemConfigPowerScheme::GeneratedSchemeName() {
 
 int SystemConfigPowerScheme::Save() {
   const int id = GetId();
-  if (core::Sysconfig::GetStateCount(id) > 0) return 0;  // the first save holds the originals
+  if (Sysconfig::GetStateCount(id) > 0) return 0;  // the first save holds the originals
   platform::PowerSchemes schemes;
   std::string active;
-  if (schemes.GetActive(&active).ok()) core::Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated);
+  if (schemes.GetActive(&active).ok()) Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated);
   platform::Registry registry;
   if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
     for (const char* name : kFlyoutValues) {
       platform::RegValue value;
-      if (registry.GetValue(kFlyoutKey, name, &value).ok()) core::Sysconfig::AddState(id, StateKey(name), value.text, kUpdated);
+      if (registry.GetValue(kFlyoutKey, name, &value).ok())
+        Sysconfig::AddState(id, StateKey(name), value.text, kUpdated);
     }
     platform::RegValue value;
     if (registry.GetValue(kFlyoutKey, "", &value).ok()) {
-      core::Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated);
+      Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated);
     } else {
-      core::Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist);
+      Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist);
     }
   }
   return 0;
@@ -88,26 +89,26 @@ int SystemConfigPowerScheme::Set() {
 
 int SystemConfigPowerScheme::Restore() {
   const int id = GetId();
-  if (core::Sysconfig::GetStateCount(id) <= 0) return 0;
+  if (Sysconfig::GetStateCount(id) <= 0) return 0;
   platform::PowerSchemes schemes;
   std::string saved;
   int failures = 0;
-  if (platform::NormalizeGuid(core::Sysconfig::GetStateValue(id, kSchemeKey), &saved)) {
+  if (platform::NormalizeGuid(Sysconfig::GetStateValue(id, kSchemeKey), &saved)) {
     if (!schemes.SetActive(saved).ok()) ++failures;
   }
   platform::Registry registry;
   if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
     for (const char* name : kFlyoutValues) {
-      if (core::Sysconfig::GetStateStatus(id, StateKey(name)).empty()) continue;
-      const std::string text = core::Sysconfig::GetStateValue(id, StateKey(name));
+      if (Sysconfig::GetStateStatus(id, StateKey(name)).empty()) continue;
+      const std::string text = Sysconfig::GetStateValue(id, StateKey(name));
       if (!registry.SetValue(kFlyoutKey, name, platform::RegValue::ExpandString(text)).ok()) ++failures;
     }
-    const std::string default_status = core::Sysconfig::GetStateStatus(id, StateKey(kDefaultValueName));
+    const std::string default_status = Sysconfig::GetStateStatus(id, StateKey(kDefaultValueName));
     if (default_status == kNotExist) {
       registry.DeleteValue(kFlyoutKey, "");
     } else if (!default_status.empty()) {
       registry.SetValue(kFlyoutKey, "",
-                        platform::RegValue::ExpandString(core::Sysconfig::GetStateValue(id, StateKey(kDefaultValueName))));
+                        platform::RegValue::ExpandString(Sysconfig::GetStateValue(id, StateKey(kDefaultValueName))));
     }
   }
   // The generated scheme goes once it is no longer active.
@@ -123,4 +124,4 @@ int SystemConfigPowerScheme::Restore() {
   return failures == 0 ? 0 : 1;
 }
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -1,4 +1,4 @@
-#include "platform/power_schemes.h"
+#include "platform/emulated_power_schemes.h"
 
 #include <cctype>
 #include <utility>

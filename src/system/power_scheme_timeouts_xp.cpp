@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/xp_power_policy.h"
-#include "system/power_scheme.h"
+#include "system/power_scheme_timeouts.h"
 #include "system/windows_version.h"
 
 namespace sys {

@@ -1,14 +1,14 @@
-#include "system/system_config_service_task.h"
+#include "sysconfig/service_and_task_entries.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "core/tables/sysconfig.h"
 #include "platform/numbers.h"
 #include "platform/scheduled_tasks.h"
 #include "platform/services.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 const char* const kStartTypes[] = {"SERVICE_BOOT_START", "SERVICE_SYSTEM_START", "SERVICE_AUTO_START",
@@ -66,8 +66,7 @@ int SystemConfigItemWindowsService::Save() {
   }
   orig_startup_type_ = StartTypeName(info.start_type);
   orig_service_status_ = StateName(info.state);
-  if (core::Sysconfig::SaveServiceOriginal(sysconfig_id_, service_name_, orig_startup_type_, orig_service_status_) !=
-      0) {
+  if (Sysconfig::SaveServiceOriginal(sysconfig_id_, service_name_, orig_startup_type_, orig_service_status_) != 0) {
     return 8;
   }
   return 0;
@@ -154,7 +153,7 @@ int SystemConfigItemWindowsTask::Save() {
   }
   return Walk([&](const platform::TaskInfo& task) {
     orig_state_ = StateName(task.state);
-    if (core::Sysconfig::SaveTaskOriginal(sysconfig_id_, task_name_, orig_state_) != 0) {
+    if (Sysconfig::SaveTaskOriginal(sysconfig_id_, task_name_, orig_state_) != 0) {
       std::printf("\nCannot update task state in db");
       return 1;
     }
@@ -185,4 +184,4 @@ int SystemConfigItemWindowsTask::Restore() {
   return Apply(orig_state_);
 }
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -1,4 +1,4 @@
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
 
 #include <wx/log.h>
 
@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "core/database/database.h"
-#include "core/tables/sysconfig.h"
 #include "platform/text.h"
 #include "platform/windows_identity.h"
-#include "system/system_config_power_scheme.h"
+#include "sysconfig/power_scheme_item.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 
@@ -115,9 +115,9 @@ bool SystemConfigApp::Restore(int project_id) {
     wxLogError("Keeping the saved system configuration: a restore failed");
     return true;
   }
-  const int reset = core::ResetSysconfigState();
+  const int reset = ResetSysconfigState();
   if (reset != 0) wxLogError("Failed to Reset Sysconfig State: (%d)", reset);
   return false;
 }
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "system/system_config_item.h"
+#include "sysconfig/item.h"
 
-namespace sys {
+namespace sysconfig {
 
 using SystemConfigItemList = std::vector<std::unique_ptr<SystemConfigItem>>;
 
@@ -55,4 +55,4 @@ class SystemConfigApp {
   virtual bool Restore(int project_id);
 };
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -1,4 +1,4 @@
-#include "system/system_config_registry.h"
+#include "sysconfig/registry_entry.h"
 
 #include <wx/base64.h>
 
@@ -6,12 +6,12 @@
 #include <sstream>
 #include <vector>
 
-#include "core/tables/sysconfig.h"
 #include "platform/expand_path.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 using platform::RegType;
@@ -208,10 +208,10 @@ bool SystemConfigItemWindowsRegistry::BuildBinary(const std::string& new_value, 
 }
 
 int SystemConfigItemWindowsRegistry::Store() {
-  const int rc = IsValueEntry() ? core::Sysconfig::SaveRegistryOriginal(sysconfig_id_, hkey_, key_name_, value_name_,
-                                                                        orig_value_, orig_status_)
-                                : core::Sysconfig::SaveRegistryKeyOriginal(sysconfig_id_, hkey_, key_name_,
-                                                                           orig_value_, orig_status_);
+  const int rc =
+      IsValueEntry()
+          ? Sysconfig::SaveRegistryOriginal(sysconfig_id_, hkey_, key_name_, value_name_, orig_value_, orig_status_)
+          : Sysconfig::SaveRegistryKeyOriginal(sysconfig_id_, hkey_, key_name_, orig_value_, orig_status_);
   return rc == 0 ? 0 : 1;
 }
 
@@ -336,4 +336,4 @@ int SystemConfigItemWindowsRegistry::Restore() {
   return registry.SetValue(key, value_name_, v).ok() ? 0 : 1;
 }
 
-}  // namespace sys
+}  // namespace sysconfig

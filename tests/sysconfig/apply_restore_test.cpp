@@ -7,13 +7,13 @@
 #include <string>
 
 #include "core/database/database.h"
-#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "support/machine_dump.h"
 #include "support/test_installation.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
+#include "tools/installation_builder.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(SystemConfigTest, EveryTemplateAndAllTogetherLeaveNothingBehind) {
     Sql("UPDATE sysconfig SET status = (id <> 6);");
     OnlyTemplate(id);
     const std::string before = Dump();
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     ASSERT_TRUE(app.Apply(0));
     EXPECT_NE(Dump(), before) << "the item changed nothing";
     EXPECT_FALSE(app.Restore(0));
@@ -61,7 +61,7 @@ TEST_F(SystemConfigTest, EveryTemplateAndAllTogetherLeaveNothingBehind) {
 }
 
 TEST_F(SystemConfigTest, ApplyChangesWhatTheTemplatesName) {
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   ASSERT_TRUE(app.Apply(0));
   platform::Registry registry(installation_.machine_root());
   platform::RegValue value;
@@ -83,13 +83,13 @@ TEST_F(SystemConfigTest, KilledWhileApplyingIsRestoredAfterTheNextBoot) {
   const std::string before = Dump();
   {
     // Everything saved, then the process dies after setting two items.
-    std::unique_ptr<sys::SystemConfigItemSet> set = sys::LoadSystemConfigItems(0);
-    ASSERT_EQ(sys::RunConfigItems(*set, 0), 0);
+    std::unique_ptr<sysconfig::SystemConfigItemSet> set = sysconfig::LoadSystemConfigItems(0);
+    ASSERT_EQ(sysconfig::RunConfigItems(*set, 0), 0);
     set->Item(0)->Set();
     set->Item(2)->Set();
   }
   // The next boot applies again (a retry) before it restores.
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   ASSERT_TRUE(app.Apply(0));
   EXPECT_FALSE(app.Restore(0));
   EXPECT_EQ(Dump(), before);
@@ -97,7 +97,7 @@ TEST_F(SystemConfigTest, KilledWhileApplyingIsRestoredAfterTheNextBoot) {
 
 TEST_F(SystemConfigTest, SecondApplyKeepsTheFirstOriginals) {
   const std::string before = Dump();
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   ASSERT_TRUE(app.Apply(0));
   ASSERT_TRUE(app.Apply(0));
   EXPECT_EQ(Shell("SELECT count(*) FROM sysconfig_state WHERE key = 'power_scheme';"), "1\n");
@@ -106,7 +106,7 @@ TEST_F(SystemConfigTest, SecondApplyKeepsTheFirstOriginals) {
 }
 
 TEST_F(SystemConfigTest, FailedRestoreIsReportedAndKeepsTheSavedValues) {
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   ASSERT_TRUE(app.Apply(0));
   // The service disappears from the machine before the restore.
   const std::string path = installation_.machine_root() + "/services/services";
@@ -149,7 +149,7 @@ TEST_F(SystemConfigTest, BadTemplatesFailBeforeAnythingChanges) {
     ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
     ASSERT_EQ(core::ExecuteSql(c.sql), 0) << core::LastDatabaseError();
     const std::string before = DumpMachine(fresh.machine_root());
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     EXPECT_FALSE(app.Apply(0));
     EXPECT_EQ(DumpMachine(fresh.machine_root()), before);
     EXPECT_FALSE(app.Restore(0));
@@ -168,7 +168,7 @@ TEST_F(SystemConfigTest, DeletedKeyComesBackWithItsValuesAndSubkeys) {
       "INSERT INTO sysconfig_registrykeys (sysconfig_id, is_regkey, hkey, key_name, operation) VALUES "
       "(3, 1, 'HKEY_LOCAL_MACHINE', 'SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting', 'delete');");
   const std::string before = Dump();
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   ASSERT_TRUE(app.Apply(0));
   EXPECT_FALSE(registry.KeyExists(key));
   EXPECT_FALSE(app.Restore(0));
@@ -176,7 +176,7 @@ TEST_F(SystemConfigTest, DeletedKeyComesBackWithItsValuesAndSubkeys) {
 }
 
 TEST_F(SystemConfigTest, BinaryFormsAndNeverSavedEntries) {
-  sys::SystemConfigItemWindowsRegistry entry;
+  sysconfig::SystemConfigItemWindowsRegistry entry;
   std::string bytes;
   EXPECT_TRUE(entry.BuildBinary("DWORDS,1,2", nullptr, &bytes));
   EXPECT_EQ(bytes, std::string("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
@@ -188,19 +188,19 @@ TEST_F(SystemConfigTest, BinaryFormsAndNeverSavedEntries) {
 
   // Restoring what was never saved changes nothing.
   const std::string before = Dump();
-  sys::SystemConfigApp app;
+  sysconfig::SystemConfigApp app;
   EXPECT_FALSE(app.Restore(0));
   EXPECT_EQ(Dump(), before);
 }
 
 TEST_F(SystemConfigTest, OperatingSystemFilterAndTemplates) {
-  std::unique_ptr<sys::SystemConfigItemSet> set = sys::LoadSystemConfigItems(0);
+  std::unique_ptr<sysconfig::SystemConfigItemSet> set = sysconfig::LoadSystemConfigItems(0);
   ASSERT_EQ(set->GetCount(), 6);  // "EnableDarkMode" is for 10.0, the machine's version
   EXPECT_EQ(set->Item(0)->GetName(), "PowerScheme");
   EXPECT_EQ(set->Item(6), nullptr);
   EXPECT_EQ(set->Item(-1), nullptr);
   testing_support::WriteTextFile(installation_.machine_root() + "/windows/identity", "major_version=6\nminor_version=3\n");
-  EXPECT_EQ(sys::LoadSystemConfigItems(0)->GetCount(), 5);
+  EXPECT_EQ(sysconfig::LoadSystemConfigItems(0)->GetCount(), 5);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "system/system_config_power_plan.h"
+#include "sysconfig/power_plan_entry.h"
 
 #include <cstdio>
 
-#include "core/tables/sysconfig.h"
+#include "platform/emulated_power_schemes.h"
 #include "platform/numbers.h"
-#include "platform/power_schemes.h"
+#include "sysconfig/tables.h"
 
-namespace sys {
+namespace sysconfig {
 namespace {
 
 // A value index as decimal text: digits with an optional sign, within 32 bits.
@@ -54,8 +54,8 @@ int SystemConfigItemPowerPlan::Save() {
   }
   orig_value_ = platform::FormatInt(static_cast<int32_t>(value));
   orig_power_scheme_ = active;
-  if (core::Sysconfig::SavePowerPlanOriginal(sysconfig_id_, power_source_, setting_guid_, subsetting_guid_,
-                                             orig_power_scheme_, orig_value_) != 0) {
+  if (Sysconfig::SavePowerPlanOriginal(sysconfig_id_, power_source_, setting_guid_, subsetting_guid_,
+                                       orig_power_scheme_, orig_value_) != 0) {
     return -1;
   }
   return 0;
@@ -85,4 +85,4 @@ int SystemConfigItemPowerPlan::Restore() {
   return schemes.WriteValue(target, setting_guid_, subsetting_guid_, IsAc(), value).ok() ? 0 : 1;
 }
 
-}  // namespace sys
+}  // namespace sysconfig

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "system/system_config_power_plan.h"
-#include "system/system_config_registry.h"
-#include "system/system_config_service_task.h"
+#include "sysconfig/power_plan_entry.h"
+#include "sysconfig/registry_entry.h"
+#include "sysconfig/service_and_task_entries.h"
 
-namespace sys {
+namespace sysconfig {
 
 using SystemConfigItemPowerPlanList = std::vector<std::unique_ptr<SystemConfigItemPowerPlan>>;
 using SystemConfigItemWindowsRegistryList = std::vector<std::unique_ptr<SystemConfigItemWindowsRegistry>>;
@@ -83,4 +83,4 @@ int CollectConfigRow(void* rows, int count, char** values, char** names);
 // them: an empty token between two commas is kept, a trailing one is not.
 std::vector<std::string> SplitConfigList(const std::string& text);
 
-}  // namespace sys
+}  // namespace sysconfig
