@@ -20,13 +20,13 @@
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
-#include "harness/hud.h"
 #include "platform/clock.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/process.h"
 #include "system/folders_and_text.h"
+#include "ui/hud.h"
 
 namespace app {
 namespace {

@@ -26,7 +26,6 @@
 #include "core/translation/language.h"
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
-#include "harness/hud.h"
 #include "harness/power_broadcast.h"
 #include "platform/bring_window_to_front.h"
 #include "platform/environment.h"
@@ -37,6 +36,7 @@
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
+#include "ui/hud.h"
 
 namespace app {
 namespace {
@@ -86,7 +86,7 @@ bool StandAloneApp::OnInit() {
 
   controller_ = std::make_unique<controller::Controller>(this);
   main_window_ = CreateMainWindow();
-  hud_ = new harness::HUD(nullptr);
+  hud_ = new ui::HUD(nullptr);
   ListenToPowerBroadcasts();
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 

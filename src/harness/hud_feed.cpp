@@ -8,14 +8,14 @@
 namespace harness {
 namespace {
 
-void ShowIteration(HUD* hud) {
+void ShowIteration(ui::HUD* hud) {
   const int project_id = core::State::GetInt("project_id");
   hud->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project_id));
 }
 
 }  // namespace
 
-void ShowRunStart(HUD* hud, const wxString& project_name) {
+void ShowRunStart(ui::HUD* hud, const wxString& project_name) {
   hud->SetProject(project_name);
   hud->SetScenario(" ");
   hud->SetProgress(static_cast<int>(core::State::GetDouble("project_progress") * 1000));
@@ -27,7 +27,7 @@ void ShowRunStart(HUD* hud, const wxString& project_name) {
   hud->Show(true);
 }
 
-void ShowStatusEvent(HUD* hud, const StatusEvent& event) {
+void ShowStatusEvent(ui::HUD* hud, const StatusEvent& event) {
   if (event.IsProgressValid()) hud->SetProgress(event.GetProgress());
   if (event.IsStatusMessageValid()) hud->SetStatus(event.GetStatusMessage());
   if (event.IsProjectValid()) hud->SetProject(event.GetProject());

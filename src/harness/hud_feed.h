@@ -4,18 +4,18 @@
 // The iteration line always comes from the run state (current_iteration)
 // and the project's setting iteration_count.
 
-#include "harness/hud.h"
 #include "harness/status_event.h"
+#include "ui/hud.h"
 
 namespace harness {
 
 // At the start of a run: the project's name, an empty scenario, the
 // project's progress so far, "Starting test...", the iteration; then the
 // HUD slides in.
-void ShowRunStart(HUD* hud, const wxString& project_name);
+void ShowRunStart(ui::HUD* hud, const wxString& project_name);
 
 // One status event: each field it carries, the scenario with " (n retry)"
 // or " (n retries)" while the step is retried; battery fields are not shown.
-void ShowStatusEvent(HUD* hud, const StatusEvent& event);
+void ShowStatusEvent(ui::HUD* hud, const StatusEvent& event);
 
 }  // namespace harness

@@ -1,4 +1,4 @@
-#include "harness/hud.h"
+#include "ui/hud.h"
 
 #include <wx/bitmap.h>
 #include <wx/log.h>
@@ -10,14 +10,14 @@
 
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
-#include "harness/hud_controls.h"
-#include "harness/pictures.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "ui/hud_controls.h"
+#include "ui/resources.h"
 
-namespace harness {
+namespace ui {
 namespace {
 
 const wxColour kBackground(98, 98, 98);
@@ -281,4 +281,4 @@ wxString HUD::GetStatusValue() const { return status_->GetLabel(); }
 wxString HUD::GetIteration() const { return iteration_->GetLabel(); }
 int HUD::GetProgress() const { return progress_->GetValue(); }
 
-}  // namespace harness
+}  // namespace ui

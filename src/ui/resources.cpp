@@ -1,4 +1,4 @@
-#include "harness/pictures.h"
+#include "ui/resources.h"
 
 #include <wx/log.h>
 
@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace harness {
+namespace ui {
 
 std::string PicturePath(const std::string& name) {
   return platform::JoinPath(core::Language::GetImageFolder(), name);
@@ -31,4 +31,4 @@ wxIcon ProgramIcon() {
   return icon;
 }
 
-}  // namespace harness
+}  // namespace ui

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace harness {
+namespace ui {
 
 // "<language image folder>/<name>".
 std::string PicturePath(const std::string& name);
@@ -25,4 +25,4 @@ wxImage LoadPicture(const std::string& path);
 // when missing.
 wxIcon ProgramIcon();
 
-}  // namespace harness
+}  // namespace ui

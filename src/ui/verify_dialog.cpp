@@ -1,4 +1,4 @@
-#include "controller/verify_dialog.h"
+#include "ui/verify_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dir.h>
@@ -6,21 +6,22 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
-#include "controller/controller_ids.h"
-#include "controller/state_support.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/dialog_results.h"
 
-namespace controller {
+namespace ui {
 namespace {
 
 constexpr int kContinueId = 4001;
 constexpr int kCancelId = 4002;
 
-wxString TranslatedLabel(const char* english) { return platform::FromUtf8(Translated(english)); }
+wxString TranslatedLabel(const char* english) {
+  return platform::FromUtf8(core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
+}
 
 std::string ImageFolder() {
   const std::string base = platform::ExpandPath("%BENCHMARK_DIR%/Images");
@@ -172,4 +173,4 @@ void VerifyDialog::OnSelected(wxListEvent& event) {
   list_->SetItemState(event.GetIndex(), 0, wxLIST_STATE_SELECTED);
 }
 
-}  // namespace controller
+}  // namespace ui

@@ -15,10 +15,10 @@
 #include "core/tables/project.h"
 #include "core/tables/state.h"
 #include "harness/event_loop.h"
-#include "harness/hud.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "support/test_environment.h"
+#include "ui/hud.h"
 
 namespace app_test {
 namespace {

@@ -8,8 +8,8 @@
 #include "app/widgets/image_panel.h"
 #include "app/widgets/widget_texts.h"
 #include "core/tables/benchmark.h"
-#include "harness/pictures.h"
 #include "platform/text.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -51,7 +51,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
   const wxIcon icon = LoadIconResource(kProgramIconResource);
   if (icon.IsOk()) SetIcon(icon);
 
-  auto* picture = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(harness::PicturePath("ZelkoMembers.png")),
+  auto* picture = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(ui::PicturePath("ZelkoMembers.png")),
                                    wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
   picture->SetSize(kWidth, kPictureHeight);
 

@@ -2,8 +2,8 @@
 
 #include <wx/bitmap.h>
 
-#include "harness/pictures.h"
 #include "platform/expand_path.h"
+#include "ui/resources.h"
 
 namespace app {
 
@@ -16,7 +16,7 @@ wxIcon LoadIconResource(const std::string& name) {
   } else {
     return wxIcon();
   }
-  const wxImage picture = harness::LoadPicture(platform::ExpandPath("%BENCHMARK_DIR%/Images/" + file));
+  const wxImage picture = ui::LoadPicture(platform::ExpandPath("%BENCHMARK_DIR%/Images/" + file));
   wxIcon icon;
   if (picture.IsOk()) icon.CopyFromBitmap(wxBitmap(picture));
   return icon;

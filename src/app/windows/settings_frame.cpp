@@ -18,10 +18,10 @@
 #include "app/windows/settings_colours.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
-#include "harness/pictures.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "system/system_config_app.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -130,7 +130,7 @@ void SettingsFrame::LoadImages() {
 }
 
 void SettingsFrame::BuildFonts() {
-  const std::string folder = harness::FontFolder();
+  const std::string folder = ui::FontFolder();
   const FontSet fonts = FontsFor(language_);
   AddFontFile(folder + "/" + fonts.regular);
   AddFontFile(folder + "/" + fonts.bold);
@@ -153,7 +153,7 @@ wxFont SettingsFrame::BrandFont(int points) const { return Sized(brand_font_, po
 
 wxBitmap SettingsFrame::Picture(const std::string& path) {
   // A missing picture leaves the control without one, without a message.
-  const wxImage image = harness::LoadPicture(path);
+  const wxImage image = ui::LoadPicture(path);
   return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 

@@ -20,14 +20,14 @@
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/translation/language.h"
-#include "harness/msg_timer_dialog.h"
-#include "harness/pictures.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
 #include "platform/windows_identity.h"
 #include "system/security_state.h"
+#include "ui/msg_timer_dialog.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,7 +60,7 @@ wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Bench
 // The picture as a bitmap; an invalid bitmap (which the controls ignore)
 // when the file is missing or unreadable.
 wxBitmap PictureBitmap(const std::string& path) {
-  const wxImage picture = harness::LoadPicture(path);
+  const wxImage picture = ui::LoadPicture(path);
   return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
 }
 
@@ -161,7 +161,7 @@ void StandAloneFrame::LoadImages() {
 }
 
 void StandAloneFrame::BuildFonts() {
-  const std::string fonts = harness::FontFolder();
+  const std::string fonts = ui::FontFolder();
   std::string face = "NotoSans";
   if (language_ == "chinese") {
     RegisterFont(fonts + "/NotoSansCJKsc-Regular.otf");
@@ -189,7 +189,7 @@ void StandAloneFrame::CreateTaskbar() {
 }
 
 void StandAloneFrame::ShapeAndPlace() {
-  const wxImage crop = harness::LoadPicture(pictures_.background_crop);
+  const wxImage crop = ui::LoadPicture(pictures_.background_crop);
   wxRegion shape;
   if (crop.IsOk()) shape = wxRegion(wxBitmap(crop), wxColour("white"), 0);
   SetShape(shape);
@@ -367,12 +367,12 @@ void StandAloneFrame::OnRunBenchmark(wxCommandEvent& event) {
 
 bool StandAloneFrame::ConfirmTamperProtection() {
   if (IsWindows11() || !sys::IsTamperProtectionEnabled()) return true;
-  harness::MsgTimerDialog dialog(
+  ui::MsgTimerDialog dialog(
       nullptr, Ui("Tamper Protection is 'Enabled'\n"),
       Ui("Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok to Proceed, or click "
          "Cancel to return to Main Window."),
-      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), harness::MsgTimerDialog::kFirstIsDefault, 1);
-  return Prompter::Current().ShowModal(&dialog) != harness::MsgTimerDialog::kSecondAnswer;
+      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), ui::MsgTimerDialog::kFirstIsDefault, 1);
+  return Prompter::Current().ShowModal(&dialog) != ui::MsgTimerDialog::kSecondAnswer;
 }
 
 void StandAloneFrame::OnLeftDown(wxMouseEvent& event) {

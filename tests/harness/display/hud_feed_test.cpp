@@ -1,0 +1,59 @@
+// What the heads-up display shows of a run: the run state at its start, then
+// each status event of the run controller, on the test's own X screen.
+
+#include "harness/hud_feed.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/database.h"
+#include "core/database/sql_text.h"
+#include "core/tables/state.h"
+#include "harness/status_event.h"
+#include "ui/display/hud_fixture.h"
+
+namespace {
+
+using ui_test::HudTest;
+
+TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
+  core::State::SetInt("project_id", 3);
+  core::State::SetValue("project_progress", "0.25");
+  core::State::SetInt("current_iteration", 2);
+  core::State::SetInt("retry_count", 0);
+  ASSERT_EQ(core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, name, value, defvalue) "
+                                             "VALUES (3, 'iteration_count', '4', '1')",
+                                             "settings")),
+            0);
+  ui::HUD* hud = MakeHud();
+  harness::ShowRunStart(hud, "My project");
+  EXPECT_TRUE(hud->IsShown());
+  EXPECT_EQ(hud->GetProject(), "My project");
+  EXPECT_EQ(hud->GetScenario(), " ");
+  EXPECT_EQ(hud->GetProgress(), 250);
+  EXPECT_EQ(hud->GetStatusValue(), "Starting test...");
+  EXPECT_EQ(hud->GetIteration(), "2/4");
+
+  struct Case {
+    int retries;
+    const char* shown;
+  } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {3, "Compression (3 retries)"}};
+  for (const Case& c : cases) {
+    core::State::SetInt("retry_count", c.retries);
+    harness::StatusEvent event;
+    event.SetScenario("Compression");
+    event.SetBattery(0.5, true);
+    harness::ShowStatusEvent(hud, event);
+    EXPECT_EQ(hud->GetScenario(), c.shown);
+    EXPECT_EQ(hud->GetStatusValue(), "Starting test...");  // not in the event: unchanged
+  }
+  harness::StatusEvent progress;
+  progress.SetProgress(640);
+  progress.SetStatusMessage("Running");
+  core::State::SetInt("current_iteration", 3);
+  harness::ShowStatusEvent(hud, progress);
+  EXPECT_EQ(hud->GetProgress(), 640);
+  EXPECT_EQ(hud->GetStatusValue(), "Running");
+  EXPECT_EQ(hud->GetIteration(), "3/4");
+}
+
+}  // namespace
