@@ -1,7 +1,6 @@
 // Start-up and shut-down of the application object.
 
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/log.h>
 
 #include <sqlite3.h>
@@ -37,6 +36,7 @@
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
 #include "ui/hud.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,7 +60,7 @@ bool StandAloneApp::OnInit() {
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
-  wxInitAllImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
     FatalBox("Environment variable APPDATA not defined", wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));

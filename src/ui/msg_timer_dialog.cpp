@@ -35,7 +35,7 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
       total_(seconds),
       remaining_(seconds),
       step_(step_seconds > 0 ? step_seconds : 1) {
-  wxIcon icon = ProgramIcon();
+  wxIcon icon = Resources::ProgramIcon();
   if (icon.IsOk()) SetIcon(icon);
 
   text_ = new wxStaticText(this, wxID_ANY, "blank blank");
