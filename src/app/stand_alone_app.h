@@ -31,7 +31,7 @@
 #include "app/widgets/custom_dialog.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
-#include "harness/hud.h"
+#include "ui/hud.h"
 
 namespace controller {
 enum class RunStart;
@@ -109,7 +109,7 @@ class StandAloneApp : public wxApp {
   // For tests and the program's own checks.
   controller::Controller* GetController() const { return controller_.get(); }
   harness::Harness* GetHarness() const { return harness_.get(); }
-  harness::HUD* GetHud() const { return hud_.get(); }
+  ui::HUD* GetHud() const { return hud_.get(); }
   StandAloneFrame* GetMainWindow() const { return main_window_.get(); }
   SettingsFrame* GetSettingsWindow() const { return settings_window_.get(); }
   CustomDialog* GetResultDialog() const { return result_dialog_.get(); }
@@ -155,7 +155,7 @@ class StandAloneApp : public wxApp {
   // child of a destroyed parent, a closed window) reads as null here.
   wxWeakRef<StandAloneFrame> main_window_;
   wxWeakRef<SettingsFrame> settings_window_;
-  wxWeakRef<harness::HUD> hud_;
+  wxWeakRef<ui::HUD> hud_;
   std::unique_ptr<wxTimer> start_timer_;
   std::unique_ptr<wxFont> application_font_;
   // Owned by the toolkit's log once installed; removed and deleted at exit.

@@ -31,6 +31,7 @@
 #include "platform/process.h"
 #include "sysconfig/tables.h"
 #include "system/folders_and_text.h"
+#include "ui/hud.h"
 
 namespace app {
 namespace {

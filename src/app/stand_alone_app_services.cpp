@@ -4,8 +4,9 @@
 
 #include <unistd.h>
 
+#include "app/app_autostart.h"
+#include <memory>
 #include "app/app_compatibility.h"
-#include "app/app_fonts.h"
 #include "app/app_program_paths.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
@@ -22,10 +23,10 @@
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/status_event.h"
-#include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
 #include "sysconfig/tables.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -112,8 +113,9 @@ bool StandAloneApp::IsCompatibilityMode() {
 }
 
 bool StandAloneApp::LoadFonts() {
-  const FontChoice choice = ChooseFonts(core::Language::GetLanguage(), platform::ExpandPath("%BENCHMARK_DIR%/Images"));
-  application_font_ = LoadApplicationFont(choice);
+  auto font =
+      std::make_unique<wxFont>(ui::Resources::LoadTextFont(core::Language::GetLanguage(), "StandAloneApp::LoadFonts"));
+  application_font_ = font->IsOk() ? std::move(font) : nullptr;
   return application_font_ != nullptr;
 }
 

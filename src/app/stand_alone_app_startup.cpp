@@ -1,7 +1,6 @@
 // Start-up and shut-down of the application object.
 
 #include <wx/filename.h>
-#include <wx/image.h>
 #include <wx/log.h>
 
 #include <sqlite3.h>
@@ -24,7 +23,6 @@
 #include "core/translation/language.h"
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
-#include "harness/hud.h"
 #include "harness/power_broadcast.h"
 #include "platform/bring_window_to_front.h"
 #include "platform/environment.h"
@@ -35,6 +33,8 @@
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
+#include "ui/hud.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -58,7 +58,7 @@ bool StandAloneApp::OnInit() {
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
-  wxInitAllImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
     FatalBox("Environment variable APPDATA not defined", wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
@@ -84,7 +84,7 @@ bool StandAloneApp::OnInit() {
 
   controller_ = std::make_unique<controller::Controller>(this);
   main_window_ = CreateMainWindow();
-  hud_ = new harness::HUD(nullptr);
+  hud_ = new ui::HUD(nullptr);
   ListenToPowerBroadcasts();
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 

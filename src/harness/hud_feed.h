@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "harness/hud.h"
+#include "ui/hud.h"
 #include "harness/status_event.h"
 
 namespace harness {
@@ -14,14 +14,14 @@ namespace harness {
 // state's progress so far, "Starting test...", the run state's iteration of
 // its project's setting iteration_count; then the HUD is repainted and
 // slides in.
-void ShowRunStart(HUD* hud, const wxString& project_name);
+void ShowRunStart(ui::HUD* hud, const wxString& project_name);
 
 // One status event: each field it carries, the scenario with its retries
 // (ScenarioWithRetries) from the run state; battery fields are not shown.
 // Then, whatever the event carries, the iteration: the run state's of the
 // setting iteration_count of `project_id` (the caller's project, which
 // outlives the run state at the end of a run).
-void ShowStatusEvent(HUD* hud, const StatusEvent& event, int project_id);
+void ShowStatusEvent(ui::HUD* hud, const StatusEvent& event, int project_id);
 
 // The scenario text with the retries of the current step: " (1 retry)",
 // " (2 retries)", nothing for 0 or less.

@@ -10,6 +10,7 @@
 
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
+#include "core/translation/ui_fonts.h"
 #include "platform/expand_path.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
@@ -26,25 +27,10 @@ constexpr char kTag[] = "Results::SavePDF";
 constexpr char kTitleFamily[] = "Zelko-Regular";
 constexpr double kBodySize = 10;
 
-struct BodyFonts {
-  const char* family;
-  const char* regular;
-  const char* bold;
-};
-
-// The body family follows the report language, compared exactly.
-BodyFonts BodyFontsFor(const std::string& language) {
-  if (language == "chinese") {
-    return {"NotoSansCJKsc", "/fonts/NotoSansCJKsc-Regular.xml", "/fonts/NotoSansCJKsc-Bold.xml"};
-  }
-  if (language == "japanese") {
-    return {"NotoSansCJKjp", "/fonts/NotoSansCJKjp-Regular.xml", "/fonts/NotoSansCJKjp-Bold.xml"};
-  }
-  return {"NotoSans", "/fonts/NotoSans-Regular.xml", "/fonts/NotoSans-Bold.xml"};
-}
-
-void AddFont(PdfDoc& doc, const std::string& family, const std::string& style, const std::string& file) {
-  if (!doc.AddFont(family, style, file)) wxLogWarning("%s: %s", kTag, platform::FromUtf8(doc.LastError()));
+// The font is embedded through the description file beside its font file.
+void AddFont(PdfDoc& doc, const std::string& family, const std::string& style, const std::string& font_file) {
+  const std::string description = core::FontFolder() + "/" + core::FontDescriptionFile(font_file);
+  if (!doc.AddFont(family, style, description)) wxLogWarning("%s: %s", kTag, platform::FromUtf8(doc.LastError()));
 }
 
 using PageBuilder = std::string (*)(int, double, bool);
@@ -75,7 +61,6 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
   wxLogStatus("%s: Saving PDF file %s", kTag, platform::FromUtf8(pdf_file));
   const std::string maker = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
                             " " + core::Benchmark::GetValue("version");
-  const std::string images = platform::ExpandPath("%BENCHMARK_DIR%/Images");
   const std::unique_ptr<wxBusyCursor> busy = BusyCursor();
 
   // Nobody may lift the restrictions: the owner password is drawn fresh
@@ -88,10 +73,11 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
 
   PdfDoc doc(language, kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter);
   doc.AddPage();
-  const BodyFonts body = BodyFontsFor(language);
-  AddFont(doc, kTitleFamily, "", images + "/fonts/Zelko.xml");
-  AddFont(doc, body.family, "", images + body.regular);
-  AddFont(doc, body.family, "B", images + body.bold);
+  // The body family follows the report language.
+  const core::FontFamily body = core::TextFontFamily(language);
+  AddFont(doc, kTitleFamily, "", core::BrandFontFamily().regular_file);
+  AddFont(doc, body.family, "", body.regular_file);
+  AddFont(doc, body.family, "B", body.bold_file);
 
   doc.SetProtection(kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy |
                         kits::pdf::kPermissionPrintHighResolution,

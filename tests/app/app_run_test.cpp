@@ -17,12 +17,12 @@
 #include "core/tables/project.h"
 #include "core/xml/xml2_document.h"
 #include "harness/event_loop.h"
-#include "harness/hud.h"
 #include "harness/power_broadcast.h"
 #include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/process.h"
+#include "ui/hud.h"
 
 namespace app_test {
 namespace {
@@ -207,7 +207,7 @@ TEST_F(AppRunTest, TheLatestReportIsMadeWhenMissingAndOpenedThroughThePrompter) 
 
 TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
   ASSERT_TRUE(Start());
-  harness::HUD* hud = app_->GetHud();
+  ui::HUD* hud = app_->GetHud();
   ASSERT_NE(nullptr, hud);
   core::RunState run;
   run.current_iteration = 2;

@@ -14,10 +14,10 @@
 #include "controller/autostart.h"
 #include "core/tables/project.h"
 #include "harness/event_loop.h"
-#include "harness/hud.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "support/test_environment.h"
+#include "ui/hud.h"
 
 namespace app_test {
 namespace {

@@ -5,13 +5,14 @@
 #include <wx/log.h>
 
 #include "platform/thread_checks.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
 
 wxBitmap LoadPng(const wxString& path) {
   if (path.empty() || !wxFileExists(path)) return wxBitmap();
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  ui::Resources::RegisterImageHandlers();
   wxLogNull quiet;  // a broken file leaves the panel without a picture
   wxImage picture;
   if (!picture.LoadFile(path, wxBITMAP_TYPE_PNG)) return wxBitmap();

@@ -20,14 +20,13 @@
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/translation/language.h"
-#include "harness/msg_timer_dialog.h"
-#include "harness/pictures.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
 #include "platform/windows_identity.h"
 #include "system/security_state.h"
+#include "ui/msg_timer_dialog.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,7 +59,7 @@ wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Bench
 // The picture as a bitmap; an invalid bitmap (which the controls ignore)
 // when the file is missing or unreadable.
 wxBitmap PictureBitmap(const std::string& path) {
-  const wxImage picture = harness::LoadPicture(path);
+  const wxImage picture = ui::Resources::LoadPicture(path);
   return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
 }
 
@@ -69,23 +68,6 @@ wxFont Sized(const wxFont& font, int points) {
   wxFont sized(font);
   sized.SetPointSize(points);
   return sized;
-}
-
-wxFont MakeFont(const wxString& face) {
-  return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face,
-                wxFONTENCODING_DEFAULT);
-}
-
-void RegisterFont(const std::string& path) {
-  // A missing file is reported here, not by the toolkit's own error box.
-  if (!platform::IsRegularFile(path) || !wxFont::AddPrivateFont(platform::FromUtf8(path))) {
-    wxLogWarning("%s: Failed to load font %s", "StandAloneFrame::BuildFonts", platform::FromUtf8(path));
-  }
-}
-
-void RegisterImageHandlers() {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
 }
 
 bool IsWindows11() {
@@ -113,7 +95,7 @@ StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
               wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame"),
       language_(core::Language::GetLanguage()) {
   VANTREL_ASSERT_GUI_THREAD();
-  RegisterImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   const wxIcon icon = LoadIconResource(kProgramIconResource);
   if (icon.IsOk()) SetIcon(icon);
   LoadImages();
@@ -141,7 +123,7 @@ StandAloneFrame::~StandAloneFrame() {
 }
 
 void StandAloneFrame::LoadImages() {
-  const std::string folder = core::Language::GetImageFolder();
+  const std::string folder = ui::Resources::ImageFolder();
   const std::string backgrounds = folder + "/backgrounds";
   const std::string buttons = folder + "/buttons";
   pictures_.background = backgrounds + "/background.png";
@@ -161,23 +143,8 @@ void StandAloneFrame::LoadImages() {
 }
 
 void StandAloneFrame::BuildFonts() {
-  const std::string fonts = harness::FontFolder();
-  std::string face = "NotoSans";
-  if (language_ == "chinese") {
-    RegisterFont(fonts + "/NotoSansCJKsc-Regular.otf");
-    RegisterFont(fonts + "/NotoSansCJKsc-Bold.otf");
-    face = "NotoSansCJKsc";
-  } else if (language_ == "japanese") {
-    RegisterFont(fonts + "/NotoSansCJKjp-Regular.otf");
-    RegisterFont(fonts + "/NotoSansCJKjp-Bold.otf");
-    face = "NotoSansCJKjp";
-  } else {
-    RegisterFont(fonts + "/NotoSans-Regular.ttf");
-    RegisterFont(fonts + "/NotoSans-Bold.ttf");
-  }
-  RegisterFont(fonts + "/Zelko.ttf");
-  language_font_ = MakeFont(face);
-  brand_font_ = MakeFont("Zelko");
+  language_font_ = ui::Resources::LoadTextFont(language_, "StandAloneFrame::BuildFonts");
+  brand_font_ = ui::Resources::LoadBrandFont("StandAloneFrame::BuildFonts");
 }
 
 void StandAloneFrame::CreateTaskbar() {
@@ -189,7 +156,7 @@ void StandAloneFrame::CreateTaskbar() {
 }
 
 void StandAloneFrame::ShapeAndPlace() {
-  const wxImage crop = harness::LoadPicture(pictures_.background_crop);
+  const wxImage crop = ui::Resources::LoadPicture(pictures_.background_crop);
   wxRegion shape;
   if (crop.IsOk()) shape = wxRegion(wxBitmap(crop), wxColour("white"), 0);
   SetShape(shape);
@@ -367,12 +334,12 @@ void StandAloneFrame::OnRunBenchmark(wxCommandEvent& event) {
 
 bool StandAloneFrame::ConfirmTamperProtection() {
   if (IsWindows11() || !sys::IsTamperProtectionEnabled()) return true;
-  harness::MsgTimerDialog dialog(
+  ui::MsgTimerDialog dialog(
       nullptr, Ui("Tamper Protection is 'Enabled'\n"),
       Ui("Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok to Proceed, or click "
          "Cancel to return to Main Window."),
-      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), harness::MsgTimerDialog::kFirstIsDefault, 1);
-  return Prompter::Current().ShowModal(&dialog) != harness::MsgTimerDialog::kSecondAnswer;
+      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), ui::MsgTimerDialog::kFirstIsDefault, 1);
+  return Prompter::Current().ShowModal(&dialog) != ui::MsgTimerDialog::kSecondAnswer;
 }
 
 void StandAloneFrame::OnLeftDown(wxMouseEvent& event) {

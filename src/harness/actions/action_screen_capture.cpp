@@ -8,13 +8,14 @@
 
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "ui/resources.h"
 
 namespace harness {
 
 ActionScreenCapture::ActionScreenCapture(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id), document_(std::make_unique<core::Xml2Document>()) {
   action_id_ = kActionId;
-  wxInitAllImageHandlers();
+  ui::Resources::RegisterImageHandlers();
 }
 
 void ActionScreenCapture::DoWork() {

@@ -11,8 +11,8 @@
 
 #include "core/xml/xml2_document.h"
 #include "harness/action_factory.h"
-#include "screen_support.h"
 #include "support/log_capture.h"
+#include "support/screen_support.h"
 #include "support/test_environment.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "harness/msg_timer_dialog.h"
+#include "ui/msg_timer_dialog.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -8,10 +8,10 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "harness/pictures.h"
 #include "platform/clock.h"
+#include "ui/resources.h"
 
-namespace harness {
+namespace ui {
 
 wxBEGIN_EVENT_TABLE(MsgTimerDialog, wxDialog) EVT_TIMER(MsgTimerDialog::kTimerId, MsgTimerDialog::OnTimer)
     EVT_BUTTON(MsgTimerDialog::kFirstButtonId, MsgTimerDialog::OnContinue)
@@ -35,7 +35,7 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
       total_(seconds),
       remaining_(seconds),
       step_(step_seconds > 0 ? step_seconds : 1) {
-  wxIcon icon = ProgramIcon();
+  wxIcon icon = Resources::ProgramIcon();
   if (icon.IsOk()) SetIcon(icon);
 
   text_ = new wxStaticText(this, wxID_ANY, "blank blank");
@@ -120,4 +120,4 @@ void MsgTimerDialog::StopTimer() {
   timer_.reset();
 }
 
-}  // namespace harness
+}  // namespace ui

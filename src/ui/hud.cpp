@@ -1,4 +1,4 @@
-#include "harness/hud.h"
+#include "ui/hud.h"
 
 #include <wx/bitmap.h>
 #include <wx/log.h>
@@ -10,39 +10,19 @@
 
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
-#include "harness/hud_controls.h"
-#include "harness/pictures.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "ui/hud_controls.h"
+#include "ui/resources.h"
 
-namespace harness {
+namespace ui {
 namespace {
 
 const wxColour kBackground(98, 98, 98);
 const wxColour kText(255, 255, 255);
 const wxColour kBrand(97, 185, 249);
 const wxColour kShapeKey(236, 240, 241);
-
-struct FontSet {
-  const char* regular;
-  const char* bold;
-  const char* face;
-};
-
-FontSet FontsFor(const std::string& language) {
-  if (language == "chinese") return {"NotoSansCJKsc-Regular.otf", "NotoSansCJKsc-Bold.otf", "NotoSansCJKsc"};
-  if (language == "japanese") return {"NotoSansCJKjp-Regular.otf", "NotoSansCJKjp-Bold.otf", "NotoSansCJKjp"};
-  return {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans"};
-}
-
-void RegisterFont(const std::string& path) {
-  // A missing file is reported here, not by the toolkit's own error box.
-  if (!platform::IsRegularFile(path) || !wxFont::AddPrivateFont(platform::FromUtf8(path))) {
-    wxLogWarning("%s: Failed to load font %s", "HUD::BuildFonts", platform::FromUtf8(path));
-  }
-}
 
 }  // namespace
 
@@ -54,7 +34,7 @@ HUD::HUD(wxWindow* parent)
   Bind(wxEVT_TIMER, &HUD::OnSlideIn, this, kSlideInTimerId);
   Bind(wxEVT_TIMER, &HUD::OnSlideOut, this, kSlideOutTimerId);
   const std::string language = core::Language::GetLanguage();
-  shape_picture_path_ = PicturePath(kShapePicture);
+  shape_picture_path_ = Resources::PicturePath(kShapePicture);
   SetBackgroundColour(kBackground);
   SetForegroundColour(wxColour("white"));
   BuildFonts(language);
@@ -69,13 +49,8 @@ HUD::~HUD() {
 }
 
 void HUD::BuildFonts(const std::string& language) {
-  const std::string folder = FontFolder();
-  const FontSet fonts = FontsFor(language);
-  RegisterFont(folder + "/" + fonts.regular);
-  RegisterFont(folder + "/" + fonts.bold);
-  text_font_ = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, fonts.face);
-  RegisterFont(folder + "/Zelko.ttf");
-  brand_font_ = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Zelko");
+  text_font_ = Resources::LoadTextFont(language, "HUD::BuildFonts");
+  brand_font_ = Resources::LoadBrandFont("HUD::BuildFonts");
 }
 
 wxFont HUD::SmallFont() const {
@@ -171,7 +146,7 @@ void HUD::BuildLayout(const std::string& language, wxBoxSizer* detail_row) {
 }
 
 void HUD::ApplyShape() {
-  wxImage picture = LoadPicture(shape_picture_path_);
+  wxImage picture = Resources::LoadPicture(shape_picture_path_);
   if (!picture.IsOk()) {
     wxLogWarning("%s: cannot read the picture %s", "HUD::HUD", platform::FromUtf8(shape_picture_path_));
     return;
@@ -281,4 +256,4 @@ wxString HUD::GetStatusValue() const { return status_->GetLabel(); }
 wxString HUD::GetIteration() const { return iteration_->GetLabel(); }
 int HUD::GetProgress() const { return progress_->GetValue(); }
 
-}  // namespace harness
+}  // namespace ui

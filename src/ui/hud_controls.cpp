@@ -1,8 +1,8 @@
-#include "harness/hud_controls.h"
+#include "ui/hud_controls.h"
 
 #include <wx/dcclient.h>
 
-namespace harness {
+namespace ui {
 
 ProgressBar::ProgressBar(wxWindow* parent, wxWindowID id, int range, int value, const wxPoint& position,
                          const wxSize& size, long style, const wxString& name)
@@ -54,4 +54,4 @@ void wxStaticTextClipped::SetLabel(const wxString& label) {
   wxStaticText::SetLabel(shown);
 }
 
-}  // namespace harness
+}  // namespace ui

@@ -2,7 +2,7 @@
 // with its default when the time runs out, at once for a button or the
 // close box, and a screenshot (xwd) and xwininfo show it with its texts.
 
-#include "harness/msg_timer_dialog.h"
+#include "ui/msg_timer_dialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "screen_support.h"
 #include "support/process.h"
+#include "support/screen_support.h"
 #include "support/test_environment.h"
 
 namespace {
 
-using harness::MsgTimerDialog;
+using ui::MsgTimerDialog;
 using testing_support::ScopedEnv;
 
 // Runs `step` on a timer inside the dialog's modal loop until it answers

@@ -1,4 +1,4 @@
-#include "controller/verify_dialog.h"
+#include "ui/verify_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dir.h>
@@ -6,26 +6,22 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
-#include "controller/controller_ids.h"
-#include "controller/state_support.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
-#include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/dialog_results.h"
+#include "ui/resources.h"
 
-namespace controller {
+namespace ui {
 namespace {
 
 constexpr int kContinueId = 4001;
 constexpr int kCancelId = 4002;
 
-wxString TranslatedLabel(const char* english) { return platform::FromUtf8(Translated(english)); }
-
-std::string ImageFolder() {
-  const std::string base = platform::ExpandPath("%BENCHMARK_DIR%/Images");
-  const std::string own = base + "/" + core::Language::GetLanguage();
-  return platform::IsDirectory(own) ? own : base + "/english";
+wxString TranslatedLabel(const char* english) {
+  return platform::FromUtf8(
+      core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
 }
 
 wxBitmap LoadPicture(const std::string& path, int size) {
@@ -46,13 +42,13 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(640, 390),
               wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "VerifyConfigDialog"),
       handler_(handler) {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  Resources::RegisterImageHandlers();
   SetSize(640, 390);
   SetMinSize(wxSize(640, 390));
   SetMaxSize(wxSize(640, 390));
   SetBackgroundColour(wxColour(240, 240, 240));
   SetForegroundColour(wxColour(240, 240, 240));
-  const std::string folder = ImageFolder();
+  const std::string folder = Resources::ImageFolder();
   for (const char* name : {"/pass.png", "/warning.png", "/fail.png"}) images_.Add(LoadPicture(folder + name, 24));
 
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -172,4 +168,4 @@ void VerifyDialog::OnSelected(wxListEvent& event) {
   list_->SetItemState(event.GetIndex(), 0, wxLIST_STATE_SELECTED);
 }
 
-}  // namespace controller
+}  // namespace ui

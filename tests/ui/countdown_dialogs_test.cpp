@@ -1,23 +1,23 @@
 // The error state's count-down dialogs, shown for real (under Xvfb) with the
-// clock sped up: the harness's timed dialog with the error state's texts,
-// buttons and answers.
+// clock sped up: the timed dialog with the error state's texts, buttons and
+// answers.
 
-#include "controller/countdown_dialogs.h"
+#include "ui/countdown_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-#include "controller/controller_environment.h"
-#include "controller/controller_ids.h"
 #include "support/test_environment.h"
+#include "ui/dialog_results.h"
 
 namespace {
 
-using controller::FatalErrorDialog;
-using controller::RetryDialog;
+using ui::FatalErrorDialog;
+using ui::RetryDialog;
 
 TEST(CountdownDialogs, TextsNameTheSecondsLeft) {
   RetryDialog three(nullptr, "Vantrel 25", "Script failed", 3, 1);
@@ -48,37 +48,37 @@ TEST(CountdownDialogs, HowEachDialogEnds) {
     const char* name;
     bool retry;
     int seconds;
-    std::function<void(harness::MsgTimerDialog*)> act;  // while shown
+    std::function<void(ui::MsgTimerDialog*)> act;  // while shown
     int result;
   };
   const std::vector<Case> cases = {
-      {"retry count-down runs out", true, 3, nullptr, controller::kResultContinue},
-      {"fatal count-down of 0", false, 0, nullptr, controller::kResultContinue},
+      {"retry count-down runs out", true, 3, nullptr, ui::kResultContinue},
+      {"fatal count-down of 0", false, 0, nullptr, ui::kResultContinue},
       {"retry cancelled", true, 600,
-       [](harness::MsgTimerDialog* d) {
+       [](ui::MsgTimerDialog* d) {
          wxCommandEvent press(wxEVT_BUTTON, 6001);
          d->ProcessWindowEvent(press);
        },
-       controller::kResultCancel},
+       ui::kResultCancel},
       {"retry pressed", true, 600,
-       [](harness::MsgTimerDialog* d) {
+       [](ui::MsgTimerDialog* d) {
          wxCommandEvent press(wxEVT_BUTTON, 6000);
          d->ProcessWindowEvent(press);
        },
-       controller::kResultContinue},
-      {"retry aborted", true, 600, [](harness::MsgTimerDialog* d) { d->Abort(); }, controller::kResultAbort},
-      {"close box", false, 600, [](harness::MsgTimerDialog* d) { d->Close(); }, controller::kResultCancel},
+       ui::kResultContinue},
+      {"retry aborted", true, 600, [](ui::MsgTimerDialog* d) { d->Abort(); }, ui::kResultAbort},
+      {"close box", false, 600, [](ui::MsgTimerDialog* d) { d->Close(); }, ui::kResultCancel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<harness::MsgTimerDialog> dialog;
+    std::unique_ptr<ui::MsgTimerDialog> dialog;
     if (c.retry) {
       dialog = std::make_unique<RetryDialog>(nullptr, "Vantrel 25", "Script failed", c.seconds, 1);
     } else {
       dialog = std::make_unique<FatalErrorDialog>(nullptr, "Vantrel 25", "Script failed", c.seconds, 1);
     }
     if (c.act) {
-      harness::MsgTimerDialog* shown = dialog.get();
+      ui::MsgTimerDialog* shown = dialog.get();
       auto act = c.act;
       wxTheApp->CallAfter([shown, act] { act(shown); });
     }
@@ -87,29 +87,6 @@ TEST(CountdownDialogs, HowEachDialogEnds) {
       EXPECT_EQ(-1, dialog->GetRemainingSeconds());
     }
   }
-}
-
-// The environment's own dialogs, as a run shows them: the system
-// information prompt ends the run unless Continue is pressed, and the
-// user's stop ends a shown retry dialog.
-TEST(CountdownDialogs, TheEnvironmentShowsTheRealDialogs) {
-  testing_support::ScopedEnv fast("VANTREL_TIME_SCALE", "100");
-  controller::ControllerEnvironment environment;
-  controller::CountdownTexts prompt{"System Information Not Valid\n", "Error reading system configuration.", 2};
-  EXPECT_EQ(controller::kResultCancel, environment.ShowSystemInformationPrompt(prompt));
-  prompt.seconds = 600;
-  wxTheApp->CallAfter([] {
-    wxWindow* dialog = wxWindow::FindWindowByName("MsgTimerDialog");
-    ASSERT_NE(nullptr, dialog);
-    wxCommandEvent press(wxEVT_BUTTON, harness::MsgTimerDialog::kFirstButtonId);
-    dialog->ProcessWindowEvent(press);
-  });
-  EXPECT_EQ(controller::kResultContinue, environment.ShowSystemInformationPrompt(prompt));
-  const controller::CountdownTexts retry{"Vantrel 25", "Script failed", 600};
-  wxTheApp->CallAfter([&environment] { environment.AbortRetryDialog(); });
-  EXPECT_EQ(controller::kResultAbort, environment.ShowRetryDialog(retry));
-  // Once it is gone, a stop has nothing to end.
-  environment.AbortRetryDialog();
 }
 
 }  // namespace

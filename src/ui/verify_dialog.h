@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace controller {
+namespace ui {
 
 class VerifyDialog : public wxFrame {
  public:
@@ -53,4 +53,4 @@ class VerifyDialog : public wxFrame {
   wxImageList images_{24, 24};
 };
 
-}  // namespace controller
+}  // namespace ui

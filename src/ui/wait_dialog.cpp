@@ -1,12 +1,12 @@
-#include "controller/wait_dialog.h"
+#include "ui/wait_dialog.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "controller/controller_ids.h"
+#include "ui/dialog_results.h"
 
-namespace controller {
+namespace ui {
 
 WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxString& message)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
@@ -44,4 +44,4 @@ void WaitDialog::RequestClose(int result) {
 
 void WaitDialog::OnCancel(wxCommandEvent&) { RequestClose(kResultCancel); }
 
-}  // namespace controller
+}  // namespace ui

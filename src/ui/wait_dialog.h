@@ -5,7 +5,7 @@
 
 #include <wx/frame.h>
 
-namespace controller {
+namespace ui {
 
 class WaitDialog : public wxFrame {
  public:
@@ -22,4 +22,4 @@ class WaitDialog : public wxFrame {
   wxEvtHandler* handler_;
 };
 
-}  // namespace controller
+}  // namespace ui

@@ -1,23 +1,23 @@
 #pragma once
-// The error state's two modal count-down dialogs: the harness's timed
+// The run controller's error state's two modal count-down dialogs: the timed
 // message dialog with the system's error picture and a bold text. Each ends
 // by itself with kResultContinue one step after showing 0. RetryDialog
 // offers Retry (continue) and Cancel; FatalErrorDialog a single Ok. The
 // close box cancels; Abort (the user's stop) ends a shown dialog with
 // kResultAbort.
 
-#include "harness/msg_timer_dialog.h"
+#include "ui/msg_timer_dialog.h"
 
-namespace controller {
+namespace ui {
 
-class RetryDialog : public harness::MsgTimerDialog {
+class RetryDialog : public MsgTimerDialog {
  public:
   RetryDialog(wxWindow* parent, const wxString& title, const wxString& message, int seconds, int step);
 };
 
-class FatalErrorDialog : public harness::MsgTimerDialog {
+class FatalErrorDialog : public MsgTimerDialog {
  public:
   FatalErrorDialog(wxWindow* parent, const wxString& title, const wxString& message, int seconds, int step);
 };
 
-}  // namespace controller
+}  // namespace ui

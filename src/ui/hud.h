@@ -22,7 +22,7 @@
 class wxBoxSizer;
 class wxStaticText;
 
-namespace harness {
+namespace ui {
 
 class ProgressBar;
 class wxStaticTextClipped;
@@ -96,4 +96,4 @@ class HUD : public wxFrame {
   int step_interval_ms_ = 0;
 };
 
-}  // namespace harness
+}  // namespace ui

@@ -17,19 +17,21 @@
 
 #include <memory>
 
+#include "ui/dialog_results.h"
+
 class wxButton;
 class wxStaticText;
 
-namespace harness {
+namespace ui {
 
 class MsgTimerDialog : public wxDialog {
  public:
   static constexpr int kTimerId = 5999;
   static constexpr int kFirstButtonId = 6000;
   static constexpr int kSecondButtonId = 6001;
-  static constexpr int kFirstAnswer = 5100;
-  static constexpr int kSecondAnswer = 5101;
-  static constexpr int kAbortAnswer = 5115;
+  static constexpr int kFirstAnswer = kResultContinue;
+  static constexpr int kSecondAnswer = kResultCancel;
+  static constexpr int kAbortAnswer = kResultAbort;
   static constexpr int kFirstIsDefault = 4;
   static constexpr int kWrapWidth = 500;
 
@@ -86,4 +88,4 @@ class MsgTimerDialog : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-}  // namespace harness
+}  // namespace ui

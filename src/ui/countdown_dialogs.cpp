@@ -1,10 +1,10 @@
-#include "controller/countdown_dialogs.h"
+#include "ui/countdown_dialogs.h"
 
-namespace controller {
+namespace ui {
 namespace {
 
-harness::MsgTimerDialog::Look ErrorLook(const wxString& window_name) {
-  harness::MsgTimerDialog::Look look;
+MsgTimerDialog::Look ErrorLook(const wxString& window_name) {
+  MsgTimerDialog::Look look;
   look.window_name = window_name;
   look.picture = wxART_ERROR;
   look.bold_text = true;
@@ -22,4 +22,4 @@ FatalErrorDialog::FatalErrorDialog(wxWindow* parent, const wxString& title, cons
     : MsgTimerDialog(parent, title, message, "Rebooting", seconds, "Ok", wxEmptyString, kFirstIsDefault, step,
                      ErrorLook("FatalErrorDialog")) {}
 
-}  // namespace controller
+}  // namespace ui

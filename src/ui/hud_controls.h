@@ -4,7 +4,7 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
-namespace harness {
+namespace ui {
 
 // A flat progress bar: a framed track in the background colour, filled
 // from the left in the foreground colour. Values are 0 … range − 1.
@@ -47,4 +47,4 @@ class wxStaticTextClipped : public wxStaticText {
   wxString full_label_;
 };
 
-}  // namespace harness
+}  // namespace ui

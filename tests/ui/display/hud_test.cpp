@@ -2,7 +2,7 @@
 // manager): where it is and how large as xwininfo sees it, what xwd's
 // screenshots show of it, its slides, texts, progress and outline.
 
-#include "harness/hud.h"
+#include "ui/hud.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,24 +16,21 @@
 #include <vector>
 
 #include "core/database/database.h"
-#include "core/database/sql_text.h"
-#include "core/run_state/run_state.h"
 #include "core/translation/language.h"
 #include "core/translation/ui_language.h"
-#include "harness/hud_controls.h"
-#include "harness/hud_feed.h"
-#include "tools/installation_pictures.h"
-#include "screen_support.h"
 #include "support/log_capture.h"
-#include "support/test_installation.h"
+#include "support/screen_support.h"
+#include "ui/display/hud_fixture.h"
+#include "ui/hud_controls.h"
 
 namespace {
 
 using display_test::Point;
 using display_test::Rgb;
-using harness::HUD;
 using testing_support::LogCapture;
 using testing_support::ScopedEnv;
+using ui::HUD;
+using ui_test::HudTest;
 
 constexpr int kScreenWidth = 1024;
 // The colours as the screen holds them: the HUD is drawn at an opacity of
@@ -42,45 +39,6 @@ Rgb Seen(int r, int g, int b) { return {r * 204 / 255, g * 204 / 255, b * 204 / 
 const Rgb kPanel = Seen(98, 98, 98);
 const Rgb kBarFill = Seen(97, 185, 249);
 const Rgb kBarTrack = Seen(255, 255, 255);
-
-class HudTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    installation_ = std::make_unique<testing_support::TestInstallation>();
-    env_.push_back(std::make_unique<ScopedEnv>("VANTREL_TIME_SCALE", "100"));
-    env_.push_back(std::make_unique<ScopedEnv>(core::kUiLanguageIdVariable, "1033"));
-    ASSERT_TRUE(install::MakeInstallationPictures(installation_->benchmark_dir()).ok());
-    ASSERT_EQ(installation_->OpenDatabase(), 0);
-    core::Language::Initialize();
-  }
-  void TearDown() override {
-    if (hud_ != nullptr) {
-      hud_->Destroy();
-      display_test::Pump(20);
-    }
-    core::CloseDatabase();
-    env_.clear();
-    installation_.reset();
-    core::Language::Initialize();
-  }
-
-  HUD* MakeHud() {
-    hud_ = new HUD(nullptr);
-    return hud_;
-  }
-  // Shows the HUD and waits until the slide-in has ended.
-  void ShowResting() {
-    hud_->Show(true);
-    ASSERT_TRUE(display_test::WaitUntil([this] { return !hud_->IsSliding(); }, 30000));
-    ASSERT_TRUE(display_test::WaitUntil([] { return display_test::FindWindow("HUD").mapped; }, 10000));
-    display_test::Pump(50);
-  }
-  std::string Images() const { return installation_->benchmark_dir() + "/Images"; }
-
-  std::unique_ptr<testing_support::TestInstallation> installation_;
-  std::vector<std::unique_ptr<ScopedEnv>> env_;
-  HUD* hud_ = nullptr;
-};
 
 TEST_F(HudTest, SlidesInToTheTopRightCornerAndOutAboveTheScreen) {
   HUD* hud = MakeHud();
@@ -158,7 +116,7 @@ TEST_F(HudTest, SetTextsAreDrawnWhereTheirValuesLie) {
   };
   std::vector<wxWindow*> values;
   for (wxWindow* child : hud->GetChildren()) {
-    if (dynamic_cast<harness::wxStaticTextClipped*>(child) != nullptr) values.push_back(child);
+    if (dynamic_cast<ui::wxStaticTextClipped*>(child) != nullptr) values.push_back(child);
   }
   ASSERT_EQ(values.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
@@ -229,7 +187,7 @@ TEST_F(HudTest, ProgressIsClampedIntoTheBar) {
     EXPECT_EQ(hud->SetProgress(value), shown) << value;
     EXPECT_EQ(hud->GetProgress(), shown) << value;
   }
-  harness::ProgressBar* bar = dynamic_cast<harness::ProgressBar*>(hud->FindWindowByName("progressbar"));
+  ui::ProgressBar* bar = dynamic_cast<ui::ProgressBar*>(hud->FindWindowByName("progressbar"));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetRange(), 1000);
   bar->SetValue(999);
@@ -237,7 +195,7 @@ TEST_F(HudTest, ProgressIsClampedIntoTheBar) {
   bar->SetValue(0);
   EXPECT_EQ(bar->FilledWidth(323), 0);
   // A bar of a single step never divides by zero.
-  harness::ProgressBar single(hud, wxID_ANY, 1, 5);
+  ui::ProgressBar single(hud, wxID_ANY, 1, 5);
   EXPECT_EQ(single.GetValue(), 0);
   EXPECT_EQ(single.FilledWidth(100), 0);
 }
@@ -248,7 +206,7 @@ TEST_F(HudTest, LongTextsAreCutAtTheEndWithoutEllipsis) {
   hud->SetStatus(long_text);
   EXPECT_EQ(hud->GetStatusValue(), long_text);
   for (wxWindow* child : hud->GetChildren()) {
-    auto* value = dynamic_cast<harness::wxStaticTextClipped*>(child);
+    auto* value = dynamic_cast<ui::wxStaticTextClipped*>(child);
     if (value == nullptr || value->GetLabel() != long_text) continue;
     const wxString shown = value->GetShownLabel();
     EXPECT_LT(shown.length(), long_text.length());
@@ -309,59 +267,6 @@ TEST_F(HudTest, AMissingOrBrokenPictureOrFontLeavesAPlainWindowAndWarns) {
     hud_ = nullptr;
     display_test::Pump(20);
   }
-}
-
-TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
-  using Key = core::RunState::Key;
-  core::RunState run;
-  run.project_id = 3;
-  run.project_progress = 0.25;
-  run.current_iteration = 2;
-  run.retry_count = 0;
-  ASSERT_EQ(0, run.Save({Key::kProjectId, Key::kProjectProgress, Key::kCurrentIteration, Key::kRetryCount}));
-  ASSERT_EQ(core::ExecuteSql(core::WithTable("INSERT INTO '%s' (project_id, name, value, defvalue) "
-                                             "VALUES (3, 'iteration_count', '4', '1')",
-                                             "settings")),
-            0);
-  HUD* hud = MakeHud();
-  harness::ShowRunStart(hud, "My project");
-  EXPECT_TRUE(hud->IsShown());
-  EXPECT_EQ(hud->GetProject(), "My project");
-  EXPECT_EQ(hud->GetScenario(), " ");
-  EXPECT_EQ(hud->GetProgress(), 250);
-  EXPECT_EQ(hud->GetStatusValue(), "Starting test...");
-  EXPECT_EQ(hud->GetIteration(), "2/4");
-
-  struct Case {
-    int retries;
-    const char* shown;
-  } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {3, "Compression (3 retries)"}};
-  for (const Case& c : cases) {
-    run.retry_count = c.retries;
-    ASSERT_EQ(0, run.Save({Key::kRetryCount}));
-    harness::StatusEvent event;
-    event.SetScenario("Compression");
-    event.SetBattery(0.5, true);
-    harness::ShowStatusEvent(hud, event, 3);
-    EXPECT_EQ(hud->GetScenario(), c.shown);
-    EXPECT_EQ(hud->GetStatusValue(), "Starting test...");  // not in the event: unchanged
-  }
-  harness::StatusEvent progress;
-  progress.SetProgress(640);
-  progress.SetStatusMessage("Running");
-  run.current_iteration = 3;
-  ASSERT_EQ(0, run.Save({Key::kCurrentIteration}));
-  harness::ShowStatusEvent(hud, progress, 3);
-  EXPECT_EQ(hud->GetProgress(), 640);
-  EXPECT_EQ(hud->GetStatusValue(), "Running");
-  EXPECT_EQ(hud->GetIteration(), "3/4");
-}
-
-TEST(HudFeedTest, RetrySuffixes) {
-  EXPECT_EQ("Compression", harness::ScenarioWithRetries("Compression", -1));
-  EXPECT_EQ("Compression", harness::ScenarioWithRetries("Compression", 0));
-  EXPECT_EQ("Compression (1 retry)", harness::ScenarioWithRetries("Compression", 1));
-  EXPECT_EQ("Compression (2 retries)", harness::ScenarioWithRetries("Compression", 2));
 }
 
 }  // namespace
