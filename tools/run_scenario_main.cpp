@@ -35,7 +35,6 @@
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
 #include "core/run_log/db_log.h"
-#include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "app/app_autostart.h"
+#include "controller/autostart.h"
 #include <memory>
 #include "app/app_compatibility.h"
 #include "app/app_program_paths.h"
@@ -15,7 +15,6 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/run_owner.h"
-#include "core/run_log/db_log.h"
 #include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
