@@ -10,7 +10,7 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/sysconfig.h"
+#include "sysconfig/tables.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 

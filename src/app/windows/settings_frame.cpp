@@ -17,7 +17,6 @@
 #include "core/translation/language.h"
 #include "platform/text.h"
 #include "sysconfig/apply_restore.h"
-#include "system/system_config_app.h"
 #include "ui/resources.h"
 
 namespace app {

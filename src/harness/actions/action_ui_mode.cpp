@@ -5,10 +5,9 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
+#include "sysconfig/tables.h"
 #include "core/tables/sysinfo.h"
 #include "core/xml/xml2_document.h"
-#include "sysconfig/tables.h"
 #include "system/dark_mode.h"
 #include "system/description/sys_des_controller.h"
 
