@@ -195,7 +195,8 @@ TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
   for (bool valid : {true, false}) {
     SCOPED_TRACE(valid);
     Restart();
-    WritePlan({{"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
+    // The checkpoint starts the retry count the error row is filed under.
+    WritePlan({{"checkpoint", 0}, {"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
     PrepareProject();
     ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "
                                   "error_message) VALUES (1, 1, 0, 0, 4001, 'failed')"));

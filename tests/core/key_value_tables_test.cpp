@@ -10,8 +10,10 @@
 namespace {
 
 using core::Benchmark;
+using core::RunState;
 using core::Settings;
 using core::State;
+using Key = RunState::Key;
 
 class KeyValueTablesTest : public ::testing::Test {
  protected:
@@ -24,8 +26,7 @@ TEST_F(KeyValueTablesTest, ShippedRowsReadBack) {
   EXPECT_EQ(Settings::GetValue("sysinfo_valid"), "1");
 }
 
-// Conversions of the result families, one row per stored text (the run
-// state's are in run_state_test.cpp).
+// Conversions of the result families, one row per stored text.
 TEST_F(KeyValueTablesTest, ConversionsOfStoredTexts) {
   struct Case {
     const char* stored;  // nullptr stores SQL NULL
@@ -40,13 +41,25 @@ TEST_F(KeyValueTablesTest, ConversionsOfStoredTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "NULL");
+    // The run state's integer key, flag and progress each hold the text.
+    const Key run_keys[] = {Key::kAggregationId, Key::kIsIteration, Key::kProjectProgress};
     if (c.stored) {
       ASSERT_EQ(Settings::SetValue("iteration_count", c.stored), 0);
+      for (Key key : run_keys) ASSERT_EQ(State::SetValue(RunState::KeyName(key), c.stored), 0);
     } else {
       ASSERT_EQ(core::ExecuteSql("UPDATE settings SET value = NULL WHERE project_id IS NULL AND name = 'iteration_count'"), 0);
+      for (Key key : run_keys) {
+        ASSERT_EQ(core::ExecuteSql("UPDATE state SET value = NULL WHERE key = ?1",
+                                   {core::SqlArg::Text(RunState::KeyName(key))}),
+                  0);
+      }
     }
     EXPECT_EQ(Settings::GetBool("iteration_count"), c.as_bool);
     EXPECT_EQ(Settings::GetInt("iteration_count"), c.as_int);
+    const RunState run = RunState::Load();
+    EXPECT_EQ(run.is_iteration, c.as_bool);
+    EXPECT_EQ(run.aggregation_id, c.as_int);
+    EXPECT_DOUBLE_EQ(run.project_progress, c.as_double);
   }
 }
 
@@ -55,13 +68,13 @@ TEST_F(KeyValueTablesTest, ConversionsOfStoredTexts) {
 TEST_F(KeyValueTablesTest, HostileTextsRoundTripVerbatim) {
   const std::string hostile = "it's'; DROP TABLE state; -- \"x\" /* y */";
   ASSERT_EQ(Settings::SetValue("command_line", hostile), 0);
-  const char* status = core::RunState::KeyName(core::RunState::Key::kStatus);
+  const char* status = RunState::KeyName(Key::kStatus);
   ASSERT_EQ(State::SetValue(status, hostile), 0);
   ASSERT_EQ(Benchmark::SetValue("language", hostile), 0);
   EXPECT_EQ(Settings::GetValue("command_line"), hostile);
   EXPECT_EQ(State::GetValue(status), hostile);
   EXPECT_EQ(Benchmark::GetValue("language"), hostile);
-  EXPECT_EQ(core::RunState::Load().status, core::kStatusUnknown);
+  EXPECT_EQ(RunState::Load().status, core::kStatusUnknown);
   // A hostile name matches nothing and changes nothing.
   EXPECT_EQ(Settings::GetValue("x' OR '1'='1"), "");
   EXPECT_EQ(Settings::SetValue("x' OR '1'='1", "changed"), 0);
@@ -101,14 +114,14 @@ TEST_F(KeyValueTablesTest, ProjectCopiesAndGlobalRows) {
 
 TEST_F(KeyValueTablesTest, SqlErrorsGiveTheFamilyErrorValues) {
   ASSERT_EQ(core::ExecuteSql("DROP TABLE state"), 0);
-  const char* status = core::RunState::KeyName(core::RunState::Key::kStatus);
+  const char* status = RunState::KeyName(Key::kStatus);
   EXPECT_EQ(State::GetValue(status), "");
   EXPECT_TRUE(State::GetAll().empty());
-  EXPECT_EQ(core::RunState::Load().status, core::kStatusUnknown);
-  EXPECT_EQ(core::RunState::Load().project_id, -1);
+  EXPECT_EQ(RunState::Load().status, core::kStatusUnknown);
+  EXPECT_EQ(RunState::Load().project_id, -1);
   EXPECT_EQ(State::SetValue(status, "x"), -1);
-  EXPECT_EQ(core::RunState::SaveStatus(core::kStatusResume), -1);
-  EXPECT_EQ(core::RunState::Reset(), 1);
+  EXPECT_EQ(RunState::SaveStatus(core::kStatusResume), -1);
+  EXPECT_EQ(RunState::Reset(), 1);
   core::CloseDatabase();
   EXPECT_EQ(Settings::SetValue("power_test", "1"), -1);  // no connection
 }

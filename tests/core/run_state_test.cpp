@@ -1,7 +1,8 @@
-// The run state as one struct: what a fresh installation holds, how stored
+// The run state as one struct: what a fresh installation holds, how status
 // texts read, that a save writes exactly the keys it is given, one statement
 // each and in order (a trigger of the database records the updates), and
-// what the sqlcipher shell finds afterwards.
+// what the sqlcipher shell finds afterwards. How stored numbers and flags
+// read is in key_value_tables_test.cpp.
 
 #include "core/run_state/run_state.h"
 
@@ -43,37 +44,6 @@ TEST_F(RunStateTest, AFreshInstallationHoldsANewRunWithEveryOtherKeyUnset) {
   }
   EXPECT_FALSE(run.is_iteration);
   EXPECT_DOUBLE_EQ(run.project_progress, -1.0);
-}
-
-// Conversions of the result families, one row per stored text: an integer
-// key, the flag and the progress each hold it.
-TEST_F(RunStateTest, ConversionsOfStoredTexts) {
-  struct Case {
-    const char* stored;  // nullptr stores SQL NULL
-    bool as_bool;
-    int as_int;
-    double as_double;
-  } cases[] = {
-      {"1", true, 1, 1.0},           {"TRUE", true, 0, 0.0},       {"true", false, 0, 0.0},
-      {"yes", false, 0, 0.0},        {"2", false, 2, 2.0},         {"", false, -1, -1.0},
-      {nullptr, false, -1, -1.0},    {"12abc", false, 12, 12.0},   {"abc12", false, 0, 0.0},
-      {"  -7", false, -7, -7.0},     {"2.75", false, 2, 2.75},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored ? c.stored : "NULL");
-    for (Key key : {Key::kAggregationId, Key::kIsIteration, Key::kProjectProgress}) {
-      const char* name = RunState::KeyName(key);
-      if (c.stored) {
-        ASSERT_EQ(core::State::SetValue(name, c.stored), 0);
-      } else {
-        ASSERT_EQ(core::ExecuteSql("UPDATE state SET value = NULL WHERE key = ?1", {core::SqlArg::Text(name)}), 0);
-      }
-    }
-    const RunState run = RunState::Load();
-    EXPECT_EQ(run.aggregation_id, c.as_int);
-    EXPECT_EQ(run.is_iteration, c.as_bool);
-    EXPECT_DOUBLE_EQ(run.project_progress, c.as_double);
-  }
 }
 
 TEST_F(RunStateTest, StatusNamesAreExact) {
