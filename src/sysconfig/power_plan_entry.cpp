@@ -45,7 +45,7 @@ int SystemConfigItemPowerPlan::Save() {
     std::printf("PowerPlan %s: new value is no number: '%s'\n", subsetting_guid_.c_str(), new_value_.c_str());
     return 1;
   }
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   uint32_t value = 0;
   if (!schemes.GetActive(&active).ok() ||
@@ -64,7 +64,7 @@ int SystemConfigItemPowerPlan::Save() {
 int SystemConfigItemPowerPlan::Set() {
   uint32_t value = 0;
   if (!ParseValue(mode_ == "write_new" ? new_value_ : orig_value_, &value)) return 1;
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (!schemes.GetActive(&active).ok()) return 1;
   return schemes.WriteValue(active, setting_guid_, subsetting_guid_, IsAc(), value).ok() ? 0 : 1;
@@ -78,7 +78,7 @@ int SystemConfigItemPowerPlan::Restore() {
   }
   // The value goes back into the scheme it was read from, whichever scheme
   // is active now.
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string target = orig_power_scheme_;
   std::string name;
   if (!schemes.ReadFriendlyName(target, &name).ok() && !schemes.GetActive(&target).ok()) return 1;
