@@ -4,6 +4,7 @@
 
 #include "platform/emulated_power_schemes.h"
 #include "platform/numbers.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -23,16 +24,20 @@ bool ParseValue(const std::string& text, uint32_t* value) {
 }  // namespace
 
 void SystemConfigItemPowerPlan::SetField(const std::string& column, const std::string& value) {
-  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
-  else if (column == "sysconfig_name") sysconfig_name_ = value;
-  else if (column == "powerplan_desc") powerplan_desc_ = value;
-  else if (column == "power_source") power_source_ = value;
-  else if (column == "setting_guid") setting_guid_ = value;
-  else if (column == "subsetting_guid") subsetting_guid_ = value;
-  else if (column == "new_value") new_value_ = value;
-  else if (column == "orig_power_scheme") orig_power_scheme_ = value;
-  else if (column == "orig_value") orig_value_ = value;
-  else if (column == "mode") mode_ = value;
+  using Entry = SystemConfigItemPowerPlan;
+  static const ConfigColumn<Entry> kColumns[] = {
+      {"sysconfig_id", &Entry::sysconfig_id_},
+      {"sysconfig_name", &Entry::sysconfig_name_},
+      {"powerplan_desc", &Entry::powerplan_desc_},
+      {"power_source", &Entry::power_source_},
+      {"setting_guid", &Entry::setting_guid_},
+      {"subsetting_guid", &Entry::subsetting_guid_},
+      {"new_value", &Entry::new_value_},
+      {"orig_power_scheme", &Entry::orig_power_scheme_},
+      {"orig_value", &Entry::orig_value_},
+      {"mode", &Entry::mode_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 int SystemConfigItemPowerPlan::Save() {
