@@ -76,10 +76,10 @@ bool NormalizeGuid(const std::string& text, std::string* guid) {
   return true;
 }
 
-PowerSchemes::PowerSchemes() : path_(MachinePath("power/schemes")) {}
-PowerSchemes::PowerSchemes(std::string machine_root) : path_(JoinPath(machine_root, "power/schemes")) {}
+EmulatedPowerSchemes::EmulatedPowerSchemes() : path_(MachinePath("power/schemes")) {}
+EmulatedPowerSchemes::EmulatedPowerSchemes(std::string machine_root) : path_(JoinPath(machine_root, "power/schemes")) {}
 
-Status PowerSchemes::GetActive(std::string* guid) const {
+Status EmulatedPowerSchemes::GetActive(std::string* guid) const {
   std::vector<Record> records;
   Status s = Load(path_, &records);
   if (!s.ok()) return s;
@@ -92,7 +92,7 @@ Status PowerSchemes::GetActive(std::string* guid) const {
   return Status::NotFound("no active power scheme");
 }
 
-Status PowerSchemes::SetActive(const std::string& text) {
+Status EmulatedPowerSchemes::SetActive(const std::string& text) {
   std::string guid;
   Status s = NormalizeAll({{&text, &guid}});
   if (!s.ok()) return s;
@@ -113,7 +113,7 @@ Status PowerSchemes::SetActive(const std::string& text) {
   });
 }
 
-Status PowerSchemes::List(std::vector<std::string>* guids) const {
+Status EmulatedPowerSchemes::List(std::vector<std::string>* guids) const {
   std::vector<Record> records;
   Status s = Load(path_, &records);
   if (!s.ok()) return s;
@@ -124,8 +124,8 @@ Status PowerSchemes::List(std::vector<std::string>* guids) const {
   return Status::Ok();
 }
 
-Status PowerSchemes::ReadValue(const std::string& scheme_text, const std::string& subgroup_text,
-                               const std::string& setting_text, bool ac, uint32_t* value) const {
+Status EmulatedPowerSchemes::ReadValue(const std::string& scheme_text, const std::string& subgroup_text,
+                                       const std::string& setting_text, bool ac, uint32_t* value) const {
   std::string scheme, subgroup, setting;
   Status s = NormalizeAll({{&scheme_text, &scheme}, {&subgroup_text, &subgroup}, {&setting_text, &setting}});
   if (!s.ok()) return s;
@@ -144,8 +144,8 @@ Status PowerSchemes::ReadValue(const std::string& scheme_text, const std::string
   return Status::NotFound("power setting " + subgroup + "/" + setting + " not set in scheme " + scheme);
 }
 
-Status PowerSchemes::WriteValue(const std::string& scheme_text, const std::string& subgroup_text,
-                                const std::string& setting_text, bool ac, uint32_t value) {
+Status EmulatedPowerSchemes::WriteValue(const std::string& scheme_text, const std::string& subgroup_text,
+                                        const std::string& setting_text, bool ac, uint32_t value) {
   std::string scheme, subgroup, setting;
   Status s = NormalizeAll({{&scheme_text, &scheme}, {&subgroup_text, &subgroup}, {&setting_text, &setting}});
   if (!s.ok()) return s;
@@ -165,7 +165,7 @@ Status PowerSchemes::WriteValue(const std::string& scheme_text, const std::strin
   });
 }
 
-Status PowerSchemes::ReadField(const std::string& scheme_text, size_t field, std::string* text) const {
+Status EmulatedPowerSchemes::ReadField(const std::string& scheme_text, size_t field, std::string* text) const {
   std::string scheme;
   Status s = NormalizeAll({{&scheme_text, &scheme}});
   std::vector<Record> records;
@@ -177,7 +177,7 @@ Status PowerSchemes::ReadField(const std::string& scheme_text, size_t field, std
   return Status::Ok();
 }
 
-Status PowerSchemes::WriteField(const std::string& scheme_text, size_t field, const std::string& text) {
+Status EmulatedPowerSchemes::WriteField(const std::string& scheme_text, size_t field, const std::string& text) {
   std::string scheme;
   Status s = NormalizeAll({{&scheme_text, &scheme}});
   if (!s.ok()) return s;
@@ -190,20 +190,20 @@ Status PowerSchemes::WriteField(const std::string& scheme_text, size_t field, co
   });
 }
 
-Status PowerSchemes::ReadFriendlyName(const std::string& scheme, std::string* name) const {
+Status EmulatedPowerSchemes::ReadFriendlyName(const std::string& scheme, std::string* name) const {
   return ReadField(scheme, kNameField, name);
 }
-Status PowerSchemes::ReadDescription(const std::string& scheme, std::string* description) const {
+Status EmulatedPowerSchemes::ReadDescription(const std::string& scheme, std::string* description) const {
   return ReadField(scheme, kDescriptionField, description);
 }
-Status PowerSchemes::WriteFriendlyName(const std::string& scheme, const std::string& name) {
+Status EmulatedPowerSchemes::WriteFriendlyName(const std::string& scheme, const std::string& name) {
   return WriteField(scheme, kNameField, name);
 }
-Status PowerSchemes::WriteDescription(const std::string& scheme, const std::string& description) {
+Status EmulatedPowerSchemes::WriteDescription(const std::string& scheme, const std::string& description) {
   return WriteField(scheme, kDescriptionField, description);
 }
 
-Status PowerSchemes::Duplicate(const std::string& source_text, std::string* copy) {
+Status EmulatedPowerSchemes::Duplicate(const std::string& source_text, std::string* copy) {
   std::string source;
   Status s = NormalizeAll({{&source_text, &source}});
   if (!s.ok()) return s;
@@ -228,7 +228,7 @@ Status PowerSchemes::Duplicate(const std::string& source_text, std::string* copy
   return s;
 }
 
-Status PowerSchemes::Delete(const std::string& scheme_text) {
+Status EmulatedPowerSchemes::Delete(const std::string& scheme_text) {
   std::string scheme;
   Status s = NormalizeAll({{&scheme_text, &scheme}});
   if (!s.ok()) return s;

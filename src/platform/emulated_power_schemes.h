@@ -25,11 +25,11 @@ constexpr const char* kPowerSaverScheme = "a1841308-3541-4fab-bc81-f71556f20b4a"
 // The GUID in its canonical form; false when the text is no GUID.
 bool NormalizeGuid(const std::string& text, std::string* guid);
 
-class PowerSchemes {
+class EmulatedPowerSchemes {
  public:
   // The schemes of the machine named by VANTREL_MACHINE.
-  PowerSchemes();
-  explicit PowerSchemes(std::string machine_root);
+  EmulatedPowerSchemes();
+  explicit EmulatedPowerSchemes(std::string machine_root);
 
   Status GetActive(std::string* guid) const;
   // NotFound for a scheme that does not exist.

@@ -8,6 +8,7 @@
 #include "core/database/database.h"
 #include "platform/text.h"
 #include "platform/windows_identity.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/power_scheme_item.h"
 #include "sysconfig/tables.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/database/database.h"
-#include "platform/numbers.h"
 #include "platform/text.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -34,43 +34,21 @@ const char* PassName(int pass) { return pass == 0 ? "Save" : pass == 1 ? "Set" :
 
 }  // namespace
 
-int CollectConfigRow(void* context, int count, char** values, char** names) {
-  auto* rows = static_cast<std::vector<ConfigColumns>*>(context);
-  ConfigColumns row;
-  for (int i = 0; i < count; ++i) row.emplace_back(names[i], values[i] != nullptr ? values[i] : "");
-  rows->push_back(std::move(row));
-  return 0;
-}
-
-std::vector<std::string> SplitConfigList(const std::string& text) {
-  std::vector<std::string> tokens;
-  if (text.empty()) return tokens;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = text.find(',', start);
-    if (comma == std::string::npos) {
-      if (start < text.size()) tokens.push_back(text.substr(start));
-      return tokens;
-    }
-    tokens.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-}
-
 void SystemConfigItem::SetField(const std::string& column, const std::string& value) {
-  if (column == "id") id_ = platform::ParseLeadingInt(value);
-  else if (column == "project_id") project_id_ = value.empty() ? -1 : platform::ParseLeadingInt(value);
-  else if (column == "description") description_ = value;
-  else if (column == "priority") priority_ = value;
-  else if (column == "name") name_ = value;
-  else if (column == "status") enabled_ = platform::ParseLeadingInt(value) == 1;
-  else if (column == "os") {
-    for (const std::string& t : SplitConfigList(value)) os_.push_back(t);
-  } else if (column == "precond") {
-    for (const std::string& t : SplitConfigList(value)) preconditions_.push_back(t);
-  } else if (column == "precond_desc") {
-    for (const std::string& t : SplitConfigList(value)) precondition_descriptions_.push_back(t);
-  } else if (column == "restore") restore_ = platform::ParseLeadingInt(value) == 1;
+  using Item = SystemConfigItem;
+  static const ConfigColumn<Item> kColumns[] = {
+      {"id", &Item::id_},
+      {"project_id", &Item::project_id_, -1},  // NULL: a template
+      {"description", &Item::description_},
+      {"priority", &Item::priority_},
+      {"name", &Item::name_},
+      {"status", &Item::enabled_},
+      {"os", &Item::os_},
+      {"precond", &Item::preconditions_},
+      {"precond_desc", &Item::precondition_descriptions_},
+      {"restore", &Item::restore_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 void SystemConfigItem::LoadEntries() {

@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sysconfig/power_plan_entry.h"
@@ -72,15 +71,5 @@ class SystemConfigItem {
   SystemConfigItemWindowsServicesList services_;
   SystemConfigItemWindowsTasksList tasks_;
 };
-
-// One row of a configuration table as column name and text (NULL read as
-// ""), and the row collector of ExecuteSql that appends such rows to a
-// std::vector<ConfigColumns>.
-using ConfigColumns = std::vector<std::pair<std::string, std::string>>;
-int CollectConfigRow(void* rows, int count, char** values, char** names);
-
-// The comma-separated tokens of a column as the toolkit's tokenizer gives
-// them: an empty token between two commas is kept, a trailing one is not.
-std::vector<std::string> SplitConfigList(const std::string& text);
 
 }  // namespace sysconfig

@@ -4,6 +4,7 @@
 
 #include "platform/emulated_power_schemes.h"
 #include "platform/numbers.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -23,16 +24,20 @@ bool ParseValue(const std::string& text, uint32_t* value) {
 }  // namespace
 
 void SystemConfigItemPowerPlan::SetField(const std::string& column, const std::string& value) {
-  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
-  else if (column == "sysconfig_name") sysconfig_name_ = value;
-  else if (column == "powerplan_desc") powerplan_desc_ = value;
-  else if (column == "power_source") power_source_ = value;
-  else if (column == "setting_guid") setting_guid_ = value;
-  else if (column == "subsetting_guid") subsetting_guid_ = value;
-  else if (column == "new_value") new_value_ = value;
-  else if (column == "orig_power_scheme") orig_power_scheme_ = value;
-  else if (column == "orig_value") orig_value_ = value;
-  else if (column == "mode") mode_ = value;
+  using Entry = SystemConfigItemPowerPlan;
+  static const ConfigColumn<Entry> kColumns[] = {
+      {"sysconfig_id", &Entry::sysconfig_id_},
+      {"sysconfig_name", &Entry::sysconfig_name_},
+      {"powerplan_desc", &Entry::powerplan_desc_},
+      {"power_source", &Entry::power_source_},
+      {"setting_guid", &Entry::setting_guid_},
+      {"subsetting_guid", &Entry::subsetting_guid_},
+      {"new_value", &Entry::new_value_},
+      {"orig_power_scheme", &Entry::orig_power_scheme_},
+      {"orig_value", &Entry::orig_value_},
+      {"mode", &Entry::mode_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 int SystemConfigItemPowerPlan::Save() {
@@ -45,7 +50,7 @@ int SystemConfigItemPowerPlan::Save() {
     std::printf("PowerPlan %s: new value is no number: '%s'\n", subsetting_guid_.c_str(), new_value_.c_str());
     return 1;
   }
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   uint32_t value = 0;
   if (!schemes.GetActive(&active).ok() ||
@@ -64,7 +69,7 @@ int SystemConfigItemPowerPlan::Save() {
 int SystemConfigItemPowerPlan::Set() {
   uint32_t value = 0;
   if (!ParseValue(mode_ == "write_new" ? new_value_ : orig_value_, &value)) return 1;
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (!schemes.GetActive(&active).ok()) return 1;
   return schemes.WriteValue(active, setting_guid_, subsetting_guid_, IsAc(), value).ok() ? 0 : 1;
@@ -78,7 +83,7 @@ int SystemConfigItemPowerPlan::Restore() {
   }
   // The value goes back into the scheme it was read from, whichever scheme
   // is active now.
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string target = orig_power_scheme_;
   std::string name;
   if (!schemes.ReadFriendlyName(target, &name).ok() && !schemes.GetActive(&target).ok()) return 1;

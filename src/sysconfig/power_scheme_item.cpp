@@ -31,7 +31,7 @@ std::string SystemConfigPowerScheme::GeneratedSchemeName() {
 int SystemConfigPowerScheme::Save() {
   const int id = GetId();
   if (Sysconfig::GetStateCount(id) > 0) return 0;  // the first save holds the originals
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (schemes.GetActive(&active).ok()) Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated);
   platform::Registry registry;
@@ -52,7 +52,7 @@ int SystemConfigPowerScheme::Save() {
 }
 
 int SystemConfigPowerScheme::Set() {
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (!schemes.GetActive(&active).ok()) return 0;
   platform::Registry registry;
@@ -90,7 +90,7 @@ int SystemConfigPowerScheme::Set() {
 int SystemConfigPowerScheme::Restore() {
   const int id = GetId();
   if (Sysconfig::GetStateCount(id) <= 0) return 0;
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string saved;
   int failures = 0;
   if (platform::NormalizeGuid(Sysconfig::GetStateValue(id, kSchemeKey), &saved)) {

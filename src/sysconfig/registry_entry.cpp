@@ -9,6 +9,7 @@
 #include "platform/expand_path.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -95,17 +96,21 @@ void DumpInto(const platform::Registry& registry, const std::string& key, std::s
 }  // namespace
 
 void SystemConfigItemWindowsRegistry::SetField(const std::string& column, const std::string& value) {
-  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
-  else if (column == "sysconfig_name") sysconfig_name_ = value;
-  else if (column == "is_regkey") is_regkey_ = platform::ParseLeadingInt(value) != 0;
-  else if (column == "hkey") hkey_ = value;
-  else if (column == "key_name") key_name_ = value;
-  else if (column == "value_name") value_name_ = value;
-  else if (column == "new_value") new_value_ = value;
-  else if (column == "value_type") value_type_ = value;
-  else if (column == "operation") operation_ = value;
-  else if (column == "orig_value") orig_value_ = value;
-  else if (column == "orig_status") orig_status_ = value;
+  using Entry = SystemConfigItemWindowsRegistry;
+  static const ConfigColumn<Entry> kColumns[] = {
+      {"sysconfig_id", &Entry::sysconfig_id_},
+      {"sysconfig_name", &Entry::sysconfig_name_},
+      {"is_regkey", &Entry::is_regkey_},
+      {"hkey", &Entry::hkey_},
+      {"key_name", &Entry::key_name_},
+      {"value_name", &Entry::value_name_},
+      {"new_value", &Entry::new_value_},
+      {"value_type", &Entry::value_type_},
+      {"operation", &Entry::operation_},
+      {"orig_value", &Entry::orig_value_},
+      {"orig_status", &Entry::orig_status_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 bool SystemConfigItemWindowsRegistry::TypeMatches(RegType type) const {

@@ -36,12 +36,12 @@ class SystemConfigItemWindowsRegistry : public SystemConfigEntry {
 
  private:
   std::string FullKey() const { return hkey_ + "\\" + key_name_; }
-  bool IsValueEntry() const { return !is_regkey_; }
+  bool IsValueEntry() const { return is_regkey_ == 0; }
   // Whether a value of this type can be saved and restored as value_type.
   bool TypeMatches(platform::RegType type) const;
   int Store();
 
-  bool is_regkey_ = false;
+  int is_regkey_ = 0;  // non-zero: the entry is a whole key
   std::string sysconfig_name_, hkey_, key_name_, value_name_, new_value_, value_type_, operation_, orig_value_,
       orig_status_;
 };

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/numbers.h"
 #include "platform/scheduled_tasks.h"
 #include "platform/services.h"
+#include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -41,15 +41,19 @@ std::string SystemConfigItemWindowsService::StateName(int number) {
 }
 
 void SystemConfigItemWindowsService::SetField(const std::string& column, const std::string& value) {
-  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
-  else if (column == "sysconfig_name") sysconfig_name_ = value;
-  else if (column == "service_name") service_name_ = value;
-  else if (column == "service_full_name") service_full_name_ = value;
-  else if (column == "service_desc") service_desc_ = value;
-  else if (column == "startup_type") startup_type_ = value;
-  else if (column == "service_status") service_status_ = value;
-  else if (column == "orig_startup_type") orig_startup_type_ = value;
-  else if (column == "orig_service_status") orig_service_status_ = value;
+  using Entry = SystemConfigItemWindowsService;
+  static const ConfigColumn<Entry> kColumns[] = {
+      {"sysconfig_id", &Entry::sysconfig_id_},
+      {"sysconfig_name", &Entry::sysconfig_name_},
+      {"service_name", &Entry::service_name_},
+      {"service_full_name", &Entry::service_full_name_},
+      {"service_desc", &Entry::service_desc_},
+      {"startup_type", &Entry::startup_type_},
+      {"service_status", &Entry::service_status_},
+      {"orig_startup_type", &Entry::orig_startup_type_},
+      {"orig_service_status", &Entry::orig_service_status_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 int SystemConfigItemWindowsService::Save() {
@@ -114,13 +118,17 @@ std::string SystemConfigItemWindowsTask::StateName(int state) {
 }
 
 void SystemConfigItemWindowsTask::SetField(const std::string& column, const std::string& value) {
-  if (column == "sysconfig_id") sysconfig_id_ = platform::ParseLeadingInt(value);
-  else if (column == "sysconfig_name") sysconfig_name_ = value;
-  else if (column == "folder_path") folder_path_ = value;
-  else if (column == "task_name") task_name_ = value;
-  else if (column == "task_desc") task_desc_ = value;
-  else if (column == "new_state") new_state_ = value;
-  else if (column == "orig_state") orig_state_ = value;
+  using Entry = SystemConfigItemWindowsTask;
+  static const ConfigColumn<Entry> kColumns[] = {
+      {"sysconfig_id", &Entry::sysconfig_id_},
+      {"sysconfig_name", &Entry::sysconfig_name_},
+      {"folder_path", &Entry::folder_path_},
+      {"task_name", &Entry::task_name_},
+      {"task_desc", &Entry::task_desc_},
+      {"new_state", &Entry::new_state_},
+      {"orig_state", &Entry::orig_state_},
+  };
+  ReadConfigColumn(kColumns, column, value, this);
 }
 
 template <typename OnMatch>

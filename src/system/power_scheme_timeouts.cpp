@@ -45,7 +45,7 @@ void PowerScheme::Set() {
 }
 
 void PowerScheme::Vista_Get() {
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (!schemes.GetActive(&active).ok()) return;
   auto read = [&](const Setting& s, int32_t* out) {
@@ -60,7 +60,7 @@ void PowerScheme::Vista_Get() {
 
 void PowerScheme::Vista_Set() {
   static const char* const kTag = "PowerScheme::Vista_Set";
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string active;
   if (!schemes.GetActive(&active).ok()) {
     wxLogWarning("%s: Could not get active power scheme", kTag);

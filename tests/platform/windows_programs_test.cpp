@@ -136,7 +136,7 @@ TEST_F(WindowsProgramsTest, ServiceAndIdleTaskPrograms) {
 }
 
 TEST_F(WindowsProgramsTest, MachineStateRefusesBadChangesAndKeepsDamagedFiles) {
-  platform::PowerSchemes schemes(machine());
+  platform::EmulatedPowerSchemes schemes(machine());
   std::string active, copy;
   ASSERT_TRUE(schemes.GetActive(&active).ok());
   EXPECT_EQ(active, platform::kBalancedScheme);

@@ -12,7 +12,7 @@ constexpr const char* kLinkStateSetting = "ee12f906-d277-404b-b6da-e5fa1a576df5"
 
 ActivePowerSchemeFacts ReadActivePowerSchemeFacts() {
   ActivePowerSchemeFacts facts;
-  platform::PowerSchemes schemes;
+  platform::EmulatedPowerSchemes schemes;
   std::string guid;
   if (!schemes.GetActive(&guid).ok() || guid.empty()) return facts;
   facts.guid = guid;

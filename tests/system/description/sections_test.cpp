@@ -298,7 +298,7 @@ TEST_F(SectionsTest, PowerAndSecuritySections) {
   w11->AddPowerScheme();
   EXPECT_EQ(Text(*w11, "/MsInfo/ActiveOverlayPowerScheme/PowerSliderPosition"), "Balanced");
   // A plan the Flyout key does not name.
-  ASSERT_TRUE(platform::PowerSchemes(machine_.path()).SetActive(custom_plan).ok());
+  ASSERT_TRUE(platform::EmulatedPowerSchemes(machine_.path()).SetActive(custom_plan).ok());
   auto custom = Controller();
   custom->AddPowerScheme();
   custom->AddPowerPolicy();
