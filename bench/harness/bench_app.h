@@ -8,6 +8,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -83,7 +84,8 @@ class ResponseCounter : public wxEvtHandler {
 };
 
 // Seconds for `count` requests sent through `end`, one at a time, each
-// waited for; `counter` must be the handler of `end`'s events.
+// waited for; `counter` must be the handler of `end`'s events. An answer
+// that does not come within a minute ends the benchmark.
 inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, const harness::MessageData& request,
                          int count) {
   counter->end = end;
@@ -92,7 +94,11 @@ inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, c
   return bench::WallSeconds([&] {
     for (int i = 1; i <= count; ++i) {
       bench::Check(end->Send(request, true), "the request could not be sent");
-      while (counter->responses < i) ToolkitSession::Pump();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (counter->responses < i) {
+        bench::Check(std::chrono::steady_clock::now() < deadline, "no answer to a request within a minute");
+        ToolkitSession::Pump();
+      }
     }
   });
 }

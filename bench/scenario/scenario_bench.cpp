@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -74,7 +75,9 @@ void RunAction(int scenario_id) {
   request.SetString("section", "script");
   action.ReadRequest(request);
   action.Run();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!completion.done) {
+    Check(std::chrono::steady_clock::now() < deadline, "the scenario did not end within two minutes");
     wxTheApp->ProcessPendingEvents();
     if (!completion.done) wxEventLoopBase::GetActive()->DispatchTimeout(1000);
   }
