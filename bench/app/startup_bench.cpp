@@ -66,8 +66,7 @@ int main() {
   const std::string bin = platform::ProgramFolder();
   const std::vector<std::string> program = {bin + "/Vantrel25"};
   const std::vector<std::string> bare = {bin + "/bench_bare_frame", title};
-  std::printf("start-up to the shown main window (\"%s\"), %d pairs after a warm-up\n", title.c_str(),
-              bench::kPairs);
+  std::printf("start-up to the shown main window (\"%s\"), %d pairs after a warm-up\n", title.c_str(), bench::kPairs);
   bench::Pairs pairs = bench::Interleave([&] { return TimeToShownWindow(program, title); },
                                          [&] { return TimeToShownWindow(bare, title); });
   bench::ReportRatio("Vantrel25 start-up vs a bare frame's", pairs, 1.5);

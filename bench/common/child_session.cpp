@@ -73,8 +73,8 @@ ChildSession::ChildSession(const std::vector<std::string>& argv, const std::vect
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  const int error = posix_spawn(&pid_, arg_pointers[0], &files, &attributes, arg_pointers.data(),
-                                variable_pointers.data());
+  const int error =
+      posix_spawn(&pid_, arg_pointers[0], &files, &attributes, arg_pointers.data(), variable_pointers.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
   if (error != 0) pid_ = -1;

@@ -69,8 +69,7 @@ std::vector<pid_t> ProcessesOf(const std::string& exe) {
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (end == entry->d_name || *end != '\0') continue;
     char target[PATH_MAX];
-    const ssize_t length =
-        readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+    const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
     if (length <= 0) continue;
     target[length] = '\0';
     if (exe == target) found.push_back(static_cast<pid_t>(pid));
@@ -148,9 +147,8 @@ class DemoRuns {
   std::string Title() {
     setenv("BENCHMARK_DIR", Template().c_str(), 1);
     Check(install::OpenNamedInstallation().ok(), "cannot open the installation's database");
-    const std::string title = core::Benchmark::GetValue("company") + " " +
-                              core::Benchmark::GetValue("benchmark_name") + " " +
-                              core::Benchmark::GetValue("version");
+    const std::string title = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
+                              " " + core::Benchmark::GetValue("version");
     core::CloseDatabase();
     return title;
   }
@@ -168,9 +166,9 @@ class DemoRuns {
     const bool ended = core::Project::GetEndTime(project).IsValid();
     const double overall = core::Scores::GetOverallPerformance(project);
     core::CloseDatabase();
-    Check(project == 1 && ended && overall > 0.0,
-          "the demo run did not end scored (project " + std::to_string(project) + ", overall score " +
-              std::to_string(overall) + ")");
+    Check(project == 1 && ended && overall > 0.0, "the demo run did not end scored (project " +
+                                                      std::to_string(project) + ", overall score " +
+                                                      std::to_string(overall) + ")");
     Check(platform::IsRegularFile(desktop + "/Results/Demo.pdf"), "the demo run wrote no report");
     if (error != 0 && !error_shown_) {
       std::printf("(the demo's run ends with error %d)\n", error);

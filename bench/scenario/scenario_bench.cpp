@@ -36,7 +36,10 @@ constexpr int kScripts = 20;
 
 class Completion : public wxEvtHandler {
  public:
-  Completion() { Bind(wxEVT_MENU, [this](wxCommandEvent&) { done = true; }, 0); }
+  Completion() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { done = true; }, 0);
+  }
   bool done = false;
 };
 
@@ -127,9 +130,9 @@ int main(int argc, char** argv) {
     tally.Expect(kScripts, who);
     return wall;
   };
-  bench::Pairs pairs = bench::Interleave(
-      [&] { return timed(&ours_cpu, "the scenario action", [] { RunAction(kScenarioId); }); },
-      [&] { return timed(&floor_cpu, "the bare loop", [&] { RunDirectly(script, kScripts); }); });
+  bench::Pairs pairs =
+      bench::Interleave([&] { return timed(&ours_cpu, "the scenario action", [] { RunAction(kScenarioId); }); },
+                        [&] { return timed(&floor_cpu, "the bare loop", [&] { RunDirectly(script, kScripts); }); });
   // The warm-up pair's CPU times are not counted.
   ours_cpu.erase(ours_cpu.begin());
   floor_cpu.erase(floor_cpu.begin());

@@ -62,9 +62,10 @@ constexpr NumberSetting kNumberSettings[] = {
 void AddFixedOptions(wxCmdLineParser* parser) {
   parser->AddOption("p", "project", "Specify project name", wxCMD_LINE_VAL_STRING);
   parser->AddOption("i", "iterations", "Specify number of iterations", wxCMD_LINE_VAL_NUMBER);
-  parser->AddOption("r", "retries",
-                    "Specify number of retries.  If the\n\t\t\tnoreboot option was selected, \n\t\t\tretry will be disabled",
-                    wxCMD_LINE_VAL_NUMBER);
+  parser->AddOption(
+      "r", "retries",
+      "Specify number of retries.  If the\n\t\t\tnoreboot option was selected, \n\t\t\tretry will be disabled",
+      wxCMD_LINE_VAL_NUMBER);
   parser->AddOption("w", "retrywait", "Specify how long to wait before\n\t\t\tretry", wxCMD_LINE_VAL_NUMBER);
   // Accepted for the scripts that pass it; energy testing follows the power
   // meter found at start-up.

@@ -199,8 +199,9 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
 }
 
 void StandAloneApp::DumpErrorLogs(int project_id) {
-  const std::string folder = ErrorExportFolder(sys::GetDesktopDirectory(), core::Benchmark::GetValue("benchmark_name_ns"),
-                                               project_id, core::Project::GetName(project_id));
+  const std::string folder =
+      ErrorExportFolder(sys::GetDesktopDirectory(), core::Benchmark::GetValue("benchmark_name_ns"), project_id,
+                        core::Project::GetName(project_id));
   ExportProjectErrors(project_id, folder);
 }
 

@@ -1,17 +1,17 @@
 // The application's small services and its event table.
 
+#include <unistd.h>
 #include <wx/log.h>
 
-#include <unistd.h>
-
-#include "controller/autostart.h"
 #include <memory>
+
 #include "app/app_compatibility.h"
 #include "app/app_program_paths.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
+#include "controller/autostart.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/run_owner.h"
@@ -61,9 +61,9 @@ wxBEGIN_EVENT_TABLE(StandAloneApp, wxApp)
   wx__DECLARE_EVT1(platform::EVT_POWER_SUSPENDED, wxID_ANY, wxCommandEventHandler(StandAloneApp::OnPowerSuspended))
   wx__DECLARE_EVT1(platform::EVT_POWER_RESUME, wxID_ANY, wxCommandEventHandler(StandAloneApp::OnPowerResume))
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-StandAloneApp::StandAloneApp() = default;
+    StandAloneApp::StandAloneApp() = default;
 
 StandAloneApp::~StandAloneApp() {
   // A refused start-up leaves the run log in place (the toolkit does not
@@ -77,8 +77,8 @@ void StandAloneApp::ShowError(const char* tag, const wxString& message) {
   ResetRunState();
   const std::string name = core::Benchmark::GetValue("benchmark_name");
   wxLogError("%s: %s", tag, message);
-  Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(name)),
-                                 wxOK | wxICON_ERROR, nullptr);
+  Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(name)), wxOK | wxICON_ERROR,
+                                 nullptr);
 }
 
 void StandAloneApp::ResetRunState() { controller::ResetRunState(); }

@@ -1,10 +1,9 @@
 // Start-up and shut-down of the application object.
 
-#include <wx/filename.h>
-#include <wx/log.h>
-
 #include <sqlite3.h>
 #include <unistd.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 
 #include "app/app_prefetch_cleanup.h"
 #include "app/prompter.h"
@@ -61,7 +60,8 @@ bool StandAloneApp::OnInit() {
   ui::Resources::RegisterImageHandlers();
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
-    FatalBox("Environment variable APPDATA not defined", wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
+    FatalBox("Environment variable APPDATA not defined",
+             wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
     return false;
   }
   InstallRunLog();
@@ -130,9 +130,9 @@ bool StandAloneApp::CheckInstallation() {
   int code = platform::Secrets::Read(platform::secret::kDatabaseKey, &key).ok() ? 0 : SQLITE_AUTH;
   if (code == 0) code = core::OpenDatabase(path, key);
   if (code != 0) {
-    FatalBox(wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path),
-                              code),
-             "Fatal Error");
+    FatalBox(
+        wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path), code),
+        "Fatal Error");
     return false;
   }
   return true;

@@ -19,8 +19,8 @@
 #include "core/texts/message_codes.h"
 #include "harness/local_message.h"
 #include "harness/status_event.h"
-#include "platform/thread_checks.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
 
 namespace controller {
 
@@ -38,8 +38,8 @@ bool ReadBool(const MessageData& record, const char* name) {
 Controller::Controller(wxEvtHandler* owner, std::unique_ptr<ControllerEnvironment> environment)
     : IController(owner), environment_(std::move(environment)) {
   if (!environment_) environment_ = std::make_unique<ControllerEnvironment>();
-  for (int target : {kToReady, kToConnected, kToVerifyConfig, kToReconnect, kToBattery, kToRunning, kToDone,
-                     kToCancel, kToError}) {
+  for (int target :
+       {kToReady, kToConnected, kToVerifyConfig, kToReconnect, kToBattery, kToRunning, kToDone, kToCancel, kToError}) {
     states_[target] = nullptr;
   }
   Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, core::channel::kController);

@@ -73,8 +73,7 @@ class ToolkitVerifyView : public VerifyView {
 
 }  // namespace
 
-std::unique_ptr<VerifyView> ControllerEnvironment::CreateVerifyDialog(wxEvtHandler* handler,
-                                                                      const std::string& title) {
+std::unique_ptr<VerifyView> ControllerEnvironment::CreateVerifyDialog(wxEvtHandler* handler, const std::string& title) {
   return std::make_unique<ToolkitVerifyView>(handler, title);
 }
 
@@ -108,8 +107,7 @@ int ControllerEnvironment::ShowSystemInformationPrompt(const CountdownTexts& tex
   return dialog.ShowModal() == kResultContinue ? kResultContinue : kResultCancel;
 }
 
-std::unique_ptr<ModelessDialog> ControllerEnvironment::CreateWaitDialog(wxEvtHandler* handler,
-                                                                        const std::string& title,
+std::unique_ptr<ModelessDialog> ControllerEnvironment::CreateWaitDialog(wxEvtHandler* handler, const std::string& title,
                                                                         const std::string& message) {
   return std::make_unique<ToolkitWaitDialog>(handler, title, message);
 }

@@ -200,9 +200,12 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
-      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},  {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
-      {core::request::kRestoreSystemConfig, "%s: restore system config"},              {core::request::kDecrypt, "%s: decryption has completed successfully"},
+      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},
+      {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},
+      {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {core::request::kRestoreSystemConfig, "%s: restore system config"},
+      {core::request::kDecrypt, "%s: decryption has completed successfully"},
       {core::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {

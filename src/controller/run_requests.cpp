@@ -3,7 +3,6 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
-#include "core/texts/message_codes.h"
 #include "controller/action_names.h"
 #include "controller/controller_ids.h"
 #include "controller/running_state.h"
@@ -13,6 +12,7 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 #include "platform/text.h"
 #include "system/registry_values.h"
 
@@ -44,7 +44,8 @@ void AddProgressShares(MessageData* record, int project_id) {
   const int fixed_scripts = core::Scenario::GetScriptCount(0);
   // Without scripts of its own the fixed weight advances nothing (rather than
   // sending an infinite share).
-  record->SetDouble("scenario_0_progress_delta", fixed_scripts > 0 ? kFixedProgressWeight / total / fixed_scripts : 0.0);
+  record->SetDouble("scenario_0_progress_delta",
+                    fixed_scripts > 0 ? kFixedProgressWeight / total / fixed_scripts : 0.0);
   for (const std::string& abbreviation : abbreviations) {
     const int id = core::Scenario::GetIdByAbbr(abbreviation);
     const int scripts = core::Scenario::GetScriptCount(id);
@@ -190,8 +191,9 @@ bool RunningState::CreateScenarioMessageData(MessageData* record, int row_id, in
     return false;
   }
   if (core::Settings::GetBool("power_test", project_id) &&
-      !sys::WriteComponentValue("POWER_METER_TEST_ENABLED",
-                                   platform::ToUtf8(wxString::Format("%i", core::Settings::GetInt("power_test", project_id))))) {
+      !sys::WriteComponentValue(
+          "POWER_METER_TEST_ENABLED",
+          platform::ToUtf8(wxString::Format("%i", core::Settings::GetInt("power_test", project_id))))) {
     wxLogError("%s: Failed to write power testing parameters", kScenarioTag);
     RecordError(core::status::kRegistryWriteFailed);
     return false;

@@ -10,9 +10,9 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "sysconfig/tables.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "sysconfig/tables.h"
 
 namespace controller {
 
@@ -26,7 +26,7 @@ int CreateRunProject(int settings_project_id) {
   run.status = core::kStatusUnknown;
   run.Save({Key::kProjectId, Key::kStatus});
   core::Settings::CopyDefaults(id);
-  core::CopySysconfigTemplates(id);
+  sysconfig::CopySysconfigTemplates(id);
   return id;
 }
 
@@ -89,7 +89,7 @@ void ResetRunState() {
   RemoveAutostart();
   core::RunState::Reset();
   core::Settings::ResetToDefaults();
-  core::Sysconfig::ResetStatusFromPriority();
+  sysconfig::Sysconfig::ResetStatusFromPriority();
 }
 
 }  // namespace controller

@@ -162,8 +162,8 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
     const wxString error_text = wxString::Format(
         "ERROR: %s, Version: %s, Project: %s, Scenario: %s, Iteration: %d, Retry: %d",
         platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")),
-        platform::FromUtf8(core::Benchmark::GetValue("version")), platform::FromUtf8(core::Project::GetName(project_id)),
-        name, run.current_iteration, run.retry_count);
+        platform::FromUtf8(core::Benchmark::GetValue("version")),
+        platform::FromUtf8(core::Project::GetName(project_id)), name, run.current_iteration, run.retry_count);
     if (status > kToleranceThreshold && core::Settings::GetBool("battery_run", project_id) &&
         run.status == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
       wxLogStatus("Translating error code (%d) to success due to possible shutdown", status);

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/hud.h"
 #include "harness/status_event.h"
+#include "ui/hud.h"
 
 namespace harness {
 

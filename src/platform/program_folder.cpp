@@ -26,8 +26,6 @@ std::string ProgramLibraryPath(const std::string& file_name) {
   return folder.empty() ? std::string() : JoinPath(folder, file_name);
 }
 
-void ExportProgramFolder() {
-  env::SetProgramDirUnlessSet(ProgramFolder());
-}
+void ExportProgramFolder() { env::SetProgramDirUnlessSet(ProgramFolder()); }
 
 }  // namespace platform

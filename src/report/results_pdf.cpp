@@ -79,9 +79,9 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
   AddFont(doc, body.family, "", body.regular_file);
   AddFont(doc, body.family, "B", body.bold_file);
 
-  doc.SetProtection(kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy |
-                        kits::pdf::kPermissionPrintHighResolution,
-                    "", owner_password, kits::pdf::EncryptionMethod::kAesV2, 128);
+  doc.SetProtection(
+      kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy | kits::pdf::kPermissionPrintHighResolution, "",
+      owner_password, kits::pdf::EncryptionMethod::kAesV2, 128);
   doc.SetTitle(maker + " - " + core::Project::GetName(project_id) + " Results");
   doc.SetAuthor(maker);
   doc.SetCreator(maker);

@@ -15,7 +15,6 @@
 namespace sysconfig {
 namespace {
 
-
 std::string RunningVersion() {
   platform::WindowsIdentity identity;
   if (!platform::WindowsIdentity::Load(&identity).ok()) return std::string();
@@ -27,8 +26,9 @@ int CallPass(SystemConfigItem& item, int mode) {
 }
 
 const char* PassMessage(int mode) {
-  return mode == 0 ? "Save configuration item: %s" : mode == 1 ? "Set configuration item: %s"
-                                                              : "Restore configuration item: %s";
+  return mode == 0   ? "Save configuration item: %s"
+         : mode == 1 ? "Set configuration item: %s"
+                     : "Restore configuration item: %s";
 }
 
 }  // namespace
@@ -49,7 +49,8 @@ std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
   if (project_id <= 0) {
     core::ExecuteSql("SELECT * from sysconfig WHERE project_id IS NULL", CollectConfigRow, &rows);
   } else {
-    core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1", {core::SqlArg::Int(project_id)}, CollectConfigRow, &rows);
+    core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1", {core::SqlArg::Int(project_id)}, CollectConfigRow,
+                     &rows);
   }
   const std::string version = RunningVersion();
   for (const ConfigColumns& row : rows) {

@@ -152,8 +152,8 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     return;
   }
 
-  const upload::PostResult token_answer = upload::Post(
-      settings.service, upload::kTokenContentType, upload::TokenRequestBody(api_key, pdf_base64.size()));
+  const upload::PostResult token_answer =
+      upload::Post(settings.service, upload::kTokenContentType, upload::TokenRequestBody(api_key, pdf_base64.size()));
   if (token_answer.stage != upload::PostStage::kDone) {
     wxString code;
     LogFailedStage(token_answer, 2, &code);

@@ -35,8 +35,8 @@ wxBoxSizer* Row(wxWindow* line) {
 
 }  // namespace
 
-AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style)
+AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                         long style)
     : wxDialog(parent, id, title, pos, size, style, "dialog") {
   ui::Resources::RegisterImageHandlers();
   SetSizeHints(kWidth, kHeight, kWidth, kHeight);

@@ -49,9 +49,9 @@ wxBEGIN_EVENT_TABLE(SettingsFrame, wxFrame)
   EVT_MOUSE_CAPTURE_LOST(SettingsFrame::OnCaptureLost)
   EVT_CLOSE(SettingsFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-SettingsFrame::SettingsFrame(wxWindow* parent, wxWindowID id)
+    SettingsFrame::SettingsFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")), wxDefaultPosition,
               wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame") {
   const wxIcon icon = LoadIconResource(kProgramIconResource);
@@ -204,8 +204,8 @@ void SettingsFrame::CreateOptionControls() {
                                     wxSize(100, 26), wxSL_HORIZONTAL | wxBORDER_NONE);
   iterations_slider_->SetBackgroundColour(wxColour("white"));
 
-  iterations_field_ = new wxTextCtrl(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27),
-                                     wxBORDER_SIMPLE);
+  iterations_field_ =
+      new wxTextCtrl(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27), wxBORDER_SIMPLE);
   iterations_field_->SetMaxLength(3);
   iterations_field_->SetFont(LanguageFont(14));
   iterations_field_->SetForegroundColour(colours::kBrand);
@@ -221,9 +221,9 @@ void SettingsFrame::CreateOptionControls() {
 
   energy_button_ = CheckButton(kEnergyButtonId, wxPoint(386, 400), check_not_available_);
 
-  meter_text_ = new wxTextCtrl(panel_, wxID_ANY, Translate("Power Meter Not Available"), wxPoint(45, 435),
-                               wxSize(350, 20),
-                               wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
+  meter_text_ =
+      new wxTextCtrl(panel_, wxID_ANY, Translate("Power Meter Not Available"), wxPoint(45, 435), wxSize(350, 20),
+                     wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
   meter_text_->SetFont(LanguageFont(11));
   meter_text_->SetForegroundColour(colours::kOption);
 }

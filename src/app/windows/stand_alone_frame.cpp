@@ -79,18 +79,15 @@ bool IsWindows11() {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame)
-  EVT_CLOSE(StandAloneFrame::OnCloseWindow)
-  EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
-  EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
-  EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
-  EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown)
-  EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
-  EVT_MOTION(StandAloneFrame::OnMotion)
-  EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnCloseWindow)
+    EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
+        EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
+            EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
+                EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown) EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
+                    EVT_MOTION(StandAloneFrame::OnMotion) EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
+                        wxEND_EVENT_TABLE()
 
-StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
+                            StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, BenchmarkValue("benchmark_name"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame"),
       language_(core::Language::GetLanguage()) {
@@ -224,8 +221,8 @@ void StandAloneFrame::CreateControls() {
   };
   const wxFont caption_font = Sized(language_font_, CaptionPointSize(language_));
   for (const Button& b : buttons) {
-    auto* button = new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0,
-                                                 "staticBitmap");
+    auto* button =
+        new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0, "staticBitmap");
     if (b.hover != nullptr) button->SetHoverBitmap(PictureBitmap(*b.hover));
     if (b.caption == nullptr) continue;
     // The caption carries the button's id, so a click on it is the button's.
@@ -275,9 +272,9 @@ void StandAloneFrame::ShowEnergyTest(int project_id) {
   if (energy_picture_ == nullptr) {
     const wxPoint at = energy_text_->GetPosition();
     const int width = energy_text_->GetSize().x;
-    energy_picture_ = new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(pictures_.energy_test),
-                                                    wxPoint(at.x + width + 10, at.y - 8), wxDefaultSize, 0,
-                                                    "staticBitmap");
+    energy_picture_ =
+        new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(pictures_.energy_test),
+                                      wxPoint(at.x + width + 10, at.y - 8), wxDefaultSize, 0, "staticBitmap");
   }
   // The control's own Show(picture, state) hides the window's Show().
   static_cast<wxWindow*>(energy_picture_)->Show();

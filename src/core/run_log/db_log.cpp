@@ -16,8 +16,7 @@ thread_local bool t_writing = false;
 
 DBLog::DBLog() = default;
 
-void DBLog::SetContext(const std::string& component, int project_id, int scenario_id, int iteration,
-                       int retry_count) {
+void DBLog::SetContext(const std::string& component, int project_id, int scenario_id, int iteration, int retry_count) {
   std::lock_guard<std::mutex> lock(context_mutex_);
   context_ = Context{component, RunIds{project_id, scenario_id, iteration, retry_count}};
 }

@@ -10,9 +10,9 @@ namespace core {
 namespace {
 
 constexpr const char* kKeyNames[] = {
-    "status",       "project_id",          "scenario_id", "aggregation_id", "current_iteration",
-    "retry_count",  "last_checkpoint",     "script_count", "reboot_script_count", "first_run",
-    "is_iteration", "project_progress",    "reboot_count",
+    "status",       "project_id",       "scenario_id",  "aggregation_id",      "current_iteration",
+    "retry_count",  "last_checkpoint",  "script_count", "reboot_script_count", "first_run",
+    "is_iteration", "project_progress", "reboot_count",
 };
 constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
 static_assert(kKeyCount == static_cast<int>(RunState::Key::kRebootCount) + 1, "one name per key");
@@ -109,8 +109,6 @@ int RunState::SaveStatus(RunStatus status) {
   return state.Save({Key::kStatus});
 }
 
-int RunState::Reset() {
-  return State::Reset(KeyName(Key::kStatus), StatusName(kStatusNewRun));
-}
+int RunState::Reset() { return State::Reset(KeyName(Key::kStatus), StatusName(kStatusNewRun)); }
 
 }  // namespace core

@@ -39,18 +39,18 @@ struct RunState {
   };
 
   RunStatus status = kStatusUnknown;
-  int project_id = -1;         // the project of the run in progress
-  int scenario_id = -1;        // the scenario being run
-  int aggregation_id = -1;     // the run-plan row whose request went out last
-  int current_iteration = -1;  // 0 is the conditioning pass
-  int retry_count = -1;        // retries made of the current step
-  int last_checkpoint = -1;    // the row a retry starts again after
-  int script_count = -1;       // scripts run so far
+  int project_id = -1;           // the project of the run in progress
+  int scenario_id = -1;          // the scenario being run
+  int aggregation_id = -1;       // the run-plan row whose request went out last
+  int current_iteration = -1;    // 0 is the conditioning pass
+  int retry_count = -1;          // retries made of the current step
+  int last_checkpoint = -1;      // the row a retry starts again after
+  int script_count = -1;         // scripts run so far
   int reboot_script_count = -1;  // script_count when the last reboot was asked for
-  int first_run = -1;          // 1 until the first run-plan row is taken
-  bool is_iteration = false;   // the current row belongs to an iteration
+  int first_run = -1;            // 1 until the first run-plan row is taken
+  bool is_iteration = false;     // the current row belongs to an iteration
   double project_progress = -1.0;
-  int reboot_count = -1;       // reboots the run has asked for
+  int reboot_count = -1;  // reboots the run has asked for
 
   static RunState Load();
 

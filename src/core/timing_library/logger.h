@@ -19,8 +19,8 @@ class Logger {
   static constexpr const char* kLibraryFileName = "Penwick.so";
   // Config(token, database path, project, scenario, iteration, retry): true
   // when the library accepted the run.
-  using ConfigFunction = bool (*)(const char* token, const char* database_path, int32_t project_id,
-                                  int32_t scenario_id, int32_t iteration, int32_t retry_count);
+  using ConfigFunction = bool (*)(const char* token, const char* database_path, int32_t project_id, int32_t scenario_id,
+                                  int32_t iteration, int32_t retry_count);
 
   // Loads the library; on failure the object stays without one.
   Logger();

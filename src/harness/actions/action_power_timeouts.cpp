@@ -49,8 +49,9 @@ void ActionSetTimeout::ReadRequest(const MessageData& request) {
 void ActionSetTimeout::DoWork() {
   wxLogStatus("%s: Running action", tag_);
   if (!has_timeout_ || timeout_ < 0 || timeout_ > kMaxTimeout) {
-    Fail(core::status::kFailed, has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
-                                 : wxString("The request carries no time-out"));
+    Fail(core::status::kFailed,
+         has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
+                      : wxString("The request carries no time-out"));
     wxLogWarning("%s: %s", tag_, GetErrorMessage());
     return;
   }

@@ -54,7 +54,8 @@ void ActionProcessIdleTasks::WriteResponse(MessageData* response) {
 }
 
 wxString ActionProcessIdleTasks::Translated(const char* english) const {
-  return platform::FromUtf8(core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
+  return platform::FromUtf8(
+      core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
 }
 
 void ActionProcessIdleTasks::Finish() {

@@ -31,13 +31,11 @@ int TimerInterval(double system_ms) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(ActionRunScenario, ActionNormal)
-  EVT_END_PROCESS(wxID_ANY, ActionRunScenario::OnProcessExit)
-  EVT_TIMER(ActionRunScenario::kScenarioTimeoutTimerId, ActionRunScenario::OnScenarioTimeout)
-  EVT_TIMER(ActionRunScenario::kPauseTimerId, ActionRunScenario::OnPauseTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ActionRunScenario, ActionNormal) EVT_END_PROCESS(wxID_ANY, ActionRunScenario::OnProcessExit)
+    EVT_TIMER(ActionRunScenario::kScenarioTimeoutTimerId, ActionRunScenario::OnScenarioTimeout)
+        EVT_TIMER(ActionRunScenario::kPauseTimerId, ActionRunScenario::OnPauseTimer) wxEND_EVENT_TABLE()
 
-ActionRunScenario::ActionRunScenario(wxEvtHandler* handler, int completion_id)
+            ActionRunScenario::ActionRunScenario(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id), scenario_timer_(this, kScenarioTimeoutTimerId) {
   action_id_ = kActionId;
 }
@@ -137,8 +135,7 @@ int ActionRunScenario::Launch(bool first) {
     const bool background = core::Scenario::IsScriptBackground(id);
     const bool concurrent = core::Scenario::IsScriptConcurrent(id);
     std::vector<std::string> argv;
-    platform::Status s =
-        BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
+    platform::Status s = BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
     auto process = std::make_unique<platform::ChildProcess>();
     if (s.ok()) {
       s = process->Start(argv, std::string(), [this](int pid, int exit_status) {
@@ -173,7 +170,9 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
   // An end that was already on its way when the scenario stopped.
   if (IsOver()) return;
   const int pid = event.GetPid();
-  ScriptMap* scripts = foreground_.count(pid) != 0 ? &foreground_ : background_.count(pid) != 0 ? &background_ : nullptr;
+  ScriptMap* scripts = foreground_.count(pid) != 0   ? &foreground_
+                       : background_.count(pid) != 0 ? &background_
+                                                     : nullptr;
   if (scripts == nullptr || pid == kPausePlaceholderKey) {
     Fail(status::kUnknownScript, wxString::Format("Unknown script process id %d", pid));
     Halt();

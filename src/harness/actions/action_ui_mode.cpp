@@ -5,9 +5,9 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/state.h"
-#include "sysconfig/tables.h"
 #include "core/tables/sysinfo.h"
 #include "core/xml/xml2_document.h"
+#include "sysconfig/tables.h"
 #include "system/dark_mode.h"
 #include "system/description/sys_des_controller.h"
 
@@ -45,8 +45,9 @@ void ActionSetUIMode::RecordThemeState() {
     return;
   }
   sys::SysDesController description(root);
-  description.AddDarkMode(sys::GetDarkModeStatus(), TrueFalse(sys::IsSystemDarkMode()), TrueFalse(sys::IsAppsDarkMode()),
-                          TrueFalse(sys::IsAcrobatDarkMode()), TrueFalse(sys::GetOfficeDarkModeStatus()));
+  description.AddDarkMode(sys::GetDarkModeStatus(), TrueFalse(sys::IsSystemDarkMode()),
+                          TrueFalse(sys::IsAppsDarkMode()), TrueFalse(sys::IsAcrobatDarkMode()),
+                          TrueFalse(sys::GetOfficeDarkModeStatus()));
   core::Xml2Document edited;
   if (!edited.Parse(description.GetXml(), true) || core::Sysinfo::Update(project_id, edited) != 0) {
     wxLogStatus("%s: the theme state could not be stored", kTag);
