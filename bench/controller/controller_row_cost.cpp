@@ -74,11 +74,23 @@ class RunClock : public wxEvtHandler {
   double done_at_ = 0.0;
 };
 
+// The timings the shipped scenario's scripts would have recorded in the
+// run's one iteration: a run without a score fails at its end.
+void StoreTimings(int project_id) {
+  for (int opid : {101, 102, 103}) {
+    Check(core::ExecuteSql("INSERT INTO measure_performance (project_id, scenario_id, iteration, retry_count, opid, "
+                           "measurement) VALUES (?1, 1, 1, 0, ?2, 1000)",
+                           {core::SqlArg::Int(project_id), core::SqlArg::Int(opid)}) == 0,
+          "cannot store the timings");
+  }
+}
+
 // One whole run of the plan by a new controller over a new Harness; the
 // seconds its rows took.
 double ControllerRun(RunClock* clock) {
-  const int project_id = controller::PrepareNewRun("Bench", {});
+  const int project_id = controller::PrepareNewRun("Bench", {"CMP"});
   Check(project_id > 0, "cannot prepare the run");
+  StoreTimings(project_id);
   clock->Reset();
   controller::Controller controller(clock);
   harness::HarnessConnection connection = harness::ConnectNewHarness(&controller, false);
@@ -115,6 +127,10 @@ int main(int argc, char** argv) {
   ToolkitSession session(argc, argv);
   Check(session.ok(), "the toolkit did not start");
   const BenchInstallation installation("controller-bench");
+  // The shipped scenario, whose timings give each run its score.
+  Check(install::AddScenarios(std::string(VANTREL_SOURCE_DIR) + "/install", installation.benchmark_dir()).ok() &&
+            install::OpenInstallationDatabase(install::PathsFor(installation.benchmark_dir())).ok(),
+        "cannot add the scenarios");
   WriteIdlePlan(kRows);
 
   RunClock clock;

@@ -9,10 +9,21 @@
 namespace core {
 namespace {
 
+// In the order of RunState::Key.
 constexpr const char* kKeyNames[] = {
-    "status",       "project_id",          "scenario_id", "aggregation_id", "current_iteration",
-    "retry_count",  "last_checkpoint",     "script_count", "reboot_script_count", "first_run",
-    "is_iteration", "project_progress",    "reboot_count",
+    "status",
+    "project_id",
+    "scenario_id",
+    "aggregation_id",
+    "current_iteration",
+    "retry_count",
+    "last_checkpoint",
+    "script_count",
+    "reboot_script_count",
+    "first_run",
+    "is_iteration",
+    "project_progress",
+    "reboot_count",
 };
 constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
 static_assert(kKeyCount == static_cast<int>(RunState::Key::kRebootCount) + 1, "one name per key");
