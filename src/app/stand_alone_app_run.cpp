@@ -17,8 +17,6 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
-#include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
 #include "harness/hud_feed.h"

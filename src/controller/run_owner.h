@@ -32,10 +32,11 @@ int CreateRunProject(int settings_project_id);
 
 // The second step: the project's scenario list and name; its iterations and
 // energy test from its own settings; the run state's start values
-// ("current_iteration" 0 with a conditioning pass, else 1; "script_count"
-// 0, "project_progress" 0, "first_run" 1) and the project's setting
+// (current_iteration 0 with a conditioning pass, else 1; script_count 0,
+// project_progress 0, first_run 1) and the project's setting
 // "total_scripts". When no script can be counted the total is 1, with a
-// warning logged under `log_tag`.
+// warning logged under `log_tag`. The other run-state fields stay as the
+// last end of a run left them (cleared).
 void FillRunProject(int project_id, const std::string& name, const std::vector<std::string>& scenarios,
                     const char* log_tag);
 

@@ -9,7 +9,7 @@
 
 namespace controller {
 
-// The run-state key "project_id".
+// The run state's project.
 int CurrentProjectId();
 
 // Records a failure (code and text) on the current project.

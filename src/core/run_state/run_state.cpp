@@ -9,6 +9,7 @@
 namespace core {
 namespace {
 
+// In the order of RunState::Key.
 constexpr const char* kKeyNames[] = {
     "status",       "project_id",       "scenario_id",  "aggregation_id",      "current_iteration",
     "retry_count",  "last_checkpoint",  "script_count", "reboot_script_count", "first_run",
