@@ -3,8 +3,10 @@
 // it starts in turn (a machine tool's program, that program's helpers) can
 // be found and ended with it. A benchmark never leaves a process behind:
 // whatever of the session still runs, or is stopped, when the object goes
-// or its time runs out is killed and the started process reaped. Not
-// thread-safe; one object per started program.
+// or its time runs out is killed and the started process reaped; so is it
+// when the benchmark ends through a failed Check or a terminating signal (a
+// time limit around the benchmark). Not thread-safe; one object per started
+// program, at most 16 at a time.
 
 #include <sys/types.h>
 
