@@ -14,8 +14,8 @@
 #include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
-#include "harness/status_event.h"
 #include "platform/files.h"
+#include "protocol/status_event.h"
 #include "report/save_results.h"
 #include "system/folders_and_text.h"
 
@@ -103,7 +103,7 @@ void StandAloneApp::OnStateChanged(controller::StateChangedEvent& event) {
   }
 }
 
-void StandAloneApp::OnStatus(harness::StatusEvent& event) {
+void StandAloneApp::OnStatus(protocol::StatusEvent& event) {
   if (!hud_) return;
   if (event.IsProgressValid()) hud_->SetProgress(event.GetProgress());
   if (event.IsStatusMessageValid()) hud_->SetStatus(event.GetStatusMessage());

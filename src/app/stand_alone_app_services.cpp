@@ -21,10 +21,10 @@
 #include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
-#include "harness/status_event.h"
 #include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
+#include "protocol/status_event.h"
 
 namespace app {
 namespace {

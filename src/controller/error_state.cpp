@@ -2,7 +2,6 @@
 
 #include <wx/log.h>
 
-#include "controller/action_names.h"
 #include "controller/controller_environment.h"
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
@@ -20,10 +19,11 @@
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -80,8 +80,8 @@ int ErrorState::SwitchToFatalPlan() {
 int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
-  const int request = LookupActionMessageId(core::Aggregation::GetType(plan_row_));
-  if (request == core::request::kReboot && !CountRebootRequest()) {
+  const int request = protocol::LookupActionMessageId(core::Aggregation::GetType(plan_row_));
+  if (request == protocol::request::kReboot && !CountRebootRequest()) {
     wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
     if (fatal_) return Next();
     RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
@@ -105,37 +105,37 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
   const int scenario = core::Aggregation::GetScenarioId(plan_row_);
   record->SetType(request_number);
   switch (request_number) {
-    case core::request::kReboot:
+    case protocol::request::kReboot:
       core::State::SetStatus(core::kStatusResume);
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
       return true;
-    case core::request::kIdle:
+    case protocol::request::kIdle:
       wxLogStatus("%s: sending idle message", kTag);
       return true;
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kEncrypt:
+    case protocol::request::kCheckSecurity:
+    case protocol::request::kDecrypt:
+    case protocol::request::kEncrypt:
       record->SetInt("scenario", scenario);
       return true;
-    case core::request::kCheckpoint:
+    case protocol::request::kCheckpoint:
       wxLogStatus("%s: enter checkpoint", kTag);
       wxLogStatus("%s: saving state file", kTag);
       core::State::SetInt("retry_count", 0);
       wxLogStatus("%s: saving results file", kTag);
       return true;
-    case core::request::kScreenCapture:
+    case protocol::request::kScreenCapture:
       wxLogStatus("%s: send a message data to get screen capture", kTag);
       return true;
-    case core::request::kCleanPrefetchFolder:
+    case protocol::request::kCleanPrefetchFolder:
       wxLogStatus("%s: send request to delete prefetch folder", kTag);
       record->SetBool("restore", true);
       record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
       return true;
-    case core::request::kRestoreSystemConfig:
+    case protocol::request::kRestoreSystemConfig:
       wxLogStatus("%s: restore system config ", kTag);
       return true;
-    case core::request::kSavePrefetchFolder:
+    case protocol::request::kSavePrefetchFolder:
       wxLogStatus("%s: send request to save prefetch folder", kTag);
       record->SetBool("saveprefetch", false);
       record->SetInt("group", scenario);
@@ -144,13 +144,13 @@ bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
         record->SetBool("saveprefetch", true);
       }
       return true;
-    case core::request::kEnableNetwork:
+    case protocol::request::kEnableNetwork:
       wxLogStatus("%s: enable nic ", kTag);
       return true;
-    case core::request::kRemoveSnapshot:
+    case protocol::request::kRemoveSnapshot:
       wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
       return true;
-    case core::request::kRetry:
+    case protocol::request::kRetry:
       wxLogStatus("%s: send a message data to do retry", kTag);
       return true;
     default:
@@ -166,7 +166,7 @@ int ErrorState::ProcessMessage() {
   wxLogStatus("%s: process messages in the error state", kTag);
   const MessageData& response = *controller_->GetLastMessage();
   const auto answers = [&response](int request) { return response.IsResponseTo(request); };
-  if (answers(core::request::kScreenCapture)) {
+  if (answers(protocol::request::kScreenCapture)) {
     wxLogStatus("%s: received the screen capture", kTag);
     core::Xml2Document image;
     // Only a picture that parsed is kept; an empty one would spoil the
@@ -178,11 +178,11 @@ int ErrorState::ProcessMessage() {
     }
     return Next();
   }
-  if (answers(core::request::kRemoveSnapshot)) {
+  if (answers(protocol::request::kRemoveSnapshot)) {
     wxLogStatus("%s: prefetch snapshot should be removed by now", kTag);
     return Next();
   }
-  if (answers(core::request::kRetry)) {
+  if (answers(protocol::request::kRetry)) {
     wxLogStatus("%s: retry is in progress", kTag);
     return DoRetry();
   }
@@ -190,10 +190,10 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
-      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},  {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
-      {core::request::kRestoreSystemConfig, "%s: restore system config"},              {core::request::kDecrypt, "%s: decryption has completed successfully"},
-      {core::request::kEncrypt, "%s: encryption has completed successfully"},
+      {protocol::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {protocol::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {protocol::request::kCheckpoint, "%s: checkpoint completed successfully"},  {protocol::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {protocol::request::kRestoreSystemConfig, "%s: restore system config"},              {protocol::request::kDecrypt, "%s: decryption has completed successfully"},
+      {protocol::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {
     if (answers(entry.request)) {
@@ -201,7 +201,7 @@ int ErrorState::ProcessMessage() {
       return Next();
     }
   }
-  if (answers(core::request::kReboot)) return kToReconnect;
+  if (answers(protocol::request::kReboot)) return kToReconnect;
   wxLogStatus("%s: unexpected message data was received instead of screen capture", kTag);
   return kToDone;
 }

@@ -3,8 +3,6 @@
 #include <wx/log.h>
 #include <wx/tokenzr.h>
 
-#include "core/texts/message_codes.h"
-#include "controller/action_names.h"
 #include "controller/controller_ids.h"
 #include "controller/running_state.h"
 #include "controller/state_support.h"
@@ -13,12 +11,14 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 #include "system/registry_values.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -74,12 +74,12 @@ int RunningState::CreateMessageData(int row_id) {
 
 bool RunningState::CreateMessageData(const std::string& action_name, MessageData* record) {
   const int project_id = CurrentProjectId();
-  const int request = LookupActionMessageId(action_name);
+  const int request = protocol::LookupActionMessageId(action_name);
   const int row = core::State::GetInt("aggregation_id");
   const int scenario = core::Aggregation::GetScenarioId(row);
   const bool conditioning = IsConditioningPass();
   switch (request) {
-    case core::request::kReboot:
+    case protocol::request::kReboot:
       if (!CountRebootRequest()) {
         wxLogError("%s: the run has asked for %d reboots already; no more", kBuildTag, kMaxRebootsPerRun);
         RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
@@ -91,39 +91,39 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
       record->SetBool("debug", true);
       return true;
-    case core::request::kIdle:
+    case protocol::request::kIdle:
       // The idle request itself; a record without a type would never be
       // answered.
       record->SetType(request);
       return true;
-    case core::request::kScenarioInitialize:
+    case protocol::request::kScenarioInitialize:
       return CreateScenarioMessageData(record, row, project_id, "initialize");
-    case core::request::kScenarioScript:
+    case protocol::request::kScenarioScript:
       return CreateScenarioMessageData(record, row, project_id, "script");
-    case core::request::kScenarioVerify:
+    case protocol::request::kScenarioVerify:
       return CreateScenarioMessageData(record, row, project_id, "verify");
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kEncrypt:
+    case protocol::request::kCheckSecurity:
+    case protocol::request::kDecrypt:
+    case protocol::request::kEncrypt:
       record->SetType(request);
       record->SetInt("scenario", scenario);
       return true;
-    case core::request::kProcessIdleTasks:
+    case protocol::request::kProcessIdleTasks:
       record->SetType(request);
       record->SetLong("preidle", 0);
       record->SetLong("postidle", 0);
       return true;
-    case core::request::kCheckpoint:
+    case protocol::request::kCheckpoint:
       record->SetType(request);
       core::State::SetInt("retry_count", 0);
       core::State::SetInt("last_checkpoint", row);
       return true;
-    case core::request::kCleanPrefetchFolder:
+    case protocol::request::kCleanPrefetchFolder:
       record->SetType(request);
       record->SetBool("restore", !conditioning);
       record->SetString("group", platform::FromUtf8(core::Scenario::GetAbbr(scenario, 0)));
       return true;
-    case core::request::kVerifySettings: {
+    case protocol::request::kVerifySettings: {
       record->SetType(request);
       const wxString resolution = platform::FromUtf8(core::Settings::GetValue("screen_resolution", project_id));
       if (resolution.empty()) wxLogWarning("%s: Failed to verify original screen resolution ", kBuildTag);
@@ -133,26 +133,26 @@ bool RunningState::CreateMessageData(const std::string& action_name, MessageData
       record->SetBool("nosysinfo", core::Settings::GetBool("no_system_information", project_id));
       return true;
     }
-    case core::request::kGetSystemDescription:
+    case protocol::request::kGetSystemDescription:
       record->SetType(request);
       record->SetBool("nosysinfo", core::Settings::GetBool("no_system_information", project_id));
       return true;
-    case core::request::kSavePrefetchFolder:
+    case protocol::request::kSavePrefetchFolder:
       record->SetType(request);
       record->SetBool("saveprefetch", conditioning);
       record->SetString("group", platform::FromUtf8(core::Scenario::GetAbbr(scenario, 0)));
       return true;
-    case core::request::kIterationBegin:
+    case protocol::request::kIterationBegin:
       record->SetType(request);
       core::State::SetInt("is_iteration", 1);
       return true;
-    case core::request::kSetUiMode:
-    case core::request::kRunSystemConfig:
-    case core::request::kRestoreSystemConfig:
-    case core::request::kDisableNetwork:
-    case core::request::kEnableNetwork:
-    case core::request::kIterationEnd:
-    case core::record::kBattery:
+    case protocol::request::kSetUiMode:
+    case protocol::request::kRunSystemConfig:
+    case protocol::request::kRestoreSystemConfig:
+    case protocol::request::kDisableNetwork:
+    case protocol::request::kEnableNetwork:
+    case protocol::request::kIterationEnd:
+    case protocol::record::kBattery:
       record->SetType(request);
       return true;
     default:
@@ -165,7 +165,7 @@ bool RunningState::CreateScenarioMessageData(MessageData* record, int row_id, in
                                              const std::string& section) {
   const int scenario = core::Aggregation::GetScenarioId(row_id);
   const std::string abbreviation = core::Scenario::GetAbbr(scenario, 0);
-  record->SetType(core::request::kRunScenario);
+  record->SetType(protocol::request::kRunScenario);
   core::State::SetInt("scenario_id", scenario);
   controller_->SetScenarioGroup(abbreviation);
   record->SetInt("scenario_id", scenario);

@@ -19,7 +19,7 @@
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -97,9 +97,9 @@ int RunningState::ProcessMessage() {
   }
   if (status != 0) return ProcessErrorReply(response, status);
   switch (current_request_->GetType()) {
-    case core::request::kIdle:  // idle: nothing more to wait for
+    case protocol::request::kIdle:  // idle: nothing more to wait for
       return Next();
-    case core::request::kRunScenario: {
+    case protocol::request::kRunScenario: {
       int script_count = 0;
       response.GetInt("scriptcount", &script_count);
       double progress = 0.0;
@@ -108,31 +108,31 @@ int RunningState::ProcessMessage() {
       core::State::SetDouble("project_progress", progress);
       return Next();
     }
-    case core::request::kEncrypt:
+    case protocol::request::kEncrypt:
       wxLogVerbose("%s: encryption has completed successfully", kTag);
       return Next();
-    case core::request::kGetSystemDescription:
+    case protocol::request::kGetSystemDescription:
       return CheckSystemInformation(response);
-    case core::request::kReboot:
+    case protocol::request::kReboot:
       return kToReconnect;
-    case core::request::kIterationEnd:
+    case protocol::request::kIterationEnd:
       IterationLoop();
       return Next();
-    case core::record::kBattery:
+    case protocol::record::kBattery:
       return BatteryDecision();
-    case core::request::kSetUiMode:
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kProcessIdleTasks:
-    case core::request::kCheckpoint:
-    case core::request::kCleanPrefetchFolder:
-    case core::request::kVerifySettings:
-    case core::request::kRunSystemConfig:
-    case core::request::kRestoreSystemConfig:
-    case core::request::kSavePrefetchFolder:
-    case core::request::kDisableNetwork:
-    case core::request::kEnableNetwork:
-    case core::request::kIterationBegin:
+    case protocol::request::kSetUiMode:
+    case protocol::request::kCheckSecurity:
+    case protocol::request::kDecrypt:
+    case protocol::request::kProcessIdleTasks:
+    case protocol::request::kCheckpoint:
+    case protocol::request::kCleanPrefetchFolder:
+    case protocol::request::kVerifySettings:
+    case protocol::request::kRunSystemConfig:
+    case protocol::request::kRestoreSystemConfig:
+    case protocol::request::kSavePrefetchFolder:
+    case protocol::request::kDisableNetwork:
+    case protocol::request::kEnableNetwork:
+    case protocol::request::kIterationBegin:
       return Next();
     default:
       RecordError(core::status::kInvalidResponse);
@@ -146,7 +146,7 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
   wxString message;
   response.GetString("errormessage", &message);
   wxLogStatus("%s: error msgtype: %d status: %d err_message: %s", kTag, response.GetType(), status, message);
-  if (response.IsResponseTo(core::request::kRunScenario)) {
+  if (response.IsResponseTo(protocol::request::kRunScenario)) {
     wxString name;
     response.GetString("name", &name);
     const wxString error_text = wxString::Format(

@@ -11,7 +11,7 @@
 
 #include "controller/controller_environment.h"
 #include "controller/state.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -34,20 +34,20 @@ class RunningState : public IState {
   int CreateMessageData(int row_id);
   // Fills an empty record for an action name; false (with the failure
   // recorded on the project) when the name has no request here.
-  bool CreateMessageData(const std::string& action_name, harness::MessageData* record);
-  bool CreateScenarioMessageData(harness::MessageData* record, int row_id, int project_id,
+  bool CreateMessageData(const std::string& action_name, protocol::MessageData* record);
+  bool CreateScenarioMessageData(protocol::MessageData* record, int row_id, int project_id,
                                  const std::string& section);
   // Records the tolerated failure once the machine did not shut down.
   void RecordShutdownTimeout();
 
  private:
-  int ProcessErrorReply(const harness::MessageData& response, int status);
-  int CheckSystemInformation(const harness::MessageData& response);
+  int ProcessErrorReply(const protocol::MessageData& response, int status);
+  int CheckSystemInformation(const protocol::MessageData& response);
   void IterationLoop();
   int BatteryDecision();
   bool IsConditioningPass() const;
 
-  std::unique_ptr<harness::MessageData> current_request_;
+  std::unique_ptr<protocol::MessageData> current_request_;
   std::unique_ptr<OneShotTimer> shutdown_timer_;
   int tolerated_status_ = 0;
 };

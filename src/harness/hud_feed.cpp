@@ -27,7 +27,7 @@ void ShowRunStart(HUD* hud, const wxString& project_name) {
   hud->Show(true);
 }
 
-void ShowStatusEvent(HUD* hud, const StatusEvent& event) {
+void ShowStatusEvent(HUD* hud, const protocol::StatusEvent& event) {
   if (event.IsProgressValid()) hud->SetProgress(event.GetProgress());
   if (event.IsStatusMessageValid()) hud->SetStatus(event.GetStatusMessage());
   if (event.IsProjectValid()) hud->SetProject(event.GetProject());

@@ -5,7 +5,7 @@
 // and the project's setting iteration_count.
 
 #include "harness/hud.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 
 namespace harness {
 
@@ -16,6 +16,6 @@ void ShowRunStart(HUD* hud, const wxString& project_name);
 
 // One status event: each field it carries, the scenario with " (n retry)"
 // or " (n retries)" while the step is retried; battery fields are not shown.
-void ShowStatusEvent(HUD* hud, const StatusEvent& event);
+void ShowStatusEvent(HUD* hud, const protocol::StatusEvent& event);
 
 }  // namespace harness

@@ -1,7 +1,7 @@
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 
-namespace harness {
+namespace protocol {
 
 wxDEFINE_EVENT(EVT_STATUS, StatusEvent);
 
-}  // namespace harness
+}  // namespace protocol

@@ -19,9 +19,9 @@
 #include "harness/event_loop.h"
 #include "harness/hud.h"
 #include "harness/power_broadcast.h"
-#include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "protocol/status_event.h"
 #include "support/process.h"
 
 namespace app_test {
@@ -210,7 +210,7 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
   } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {2, "Compression (2 retries)"}};
   for (const Case& c : cases) {
     core::State::SetInt("retry_count", c.retries);
-    harness::StatusEvent status;
+    protocol::StatusEvent status;
     status.SetScenario("Compression");
     status.SetProgress(250);
     app_->OnStatus(status);
@@ -219,7 +219,7 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
     EXPECT_EQ("2/1", hud->GetIteration().utf8_string());
   }
   // Fields without their valid flag are left alone.
-  harness::StatusEvent project_only;
+  protocol::StatusEvent project_only;
   project_only.SetProject("Demo");
   app_->OnStatus(project_only);
   EXPECT_EQ("Demo", hud->GetProject().utf8_string());

@@ -7,7 +7,7 @@
 namespace harness {
 
 ActionAdminCheck::ActionAdminCheck(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kAdminCheck;
+  action_id_ = protocol::request::kAdminCheck;
 }
 
 void ActionAdminCheck::DoWork() {
@@ -16,7 +16,7 @@ void ActionAdminCheck::DoWork() {
   SetStatus(core::status::kOk);
 }
 
-void ActionAdminCheck::WriteResponse(MessageData* response) {
+void ActionAdminCheck::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetBool("admin", admin_);
 }

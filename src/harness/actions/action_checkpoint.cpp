@@ -5,7 +5,7 @@
 namespace harness {
 
 ActionCheckpoint::ActionCheckpoint(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kCheckpoint;
+  action_id_ = protocol::request::kCheckpoint;
 }
 
 void ActionCheckpoint::DoWork() {

@@ -7,7 +7,7 @@
 namespace harness {
 
 ActionOff::ActionOff(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kOff;
+  action_id_ = protocol::request::kOff;
 }
 
 void ActionOff::DoWork() {

@@ -335,14 +335,14 @@ TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
   } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {3, "Compression (3 retries)"}};
   for (const Case& c : cases) {
     core::State::SetInt("retry_count", c.retries);
-    harness::StatusEvent event;
+    protocol::StatusEvent event;
     event.SetScenario("Compression");
     event.SetBattery(0.5, true);
     harness::ShowStatusEvent(hud, event);
     EXPECT_EQ(hud->GetScenario(), c.shown);
     EXPECT_EQ(hud->GetStatusValue(), "Starting test...");  // not in the event: unchanged
   }
-  harness::StatusEvent progress;
+  protocol::StatusEvent progress;
   progress.SetProgress(640);
   progress.SetStatusMessage("Running");
   core::State::SetInt("current_iteration", 3);
