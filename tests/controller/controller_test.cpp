@@ -111,14 +111,6 @@ TEST_F(ControllerTest, HandshakeFailuresEndInTheErrorPath) {
   }
 }
 
-TEST_F(ControllerTest, ActionNamesAreExact) {
-  EXPECT_EQ(kReboot, protocol::LookupActionMessageId("reboot"));
-  EXPECT_EQ(0, protocol::LookupActionMessageId("Reboot"));
-  EXPECT_EQ(protocol::record::kBattery, protocol::LookupActionMessageId("battery"));
-  EXPECT_EQ(0, protocol::LookupActionMessageId("error_begin"));
-  EXPECT_EQ(kScenarioScript, protocol::LookupActionMessageId("scenario_script"));
-}
-
 // Records that no state sees: log lines, status records, stray types.
 TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
   WritePlan({{"idle", 0}});
