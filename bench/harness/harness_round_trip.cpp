@@ -21,7 +21,8 @@ constexpr int kRoundTrips = 2000;  // per run
 // The far end of the bare channel: answers each request with its response.
 class ChannelEcho : public wxEvtHandler {
  public:
-  explicit ChannelEcho(protocol::LocalMessage* controller_end) : end_(this, protocol::channel::kHarness, controller_end) {
+  explicit ChannelEcho(protocol::LocalMessage* controller_end)
+      : end_(this, protocol::channel::kHarness, controller_end) {
     Bind(wxEVT_SOCKET, &ChannelEcho::OnData, this, protocol::channel::kHarness);
     end_.Connect();
   }

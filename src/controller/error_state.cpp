@@ -5,7 +5,7 @@
 #include "controller/controller_environment.h"
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
-#include "controller/running_state.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
@@ -80,15 +80,15 @@ int ErrorState::SwitchToFatalPlan() {
 int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
-  const int request = protocol::LookupActionMessageId(core::Aggregation::GetType(plan_row_));
-  if (request == protocol::request::kReboot && !CountRebootRequest()) {
-    wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
+  MessageData record;
+  const PlanSection section = fatal_ ? PlanSection::kFatal : PlanSection::kError;
+  const BuildResult built = BuildRequest(controller_, {section, plan_row_, kTag}, &record);
+  if (built == BuildResult::kTooManyReboots) {
     if (fatal_) return Next();
-    RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
+    RecordTooManyReboots();
     return SwitchToFatalPlan();
   }
-  MessageData record;
-  if (!CreateMessageData(request, &record)) return kToDone;
+  if (built != BuildResult::kBuilt) return kToDone;
   if (SendRequest(controller_, record)) {
     wxLogStatus("%s: message was sent successfully", kTag);
     awaited_request_ = record.GetType();
@@ -97,68 +97,6 @@ int ErrorState::CreateMessageData() {
   wxLogError("%s: failed to send a request message data over to the harness", kTag);
   RecordError(core::status::kSendFailed);
   return kToDone;
-}
-
-bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
-  static const char* const kTag = "ErrorState::CreateMessageData";
-  const int project_id = CurrentProjectId();
-  const int scenario = core::Aggregation::GetScenarioId(plan_row_);
-  record->SetType(request_number);
-  switch (request_number) {
-    case protocol::request::kReboot:
-      core::State::SetStatus(core::kStatusResume);
-      record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
-      record->SetBool("debug", true);
-      return true;
-    case protocol::request::kIdle:
-      wxLogStatus("%s: sending idle message", kTag);
-      return true;
-    case protocol::request::kCheckSecurity:
-    case protocol::request::kDecrypt:
-    case protocol::request::kEncrypt:
-      record->SetInt("scenario", scenario);
-      return true;
-    case protocol::request::kCheckpoint:
-      wxLogStatus("%s: enter checkpoint", kTag);
-      wxLogStatus("%s: saving state file", kTag);
-      core::State::SetInt("retry_count", 0);
-      wxLogStatus("%s: saving results file", kTag);
-      return true;
-    case protocol::request::kScreenCapture:
-      wxLogStatus("%s: send a message data to get screen capture", kTag);
-      return true;
-    case protocol::request::kCleanPrefetchFolder:
-      wxLogStatus("%s: send request to delete prefetch folder", kTag);
-      record->SetBool("restore", true);
-      record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
-      return true;
-    case protocol::request::kRestoreSystemConfig:
-      wxLogStatus("%s: restore system config ", kTag);
-      return true;
-    case protocol::request::kSavePrefetchFolder:
-      wxLogStatus("%s: send request to save prefetch folder", kTag);
-      record->SetBool("saveprefetch", false);
-      record->SetInt("group", scenario);
-      if (core::Settings::GetBool("conditioning_run", project_id) && core::State::GetBool("is_iteration") &&
-          core::State::GetInt("current_iteration") == 0) {
-        record->SetBool("saveprefetch", true);
-      }
-      return true;
-    case protocol::request::kEnableNetwork:
-      wxLogStatus("%s: enable nic ", kTag);
-      return true;
-    case protocol::request::kRemoveSnapshot:
-      wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
-      return true;
-    case protocol::request::kRetry:
-      wxLogStatus("%s: send a message data to do retry", kTag);
-      return true;
-    default:
-      wxLogStatus("%s: unhandled message type (MSG ID: %s (%d))", kTag,
-                  platform::FromUtf8(core::Aggregation::GetType(plan_row_)), request_number);
-      RecordError(core::status::kInvalidMessageId);
-      return false;
-  }
 }
 
 int ErrorState::ProcessMessage() {
@@ -190,9 +128,12 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {protocol::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {protocol::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
-      {protocol::request::kCheckpoint, "%s: checkpoint completed successfully"},  {protocol::request::kEnableNetwork, "%s: enable nic completed successfully"},
-      {protocol::request::kRestoreSystemConfig, "%s: restore system config"},              {protocol::request::kDecrypt, "%s: decryption has completed successfully"},
+      {protocol::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},
+      {protocol::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {protocol::request::kCheckpoint, "%s: checkpoint completed successfully"},
+      {protocol::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {protocol::request::kRestoreSystemConfig, "%s: restore system config"},
+      {protocol::request::kDecrypt, "%s: decryption has completed successfully"},
       {protocol::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {

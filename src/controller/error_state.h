@@ -23,7 +23,6 @@ class ErrorState : public IState {
 
   int Next();
   int CreateMessageData();
-  bool CreateMessageData(int request_number, protocol::MessageData* record);
   int DoRetry();
 
  private:

@@ -4,6 +4,7 @@
 
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
@@ -68,6 +69,25 @@ int RunningState::Next() {
     if (scenario != 0 && !core::Scenario::IsEnabled(scenario, 0)) continue;
     return CreateMessageData(candidate);
   }
+}
+
+int RunningState::CreateMessageData(int row_id) {
+  static const char* const kTag = "RunningState::CreateMessageData";
+  current_request_ = std::make_unique<MessageData>();
+  const BuildResult built = BuildRequest(controller_, {PlanSection::kMain, row_id, kTag}, current_request_.get());
+  if (built == BuildResult::kTooManyReboots) RecordTooManyReboots();
+  if (built != BuildResult::kBuilt) {
+    wxLogError("%s: failed to create message data", kTag);
+    return kToError;
+  }
+  wxLogVerbose("%s: send message now", kTag);
+  if (SendRequest(controller_, *current_request_)) {
+    wxLogVerbose("%s: message was sent successfully", kTag);
+    return kStay;
+  }
+  wxLogError("%s: failed to send a request message data over to the harness", kTag);
+  RecordError(core::status::kSendFailed);
+  return kToError;
 }
 
 int RunningState::ProcessTimer() {
@@ -239,11 +259,6 @@ int RunningState::BatteryDecision() {
   }
   wxLogStatus("%s: do system conditioning before transtioning to the battery state", kTag);
   return Next();
-}
-
-bool RunningState::IsConditioningPass() const {
-  return core::Settings::GetBool("conditioning_run", CurrentProjectId()) && core::State::GetBool("is_iteration") &&
-         core::State::GetInt("current_iteration") == 0;
 }
 
 bool CountRebootRequest() {

@@ -7,7 +7,6 @@
 // right row after a restart of the program.
 
 #include <memory>
-#include <string>
 
 #include "controller/controller_environment.h"
 #include "controller/state.h"
@@ -32,11 +31,6 @@ class RunningState : public IState {
   int Next();
   // Builds and sends the request of one plan row (kStay when sent).
   int CreateMessageData(int row_id);
-  // Fills an empty record for an action name; false (with the failure
-  // recorded on the project) when the name has no request here.
-  bool CreateMessageData(const std::string& action_name, protocol::MessageData* record);
-  bool CreateScenarioMessageData(protocol::MessageData* record, int row_id, int project_id,
-                                 const std::string& section);
   // Records the tolerated failure once the machine did not shut down.
   void RecordShutdownTimeout();
 
@@ -45,7 +39,6 @@ class RunningState : public IState {
   int CheckSystemInformation(const protocol::MessageData& response);
   void IterationLoop();
   int BatteryDecision();
-  bool IsConditioningPass() const;
 
   std::unique_ptr<protocol::MessageData> current_request_;
   std::unique_ptr<OneShotTimer> shutdown_timer_;

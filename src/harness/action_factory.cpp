@@ -53,7 +53,8 @@ struct Entry {
 
 // The action column of the protocol's request table.
 constexpr Entry kActions[] = {
-#define VANTREL_ACTION_ENTRY(name, code, plan_name, action, builder) {protocol::request::k##name, #action, Make<action>},
+#define VANTREL_ACTION_ENTRY(name, code, plan_name, action, builder) \
+  {protocol::request::k##name, #action, Make<action>},
     VANTREL_REQUEST_TYPES(VANTREL_ACTION_ENTRY)
 #undef VANTREL_ACTION_ENTRY
 };

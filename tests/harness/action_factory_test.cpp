@@ -156,8 +156,8 @@ wxString Text(const MessageData& record, const char* name) {
 }
 
 TEST(ActionFactoryTest, UnknownAndNeverSentTypesAnswer2002) {
-  for (int type : {protocol::request::kScenarioInitialize, protocol::request::kScenarioScript, protocol::request::kScenarioVerify,
-                   protocol::request::kSettings, 4141}) {
+  for (int type : {protocol::request::kScenarioInitialize, protocol::request::kScenarioScript,
+                   protocol::request::kScenarioVerify, protocol::request::kSettings, 4141}) {
     MessageData response = Answer(MessageData(type));
     EXPECT_EQ(response.GetType(), MessageData::RequestToResponse(type));
     EXPECT_EQ(Text(response, "status"), "2002") << type;

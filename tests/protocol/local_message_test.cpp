@@ -47,7 +47,8 @@ TEST_F(ChannelTest, AnImmediateSendIsHandledBeforeSendReturns) {
 }
 
 TEST_F(ChannelTest, PostedSendsArriveLaterInTheOrderSent) {
-  for (int type : {protocol::request::kCheckpoint, protocol::request::kIterationBegin, protocol::request::kIterationEnd})
+  for (int type :
+       {protocol::request::kCheckpoint, protocol::request::kIterationBegin, protocol::request::kIterationEnd})
     ASSERT_TRUE(controller_end_->Send(MessageData(type), true));
   EXPECT_TRUE(harness_.records.empty());
   EXPECT_TRUE(harness_end_->HasData());

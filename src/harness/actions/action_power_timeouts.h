@@ -45,20 +45,20 @@ class ActionSetTimeout : public ActionNormal {
   long timeout_ = 0;
 };
 
-#define VANTREL_TIMEOUT_ACTION(Name, Base, Id, Kind)                                             \
-  class Name : public Base {                                                                     \
-   public:                                                                                       \
-    Name(wxEvtHandler* handler, int completion_id)                                               \
-        : Base(handler, completion_id, Id, TimeoutKind::Kind, #Name "::DoWork") {}               \
+#define VANTREL_TIMEOUT_ACTION(Name, Base, Request, Kind)                                                      \
+  class Name : public Base {                                                                                  \
+   public:                                                                                                    \
+    Name(wxEvtHandler* handler, int completion_id)                                                            \
+        : Base(handler, completion_id, protocol::request::Request, TimeoutKind::Kind, #Name "::DoWork") {}    \
   };
-VANTREL_TIMEOUT_ACTION(ActionGetPowerSleepTimeout, ActionGetTimeout, protocol::request::kGetPowerSleepTimeout, kSleep)
-VANTREL_TIMEOUT_ACTION(ActionGetPowerMonitorTimeout, ActionGetTimeout, protocol::request::kGetPowerMonitorTimeout, kMonitor)
-VANTREL_TIMEOUT_ACTION(ActionGetPowerDiskTimeout, ActionGetTimeout, protocol::request::kGetPowerDiskTimeout, kDisk)
-VANTREL_TIMEOUT_ACTION(ActionGetScreensaverTimeout, ActionGetTimeout, protocol::request::kGetScreensaverTimeout, kScreenSaver)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerSleepTimeout, ActionSetTimeout, protocol::request::kSetPowerSleepTimeout, kSleep)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerMonitorTimeout, ActionSetTimeout, protocol::request::kSetPowerMonitorTimeout, kMonitor)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerDiskTimeout, ActionSetTimeout, protocol::request::kSetPowerDiskTimeout, kDisk)
-VANTREL_TIMEOUT_ACTION(ActionSetScreensaverTimeout, ActionSetTimeout, protocol::request::kSetScreensaverTimeout, kScreenSaver)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerSleepTimeout, ActionGetTimeout, kGetPowerSleepTimeout, kSleep)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerMonitorTimeout, ActionGetTimeout, kGetPowerMonitorTimeout, kMonitor)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerDiskTimeout, ActionGetTimeout, kGetPowerDiskTimeout, kDisk)
+VANTREL_TIMEOUT_ACTION(ActionGetScreensaverTimeout, ActionGetTimeout, kGetScreensaverTimeout, kScreenSaver)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerSleepTimeout, ActionSetTimeout, kSetPowerSleepTimeout, kSleep)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerMonitorTimeout, ActionSetTimeout, kSetPowerMonitorTimeout, kMonitor)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerDiskTimeout, ActionSetTimeout, kSetPowerDiskTimeout, kDisk)
+VANTREL_TIMEOUT_ACTION(ActionSetScreensaverTimeout, ActionSetTimeout, kSetScreensaverTimeout, kScreenSaver)
 #undef VANTREL_TIMEOUT_ACTION
 
 }  // namespace harness
