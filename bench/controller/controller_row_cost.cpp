@@ -26,6 +26,7 @@
 #include "core/tables/project.h"
 #include "core/tables/state.h"
 #include "interleaved_runs.h"
+#include "protocol/request_types.h"
 #include "protocol/status_event.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "bench_app.h"
 #include "interleaved_runs.h"
+#include "protocol/request_types.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/texts/message_codes.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 

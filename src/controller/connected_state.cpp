@@ -7,6 +7,7 @@
 #include "core/tables/project.h"
 #include "core/tables/state.h"
 #include "core/texts/message_codes.h"
+#include "protocol/request_types.h"
 #include "protocol/status_event.h"
 
 namespace controller {

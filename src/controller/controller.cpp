@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/thread_checks.h"
 #include "protocol/local_message.h"
+#include "protocol/request_types.h"
 #include "protocol/status_event.h"
 
 namespace controller {

@@ -17,6 +17,7 @@
 #include "core/translation/language.h"
 #include "core/xml/xml2_document.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 

@@ -9,6 +9,7 @@
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 #include "protocol/status_event.h"
 
 namespace controller {

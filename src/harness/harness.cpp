@@ -9,6 +9,7 @@
 #include "platform/machine_power.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
+#include "protocol/request_types.h"
 #include "system/battery_info.h"
 
 namespace harness {

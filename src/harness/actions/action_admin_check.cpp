@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
 #include "system/security_state.h"
 
 namespace harness {

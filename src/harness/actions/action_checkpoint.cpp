@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
+
 namespace harness {
 
 ActionCheckpoint::ActionCheckpoint(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {

@@ -4,6 +4,7 @@
 
 #include "core/tables/benchmark.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 

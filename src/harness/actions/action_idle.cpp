@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
+
 namespace harness {
 
 ActionIdle::ActionIdle(wxEvtHandler* handler, int completion_id) : ActionThread(handler, completion_id) {

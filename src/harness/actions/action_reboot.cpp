@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include "platform/machine_power.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 

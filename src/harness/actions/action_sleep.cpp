@@ -4,6 +4,7 @@
 
 #include "harness/power_broadcast.h"
 #include "platform/machine_power.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
