@@ -29,8 +29,11 @@
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
-#include "harness/status_event.h"
+#include "core/tables/state.h"
+#include "protocol/status_event.h"
 #include "interleaved_runs.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 namespace {
 
@@ -80,7 +83,7 @@ class RunClock : public wxEvtHandler {
     });
     Bind(controller::EVT_CONTROLLER_DONE,
          [this](controller::ControllerDoneEvent& event) { result = event.GetResult(); });
-    Bind(harness::EVT_STATUS, [this](harness::StatusEvent&) { ++statuses; });
+    Bind(protocol::EVT_STATUS, [this](protocol::StatusEvent&) { ++statuses; });
   }
   void Reset() {
     running_at_ = done_at_ = 0.0;
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
   RunClock clock;
   ResponseCounter counter;
   harness::HarnessConnection bare = harness::ConnectNewHarness(&counter);
-  const harness::MessageData idle(core::request::kIdle);
+  const protocol::MessageData idle(protocol::request::kIdle);
 
   std::printf("%d idle rows per run, %d pairs after one warm-up pair; times per row\n", kRows, bench::kPairs);
   bench::Pairs pairs = bench::Interleave([&] { return ControllerRun(&clock); },

@@ -20,7 +20,7 @@
 
 #include "bench_installation.h"
 #include "core/database/database.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "interleaved_runs.h"
 
 namespace {
@@ -48,10 +48,12 @@ double PlaceWrites() {
   const double seconds = bench::WallSeconds([&] {
     for (int i = 1; i <= kWrites; ++i) {
       value = i;
-      Check(core::State::SetInt("aggregation_id", i) == 0, "cannot write the run state");
+      core::RunState run;
+      run.aggregation_id = i;
+      Check(run.Save({core::RunState::Key::kAggregationId}) == 0, "cannot write the run state");
     }
   });
-  Check(core::State::GetInt("aggregation_id") == value, "the run state did not keep its last write");
+  Check(core::RunState::Load().aggregation_id == value, "the run state did not keep its last write");
   return seconds;
 }
 

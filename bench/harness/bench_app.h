@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "core/texts/message_codes.h"
 #include "harness/harness_connection.h"
 #include "interleaved_runs.h"
+#include "protocol/message.h"
 
 class BenchApp : public wxApp {
  public:
@@ -63,14 +63,14 @@ class ToolkitSession {
 // status records of the action are passed over.
 class ResponseCounter : public wxEvtHandler {
  public:
-  ResponseCounter() { Bind(wxEVT_SOCKET, &ResponseCounter::OnData, this, core::channel::kController); }
-  harness::LocalMessage* end = nullptr;
+  ResponseCounter() { Bind(wxEVT_SOCKET, &ResponseCounter::OnData, this, protocol::channel::kController); }
+  protocol::LocalMessage* end = nullptr;
   int request_type = 0;
   int responses = 0;
 
  private:
   void OnData(wxSocketEvent& event) {
-    harness::MessageData record;
+    protocol::MessageData record;
     if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
     while (end->Receive(&record)) {
       if (!record.IsResponse()) continue;
@@ -86,7 +86,7 @@ class ResponseCounter : public wxEvtHandler {
 // Seconds for `count` requests sent through `end`, one at a time, each
 // waited for; `counter` must be the handler of `end`'s events. An answer
 // that does not come within a minute ends the benchmark.
-inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, const harness::MessageData& request,
+inline double RoundTrips(ResponseCounter* counter, protocol::LocalMessage* end, const protocol::MessageData& request,
                          int count) {
   counter->end = end;
   counter->request_type = request.GetType();

@@ -73,7 +73,7 @@ struct Tally {
 void RunAction(int scenario_id) {
   Completion completion;
   harness::ActionRunScenario action(&completion, 0);
-  harness::MessageData request(harness::ActionRunScenario::kActionId);
+  protocol::MessageData request(harness::ActionRunScenario::kActionId);
   request.SetInt("scenario_id", scenario_id);
   request.SetString("section", "script");
   action.ReadRequest(request);

@@ -41,8 +41,10 @@ class ControllerDoneEvent;
 }  // namespace controller
 namespace harness {
 class Harness;
-class StatusEvent;
 }  // namespace harness
+namespace protocol {
+class StatusEvent;
+}  // namespace protocol
 namespace core {
 class DBLog;
 }  // namespace core
@@ -102,7 +104,7 @@ class StandAloneApp : public wxApp {
   void UploadResults(wxCommandEvent& event);
   void ShowUploadFailure(const wxString& text);
   void OnStateChanged(controller::StateChangedEvent& event);
-  void OnStatus(harness::StatusEvent& event);
+  void OnStatus(protocol::StatusEvent& event);
   void OnPowerSuspended(wxCommandEvent& event);
   void OnPowerResume(wxCommandEvent& event);
 

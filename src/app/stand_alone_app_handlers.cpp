@@ -13,8 +13,9 @@
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/hud_feed.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 #include "platform/files.h"
+#include "protocol/status_event.h"
 #include "report/report_path.h"
 #include "report/save_results.h"
 
@@ -101,7 +102,7 @@ void StandAloneApp::OnStateChanged(controller::StateChangedEvent& event) {
   }
 }
 
-void StandAloneApp::OnStatus(harness::StatusEvent& event) {
+void StandAloneApp::OnStatus(protocol::StatusEvent& event) {
   if (!hud_) return;
   harness::ShowStatusEvent(hud_, event, project_id_);
 }

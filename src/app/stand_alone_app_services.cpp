@@ -21,9 +21,11 @@
 #include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
+#include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
+#include "protocol/status_event.h"
 #include "sysconfig/tables.h"
 #include "ui/resources.h"
 

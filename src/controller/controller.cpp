@@ -17,14 +17,17 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/texts/message_codes.h"
-#include "harness/local_message.h"
-#include "harness/status_event.h"
+#include "protocol/local_message.h"
+#include "protocol/status_event.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
+#include "protocol/local_message.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -42,7 +45,7 @@ Controller::Controller(wxEvtHandler* owner, std::unique_ptr<ControllerEnvironmen
        {kToReady, kToConnected, kToVerifyConfig, kToReconnect, kToBattery, kToRunning, kToDone, kToCancel, kToError}) {
     states_[target] = nullptr;
   }
-  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, core::channel::kController);
+  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, protocol::channel::kController);
   Bind(wxEVT_TIMER, &Controller::OnStateTimer, this, kStateTimerId);
   Bind(wxEVT_TIMER, &Controller::OnBatteryTimerDone, this, kBatteryTimerId);
   Bind(wxEVT_TIMER, &Controller::OnShutdownTimeout, this, kShutdownTimerId);
@@ -57,7 +60,7 @@ Controller::~Controller() {
 
 int Controller::ProjectId() const { return core::RunState::Load().project_id; }
 
-void Controller::SetChannel(harness::Message* endpoint) { channel_.reset(endpoint); }
+void Controller::SetChannel(protocol::Message* endpoint) { channel_.reset(endpoint); }
 
 void Controller::SetLastMessage(const MessageData& record) { last_message_ = std::make_unique<MessageData>(record); }
 
@@ -130,7 +133,7 @@ bool Controller::Abort() {
   core::RunState::SaveStatus(core::kStatusCanceled);
   current_->Leave();
   StopBatteryTimer();
-  if (!channel_->Send(MessageData(core::record::kInterruptHalt), true)) {
+  if (!channel_->Send(MessageData(protocol::record::kInterruptHalt), true)) {
     wxLogError("%s: failed to send a halt message data over to the harness", kTag);
     core::Project::SetError(ProjectId(), core::status::kSendFailed, std::string());
     Transition(kToError);
@@ -282,7 +285,7 @@ void Controller::StatusMessage(const MessageData& record) {
 }
 
 void Controller::ForwardStatus(const MessageData& record) {
-  harness::StatusEvent status(0);
+  protocol::StatusEvent status(0);
   wxString text;
   if (ReadBool(record, "statusmessageValid") && record.GetString("statusmessage", &text)) {
     status.SetStatusMessage(text);
@@ -322,11 +325,11 @@ void Controller::ProcessBatteryAnswer(const MessageData& record) {
     }
   }
   SetBatteryPercent(percent);
-  harness::StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetBattery(percent, plugged);
   if (GetOwner() != nullptr) GetOwner()->ProcessEvent(event);
   // A plan's "battery" row waits for this answer as its response.
-  if (current_ != nullptr && current_->AwaitedRequestType() == core::record::kBattery) {
+  if (current_ != nullptr && current_->AwaitedRequestType() == protocol::record::kBattery) {
     SetLastMessage(record);
     IState* producer = current_;
     TransitionFrom(producer, producer->ProcessMessage());
@@ -371,7 +374,7 @@ void Controller::StopBatteryTimer() {
 
 void Controller::OnBatteryTimerDone(wxTimerEvent&) {
   static const char* const kTag = "Controller::OnBatteryTimerDone";
-  MessageData request(core::record::kBattery);
+  MessageData request(protocol::record::kBattery);
   request.SetBool("batteryrun", core::Settings::GetBool("battery_run", ProjectId()));
   wxLogVerbose("%s: Sending battery status update request", kTag);
   if (!channel_ || !channel_->Send(request, true)) {

@@ -2,11 +2,10 @@
 
 #include <wx/log.h>
 
-#include "controller/action_names.h"
 #include "controller/controller_environment.h"
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
-#include "controller/running_state.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
@@ -20,10 +19,11 @@
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -32,12 +32,6 @@ using Key = core::RunState::Key;
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 bool IsFatalCode(int code) { return code >= 1000 && code <= 2999; }
-
-void SaveRetryCount(int count) {
-  core::RunState run;
-  run.retry_count = count;
-  run.Save({Key::kRetryCount});
-}
 
 std::string TableTextOr(int code, const char* tag) {
   core::ErrorMessageTable table;
@@ -90,15 +84,15 @@ int ErrorState::SwitchToFatalPlan() {
 int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
-  const int request = LookupActionMessageId(core::Aggregation::GetType(plan_row_));
-  if (request == core::request::kReboot && !CountRebootRequest()) {
-    wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
+  MessageData record;
+  const PlanSection section = fatal_ ? PlanSection::kFatal : PlanSection::kError;
+  const BuildResult built = BuildRequest(controller_, {section, plan_row_, kTag}, &record);
+  if (built == BuildResult::kTooManyReboots) {
     if (fatal_) return Next();
-    RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
+    RecordTooManyReboots();
     return SwitchToFatalPlan();
   }
-  MessageData record;
-  if (!CreateMessageData(request, &record)) return kToDone;
+  if (built != BuildResult::kBuilt) return kToDone;
   if (SendRequest(controller_, record)) {
     wxLogStatus("%s: message was sent successfully", kTag);
     awaited_request_ = record.GetType();
@@ -109,75 +103,12 @@ int ErrorState::CreateMessageData() {
   return kToDone;
 }
 
-bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
-  static const char* const kTag = "ErrorState::CreateMessageData";
-  const int project_id = CurrentProjectId();
-  const int scenario = core::Aggregation::GetScenarioId(plan_row_);
-  record->SetType(request_number);
-  switch (request_number) {
-    case core::request::kReboot:
-      core::RunState::SaveStatus(core::kStatusResume);
-      record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
-      record->SetBool("debug", true);
-      return true;
-    case core::request::kIdle:
-      wxLogStatus("%s: sending idle message", kTag);
-      return true;
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kEncrypt:
-      record->SetInt("scenario", scenario);
-      return true;
-    case core::request::kCheckpoint:
-      wxLogStatus("%s: enter checkpoint", kTag);
-      wxLogStatus("%s: saving state file", kTag);
-      SaveRetryCount(0);
-      wxLogStatus("%s: saving results file", kTag);
-      return true;
-    case core::request::kScreenCapture:
-      wxLogStatus("%s: send a message data to get screen capture", kTag);
-      return true;
-    case core::request::kCleanPrefetchFolder:
-      wxLogStatus("%s: send request to delete prefetch folder", kTag);
-      record->SetBool("restore", true);
-      record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
-      return true;
-    case core::request::kRestoreSystemConfig:
-      wxLogStatus("%s: restore system config ", kTag);
-      return true;
-    case core::request::kSavePrefetchFolder: {
-      wxLogStatus("%s: send request to save prefetch folder", kTag);
-      record->SetBool("saveprefetch", false);
-      record->SetInt("group", scenario);
-      const core::RunState run = core::RunState::Load();
-      if (core::Settings::GetBool("conditioning_run", project_id) && run.is_iteration && run.current_iteration == 0) {
-        record->SetBool("saveprefetch", true);
-      }
-      return true;
-    }
-    case core::request::kEnableNetwork:
-      wxLogStatus("%s: enable nic ", kTag);
-      return true;
-    case core::request::kRemoveSnapshot:
-      wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
-      return true;
-    case core::request::kRetry:
-      wxLogStatus("%s: send a message data to do retry", kTag);
-      return true;
-    default:
-      wxLogStatus("%s: unhandled message type (MSG ID: %s (%d))", kTag,
-                  platform::FromUtf8(core::Aggregation::GetType(plan_row_)), request_number);
-      RecordError(core::status::kInvalidMessageId);
-      return false;
-  }
-}
-
 int ErrorState::ProcessMessage() {
   static const char* const kTag = "ErrorState::ProcessMessage";
   wxLogStatus("%s: process messages in the error state", kTag);
   const MessageData& response = *controller_->GetLastMessage();
   const auto answers = [&response](int request) { return response.IsResponseTo(request); };
-  if (answers(core::request::kScreenCapture)) {
+  if (answers(protocol::request::kScreenCapture)) {
     wxLogStatus("%s: received the screen capture", kTag);
     core::Xml2Document image;
     // Only a picture that parsed is kept; an empty one would spoil the
@@ -188,11 +119,11 @@ int ErrorState::ProcessMessage() {
     }
     return Next();
   }
-  if (answers(core::request::kRemoveSnapshot)) {
+  if (answers(protocol::request::kRemoveSnapshot)) {
     wxLogStatus("%s: prefetch snapshot should be removed by now", kTag);
     return Next();
   }
-  if (answers(core::request::kRetry)) {
+  if (answers(protocol::request::kRetry)) {
     wxLogStatus("%s: retry is in progress", kTag);
     return DoRetry();
   }
@@ -200,13 +131,13 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},
-      {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
-      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},
-      {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
-      {core::request::kRestoreSystemConfig, "%s: restore system config"},
-      {core::request::kDecrypt, "%s: decryption has completed successfully"},
-      {core::request::kEncrypt, "%s: encryption has completed successfully"},
+      {protocol::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},
+      {protocol::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {protocol::request::kCheckpoint, "%s: checkpoint completed successfully"},
+      {protocol::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {protocol::request::kRestoreSystemConfig, "%s: restore system config"},
+      {protocol::request::kDecrypt, "%s: decryption has completed successfully"},
+      {protocol::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {
     if (answers(entry.request)) {
@@ -214,7 +145,7 @@ int ErrorState::ProcessMessage() {
       return Next();
     }
   }
-  if (answers(core::request::kReboot)) return kToReconnect;
+  if (answers(protocol::request::kReboot)) return kToReconnect;
   wxLogStatus("%s: unexpected message data was received instead of screen capture", kTag);
   return kToDone;
 }

@@ -4,6 +4,7 @@
 
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
@@ -16,10 +17,11 @@
 #include "core/translation/language.h"
 #include "core/xml/xml2_document.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -77,6 +79,25 @@ int RunningState::Next() {
   }
 }
 
+int RunningState::CreateMessageData(int row_id) {
+  static const char* const kTag = "RunningState::CreateMessageData";
+  current_request_ = std::make_unique<MessageData>();
+  const BuildResult built = BuildRequest(controller_, {PlanSection::kMain, row_id, kTag}, current_request_.get());
+  if (built == BuildResult::kTooManyReboots) RecordTooManyReboots();
+  if (built != BuildResult::kBuilt) {
+    wxLogError("%s: failed to create message data", kTag);
+    return kToError;
+  }
+  wxLogVerbose("%s: send message now", kTag);
+  if (SendRequest(controller_, *current_request_)) {
+    wxLogVerbose("%s: message was sent successfully", kTag);
+    return kStay;
+  }
+  wxLogError("%s: failed to send a request message data over to the harness", kTag);
+  RecordError(core::status::kSendFailed);
+  return kToError;
+}
+
 int RunningState::ProcessTimer() {
   const int row = core::RunState::Load().aggregation_id;
   if (row == 0) return kToDone;
@@ -104,9 +125,9 @@ int RunningState::ProcessMessage() {
   }
   if (status != 0) return ProcessErrorReply(response, status);
   switch (current_request_->GetType()) {
-    case core::request::kIdle:  // idle: nothing more to wait for
+    case protocol::request::kIdle:  // idle: nothing more to wait for
       return Next();
-    case core::request::kRunScenario: {
+    case protocol::request::kRunScenario: {
       int script_count = 0;
       response.GetInt("scriptcount", &script_count);
       double progress = 0.0;
@@ -117,31 +138,31 @@ int RunningState::ProcessMessage() {
       run.Save({Key::kScriptCount, Key::kProjectProgress});
       return Next();
     }
-    case core::request::kEncrypt:
+    case protocol::request::kEncrypt:
       wxLogVerbose("%s: encryption has completed successfully", kTag);
       return Next();
-    case core::request::kGetSystemDescription:
+    case protocol::request::kGetSystemDescription:
       return CheckSystemInformation(response);
-    case core::request::kReboot:
+    case protocol::request::kReboot:
       return kToReconnect;
-    case core::request::kIterationEnd:
+    case protocol::request::kIterationEnd:
       IterationLoop();
       return Next();
-    case core::record::kBattery:
+    case protocol::record::kBattery:
       return BatteryDecision();
-    case core::request::kSetUiMode:
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kProcessIdleTasks:
-    case core::request::kCheckpoint:
-    case core::request::kCleanPrefetchFolder:
-    case core::request::kVerifySettings:
-    case core::request::kRunSystemConfig:
-    case core::request::kRestoreSystemConfig:
-    case core::request::kSavePrefetchFolder:
-    case core::request::kDisableNetwork:
-    case core::request::kEnableNetwork:
-    case core::request::kIterationBegin:
+    case protocol::request::kSetUiMode:
+    case protocol::request::kCheckSecurity:
+    case protocol::request::kDecrypt:
+    case protocol::request::kProcessIdleTasks:
+    case protocol::request::kCheckpoint:
+    case protocol::request::kCleanPrefetchFolder:
+    case protocol::request::kVerifySettings:
+    case protocol::request::kRunSystemConfig:
+    case protocol::request::kRestoreSystemConfig:
+    case protocol::request::kSavePrefetchFolder:
+    case protocol::request::kDisableNetwork:
+    case protocol::request::kEnableNetwork:
+    case protocol::request::kIterationBegin:
       return Next();
     default:
       RecordError(core::status::kInvalidResponse);
@@ -155,7 +176,7 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
   wxString message;
   response.GetString("errormessage", &message);
   wxLogStatus("%s: error msgtype: %d status: %d err_message: %s", kTag, response.GetType(), status, message);
-  if (response.IsResponseTo(core::request::kRunScenario)) {
+  if (response.IsResponseTo(protocol::request::kRunScenario)) {
     wxString name;
     response.GetString("name", &name);
     const core::RunState run = core::RunState::Load();
@@ -251,11 +272,6 @@ int RunningState::BatteryDecision() {
   }
   wxLogStatus("%s: do system conditioning before transtioning to the battery state", kTag);
   return Next();
-}
-
-bool RunningState::IsConditioningPass() const {
-  const core::RunState run = core::RunState::Load();
-  return core::Settings::GetBool("conditioning_run", run.project_id) && run.is_iteration && run.current_iteration == 0;
 }
 
 bool CountRebootRequest() {

@@ -20,8 +20,8 @@ std::string Translated(const std::string& english) {
   return core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage());
 }
 
-bool SendRequest(IController* controller, const harness::MessageData& record) {
-  harness::Message* channel = controller->GetChannel();
+bool SendRequest(IController* controller, const protocol::MessageData& record) {
+  protocol::Message* channel = controller->GetChannel();
   return channel != nullptr && channel->Send(record, true);
 }
 

@@ -20,7 +20,7 @@ void ShowRunStart(ui::HUD* hud, const wxString& project_name) {
   hud->Show(true);
 }
 
-void ShowStatusEvent(ui::HUD* hud, const StatusEvent& event, int project_id) {
+void ShowStatusEvent(ui::HUD* hud, const protocol::StatusEvent& event, int project_id) {
   const core::RunState run = core::RunState::Load();
   if (event.IsProgressValid()) hud->SetProgress(event.GetProgress());
   if (event.IsStatusMessageValid()) hud->SetStatus(event.GetStatusMessage());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 #include "ui/hud.h"
 
 namespace harness {
@@ -21,7 +21,7 @@ void ShowRunStart(ui::HUD* hud, const wxString& project_name);
 // Then, whatever the event carries, the iteration: the run state's of the
 // setting iteration_count of `project_id` (the caller's project, which
 // outlives the run state at the end of a run).
-void ShowStatusEvent(ui::HUD* hud, const StatusEvent& event, int project_id);
+void ShowStatusEvent(ui::HUD* hud, const protocol::StatusEvent& event, int project_id);
 
 // The scenario text with the retries of the current step: " (1 retry)",
 // " (2 retries)", nothing for 0 or less.

@@ -18,9 +18,9 @@
 #include "core/xml/xml2_document.h"
 #include "harness/event_loop.h"
 #include "harness/power_broadcast.h"
-#include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "protocol/status_event.h"
 #include "support/process.h"
 #include "ui/hud.h"
 
@@ -219,7 +219,7 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
   for (const Case& c : cases) {
     run.retry_count = c.retries;
     ASSERT_EQ(0, run.Save({core::RunState::Key::kRetryCount}));
-    harness::StatusEvent status;
+    protocol::StatusEvent status;
     status.SetScenario("Compression");
     status.SetProgress(250);
     app_->OnStatus(status);
@@ -228,7 +228,7 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
     EXPECT_EQ("2/1", hud->GetIteration().utf8_string());
   }
   // Fields without their valid flag are left alone.
-  harness::StatusEvent project_only;
+  protocol::StatusEvent project_only;
   project_only.SetProject("Demo");
   app_->OnStatus(project_only);
   EXPECT_EQ("Demo", hud->GetProject().utf8_string());

@@ -12,7 +12,7 @@
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -186,7 +186,7 @@ TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
   ASSERT_TRUE(RunToEnd());
   // Aborted: the fatal plan runs.
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry,
-                              core::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
+                              protocol::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
             PlanRequests());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }

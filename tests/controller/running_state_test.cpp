@@ -14,7 +14,7 @@
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -260,7 +260,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}, {"battery_threshold", "50"}});
   harness_.SetScript([](const MessageData& request) {
     MessageData response = Answer(request);
-    if (request.GetType() == core::record::kBattery) {
+    if (request.GetType() == protocol::record::kBattery) {
       response.SetDouble("percent", 0.8);  // a fraction of a full charge
       response.SetBool("battery", true);
       response.SetBool("plugged", false);
@@ -273,7 +273,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kBatteryStateId, kRunningStateId,
                               kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({core::record::kBattery, kIdle}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({protocol::record::kBattery, kIdle}), PlanRequests());
   EXPECT_DOUBLE_EQ(0.8, controller_->GetBatteryPercent());
   // 80 % is above the threshold of 50 %: the run did not count as completed
   // before it really ended.
@@ -288,7 +288,7 @@ TEST_F(ControllerTest, TheBatteryThresholdIsComparedInPercent) {
   Start();
   Pump();
   for (double fraction : {0.8, 0.4}) {
-    MessageData answer(core::record::kBattery);
+    MessageData answer(protocol::record::kBattery);
     answer.SetInt("status", 0);
     answer.SetDouble("percent", fraction);
     answer.SetBool("battery", true);

@@ -30,7 +30,7 @@ void ActionGetTimeout::DoWork() {
   SetStatus(0);
 }
 
-void ActionGetTimeout::WriteResponse(MessageData* response) {
+void ActionGetTimeout::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetLong("timeout", timeout_);
 }
@@ -41,7 +41,7 @@ ActionSetTimeout::ActionSetTimeout(wxEvtHandler* handler, int completion_id, int
   action_id_ = action_id;
 }
 
-void ActionSetTimeout::ReadRequest(const MessageData& request) {
+void ActionSetTimeout::ReadRequest(const protocol::MessageData& request) {
   wxString text;
   has_timeout_ = request.GetString("timeout", &text) && text.Trim().Trim(false).ToLong(&timeout_);
 }

@@ -52,7 +52,7 @@ ActionRunScenario::~ActionRunScenario() {
   }
 }
 
-void ActionRunScenario::ReadRequest(const MessageData& request) {
+void ActionRunScenario::ReadRequest(const protocol::MessageData& request) {
   request.GetInt("scenario_id", &scenario_id_);
   wxString section;
   if (request.GetString("section", &section) && !section.empty()) section_ = platform::ToUtf8(section);
@@ -64,7 +64,7 @@ void ActionRunScenario::ReadRequest(const MessageData& request) {
   if (request.GetString("wirelessipaddress", &address)) wireless_ip_address_ = platform::ToUtf8(address);
 }
 
-void ActionRunScenario::WriteResponse(MessageData* response) {
+void ActionRunScenario::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetString("name", platform::FromUtf8(core::Scenario::GetName(scenario_id_, 0)));
   response->SetLong("scriptcount", script_count_);

@@ -27,12 +27,13 @@
 #include "platform/child_process.h"
 #include "platform/environment.h"
 #include "platform/system_stopwatch.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 class ActionRunScenario : public ActionNormal {
  public:
-  static constexpr int kActionId = core::request::kRunScenario;
+  static constexpr int kActionId = protocol::request::kRunScenario;
   static constexpr int kScenarioTimeoutTimerId = 6001;
   static constexpr int kPauseTimerId = 6002;
   // The section run when the request names none.
@@ -45,9 +46,9 @@ class ActionRunScenario : public ActionNormal {
   // Kills nothing: the Harness halts a running action before deleting it.
   ~ActionRunScenario() override;
 
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   // Adds "name", "scriptcount" and "projectprogress".
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
   // Only starts the work.
   void Run() override;
   void DoWork() override;

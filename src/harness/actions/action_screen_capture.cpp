@@ -40,7 +40,7 @@ void ActionScreenCapture::DoWork() {
   SetStatus(document_->IsOk() ? core::status::kOk : core::status::kFailed);
 }
 
-void ActionScreenCapture::WriteResponse(MessageData* response) {
+void ActionScreenCapture::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetXml("image", *document_);
 }

@@ -7,6 +7,7 @@
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 #include "sysconfig/apply_restore.h"
 
 namespace harness {
@@ -21,7 +22,7 @@ wxString RunningConfigurationText() {
 
 ActionRunSystemConfig::ActionRunSystemConfig(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4131;
+  action_id_ = protocol::request::kRunSystemConfig;
   CreateStatusTimer();
   StartStatusDots(100);
 }
@@ -51,7 +52,7 @@ void ActionRunSystemConfig::Halt() {
 
 ActionRestoreSystemConfig::ActionRestoreSystemConfig(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4132;
+  action_id_ = protocol::request::kRestoreSystemConfig;
   CreateStatusTimer();
   StartStatusDots(100);
 }

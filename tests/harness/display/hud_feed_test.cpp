@@ -8,7 +8,7 @@
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
 #include "core/run_state/run_state.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 #include "ui/display/hud_fixture.h"
 
 namespace {
@@ -43,14 +43,14 @@ TEST_F(HudTest, RunStateAndStatusEventsFeedTheDisplay) {
   for (const Case& c : cases) {
     run.retry_count = c.retries;
     ASSERT_EQ(0, run.Save({Key::kRetryCount}));
-    harness::StatusEvent event;
+    protocol::StatusEvent event;
     event.SetScenario("Compression");
     event.SetBattery(0.5, true);
     harness::ShowStatusEvent(hud, event, 3);
     EXPECT_EQ(hud->GetScenario(), c.shown);
     EXPECT_EQ(hud->GetStatusValue(), "Starting test...");  // not in the event: unchanged
   }
-  harness::StatusEvent progress;
+  protocol::StatusEvent progress;
   progress.SetProgress(640);
   progress.SetStatusMessage("Running");
   run.current_iteration = 3;

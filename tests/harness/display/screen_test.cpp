@@ -19,7 +19,7 @@ namespace {
 
 using display_test::Point;
 using display_test::Rgb;
-using harness::MessageData;
+using protocol::MessageData;
 using testing_support::LogCapture;
 using testing_support::ScopedEnv;
 

@@ -1,10 +1,10 @@
-#include "harness/local_message.h"
+#include "protocol/local_message.h"
 
 #include <wx/log.h>
 #include <wx/socket.h>
 #include <wx/thread.h>
 
-namespace harness {
+namespace protocol {
 
 // The two ends of one pair. Its lock is held while an end looks up its peer
 // and hands it a record, and while an end goes away, so a peer is never used
@@ -127,4 +127,4 @@ bool LocalMessage::HasData() {
   return !queue_.empty();
 }
 
-}  // namespace harness
+}  // namespace protocol

@@ -8,26 +8,27 @@
 
 #include <map>
 
-#include "core/texts/message_codes.h"
+#include "protocol/record_types.h"
+#include "protocol/request_types.h"
 
 namespace core {
 class Xml2Document;
 }
 
-namespace harness {
+namespace protocol {
 
 class MessageData {
  public:
-  // Record types and kind bits, named in core/texts/message_codes.h.
-  static constexpr int kRequestBit = core::record::kRequestBit;
-  static constexpr int kResponseBit = core::record::kResponseBit;
-  static constexpr int kInterruptBit = core::record::kInterruptBit;
-  static constexpr int kLogMessageBit = core::record::kLogMessageBit;
-  static constexpr int kBatteryBit = core::record::kBatteryBit;
-  static constexpr int kStatus = core::record::kStatus;
-  static constexpr int kInterruptHalt = core::record::kInterruptHalt;
-  static constexpr int kInterruptHaltAndReboot = core::record::kInterruptHaltAndReboot;
-  static constexpr int kBattery = core::record::kBattery;
+  // Record types and kind bits (record_types.h).
+  static constexpr int kRequestBit = record::kRequestBit;
+  static constexpr int kResponseBit = record::kResponseBit;
+  static constexpr int kInterruptBit = record::kInterruptBit;
+  static constexpr int kLogMessageBit = record::kLogMessageBit;
+  static constexpr int kBatteryBit = record::kBatteryBit;
+  static constexpr int kStatus = record::kStatus;
+  static constexpr int kInterruptHalt = record::kInterruptHalt;
+  static constexpr int kInterruptHaltAndReboot = record::kInterruptHaltAndReboot;
+  static constexpr int kBattery = record::kBattery;
 
   MessageData() = default;
   explicit MessageData(int type) : type_(type) {}
@@ -80,7 +81,7 @@ class MessageData {
   // Reboot, off and sleep: the Harness closes the channel around their
   // follow-up work.
   static bool IsPowerAction(int type) {
-    return type == core::request::kReboot || type == core::request::kOff || type == core::request::kSleep;
+    return type == request::kReboot || type == request::kOff || type == request::kSleep;
   }
 
  private:
@@ -88,4 +89,4 @@ class MessageData {
   std::map<wxString, wxString> variables_;
 };
 
-}  // namespace harness
+}  // namespace protocol

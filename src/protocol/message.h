@@ -9,14 +9,15 @@
 
 #include <mutex>
 
-#include "core/texts/message_codes.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
-namespace harness {
+namespace protocol {
 
-// Channel ids: the controller's end and the Harness's end.
-constexpr int kControllerChannelId = core::channel::kController;
-constexpr int kHarnessChannelId = core::channel::kHarness;
+// The channel ids of its two ends: the controller's and the Harness's.
+namespace channel {
+constexpr int kController = 1001;
+constexpr int kHarness = 1002;
+}  // namespace channel
 
 class Message : public wxEvtHandler {
  public:
@@ -55,4 +56,4 @@ class Message : public wxEvtHandler {
   std::recursive_mutex lock_;
 };
 
-}  // namespace harness
+}  // namespace protocol

@@ -1,4 +1,4 @@
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 #include <charconv>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 
-namespace harness {
+namespace protocol {
 namespace {
 
 // Whether the whole text is one base-10 whole number (optional sign) that
@@ -115,4 +115,4 @@ bool MessageData::GetBool(const wxString& name, bool* value) const {
   return false;
 }
 
-}  // namespace harness
+}  // namespace protocol

@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 
-#include "harness/message.h"
+#include "protocol/message.h"
 
-namespace harness {
+namespace protocol {
 
 class LocalMessage : public Message {
  public:
@@ -46,4 +46,4 @@ class LocalMessage : public Message {
   std::deque<MessageData> queue_;
 };
 
-}  // namespace harness
+}  // namespace protocol

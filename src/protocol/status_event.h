@@ -7,7 +7,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-namespace harness {
+namespace protocol {
 
 class StatusEvent;
 wxDECLARE_EVENT(EVT_STATUS, StatusEvent);
@@ -71,8 +71,8 @@ class StatusEvent : public wxEvent {
 };
 
 typedef void (wxEvtHandler::*StatusEventFunction)(StatusEvent&);
-#define StatusEventHandler(func) wxEVENT_HANDLER_CAST(harness::StatusEventFunction, func)
+#define StatusEventHandler(func) wxEVENT_HANDLER_CAST(protocol::StatusEventFunction, func)
 // Event-table entry for status reports of any id.
-#define EVT_STATUS_REPORT(func) wx__DECLARE_EVT1(harness::EVT_STATUS, wxID_ANY, StatusEventHandler(func))
+#define EVT_STATUS_REPORT(func) wx__DECLARE_EVT1(protocol::EVT_STATUS, wxID_ANY, StatusEventHandler(func))
 
-}  // namespace harness
+}  // namespace protocol

@@ -1,4 +1,4 @@
-#include "harness/local_message.h"
+#include "protocol/local_message.h"
 
 #include <gtest/gtest.h>
 
@@ -6,24 +6,24 @@
 #include <thread>
 #include <vector>
 
-#include "controller_double.h"
-#include "event_loop.h"
+#include "channel_double.h"
+#include "harness/event_loop.h"
 
 namespace {
 
-using harness::kControllerChannelId;
-using harness::kHarnessChannelId;
-using harness::LocalMessage;
-using harness::MessageData;
 using harness_test::RunFor;
 using harness_test::RunUntil;
+using protocol::LocalMessage;
+using protocol::MessageData;
+using protocol::channel::kController;
+using protocol::channel::kHarness;
 
 // Both ends of a pair, each with a handler that takes records out at once.
 class ChannelTest : public ::testing::Test {
  protected:
   ChannelTest() {
-    controller_end_ = std::make_unique<LocalMessage>(&controller_, kControllerChannelId);
-    harness_end_ = std::make_unique<LocalMessage>(&harness_, kHarnessChannelId, controller_end_.get());
+    controller_end_ = std::make_unique<LocalMessage>(&controller_, kController);
+    harness_end_ = std::make_unique<LocalMessage>(&harness_, kHarness, controller_end_.get());
     controller_.Attach(controller_end_.get());
     harness_.Attach(harness_end_.get());
     EXPECT_TRUE(controller_end_->Connect());
@@ -31,8 +31,8 @@ class ChannelTest : public ::testing::Test {
   }
 
   // The harness side is a controller double too: it only collects.
-  harness_test::ControllerDouble controller_;
-  harness_test::ControllerDouble harness_{kHarnessChannelId};
+  protocol_test::ChannelDouble controller_;
+  protocol_test::ChannelDouble harness_{kHarness};
   std::unique_ptr<LocalMessage> controller_end_;
   std::unique_ptr<LocalMessage> harness_end_;
 };
@@ -47,14 +47,15 @@ TEST_F(ChannelTest, AnImmediateSendIsHandledBeforeSendReturns) {
 }
 
 TEST_F(ChannelTest, PostedSendsArriveLaterInTheOrderSent) {
-  for (int type : {core::request::kCheckpoint, core::request::kIterationBegin, core::request::kIterationEnd})
+  for (int type :
+       {protocol::request::kCheckpoint, protocol::request::kIterationBegin, protocol::request::kIterationEnd})
     ASSERT_TRUE(controller_end_->Send(MessageData(type), true));
   EXPECT_TRUE(harness_.records.empty());
   EXPECT_TRUE(harness_end_->HasData());
   ASSERT_TRUE(RunUntil([&] { return harness_.records.size() == 3; }));
-  EXPECT_EQ(harness_.records[0].GetType(), core::request::kCheckpoint);
-  EXPECT_EQ(harness_.records[1].GetType(), core::request::kIterationBegin);
-  EXPECT_EQ(harness_.records[2].GetType(), core::request::kIterationEnd);
+  EXPECT_EQ(harness_.records[0].GetType(), protocol::request::kCheckpoint);
+  EXPECT_EQ(harness_.records[1].GetType(), protocol::request::kIterationBegin);
+  EXPECT_EQ(harness_.records[2].GetType(), protocol::request::kIterationEnd);
   RunFor(50);
   EXPECT_EQ(harness_.records.size(), 3u);  // one INPUT event per record, no more
 }
@@ -65,7 +66,7 @@ TEST_F(ChannelTest, DisconnectTellsThePeerOnceAndKeepsItsQueue) {
   EXPECT_FALSE(controller_end_->IsConnected());
   EXPECT_FALSE(harness_end_->IsConnected());
   EXPECT_FALSE(harness_end_->Send(MessageData(8207), true));
-  EXPECT_FALSE(controller_end_->Send(MessageData(core::request::kCheckpoint), true));
+  EXPECT_FALSE(controller_end_->Send(MessageData(protocol::request::kCheckpoint), true));
   EXPECT_FALSE(harness_end_->HasData());
 
   ASSERT_TRUE(RunUntil([&] { return harness_.lost_events == 1; }));
@@ -91,11 +92,11 @@ TEST_F(ChannelTest, RecordsPostedBeforeTheSenderDisconnectsStillArrive) {
 
 TEST_F(ChannelTest, ConnectNeedsAPeerAndHappensOnce) {
   EXPECT_FALSE(controller_end_->Connect());  // already connected
-  harness_test::ControllerDouble lonely_handler;
-  LocalMessage lonely(&lonely_handler, kControllerChannelId);
+  protocol_test::ChannelDouble lonely_handler;
+  LocalMessage lonely(&lonely_handler, kController);
   EXPECT_FALSE(lonely.Connect());
   EXPECT_FALSE(lonely.IsConnected());
-  EXPECT_FALSE(lonely.Send(MessageData(core::request::kCheckpoint), true));
+  EXPECT_FALSE(lonely.Send(MessageData(protocol::request::kCheckpoint), true));
 }
 
 TEST_F(ChannelTest, HasDataNeedsAConnectionAndAQueuedRecord) {
@@ -115,7 +116,7 @@ TEST_F(ChannelTest, HasDataNeedsAConnectionAndAQueuedRecord) {
 TEST_F(ChannelTest, ADestroyedEndUnlinksItsPeer) {
   harness_end_.reset();
   EXPECT_FALSE(controller_end_->HasPeer());
-  EXPECT_FALSE(controller_end_->Send(MessageData(core::request::kCheckpoint), true));
+  EXPECT_FALSE(controller_end_->Send(MessageData(protocol::request::kCheckpoint), true));
   EXPECT_TRUE(controller_end_->Disconnect());  // must not touch the gone peer
   EXPECT_FALSE(controller_end_->Connect());
 }

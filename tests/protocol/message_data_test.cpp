@@ -1,4 +1,4 @@
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 namespace {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 TEST(MessageDataTest, TypedSettersWriteTheirTextForms) {
-  MessageData record(core::request::kRunScenario);
+  MessageData record(protocol::request::kRunScenario);
   record.SetInt("int", -42);
   record.SetLong("long", 1234567890123L);
   record.SetDouble("quarter", 0.25);
@@ -69,7 +69,7 @@ TEST(MessageDataTest, NumberGettersKeepTheLeadingNumberAndReportWholeness) {
 }
 
 TEST(MessageDataTest, MissingVariablesLeaveTheDestinationAlone) {
-  const MessageData record(core::request::kIdle);
+  const MessageData record(protocol::request::kIdle);
   int int_value = 9;
   long long_value = 9;
   double real_value = 9;
@@ -117,14 +117,14 @@ TEST(MessageDataTest, TypePredicatesAndConversions) {
     int type;
     bool request, response, interrupt, log, battery, status;
   } cases[] = {
-      {core::request::kRunScenario, true, false, false, false, false, false},
+      {protocol::request::kRunScenario, true, false, false, false, false, false},
       {8197, false, true, false, false, false, false},
-      {core::record::kInterruptHalt, false, false, true, false, false, false},
-      {core::record::kInterruptHaltAndReboot, false, false, true, false, false, false},
+      {protocol::record::kInterruptHalt, false, false, true, false, false, false},
+      {protocol::record::kInterruptHaltAndReboot, false, false, true, false, false, false},
       {0x8003, false, false, false, true, false, false},
-      {core::record::kStatus, false, false, false, false, false, true},
+      {protocol::record::kStatus, false, false, false, false, false, true},
       {0x10001, false, false, false, false, false, false},
-      {core::record::kBattery, false, false, false, false, true, false},
+      {protocol::record::kBattery, false, false, false, false, true, false},
       {0, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
@@ -136,20 +136,20 @@ TEST(MessageDataTest, TypePredicatesAndConversions) {
     EXPECT_EQ(record.IsBattery(), c.battery) << c.type;
     EXPECT_EQ(record.IsStatus(), c.status) << c.type;
   }
-  EXPECT_EQ(MessageData::RequestToResponse(core::request::kRunScenario), 8197);
-  EXPECT_EQ(MessageData::RequestToResponse(core::request::kRetry), 8236);
-  EXPECT_EQ(MessageData::RequestToResponse(core::record::kBattery), 0);
+  EXPECT_EQ(MessageData::RequestToResponse(protocol::request::kRunScenario), 8197);
+  EXPECT_EQ(MessageData::RequestToResponse(protocol::request::kRetry), 8236);
+  EXPECT_EQ(MessageData::RequestToResponse(protocol::record::kBattery), 0);
   EXPECT_EQ(MessageData::RequestToResponse(8197), 0);
-  EXPECT_TRUE(MessageData(8197).IsResponseTo(core::request::kRunScenario));
-  EXPECT_FALSE(MessageData(8198).IsResponseTo(core::request::kRunScenario));
-  for (int type : {core::request::kReboot, core::request::kOff, core::request::kSleep})
+  EXPECT_TRUE(MessageData(8197).IsResponseTo(protocol::request::kRunScenario));
+  EXPECT_FALSE(MessageData(8198).IsResponseTo(protocol::request::kRunScenario));
+  for (int type : {protocol::request::kReboot, protocol::request::kOff, protocol::request::kSleep})
     EXPECT_TRUE(MessageData::IsPowerAction(type));
-  for (int type : {4096, core::request::kIdle, 8193}) EXPECT_FALSE(MessageData::IsPowerAction(type));
+  for (int type : {4096, protocol::request::kIdle, 8193}) EXPECT_FALSE(MessageData::IsPowerAction(type));
   EXPECT_EQ(MessageData().GetType(), 0);
 }
 
 TEST(MessageDataTest, ACopyIsIndependentOfItsSource) {
-  auto source = std::make_unique<MessageData>(core::request::kCheckpoint);
+  auto source = std::make_unique<MessageData>(protocol::request::kCheckpoint);
   source->SetString("kept", "yes");
   MessageData copy(*source);
   MessageData assigned;
@@ -161,7 +161,7 @@ TEST(MessageDataTest, ACopyIsIndependentOfItsSource) {
     wxString value;
     EXPECT_TRUE(record->GetString("kept", &value));
     EXPECT_EQ(value, "yes");
-    EXPECT_EQ(record->GetType(), core::request::kCheckpoint);
+    EXPECT_EQ(record->GetType(), protocol::request::kCheckpoint);
   }
 }
 
