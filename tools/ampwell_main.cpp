@@ -18,9 +18,9 @@
 // (its result code is printed).
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "core/companion_library/companion_library.h"
 #include "core/database/local_timestamp.h"
 #include "meterserver/ampwell.h"
 #include "platform/program_folder.h"
@@ -47,14 +47,13 @@ struct Exports {
   meterserver::PowerMeterEndFunction end = nullptr;
 };
 
-bool Resolve(wxDynamicLibrary* library, Exports* exports) {
-  exports->connect = reinterpret_cast<meterserver::PowerMeterCallFunction>(library->GetSymbol("PowerMeterConnect"));
-  exports->disconnect =
-      reinterpret_cast<meterserver::PowerMeterCallFunction>(library->GetSymbol("PowerMeterDisconnect"));
+bool Resolve(const core::CompanionLibrary& library, Exports* exports) {
+  exports->connect = reinterpret_cast<meterserver::PowerMeterCallFunction>(library.Symbol("PowerMeterConnect"));
+  exports->disconnect = reinterpret_cast<meterserver::PowerMeterCallFunction>(library.Symbol("PowerMeterDisconnect"));
   exports->start =
-      reinterpret_cast<meterserver::PowerMeterCallFunction>(library->GetSymbol("PowerMeterStartMeasurement"));
+      reinterpret_cast<meterserver::PowerMeterCallFunction>(library.Symbol("PowerMeterStartMeasurement"));
   exports->end =
-      reinterpret_cast<meterserver::PowerMeterEndFunction>(library->GetSymbol("PowerMeterEndAndLogMeasurement"));
+      reinterpret_cast<meterserver::PowerMeterEndFunction>(library.Symbol("PowerMeterEndAndLogMeasurement"));
   return exports->connect != nullptr && exports->disconnect != nullptr && exports->start != nullptr &&
          exports->end != nullptr;
 }
@@ -86,9 +85,9 @@ int main(int argc, char** argv) {
   if (argc != 2) return Usage();
   const std::string verb = argv[1];
   if (verb != "start" && verb != "stop") return Usage();
-  std::unique_ptr<wxDynamicLibrary> library = platform::LoadProgramLibrary(kLibraryFileName);
+  const core::CompanionLibrary library(kLibraryFileName, "PowerMeter");
   Exports exports;
-  if (library == nullptr || !Resolve(library.get(), &exports)) {
+  if (!Resolve(library, &exports)) {
     std::fprintf(stderr, "ampwell: cannot load %s\n", platform::ProgramLibraryPath(kLibraryFileName).c_str());
     return kNoLibrary;
   }

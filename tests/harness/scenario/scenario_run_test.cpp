@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/scenario.h"
 #include "core/texts/error_message_table.h"
 #include "tools/installation_builder.h"
@@ -255,7 +256,9 @@ TEST_F(ScenarioTest, ShippedScenariosRecordEachOperation) {
     SCOPED_TRACE(scenario.abbreviation);
     const int scenario_id = core::Scenario::GetIdByAbbr(scenario.abbreviation);
     ASSERT_EQ(scenario_id, scenario.id);
-    core::State::SetInt("scenario_id", scenario_id);
+    core::RunState run = core::RunState::Load();
+    run.scenario_id = scenario_id;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kScenarioId}));
     // The scripts ship protected: checked and decrypted first, protected
     // again afterwards, byte for byte as shipped.
     const std::string folder = installation_->benchmark_dir() + "/workloads/";
