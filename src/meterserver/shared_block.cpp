@@ -1,11 +1,14 @@
 #include "meterserver/shared_block.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,12 +46,39 @@ bool SameObject(int fd, const std::string& name) {
   return same;
 }
 
+// The real path of the file this code was loaded from (the library, or the
+// program it is linked into); empty when it cannot be told.
+std::string OwnFilePath() {
+  Dl_info info;
+  if (::dladdr(reinterpret_cast<void*>(&OwnFilePath), &info) == 0 || info.dli_fname == nullptr) return std::string();
+  char* real = ::realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return info.dli_fname;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+// 64-bit FNV-1a: a short, stable tag of a path (not a secret).
+uint64_t PathTag(const std::string& path) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : path) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 }  // namespace
 
 std::string SharedBlock::NameFromEnvironment() {
   const std::string name = platform::env::AmpwellSharedBlock();
-  if (name.empty()) return kDefaultSharedBlockName;
-  return name[0] == '/' ? name : "/" + name;
+  if (!name.empty()) return name[0] == '/' ? name : "/" + name;
+  // One block per library file, as a shared section belongs to one image:
+  // the program and the scripts of one installation load the same file and
+  // meet; a second installation on the machine keeps its own measurement.
+  char tag[17];
+  std::snprintf(tag, sizeof tag, "%016" PRIx64, PathTag(OwnFilePath()));
+  return std::string(kDefaultSharedBlockName) + "-" + tag;
 }
 
 platform::Status SharedBlock::Attach(const std::string& name) {

@@ -1,6 +1,8 @@
 #pragma once
 // The shared block as a POSIX shared-memory object (mode 0600), named by
-// VANTREL_AMPWELL_SHM or "/vantrel-ampwell".
+// VANTREL_AMPWELL_SHM or else "/vantrel-ampwell-" and a tag of the loaded
+// library file's real path, so every process that loads one library file
+// shares one block and two installations never share theirs.
 //
 // Who has it attached is kept by open-file-description locks on the object
 // itself, which the kernel drops when a process ends in any way, SIGKILL
@@ -36,7 +38,7 @@ class SharedBlock {
   // Null while not attached.
   SharedMeterState* state() const { return state_; }
 
-  // The block's name from the environment.
+  // The block's name: from the environment, else from the library file.
   static std::string NameFromEnvironment();
 
   // Exclusive use of the block by one thread of one process at a time.

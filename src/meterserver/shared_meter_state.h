@@ -31,6 +31,7 @@ struct SharedMeterState {
 
 // The POSIX shared-memory name of the block; tests set their own.
 constexpr const char* kSharedBlockNameVariable = platform::env::kAmpwellSharedBlock;
+// The start of the name a block takes without that variable.
 constexpr const char* kDefaultSharedBlockName = "/vantrel-ampwell";
 
 }  // namespace meterserver

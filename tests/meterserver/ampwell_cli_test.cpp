@@ -85,5 +85,34 @@ TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {
   EXPECT_EQ(Rows(), "0\n0\n");
 }
 
+// Without a block name from the environment each library file has a block
+// of its own: two installations measuring at once on one machine (the second
+// program's configuration, its start) leave each other's measurement alone.
+TEST_F(AmpwellCliTest, TwoInstallationsMeasuringAtOnceKeepTheirOwnMeasurement) {
+  block_env_.reset();
+  const testing_support::ScopedEnv no_name("VANTREL_AMPWELL_SHM");
+  const std::string first = installation_->dir() + "/first-program";
+  const std::string second = installation_->dir() + "/second-program";
+  for (const std::string& folder : {first, second}) {
+    ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", folder}).exit_code, 0);
+    ASSERT_EQ(testing_support::RunProcess({"cp", Library("Ampwell.so"), folder + "/Ampwell.so"}).exit_code, 0);
+  }
+  {
+    Holder first_program(this, {Config(7)}, first, first + "/Ampwell.so");
+    Holder second_program(this, {Config(8)}, second, second + "/Ampwell.so");
+    for (const std::string& folder : {first, second}) {
+      ProcessResult start = Ampwell({"start"}, folder);
+      EXPECT_EQ(start.exit_code, 0) << folder << ": " << start.errors;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (const std::string& folder : {first, second}) {
+      ProcessResult stop = Ampwell({"stop"}, folder);
+      EXPECT_EQ(stop.exit_code, 0) << folder << ": " << stop.errors;
+    }
+  }
+  EXPECT_EQ(Sql("SELECT project_id FROM measure_energy ORDER BY project_id;"), "7\n8\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM log WHERE component = 'Ampwell' AND message LIKE 'Error%';"), "0\n");
+}
+
 }  // namespace
 }  // namespace meter_testing

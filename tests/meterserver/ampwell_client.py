@@ -55,7 +55,7 @@ def load_ampwell(path):
 
 
 def shared_state():
-    name = os.environ.get("VANTREL_AMPWELL_SHM", "/vantrel-ampwell").lstrip("/")
+    name = os.environ["VANTREL_AMPWELL_SHM"].lstrip("/")
     with open("/dev/shm/" + name, "rb") as block:
         data = block.read(ctypes.sizeof(SharedMeterState))
     state = SharedMeterState.from_buffer_copy(data.ljust(ctypes.sizeof(SharedMeterState), b"\0"))
