@@ -45,13 +45,17 @@ class DoneStateTest : public ControllerTest {
 TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
   WritePlan(kPlan);
   PrepareProject();
+  // Each subscenario's calibration is the time of its operations at 1000 ms
+  // each: every subscenario scores 1000.
+  ASSERT_EQ(0, core::ExecuteSql("UPDATE scenario SET calibration = 1000 * (SELECT count(*) FROM scenario_opid o "
+                                "WHERE o.scenario_id = scenario.scenario_id AND o.subscenario_id = "
+                                "scenario.subscenario_id) WHERE subscenario_id > 0"));
   Start();
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
   EXPECT_FALSE(controller_->GetChannel()->IsConnected());
   EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
-  // 3000 ms calibration over 3 x 1000 ms of operations.
   EXPECT_NEAR(1000.0, core::Scores::GetOverallPerformance(1), 0.01);
   EXPECT_TRUE(IsDateTime(ProjectRow("end_time"))) << ProjectRow("end_time");
 

@@ -69,9 +69,9 @@ TEST_F(RunOwnerTest, ANewRunIsPreparedFromTheGlobalSettings) {
     ASSERT_EQ(0, core::Settings::SetValue("iteration_count", "3"));
     ASSERT_EQ(0, core::Settings::SetValue("conditioning_run", c.conditioning));
     ASSERT_EQ(0, core::Settings::SetValue("power_test", c.power_test));
-    const int id = controller::PrepareNewRun("Demo run", {"CMP"});
+    const int id = controller::PrepareNewRun("Demo run", {"PR"});
     ASSERT_EQ(1, id);
-    EXPECT_EQ(std::string("Demo run|3|CMP|") + c.energy_test + "|0|0\n",
+    EXPECT_EQ(std::string("Demo run|3|PR|") + c.energy_test + "|0|0\n",
               Query("SELECT name, iterations, scenario_list, energy_test, battery_test, error_number FROM project;"));
     const int scripts = std::stoi(Query("SELECT count(*) FROM scenario_script WHERE scenario_id = 1;"));
     ASSERT_GT(scripts, 0);
@@ -134,7 +134,7 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
 
 TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
   ASSERT_EQ(0, core::Settings::SetValue("max_retry", "7"));
-  const int id = controller::PrepareNewRun("Kept", {"CMP"});
+  const int id = controller::PrepareNewRun("Kept", {"PR"});
   ASSERT_EQ(1, id);
   ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
   Query("UPDATE sysconfig SET status = 1 - status WHERE project_id IS NULL;");

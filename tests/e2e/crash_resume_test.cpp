@@ -14,6 +14,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -62,7 +64,13 @@ std::vector<std::string> FirstRows(const std::vector<std::string>& rows, size_t 
 // Whether two runs wrote the same rows under the same ids.
 void ExpectSameRows(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
   EXPECT_EQ(Ids(expected), Ids(actual));
-  EXPECT_EQ(WithoutIds(expected), WithoutIds(actual));
+  const std::multiset<std::string> want = WithoutIds(expected);
+  const std::multiset<std::string> got = WithoutIds(actual);
+  std::vector<std::string> missing, extra;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty() && extra.empty()) << "missing: " << testing::PrintToString(missing)
+                                                << "\nextra: " << testing::PrintToString(extra);
 }
 
 struct KillCase {

@@ -36,7 +36,11 @@ const std::vector<std::pair<std::string, std::string>> kRunTables = {
     {"measure_performance", "project_id, scenario_id, iteration, retry_count, opid"},
     {"measure_energy", "project_id, scenario_id, iteration, retry_count"},
     {"errors", "project_id, scenario_id, iteration, retry_count, error_number, error_message"},
-    {"log", "project_id, scenario_id, iteration, retry_count, level, component, message"},
+    // The energy a measurement logs differs from run to run, as the
+    // measurements themselves do (left out above).
+    {"log", "project_id, scenario_id, iteration, retry_count, level, component, "
+            "CASE WHEN component = 'Ampwell' AND message LIKE 'Energy Measurement: %' "
+            "THEN 'Energy Measurement: <measured>' ELSE message END"},
 };
 
 namespace {
