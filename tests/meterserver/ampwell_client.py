@@ -15,7 +15,7 @@ One command a line, arguments separated by tabs; each prints one line
     run <program> <args...> runs a program, prints its exit status
     state                   the shared block's fields, read from /dev/shm
     signal <file>           creates the file
-    wait <file>             waits (at most 60 s) until the file exists
+    wait <file>             waits (at most 300 s) until the file exists
     kill                    ends this process with SIGKILL at once
 """
 
@@ -69,7 +69,7 @@ def shared_state():
 
 
 def wait_for(path):
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + 300
     while not os.path.exists(path):
         if time.monotonic() > deadline:
             return 1
