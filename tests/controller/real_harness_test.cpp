@@ -56,7 +56,8 @@ class RealHarnessTest : public ControllerTest {
     wxLog* previous = wxLog::SetActiveTarget(run_log);
     RunOwner owner;
     EXPECT_TRUE(owner.Start());
-    EXPECT_EQ(kRunCompleted, owner.RunToEnd(120000));
+    // Three real scenarios twice, in a sanitizer build on a busy machine.
+    EXPECT_EQ(kRunCompleted, owner.RunToEnd(600000));
     std::vector<int> states = owner.states();
     wxLog::SetActiveTarget(previous);
     delete run_log;
