@@ -29,12 +29,17 @@ struct Colour {
 };
 Colour Rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
-// The house colours.
+// The house colours. The windows' texts, captions and native controls are
+// made for a light face: the face is white wherever a control stands, so a
+// control that paints its own white or plate colour shows no plate.
 const Colour kBlue = Rgb(97, 185, 249);
 const Colour kDark = Rgb(58, 58, 58);
 const Colour kGrey = Rgb(98, 98, 98);
 const Colour kLight = Rgb(236, 240, 241);
 const Colour kWhite = Rgb(255, 255, 255);
+const Colour kHairline = Rgb(222, 227, 232);
+const Colour kFooter = Rgb(246, 248, 250);
+const Colour kSoftIcon = Rgb(150, 160, 172);
 const Colour kGreen = Rgb(46, 160, 67);
 const Colour kRed = Rgb(208, 52, 44);
 const Colour kAmber = Rgb(240, 173, 0);
@@ -102,6 +107,29 @@ Painter Button(const char* label, const Colour& plate, const Colour& text) {
   };
 }
 
+// A light plate with a coloured outline, for a caption on the plate colour.
+Painter OutlinedPlate(const Colour& plate, const Colour& outline) {
+  return [=](cairo_t* cr, int w, int h) {
+    RoundedRectangle(cr, 1.5, 1.5, w - 3, h - 3, h / 4.0);
+    SetColour(cr, plate);
+    cairo_fill_preserve(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  };
+}
+
+// A tab: white, with an underline of `thickness` pixels along its bottom.
+Painter TabPicture(const Colour& line, int thickness) {
+  return [=](cairo_t* cr, int w, int h) {
+    SetColour(cr, kWhite);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 0, h - thickness, w, thickness);
+    SetColour(cr, line);
+    cairo_fill(cr);
+  };
+}
+
 // A round icon with a symbol drawn by `symbol`.
 Painter RoundIcon(const Colour& ring, std::function<void(cairo_t*, double)> symbol) {
   return [=](cairo_t* cr, int w, int h) {
@@ -162,20 +190,61 @@ Painter CheckBox(const Colour& frame, std::function<void(cairo_t*, double)> mark
   };
 }
 
-// A window background: a dark panel with a blue band at the top. With
-// `crop`, the window's shape: white outside rounded corners, black inside.
-Painter Background(bool crop) {
+// A window's shape: white outside its rounded corners, black inside.
+void Crop(cairo_t* cr, int w, int h) {
+  SetColour(cr, kWhite);
+  cairo_paint(cr);
+  RoundedRectangle(cr, 0, 0, w, h, 14);
+  SetColour(cr, Colour{0, 0, 0});
+  cairo_fill(cr);
+}
+
+void Hairline(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  SetColour(cr, kHairline);
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+  cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+  cairo_stroke(cr);
+}
+
+// A window's face: white, a blue band along the top edge and a frame line
+// where the rounded shape ends. `decorate` adds the window's own lines.
+Painter Face(std::function<void(cairo_t*, int, int)> decorate) {
   return [=](cairo_t* cr, int w, int h) {
-    SetColour(cr, crop ? kWhite : kLight);
+    SetColour(cr, kWhite);
     cairo_paint(cr);
+    cairo_save(cr);
     RoundedRectangle(cr, 0, 0, w, h, 14);
-    SetColour(cr, crop ? Colour{0, 0, 0} : kDark);
-    cairo_fill(cr);
-    if (crop) return;
+    cairo_clip(cr);
     cairo_rectangle(cr, 0, 0, w, 6);
     SetColour(cr, kBlue);
     cairo_fill(cr);
+    if (decorate) decorate(cr, w, h);
+    cairo_restore(cr);
+    RoundedRectangle(cr, 0.5, 0.5, w - 1, h - 1, 14);
+    SetColour(cr, kHairline);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
   };
+}
+
+// The main window: a line under the title, one between the overall rating
+// and the chart, and the buttons on a pale footer (the buttons blend over
+// it; their captions stand on their own plates).
+void MainFaceLines(cairo_t* cr, int w, int h) {
+  Hairline(cr, 30, 90, w - 30, 90);
+  Hairline(cr, 515, 100, 515, 350);
+  cairo_rectangle(cr, 0, 570, w, h - 570);
+  SetColour(cr, kFooter);
+  cairo_fill(cr);
+  Hairline(cr, 0, 570, w, 570);
+}
+
+// The settings window: the run options left of a line, the configuration
+// items right of it.
+void SettingsFaceLines(cairo_t* cr, int w, int h) {
+  Hairline(cr, 30, 85, w - 30, 85);
+  Hairline(cr, 470, 100, 470, h - 20);
 }
 
 // The heads-up display's outline: the panel colour inside, the see-through
@@ -212,17 +281,17 @@ struct Picture {
 };
 
 std::vector<Picture> Pictures() {
-  const Colour kOffPlate = Rgb(80, 80, 80);
+  const Colour kOffPlate = kSoftIcon;
   return {
       {"hud-overlap.png", kHudPictureWidth, kHudPictureHeight, true, HudOutline},
       {"zelko.png", 160, 40, false, Logo(false)},
       {"zelko_new.png", 119, 27, false, Logo(true)},
       {"ZelkoMembers.png", 688, 385, true,
        [](cairo_t* cr, int w, int h) {
-         SetColour(cr, kDark);
+         SetColour(cr, kFooter);
          cairo_paint(cr);
-         for (int i = 0; i < 5; ++i) DrawMark(cr, 90 + i * 127, h / 2.0, 90, i % 2 ? kBlue : kLight, kDark);
-         DrawText(cr, "Vantrel 25", 30, 60, 36, kWhite);
+         for (int i = 0; i < 5; ++i) DrawMark(cr, 90 + i * 127, h / 2.0, 90, i % 2 ? kBlue : kSoftIcon, kWhite);
+         DrawText(cr, "Vantrel 25", 30, 60, 36, Rgb(61, 74, 89));
          (void)w;
        }},
       {"pass.png", 24, 24, false, RoundIcon(kGreen, Tick)},
@@ -232,16 +301,18 @@ std::vector<Picture> Pictures() {
       {"video_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "V"); })},
       {"storage_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "S"); })},
       {"os_icon.png", 32, 32, false, RoundIcon(kBlue, [](cairo_t* cr, double s) { Letter(cr, s, "W"); })},
-      {"backgrounds/background.png", 1024, 650, true, Background(false)},
-      {"backgrounds/background-crop.png", 1024, 650, true, Background(true)},
-      {"backgrounds/settings_background.png", 1024, 720, true, Background(false)},
-      {"backgrounds/settings_background-crop.png", 1024, 720, true, Background(true)},
+      {"backgrounds/background.png", 1024, 650, true, Face(MainFaceLines)},
+      {"backgrounds/background-crop.png", 1024, 650, true, Crop},
+      {"backgrounds/settings_background.png", 1024, 720, true, Face(SettingsFaceLines)},
+      {"backgrounds/settings_background-crop.png", 1024, 720, true, Crop},
       // The three large plates carry no text: the main window writes its
-      // translated captions over them.
+      // translated captions over them, each on a ground of its plate's
+      // colour (white on blue, blue on the light plate).
       {"buttons/run_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
-      {"buttons/results_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
+      {"buttons/results_btn.png", 220, 50, false, OutlinedPlate(kLight, kBlue)},
       {"buttons/view_pdf_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
-      {"buttons/back_button_img.png", 100, 36, false, Button("BACK", kOffPlate, kWhite)},
+      // The back caption covers its whole button: the picture stays clear.
+      {"buttons/back_button_img.png", 100, 36, false, [](cairo_t*, int, int) {}},
       {"buttons/exit_btn_off.png", 28, 28, false, RoundIcon(kOffPlate, Cross)},
       {"buttons/exit_btn_hover.png", 28, 28, false, RoundIcon(kRed, Cross)},
       {"buttons/help_btn_off.png", 28, 28, false,
@@ -263,9 +334,10 @@ std::vector<Picture> Pictures() {
       {"buttons/checkbox_not_selected.png", 18, 18, false, CheckBox(kDark, nullptr)},
       {"buttons/checkbox_not_available.png", 18, 18, false, CheckBox(Rgb(170, 170, 170), Cross)},
       {"buttons/checkbox_empty.png", 18, 18, false, CheckBox(Rgb(170, 170, 170), nullptr)},
-      {"buttons/system_config_header_selected.png", 200, 30, false, Button("SYSTEM CONFIGURATION", kBlue, kWhite)},
-      {"buttons/system_config_header_not_selected.png", 200, 30, false,
-       Button("SYSTEM CONFIGURATION", kOffPlate, kWhite)},
+      // A tab is as wide as its caption and 38 high, the caption on its top:
+      // white there, the tab's underline below it.
+      {"buttons/system_config_header_selected.png", 320, 38, false, TabPicture(kBlue, 3)},
+      {"buttons/system_config_header_not_selected.png", 320, 38, false, TabPicture(kHairline, 1)},
   };
 }
 

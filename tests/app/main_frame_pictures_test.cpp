@@ -86,7 +86,7 @@ TEST_F(MainFrameTest, EnergyMarkFollowsTheProjectsSetting) {
   EXPECT_TRUE(mark->IsShown());
 }
 
-// The chart is a 450 x 265 PNG (its header read by python), in a file of
+// The chart is a 450 x 230 PNG (its header read by python), in a file of
 // its own in the temporary folder that goes with the window.
 TEST_F(MainFrameTest, ChartPictureIsPrivateAndGoesWithTheWindow) {
   AddProject("PR,CR,RE", false, {{0, false, 1700}, {11, false, 900}});
@@ -104,7 +104,7 @@ TEST_F(MainFrameTest, ChartPictureIsPrivateAndGoesWithTheWindow) {
        "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n' and d[12:16]==b'IHDR'; print(*struct.unpack('>II', d[16:24]))",
        path});
   EXPECT_EQ(header.exit_code, 0) << header.errors;
-  EXPECT_EQ(header.output, "450 265\n");
+  EXPECT_EQ(header.output, "450 230\n");
   // A second window has a picture of its own.
   StandAloneFrame* second = new StandAloneFrame(nullptr, wxID_ANY);
   const std::string second_path = second->chart_path();

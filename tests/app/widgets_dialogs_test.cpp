@@ -239,7 +239,6 @@ TEST_F(AboutDialogTest, ShowsPictureVersionAndRights) {
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_EQ(labels[0], "Sample Suite Version 1.2");
   EXPECT_EQ(labels[1], "Copyright O'Neil & Sons. All rights reserved.");
-  EXPECT_EQ(about.GetSize(), wxSize(688, 560));
   EXPECT_EQ(about.GetName(), "dialog");
   app::wxImagePanel* picture = nullptr;
   for (wxWindow* child : about.GetChildren()) {
@@ -248,6 +247,11 @@ TEST_F(AboutDialogTest, ShowsPictureVersionAndRights) {
   ASSERT_NE(picture, nullptr);
   EXPECT_TRUE(picture->HasBitmap());
   EXPECT_EQ(picture->GetBitmapSize(), wxSize(688, 385));
+  // The contents decide the box's size: the 688 x 385 picture with its
+  // 5-pixel border, the two lines below it.
+  EXPECT_EQ(picture->GetRect(), wxRect(5, 5, 688, 385));
+  EXPECT_EQ(about.GetClientSize().x, 688 + 2 * 5);
+  EXPECT_GT(about.GetClientSize().y, 5 + 385 + 5 + 10 + 15);
 
   // Shown through the prompter, which a test answers.
   app_test::RecordingPrompter prompter;

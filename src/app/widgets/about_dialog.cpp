@@ -16,13 +16,14 @@ namespace {
 constexpr int kWidth = 688;
 constexpr int kHeight = 560;
 constexpr int kPictureHeight = 385;
-constexpr int kLineHeight = 15;
 
 wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Benchmark::GetValue(key)); }
 
 wxStaticText* Line(wxWindow* parent, const wxString& text) {
-  auto* line = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxSize(kWidth, kLineHeight),
-                                wxALIGN_CENTRE_HORIZONTAL, "staticText");
+  // As high as the dialog's font needs: a fixed line height would cut the
+  // text in a larger font.
+  auto* line = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxSize(kWidth, -1),
+                                wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
   line->SetForegroundColour(wxColour(0, 0, 0));
   return line;
 }
@@ -47,7 +48,9 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
 
   auto* picture = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(ui::Resources::PicturePath("ZelkoMembers.png")),
                                    wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+  // Its size is the sizer's minimum too, so the whole picture shows.
   picture->SetSize(kWidth, kPictureHeight);
+  picture->SetMinSize(wxSize(kWidth, kPictureHeight));
 
   auto* picture_column = new wxBoxSizer(wxVERTICAL);
   picture_column->Add(picture, 1, wxEXPAND | wxALL, 5);
@@ -60,16 +63,11 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
   outer->Add(picture_column);
   outer->Add(text_column);
   SetSizer(outer);
-  // The sizer's own hints would ask for the picture plus its borders, wider
-  // than the fixed 688 x 560 above, which the toolkit refuses (a minimum
-  // above the maximum); the box keeps its fixed size and is laid out in it.
-  const wxSize fitting = outer->ComputeFittingWindowSize(this);
-  if (fitting.x <= kWidth && fitting.y <= kHeight) {
-    outer->SetSizeHints(this);
-  } else {
-    SetSize(kWidth, kHeight);
-    Layout();
-  }
+  // The contents decide the size: the picture with its border is a little
+  // wider than the first hints, which these replace (the old maximum would
+  // stand below the new minimum).
+  SetMaxSize(wxDefaultSize);
+  outer->SetSizeHints(this);
 }
 
 AboutDialog::~AboutDialog() = default;

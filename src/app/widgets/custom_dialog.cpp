@@ -60,24 +60,28 @@ CustomDialog::CustomDialog(wxEvtHandler* /*owner*/, const wxString& window_title
     status_ = Text(this, 15, wxNullColour, 0);
     header->Add(Filler(this), 1, wxEXPAND);
     // Side by side in the middle: the fillers share the room left over (a
-    // row has no horizontal alignment of its own).
-    header->Add(title_, 0, wxALIGN_CENTER_VERTICAL);
-    header->Add(status_, 0, wxALIGN_CENTER_VERTICAL);
+    // row has no horizontal alignment of its own). The texts take the row's
+    // height, so the band is white from top to bottom; the toolkit centres
+    // a label's line in its height.
+    header->Add(title_, 0, wxEXPAND);
+    header->Add(status_, 0, wxEXPAND);
     header->Add(Filler(this), 1, wxEXPAND);
   } else {
-    header->Add(title_, 3, wxALIGN_CENTER_VERTICAL);
+    header->Add(title_, 3, wxEXPAND);
   }
 
   auto* message_row = new wxBoxSizer(wxHORIZONTAL);
   message_ = Text(this, 10, wxColour(0, 0, 0), wxALIGN_CENTRE_HORIZONTAL);
   message_row->Add(Filler(this), 0);
-  message_row->Add(message_, 5, wxALIGN_CENTER_VERTICAL);
+  message_row->Add(message_, 5, wxEXPAND);
   message_row->Add(Filler(this), 0);
 
   auto* outer = new wxBoxSizer(wxVERTICAL);
   outer->Add(band, 1, wxEXPAND);
-  outer->Add(header, 1);
-  outer->Add(message_row, 1);
+  // The rows span the window's width: the white header and message bands
+  // reach both edges and their texts stand in the middle.
+  outer->Add(header, 1, wxEXPAND);
+  outer->Add(message_row, 1, wxEXPAND);
   outer->AddSpacer(5);
   outer->Add(button_, 1, wxALIGN_CENTER_HORIZONTAL | wxTOP, 5);
   outer->AddSpacer(5);

@@ -39,7 +39,9 @@ void wxStaticTextTransparent::OnPaint(wxPaintEvent&) {
   }
   dc.SetTextForeground(GetForegroundColour());
   dc.SetFont(GetFont());
-  const wxString label = GetLabel();
+  wxString label = GetLabel();
+  // A label told to end in an ellipsis is cut to its box, never drawn past it.
+  if (HasFlag(wxST_ELLIPSIZE_END)) label = wxControl::Ellipsize(label, dc, wxELLIPSIZE_END, GetSize().GetWidth());
   const int text_width = dc.GetTextExtent(label).GetWidth();
   dc.DrawText(label, LabelX(GetSize().GetWidth(), text_width, GetWindowStyleFlag()), 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A label that looks see-through: it paints the part of the parent panel's
 // picture beneath it and its text over that, in its own font and foreground
-// colour, left- or (with wxALIGN_RIGHT) right-aligned. A left-button release
+// colour, left- or (with wxALIGN_RIGHT) right-aligned; with
+// wxST_ELLIPSIZE_END a text wider than the box ends in an ellipsis inside
+// it (GetLabel still gives the whole text). A left-button release
 // goes on to the parent as well, so a label on a button face does not eat
 // the click.
 //

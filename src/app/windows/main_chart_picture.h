@@ -15,9 +15,11 @@
 
 namespace app {
 
-// The chart's size on the face, and the calibration system's score.
+// The chart's size on the face, and the calibration system's score. The
+// chart stands at (542, 145) and ends where the "Responsiveness" heading
+// begins (y 375), so the heading and the category labels both show.
 constexpr int kMainChartWidth = 450;
-constexpr int kMainChartHeight = 265;
+constexpr int kMainChartHeight = 230;
 constexpr double kMainChartCalibration = 1000;
 
 // The top of the value axis: the largest of the calibration value and the

@@ -12,6 +12,7 @@
 #include "app/widgets/image_panel.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
+#include "app/windows/label_fit.h"
 #include "app/windows/settings_colours.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
@@ -71,6 +72,7 @@ wxEND_EVENT_TABLE()
   CreateItemRows();
   SortItems();
   ShowItems();
+  EndLabelsAboveTheirNeighbours(panel_);
   panel_->Show();
 }
 
@@ -153,6 +155,7 @@ wxStaticTextTransparent* SettingsFrame::Label(const wxString& text, const wxPoin
   auto* label = new wxStaticTextTransparent(panel_, wxID_ANY, text, position, wxSize(365, -1), style, "staticText");
   label->SetFont(font);
   label->SetForegroundColour(colour);
+  FitLabelToText(label);
   return label;
 }
 
@@ -200,8 +203,10 @@ wxBitmapButton* SettingsFrame::CheckButton(int id, const wxPoint& position, cons
 }
 
 void SettingsFrame::CreateOptionControls() {
+  // No border style: on GTK it stops the scale from drawing its trough and
+  // knob, and the scale has no border of its own to take away.
   iterations_slider_ = new wxSlider(panel_, kIterationsSliderId, 1, kIterationsMin, kIterationsMax, wxPoint(300, 180),
-                                    wxSize(100, 26), wxSL_HORIZONTAL | wxBORDER_NONE);
+                                    wxSize(100, 26), wxSL_HORIZONTAL);
   iterations_slider_->SetBackgroundColour(wxColour("white"));
 
   iterations_field_ =

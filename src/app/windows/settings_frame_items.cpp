@@ -23,6 +23,13 @@ constexpr int kTabTop = 123;
 constexpr int kTabHeight = 38;
 constexpr int kRowsTop = 184;
 constexpr double kRowSpacing = 1.75;
+constexpr int kRowNameLeft = 500;
+constexpr int kRowInfoLeft = 897;
+// Room kept between an item's name and its info picture.
+constexpr int kRowNameGap = 8;
+// The check button of a row, and the margin kept below the last one.
+constexpr int kCheckHeight = 30;
+constexpr int kBottomMargin = 6;
 
 // Languages whose captions need the smaller size to fit.
 bool HasLongWords(const std::string& language) {
@@ -68,15 +75,24 @@ void SettingsFrame::CreateItemRows() {
   const wxFont font = LanguageFont(13);
   int blank_height = 0;
   panel_->GetTextExtent(" ", nullptr, &blank_height, nullptr, nullptr, &font);
+  // A line taller than the face leaves room for lets the rows close up just
+  // enough that the last row's check button ends inside the window.
+  const int face_height = panel_->HasBitmap() ? panel_->GetBitmapSize().GetHeight() : panel_->GetSize().GetHeight();
+  const double last_row_room = face_height - kBottomMargin - kCheckHeight + 5 - kRowsTop;
+  const double line = std::min<double>(blank_height, last_row_room / (kRowSpacing * (kItemRows - 1)));
+  // Names end before the info picture; a longer one ends in an ellipsis.
+  const wxSize name_size(kRowInfoLeft - kRowNameGap - kRowNameLeft, blank_height);
   for (int i = 0; i < kItemRows; ++i) {
-    const double y = kRowsTop + kRowSpacing * i * blank_height;
+    const double y = kRowsTop + kRowSpacing * i * line;
     ItemRow& row = rows_[i];
-    row.name = new wxStaticTextTransparent(panel_, wxID_ANY, " ", wxPoint(500, static_cast<int>(y)));
+    row.name = new wxStaticTextTransparent(panel_, wxID_ANY, " ", wxPoint(kRowNameLeft, static_cast<int>(y)),
+                                           name_size, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     row.name->SetFont(font);
     row.name->SetBackgroundColour(wxColour("white"));
     row.name->SetForegroundColour(colours::kItem);
+    row.name->SetSize(name_size);
     row.info = new wxStaticBitmapTransparent(panel_, kFirstItemInfoId + i, Picture(info_off_),
-                                             wxPoint(897, static_cast<int>(y - 3)), wxSize(20, 20));
+                                             wxPoint(kRowInfoLeft, static_cast<int>(y - 3)), wxSize(20, 20));
     row.info->SetHoverBitmap(Picture(info_on_));
     row.info->SetBackgroundColour(wxColour("white"));
     row.info->Hide();

@@ -16,6 +16,7 @@
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
 #include "app/widgets/taskbar.h"
+#include "app/windows/label_fit.h"
 #include "app/windows/main_placement.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
@@ -41,7 +42,8 @@ const wxColour kCreativity(115, 124, 179);
 const wxColour kPlate(236, 240, 241);
 const wxColour kEnergyMark(74, 208, 154);
 
-// Every label and value of the face is this wide; its height follows the font.
+// Every label and value of the face is made this wide, its height following
+// the font; it then takes its text's size (see label_fit.h).
 const wxSize kLabelSize(365, -1);
 // The button pictures the captions are centred on.
 constexpr int kButtonPictureWidth = 220;
@@ -110,6 +112,7 @@ wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnClose
   ShowScores();
   CreateControls();
   ShowScoreValues();
+  EndLabelsAboveTheirNeighbours(panel_);
   ShowComparisonChart();
   panel_->Show();
 }
@@ -175,6 +178,7 @@ wxStaticTextTransparent* StandAloneFrame::AddLabel(const wxString& text, const w
   auto* label = new wxStaticTextTransparent(panel_, wxID_ANY, text, at, kLabelSize, wxALIGN_LEFT, "staticText");
   label->SetFont(font);
   label->SetForegroundColour(colour);
+  FitLabelToText(label);
   return label;
 }
 

@@ -17,8 +17,8 @@ using display_test::Point;
 using display_test::Rgb;
 using main_frame_test::MainFrameTest;
 
-const Rgb kFace{58, 58, 58};          // the demo background's panel
-const Rgb kOutside{236, 240, 241};    // the background picture outside its rounded shape
+const Rgb kFace{255, 255, 255};       // the demo background's panel
+const Rgb kOutside{255, 255, 255};    // the background picture outside its rounded shape
 const Rgb kThisSystem{97, 185, 249};  // bars and the overall score
 const Rgb kCalibration{236, 32, 39};
 const Rgb kWhite{255, 255, 255};
