@@ -99,8 +99,11 @@ void AppendEscaped(const std::string& text, std::string* out) {
   }
 }
 
-bool IsBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+// White space that holds a line break is the indentation of formatted
+// markup; blanks alone are content (a cell of one blank is a line high).
+bool IsIndentation(const std::string& text) {
+  return text.find('\n') != std::string::npos &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 // A blank that HTML would fold away (at the start of a text or after another
@@ -131,8 +134,26 @@ struct TableContext {
   std::string row_colour;
 };
 
+// Shrinks the columns, keeping their proportions, until they and the
+// spacing around them fit the table's width in units. Columns without a
+// width are left to the engine.
+void FitColumns(int table_units, TableContext* table) {
+  const int count = static_cast<int>(table->column_units.size());
+  if (count == 0) return;
+  long long sum = 0;
+  for (int width : table->column_units) {
+    if (width < 0) return;
+    sum += width;
+  }
+  const long long room = table_units - static_cast<long long>(count + 1) * table->spacing - 2LL * table->border;
+  if (sum <= room || sum == 0) return;
+  for (int& width : table->column_units) width = static_cast<int>(std::max(0LL, room) * width / sum);
+}
+
 class HtmlWriter {
  public:
+  explicit HtmlWriter(int width_units) : width_units_(width_units) {}
+
   std::string Write(const xmlNode* root) {
     out_ = "<html><body>";
     Children(root);
@@ -168,8 +189,7 @@ class HtmlWriter {
   void Node(const xmlNode* node) {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
       const std::string text(reinterpret_cast<const char*>(node->content));
-      // The indentation of formatted markup is no content.
-      if (!IsBlank(text)) AppendEscaped(KeepBlanks(text), &out_);
+      if (!IsIndentation(text)) AppendEscaped(KeepBlanks(text), &out_);
       return;
     }
     if (node->type != XML_ELEMENT_NODE) return;
@@ -257,7 +277,23 @@ class HtmlWriter {
     }
     style += "border-spacing:" + std::to_string(context.spacing) + "px;";
     if (context.border > 0) style += "border:" + std::to_string(context.border) + "px solid #000;";
-    if (auto width = ParseLength(Attribute(node, "width"))) style += "width:" + CssLength(*width) + ";";
+    // The room is the page's, or that of the cell the table sits in.
+    const int room = !cell_room_.empty() && cell_room_.back() > 0 ? cell_room_.back() : width_units_;
+    int table_units = -1;
+    if (auto width = ParseLength(Attribute(node, "width"))) {
+      table_units = width->percent ? static_cast<int>(room * std::min(width->value, 100.0) / 100) : Units(width->value);
+    }
+    if (room > 0 && table_units > room) table_units = room;
+    if (table_units < 0 && room > 0) {
+      // Without a width of its own the table may still not grow past its room.
+      long long needed = static_cast<long long>(context.column_units.size() + 1) * context.spacing + 2LL * context.border;
+      for (int column : context.column_units) needed += std::max(column, 0);
+      if (needed > room) table_units = room;
+    }
+    if (table_units >= 0) {
+      FitColumns(table_units, &context);
+      style += "width:" + std::to_string(table_units) + "px;";
+    }
     const std::string colour = Attribute(node, "bgcolor");
     if (IsColour(colour)) style += "background-color:" + colour + ";";
     const std::string align = Attribute(node, "align");
@@ -334,6 +370,7 @@ class HtmlWriter {
     out_ += "</td>";
   }
 
+  int width_units_;
   std::string out_;
   std::vector<TableContext> tables_;
   std::vector<int> cell_room_;  // per open cell: its content's width in units, or -1
@@ -348,7 +385,7 @@ struct ContextDeleter {
 
 }  // namespace
 
-bool MarkupToHtml(const std::string& markup, std::string* html, std::string* error) {
+bool MarkupToHtml(const std::string& markup, int width_units, std::string* html, std::string* error) {
   // The markup is a sequence of elements; a root of our own makes it a document.
   const std::string text = "<markup>" + markup + "</markup>";
   std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
@@ -367,7 +404,7 @@ bool MarkupToHtml(const std::string& markup, std::string* html, std::string* err
     if (last != nullptr) *error += " (line " + std::to_string(last->line) + "): " + reason;
     return false;
   }
-  *html = HtmlWriter().Write(xmlDocGetRootElement(doc.get()));
+  *html = HtmlWriter(width_units).Write(xmlDocGetRootElement(doc.get()));
   return true;
 }
 
