@@ -5,11 +5,13 @@
 // and pdfinfo find a sound document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +97,50 @@ std::string Sql1(const testing_support::TestInstallation& installation, const st
   return std::string();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A picture on a page as pdfimages lists it: its page, its width in pixels
+// and the size it is shown at, in whole points.
+struct ShownImage {
+  int page, pixels, width_pt, height_pt;
+  bool operator==(const ShownImage& o) const {
+    // The listed resolutions are whole numbers: a point either way.
+    return page == o.page && pixels == o.pixels && std::abs(width_pt - o.width_pt) <= 1 &&
+           std::abs(height_pt - o.height_pt) <= 1;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const ShownImage& i) {
+  return out << "page " << i.page << ": " << i.pixels << " px as " << i.width_pt << " x " << i.height_pt << " pt";
+}
+
+// The chart pictures (wider than 200 pixels) of the document.
+std::vector<ShownImage> ChartsShown(const std::string& pdf) {
+  ProcessResult list = RunProcess({"pdfimages", "-list", pdf});
+  EXPECT_EQ(0, list.exit_code) << list.errors;
+  std::vector<ShownImage> shown;
+  for (const std::string& line : Lines(list.output)) {
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    std::istringstream in(line);
+    int page = 0, num = 0, width = 0, height = 0, comp = 0, bpc = 0, object = 0, generation = 0, x_ppi = 0, y_ppi = 0;
+    std::string type, colour, encoding, interpolate;
+    if (!(in >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> encoding >> interpolate >> object >>
+          generation >> x_ppi >> y_ppi)) {
+      continue;
+    }
+    if (type != "image" || width <= 200 || x_ppi <= 0 || y_ppi <= 0) continue;
+    shown.push_back({page, width, static_cast<int>(std::lround(width * 72.0 / x_ppi)),
+                     static_cast<int>(std::lround(height * 72.0 / y_ppi))});
+  }
+  return shown;
+}
+
 class ReportPagesTest : public ReportTest {
  protected:
   void SetUp() override {
@@ -173,27 +219,40 @@ TEST_F(ReportPagesTest, EveryPageHoldsDataInsideTheRightMarginAndNoKey) {
   ProcessResult info = RunProcess({"pdfinfo", pdf});
   ASSERT_EQ(0, info.exit_code) << info.errors;
   const int pages = PageCount(info.output);
-  // Title with summary and scores, energy, energy charts, system, about.
-  EXPECT_EQ(5, pages);
+  // Title and summary; scores; energy; one page per power chart; the
+  // system over two pages; about.
+  EXPECT_EQ(8, pages);
 
-  // What each page must show, read outside the program's connection.
-  const std::string project = Sql1(*installation_, "SELECT name FROM project WHERE id = " + std::to_string(id) + ";");
-  const std::string meter = Sql1(*installation_, "SELECT value FROM settings WHERE project_id = " +
-                                                     std::to_string(id) + " AND name = 'power_meter_name';");
-  const std::string mission = Sql1(*installation_, "SELECT english FROM translate WHERE original = 'ZELKO_MISSION';");
-  const std::string calibration_title =
-      Sql1(*installation_, "SELECT english FROM translate WHERE original = 'ABOUT_CAL_TITLE';");
-  const std::string creativity = Sql1(*installation_, "SELECT name FROM scenario WHERE abbr = 'CR';");
-  ASSERT_EQ("Layout machine", project);
-  ASSERT_EQ("Wattline 3", meter);
-  ASSERT_FALSE(mission.empty());
-  const std::vector<std::vector<std::string>> expected = {
-      {project, "1213", "964", "1404", "1187"},
-      {meter, "36.41 Wh", "29.88 Wh", "16.88 Wh", "83.17 Wh"},
-      {creativity + " (Iteration 1)", "Power (watts)"},
-      {"Intel(R) Core(TM)"},
-      {mission.substr(0, 40), calibration_title},
+  // What the pages show, read outside the program's connection.
+  std::vector<std::string> data = {
+      Sql1(*installation_, "SELECT name FROM project WHERE id = " + std::to_string(id) + ";"),
+      Sql1(*installation_, "SELECT value FROM settings WHERE project_id = " + std::to_string(id) +
+                               " AND name = 'power_meter_name';"),
+      Sql1(*installation_, "SELECT substr(english, 1, 40) FROM translate WHERE original = 'ZELKO_MISSION';"),
+      Sql1(*installation_, "SELECT english FROM translate WHERE original = 'ABOUT_CAL_TITLE';"),
   };
+  ASSERT_EQ("Layout machine", data[0]);
+  ASSERT_EQ("Wattline 3", data[1]);
+  ASSERT_FALSE(data[2].empty());
+  for (const char* abbr : {"PR", "CR"}) {
+    data.push_back(Sql1(*installation_, std::string("SELECT name FROM scenario WHERE abbr = '") + abbr + "';") +
+                   " (Iteration 1)");
+  }
+  for (const char* where : {"performance = 1 AND scenario_score = 1", "performance = 1 AND overall_score = 1"}) {
+    for (const std::string& score : Lines(installation_->Sqlcipher(
+             "SELECT CAST(score + 0.5 AS INTEGER) FROM scores WHERE project_id = " + std::to_string(id) + " AND " +
+             std::string(where) + ";").output)) {
+      if (score != "ok") data.push_back(score);
+    }
+  }
+  for (const std::string& energy : Lines(installation_->Sqlcipher(
+           "SELECT printf('%.2f Wh', score) FROM scores WHERE energy = 1 AND (scenario_score = 1 OR overall_score = 1) "
+           "AND project_id = " + std::to_string(id) + ";").output)) {
+    if (energy != "ok") data.push_back(energy);
+  }
+  ASSERT_EQ(14u, data.size());
+  // This system's column: values of the stored description.
+  for (const char* described : {"Board X", "Vendor 1.2.3", "Balanced", "Better Performance"}) data.push_back(described);
 
   // The text area's right edge, from the layout of a page like the report's.
   kits::pdf::PdfDocument layout(kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter);
@@ -203,6 +262,7 @@ TEST_F(ReportPagesTest, EveryPageHoldsDataInsideTheRightMarginAndNoKey) {
   const std::string prefix = installation_->dir() + "/page";
   ProcessResult render = RunProcess({"pdftoppm", "-gray", "-r", std::to_string(kDpi), pdf, prefix});
   ASSERT_EQ(0, render.exit_code) << render.errors;
+  std::string all_text;
   for (int page = 1; page <= pages; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     Grey grey;
@@ -213,9 +273,26 @@ TEST_F(ReportPagesTest, EveryPageHoldsDataInsideTheRightMarginAndNoKey) {
 
     const std::string text = PageText(pdf, page);
     EXPECT_EQ("", KeyIn(text)) << "a text key shows";
-    if (page > static_cast<int>(expected.size())) continue;
-    for (const std::string& shown : expected[page - 1]) EXPECT_NE(std::string::npos, text.find(shown)) << shown;
+    const bool holds_data =
+        std::any_of(data.begin(), data.end(), [&](const std::string& d) { return text.find(d) != std::string::npos; });
+    EXPECT_TRUE(holds_data) << text;
+    all_text += text;
   }
+  for (const std::string& shown : data) EXPECT_NE(std::string::npos, all_text.find(shown)) << shown;
+
+  // The charts at the sizes the pages give them (pixels at the shown resolution).
+  EXPECT_EQ((std::vector<ShownImage>{{2, 525, 278, 133}, {2, 265, 135, 133}, {4, 960, 528, 264}, {5, 960, 528, 264}}),
+            ChartsShown(pdf));
+}
+
+TEST_F(ReportPagesTest, OneScenarioChartsAtTheirOwnWidth) {
+  const int id = MakeProject("Single", 1, "PR", false);
+  ASSERT_EQ(0, core::Scores::SetOverallPerformance(id, 1100));
+  ASSERT_EQ(0, core::Scores::SetScenarioPerformance(id, kProductivity, 1100));
+  ASSERT_EQ(0, core::Scores::SetSubscenarioPerformance(id, kProductivity, 0, 1, 1100));
+  std::string pdf;
+  ASSERT_TRUE(report::SaveResults(id, "english", &pdf));
+  EXPECT_EQ((std::vector<ShownImage>{{2, 350, 182, 133}, {2, 265, 135, 133}}), ChartsShown(pdf));
 }
 
 }  // namespace

@@ -150,6 +150,67 @@ void FitColumns(int table_units, TableContext* table) {
   for (int& width : table->column_units) width = static_cast<int>(std::max(0LL, room) * width / sum);
 }
 
+// The widest picture of a cell, in units, from its own "width" (not one of a
+// table nested in it); 0 when it has none.
+int PictureUnits(const xmlNode* node) {
+  int widest = 0;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (Is(child, "table")) continue;
+    if (Is(child, "img")) {
+      auto width = ParseLength(Attribute(child, "width"));
+      if (width && !width->percent) widest = std::max(widest, Units(width->value));
+    }
+    widest = std::max(widest, PictureUnits(child));
+  }
+  return widest;
+}
+
+// A picture shown at the size the markup gives it may need more room than
+// its cell's columns have: those columns take it from the table's others,
+// which give in proportion to their widths and keep at least half of them.
+void WidenForPictures(const xmlNode* table_node, TableContext* table) {
+  std::vector<int>& columns = table->column_units;
+  if (columns.empty() || std::any_of(columns.begin(), columns.end(), [](int w) { return w < 0; })) return;
+  std::vector<const xmlNode*> rows;
+  for (const xmlNode* child = table_node->children; child != nullptr; child = child->next) {
+    if (Is(child, "tr")) rows.push_back(child);
+    if (!Is(child, "tbody")) continue;
+    for (const xmlNode* row = child->children; row != nullptr; row = row->next) {
+      if (Is(row, "tr")) rows.push_back(row);
+    }
+  }
+  std::vector<int> held(columns.size(), 0);
+  for (const xmlNode* row : rows) {
+    size_t column = 0;
+    for (const xmlNode* cell = row->children; cell != nullptr; cell = cell->next) {
+      if (!Is(cell, "td")) continue;
+      while (column < columns.size() && held[column] > 0) ++column;
+      if (column >= columns.size()) break;
+      const size_t span = std::min<size_t>(ParseSpan(Attribute(cell, "colspan")), columns.size() - column);
+      const int rowspan = ParseSpan(Attribute(cell, "rowspan"));
+      int have = static_cast<int>(span - 1) * table->spacing - 2 * table->padding;
+      for (size_t c = column; c < column + span; ++c) have += columns[c];
+      const int deficit = PictureUnits(cell) - have;
+      int others = 0;
+      for (size_t c = 0; c < columns.size(); ++c) others += c < column || c >= column + span ? columns[c] : 0;
+      if (deficit > 0 && others > 0) {
+        const int take = std::min(deficit, others / 2);
+        int taken = 0;
+        for (size_t c = 0; c < columns.size(); ++c) {
+          if (c >= column && c < column + span) continue;
+          const int give = static_cast<int>(static_cast<long long>(take) * columns[c] / others);
+          columns[c] -= give;
+          taken += give;
+        }
+        columns[column + span - 1] += taken;
+      }
+      for (size_t c = column; c < column + span; ++c) held[c] = rowspan;
+      column += span;
+    }
+    for (int& h : held) h = std::max(h - 1, 0);
+  }
+}
+
 class HtmlWriter {
  public:
   explicit HtmlWriter(int width_units) : width_units_(width_units) {}
@@ -294,6 +355,7 @@ class HtmlWriter {
       FitColumns(table_units, &context);
       style += "width:" + std::to_string(table_units) + "px;";
     }
+    WidenForPictures(node, &context);
     const std::string colour = Attribute(node, "bgcolor");
     if (IsColour(colour)) style += "background-color:" + colour + ";";
     const std::string align = Attribute(node, "align");
