@@ -129,6 +129,7 @@ struct TableContext {
   int spacing = 0;
   int padding = 0;
   int border = 0;
+  int inner_room = -1;  // units inside the table's edges: a bound for any cell, when known
   std::vector<int> held_rows;  // per column: rows still covered from above
   size_t next_column = 0;
   std::string row_colour;
@@ -355,6 +356,8 @@ class HtmlWriter {
       FitColumns(table_units, &context);
       style += "width:" + std::to_string(table_units) + "px;";
     }
+    const int edge_units = table_units >= 0 ? table_units : room;
+    context.inner_room = edge_units - 2 * context.spacing - 2 * context.border - 2 * context.padding;
     WidenForPictures(node, &context);
     const std::string colour = Attribute(node, "bgcolor");
     if (IsColour(colour)) style += "background-color:" + colour + ";";
@@ -413,6 +416,8 @@ class HtmlWriter {
     } else if (auto spanned = SpannedWidth(table, column, colspan)) {
       style += "width:" + std::to_string(*spanned) + "px;";
       room = *spanned - 2 * table.padding;
+    } else if (table.inner_room > 0) {
+      room = table.inner_room;  // no wider than the table, at least
     }
     if (auto height = ParseLength(Attribute(node, "height")); height && !height->percent) {
       style += "height:" + CssLength(*height) + ";";
