@@ -202,6 +202,11 @@ std::vector<LayoutCase> LayoutCases(const std::string& yellow_40x30, const std::
            "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",
        1,
        {{1, kRed, 28, 28, 120, 38}, {1, kGreen, 121, 28, 399, 38}}},
+      {"a bare table as wide as the text area lines its cells up with the area's edges, as a shaded one does",
+       t + "cellspacing=\"5\" width=\"555\"><colgroup><col width=\"200\"/><col width=\"355\"/></colgroup><tbody>"
+           "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",
+       1,
+       {{1, kRed, 28, 33, 226, 43}, {1, kGreen, 231, 33, 399, 43}}},
       {"columns and spacing wider than their table share its width",
        t + "cellspacing=\"4\" width=\"200\"><colgroup><col width=\"100\"/><col width=\"100\"/></colgroup><tbody>"
            "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",

@@ -352,6 +352,14 @@ class HtmlWriter {
       for (int column : context.column_units) needed += std::max(column, 0);
       if (needed > room) table_units = room;
     }
+    // A table as wide as its room without a background of its own shows only
+    // its cells: the spacing round them goes past its edges, so that the
+    // cells line up with the edges of a shaded table above or below.
+    const std::string colour = Attribute(node, "bgcolor");
+    // (A width truncated to whole points is within a point of the room.)
+    const bool bare_full_width = room > 0 && table_units <= room && table_units + kUnitsPerPoint > room &&
+                                 !IsColour(colour) && context.spacing > 0;
+    if (bare_full_width) table_units += 2 * context.spacing;
     if (table_units >= 0) {
       FitColumns(table_units, &context);
       style += "width:" + std::to_string(table_units) + "px;";
@@ -359,11 +367,16 @@ class HtmlWriter {
     const int edge_units = table_units >= 0 ? table_units : room;
     context.inner_room = edge_units - 2 * context.spacing - 2 * context.border - 2 * context.padding;
     WidenForPictures(node, &context);
-    const std::string colour = Attribute(node, "bgcolor");
     if (IsColour(colour)) style += "background-color:" + colour + ";";
     const std::string align = Attribute(node, "align");
-    if (align == "center") style += "margin-left:auto;margin-right:auto;";
-    if (align == "right") style += "margin-left:auto;margin-right:0;";
+    if (bare_full_width) {
+      const std::string outside = "-" + std::to_string(context.spacing) + "px;";
+      style += "margin-left:" + outside + "margin-right:" + outside;
+    } else if (align == "center") {
+      style += "margin-left:auto;margin-right:auto;";
+    } else if (align == "right") {
+      style += "margin-left:auto;margin-right:0;";
+    }
     tables_.push_back(std::move(context));
     Wrapped(node, "table", style);
     tables_.pop_back();
