@@ -87,6 +87,7 @@ int PageCount(const std::string& info) {
   return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
 }
 
+// The first value the sqlcipher shell prints for the query.
 std::string Sql1(const testing_support::TestInstallation& installation, const std::string& sql) {
   ProcessResult result = installation.Sqlcipher(sql);
   EXPECT_EQ(0, result.exit_code) << result.errors;
