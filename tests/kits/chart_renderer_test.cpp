@@ -21,6 +21,7 @@ const Colour kCalibration{192, 0, 0};
 const Colour kPowerLine{2, 161, 255};
 
 using chart_probe::Bar;
+using chart_probe::Column;
 using chart_probe::Bars;
 using chart_probe::Probe;
 using chart_probe::ProbeColour;
@@ -124,6 +125,55 @@ TEST_F(ChartTest, LinesSpanTheirExtentOnBothAxes) {
   const int row30 = line(10, 30, 480, 240).columns[50].top;
   EXPECT_LT(row30, row20);
   EXPECT_NEAR(row20, (row10 + row30) / 2.0, 1);
+}
+
+TEST(ChartAxisTest, LabelsStandAtTheValuesTheyShow) {
+  struct Case {
+    double max;
+    int count;
+    bool integer_values;
+    std::vector<double> values;
+  } cases[] = {
+      {20, 11, true, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},  // even whole steps keep the count
+      {10, 3, true, {0, 5, 10}},
+      {0, 1, true, {0}},                      // an empty time axis
+      {25, 13, true, {0, 5, 10, 15, 20, 25}},  // steps of 2.08 would label 2 at 2.08
+      {35, 15, true, {0, 5, 10, 15, 20, 25, 30, 35}},
+      {1250, 5, true, {0, 500, 1000}},        // steps of 312.5: the top stays unlabelled
+      {1000, 5, true, {0, 250, 500, 750, 1000}},
+      {1, 5, false, {0, 0.25, 0.5, 0.75, 1}},  // fractions may stand anywhere
+  };
+  for (const Case& c : cases) {
+    NumberAxis axis;
+    axis.max = c.max;
+    axis.label_count = c.count;
+    axis.integer_values = c.integer_values;
+    EXPECT_EQ(AxisLabelValues(axis), c.values) << c.max << " with " << c.count << " labels";
+  }
+}
+
+// Grid lines in a colour of their own, one per label.
+class MarkedGrid : public LabelColourer {
+ public:
+  Colour GetColour(int) const override { return Colour{0, 200, 0}; }
+};
+
+TEST_F(ChartTest, EveryGridLineHasItsLabelsValue) {
+  XYPlot plot;
+  plot.left_axis.max = 25;
+  plot.left_axis.label_count = 13;
+  plot.left_axis.integer_values = true;
+  plot.left_axis.margin_low = 20;
+  plot.left_axis.label_colourer = std::make_shared<MarkedGrid>();
+  plot.bottom_axis.max = 10;
+  plot.bottom_axis.label_count = 3;
+  ASSERT_TRUE(RenderLineChart(chart_, plot, 480, 240, Png(), &error_)) << error_;
+  const Probe grid = ProbeColour(Png(), Colour{0, 200, 0});
+  ASSERT_FALSE(grid.columns.empty());
+  const Column& middle = grid.columns[grid.columns.size() / 2];
+  // 0, 5, ..., 25: six lines, evenly spaced from the axis's foot to its top.
+  EXPECT_EQ(middle.count, 6);
+  EXPECT_EQ((middle.bottom - middle.top) % 5, 0);
 }
 
 TEST_F(ChartTest, BadRequestsFailAndLeaveNoPicture) {

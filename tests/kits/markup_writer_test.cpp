@@ -185,12 +185,43 @@ std::vector<LayoutCase> LayoutCases(const std::string& yellow_40x30, const std::
            "\" width=\"20\" height=\"20\" align=\"center\"/></td><td bgcolor=\"\"/></tr></tbody></table>",
        1,
        {{1, kGreen, 28, 28, 128, 88}, {1, kMagenta, 28, 48, 48, 68, 3}, {1, kBlack, -1, 0, 0, 0}}},
-      {"a picture wider than its column shrinks to it, keeping its proportions",
+      {"a picture wider than its column widens it, taking the room from the other columns",
        t + "cellpadding=\"5\" width=\"200\"><colgroup><col width=\"50\"/><col width=\"150\"/></colgroup><tbody>"
            "<tr><td><img src=\"" + magenta_4x4 + "\" width=\"80\" height=\"40\"/></td>"
            "<td bgcolor=\"#00ff00\" height=\"40\"/></tr></tbody></table>",
        1,
-       {{1, kMagenta, 33, 43, 73, 63}, {1, kGreen, 78, 28, 228, 78}}},
+       {{1, kMagenta, 33, 33, 113, 73}, {1, kGreen, 118, 28, 228, 78}}},
+      {"a picture shrinks to its column, keeping its proportions, where the others cannot give enough",
+       t + "cellpadding=\"5\" width=\"70\"><colgroup><col width=\"50\"/><col width=\"20\"/></colgroup><tbody>"
+           "<tr><td><img src=\"" + magenta_4x4 + "\" width=\"80\" height=\"40\"/></td>"
+           "<td bgcolor=\"#00ff00\" height=\"40\"/></tr></tbody></table>",
+       1,
+       {{1, kMagenta, 33, 41, 83, 66, 2}, {1, kGreen, 88, 28, 98, 78}}},
+      {"a table wider than the page keeps to the page's text area (555.25 of 600 points)",
+       t + "cellspacing=\"0\" width=\"600\"><colgroup><col width=\"100\"/><col width=\"500\"/></colgroup><tbody>"
+           "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",
+       1,
+       {{1, kRed, 28, 28, 120, 38}, {1, kGreen, 121, 28, 399, 38}}},
+      {"a bare table as wide as the text area lines its cells up with the area's edges, as a shaded one does",
+       t + "cellspacing=\"5\" width=\"555\"><colgroup><col width=\"200\"/><col width=\"355\"/></colgroup><tbody>"
+           "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",
+       1,
+       {{1, kRed, 28, 33, 226, 43}, {1, kGreen, 231, 33, 399, 43}}},
+      {"columns and spacing wider than their table share its width",
+       t + "cellspacing=\"4\" width=\"200\"><colgroup><col width=\"100\"/><col width=\"100\"/></colgroup><tbody>"
+           "<tr><td bgcolor=\"#ff0000\" height=\"10\"/><td bgcolor=\"#00ff00\" height=\"10\"/></tr></tbody></table>",
+       1,
+       {{1, kRed, 32, 32, 126, 42}, {1, kGreen, 130, 32, 224, 42}}},
+      {"a nested table wider than its cell keeps to the cell",
+       t + "cellpadding=\"10\" bgcolor=\"#0000ff\" width=\"200\"><tbody><tr><td>" + t +
+           "cellspacing=\"0\" bgcolor=\"#ff0000\" width=\"200\"><tbody><tr><td height=\"20\"/>"
+           "</tr></tbody></table></td></tr></tbody></table>",
+       1,
+       {{1, kBlue, 28, 28, 228, 68}, {1, kRed, 38, 38, 218, 58}}},
+      {"a cell holding one blank is a line high",
+       t + "cellspacing=\"0\" width=\"100\"><tbody><tr><td bgcolor=\"#ff0000\"> </td></tr></tbody></table>",
+       1,
+       {{1, kRed, 28, 28, 128, 42, 2}}},
       {"a row that does not fit moves to the next page",
        t + "width=\"100\"><tbody>" + Rows(7, 90, "#ff0000") + Rows(1, 90, "#00ffff") + "</tbody></table>",
        2,
@@ -203,6 +234,12 @@ std::vector<LayoutCase> LayoutCases(const std::string& yellow_40x30, const std::
        2,
        {{1, kRed, 28, 28, 78, 568}, {1, kMagenta, -1, 0, 0, 0}, {2, kMagenta, 28, 28, 78, 208},
         {2, kBlue, 78, 28, 128, 118}, {2, kCyan, 78, 118, 128, 208}}},
+      {"a heading stays on the page of the table after it, which moves whole when a page holds it",
+       t + "width=\"100\"><tbody>" + Rows(6, 90, "#ff0000") + "</tbody></table><h2>Heading</h2>" + t +
+           "width=\"100\"><tbody>" + Rows(2, 90, "#00ffff") + "</tbody></table>",
+       2,
+       {{1, kRed, 28, 28, 128, 568}, {1, kCyan, -1, 0, 0, 0}, {1, kBlack, -1, 0, 0, 0},
+        {2, kCyan, 28, 68, 128, 248, 8}}},
       {"only a row taller than a page is cut",
        t + "width=\"100\"><tbody>" + Rows(1, 40, "#00ff00") + Rows(1, 1000, "#ff0000") + "</tbody></table>",
        3,

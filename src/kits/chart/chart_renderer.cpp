@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace kits::chart {
 namespace {
@@ -68,12 +69,10 @@ class Text {
   double width_ = 0, height_ = 0;
 };
 
-std::string AxisLabel(const NumberAxis& axis, int step) {
-  const int steps = std::max(1, axis.label_count - 1);
-  const double value = axis.min + (axis.max - axis.min) * step / steps;
+std::string AxisLabel(const NumberAxis& axis, double value) {
   char text[64];
   if (axis.integer_values)
-    std::snprintf(text, sizeof text, "%.0f", std::floor(value + 0.5));
+    std::snprintf(text, sizeof text, "%.0f", value);
   else
     std::snprintf(text, sizeof text, "%.2f", value);
   return text;
@@ -90,25 +89,25 @@ double Place(const NumberAxis& axis, double value, double from, double to) {
 
 double LabelsWidth(cairo_t* cr, const NumberAxis& axis) {
   double widest = 0;
-  for (int step = 0; step < std::max(1, axis.label_count); ++step)
-    widest = std::max(widest, Text(cr, AxisLabel(axis, step), axis.label_font_size, false).width());
+  for (double value : AxisLabelValues(axis))
+    widest = std::max(widest, Text(cr, AxisLabel(axis, value), axis.label_font_size, false).width());
   return widest;
 }
 
 // The vertical axis at the left of the data area, its labels, title and grid.
 void DrawLeftAxis(cairo_t* cr, const NumberAxis& axis, const Box& data, bool grid) {
-  const int count = std::max(1, axis.label_count);
-  for (int step = 0; step < count; ++step) {
-    const double value = axis.min + (axis.max - axis.min) * step / std::max(1, count - 1);
+  const std::vector<double> values = AxisLabelValues(axis);
+  for (size_t step = 0; step < values.size(); ++step) {
+    const double value = values[step];
     const double y = std::round(Place(axis, value, data.y + data.h, data.y)) + 0.5;
     if (grid) {
-      SetColour(cr, axis.label_colourer ? axis.label_colourer->GetColour(step) : Colour{192, 192, 192});
+      SetColour(cr, axis.label_colourer ? axis.label_colourer->GetColour(static_cast<int>(step)) : Colour{192, 192, 192});
       cairo_set_line_width(cr, 1);
       cairo_move_to(cr, data.x, y);
       cairo_line_to(cr, data.x + data.w, y);
       cairo_stroke(cr);
     }
-    Text label(cr, AxisLabel(axis, step), axis.label_font_size, false);
+    Text label(cr, AxisLabel(axis, value), axis.label_font_size, false);
     label.Draw(cr, data.x - 6 - label.width(), y - label.height() / 2, axis.label_text_colour);
   }
   SetColour(cr, axis.label_pen.colour);
@@ -208,6 +207,32 @@ double DrawLegend(cairo_t* cr, const BarPlot& plot, const Box& area) {
 
 }  // namespace
 
+std::vector<double> AxisLabelValues(const NumberAxis& axis) {
+  const int count = std::max(1, axis.label_count);
+  const double span = axis.max - axis.min;
+  if (count == 1 || !(span > 0) || !std::isfinite(span)) return {axis.min};
+  const double even = span / (count - 1);
+  std::vector<double> values;
+  const bool whole_steps = std::fabs(even - std::round(even)) < 1e-9 && std::fabs(axis.min - std::round(axis.min)) < 1e-9;
+  if (!axis.integer_values || whole_steps) {
+    for (int i = 0; i < count; ++i) values.push_back(i == count - 1 ? axis.max : axis.min + even * i);
+    return values;
+  }
+  // Whole numbers cannot stand at fractional steps: the step grows to the
+  // next of 1, 2, 5, 10, 20, 50, ... and the labels run from the lowest
+  // whole value as far as the axis goes.
+  double step = 1;
+  for (double scale = 1; step < even; scale *= 10) {
+    for (double nice : {1.0, 2.0, 5.0}) {
+      step = nice * scale;
+      if (step >= even) break;
+    }
+  }
+  const double first = std::ceil(axis.min);
+  for (double value = first; value <= axis.max + 1e-9 && values.size() < 1000; value += step) values.push_back(value);
+  return values;
+}
+
 bool RenderBarChart(const Chart& chart, const BarPlot& plot, int width, int height, const std::string& png_path,
                     std::string* error) {
   if (!CheckSize(width, height, error)) return false;
@@ -276,16 +301,14 @@ bool RenderLineChart(const Chart& chart, const XYPlot& plot, int width, int heig
   FillArea(cr, plot.background, data);
   DrawLeftAxis(cr, y_axis, data, plot.vertical_axis_grid);
   // Time-axis labels under their ticks.
-  const int count = std::max(1, x_axis.label_count);
-  for (int step = 0; step < count; ++step) {
-    const double value = x_axis.min + (x_axis.max - x_axis.min) * step / std::max(1, count - 1);
+  for (double value : AxisLabelValues(x_axis)) {
     const double x = std::round(Place(x_axis, value, data.x, data.x + data.w)) + 0.5;
     SetColour(cr, x_axis.label_pen.colour);
     cairo_set_line_width(cr, x_axis.label_pen.width);
     cairo_move_to(cr, x, data.y + data.h);
     cairo_line_to(cr, x, data.y + data.h + 4);
     cairo_stroke(cr);
-    Text label(cr, AxisLabel(x_axis, step), x_axis.label_font_size, false);
+    Text label(cr, AxisLabel(x_axis, value), x_axis.label_font_size, false);
     label.Draw(cr, x - label.width() / 2, data.y + data.h + 5, x_axis.label_text_colour);
   }
   DrawBottomLine(cr, x_axis.label_pen, data);

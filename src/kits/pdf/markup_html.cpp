@@ -99,8 +99,11 @@ void AppendEscaped(const std::string& text, std::string* out) {
   }
 }
 
-bool IsBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+// White space that holds a line break is the indentation of formatted
+// markup; blanks alone are content (a cell of one blank is a line high).
+bool IsIndentation(const std::string& text) {
+  return text.find('\n') != std::string::npos &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 // A blank that HTML would fold away (at the start of a text or after another
@@ -126,13 +129,93 @@ struct TableContext {
   int spacing = 0;
   int padding = 0;
   int border = 0;
+  int inner_room = -1;  // units inside the table's edges: a bound for any cell, when known
   std::vector<int> held_rows;  // per column: rows still covered from above
   size_t next_column = 0;
   std::string row_colour;
 };
 
+// Shrinks the columns, keeping their proportions, until they and the
+// spacing around them fit the table's width in units. Columns without a
+// width are left to the engine.
+void FitColumns(int table_units, TableContext* table) {
+  const int count = static_cast<int>(table->column_units.size());
+  if (count == 0) return;
+  long long sum = 0;
+  for (int width : table->column_units) {
+    if (width < 0) return;
+    sum += width;
+  }
+  const long long room = table_units - static_cast<long long>(count + 1) * table->spacing - 2LL * table->border;
+  if (sum <= room || sum == 0) return;
+  for (int& width : table->column_units) width = static_cast<int>(std::max(0LL, room) * width / sum);
+}
+
+// The widest picture of a cell, in units, from its own "width" (not one of a
+// table nested in it); 0 when it has none.
+int PictureUnits(const xmlNode* node) {
+  int widest = 0;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (Is(child, "table")) continue;
+    if (Is(child, "img")) {
+      auto width = ParseLength(Attribute(child, "width"));
+      if (width && !width->percent) widest = std::max(widest, Units(width->value));
+    }
+    widest = std::max(widest, PictureUnits(child));
+  }
+  return widest;
+}
+
+// A picture shown at the size the markup gives it may need more room than
+// its cell's columns have: those columns take it from the table's others,
+// which give in proportion to their widths and keep at least half of them.
+void WidenForPictures(const xmlNode* table_node, TableContext* table) {
+  std::vector<int>& columns = table->column_units;
+  if (columns.empty() || std::any_of(columns.begin(), columns.end(), [](int w) { return w < 0; })) return;
+  std::vector<const xmlNode*> rows;
+  for (const xmlNode* child = table_node->children; child != nullptr; child = child->next) {
+    if (Is(child, "tr")) rows.push_back(child);
+    if (!Is(child, "tbody")) continue;
+    for (const xmlNode* row = child->children; row != nullptr; row = row->next) {
+      if (Is(row, "tr")) rows.push_back(row);
+    }
+  }
+  std::vector<int> held(columns.size(), 0);
+  for (const xmlNode* row : rows) {
+    size_t column = 0;
+    for (const xmlNode* cell = row->children; cell != nullptr; cell = cell->next) {
+      if (!Is(cell, "td")) continue;
+      while (column < columns.size() && held[column] > 0) ++column;
+      if (column >= columns.size()) break;
+      const size_t span = std::min<size_t>(ParseSpan(Attribute(cell, "colspan")), columns.size() - column);
+      const int rowspan = ParseSpan(Attribute(cell, "rowspan"));
+      int have = static_cast<int>(span - 1) * table->spacing - 2 * table->padding;
+      for (size_t c = column; c < column + span; ++c) have += columns[c];
+      const int deficit = PictureUnits(cell) - have;
+      int others = 0;
+      for (size_t c = 0; c < columns.size(); ++c) others += c < column || c >= column + span ? columns[c] : 0;
+      if (deficit > 0 && others > 0) {
+        const int take = std::min(deficit, others / 2);
+        int taken = 0;
+        for (size_t c = 0; c < columns.size(); ++c) {
+          if (c >= column && c < column + span) continue;
+          const int give = static_cast<int>(static_cast<long long>(take) * columns[c] / others);
+          columns[c] -= give;
+          taken += give;
+        }
+        columns[column + span - 1] += taken;
+      }
+      for (size_t c = column; c < column + span; ++c) held[c] = rowspan;
+      column += span;
+    }
+    for (int& h : held) h = std::max(h - 1, 0);
+  }
+}
+
 class HtmlWriter {
  public:
+  explicit HtmlWriter(int width_units) : width_units_(width_units) {}
+
   std::string Write(const xmlNode* root) {
     out_ = "<html><body>";
     Children(root);
@@ -168,8 +251,7 @@ class HtmlWriter {
   void Node(const xmlNode* node) {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
       const std::string text(reinterpret_cast<const char*>(node->content));
-      // The indentation of formatted markup is no content.
-      if (!IsBlank(text)) AppendEscaped(KeepBlanks(text), &out_);
+      if (!IsIndentation(text)) AppendEscaped(KeepBlanks(text), &out_);
       return;
     }
     if (node->type != XML_ELEMENT_NODE) return;
@@ -257,12 +339,44 @@ class HtmlWriter {
     }
     style += "border-spacing:" + std::to_string(context.spacing) + "px;";
     if (context.border > 0) style += "border:" + std::to_string(context.border) + "px solid #000;";
-    if (auto width = ParseLength(Attribute(node, "width"))) style += "width:" + CssLength(*width) + ";";
+    // The room is the page's, or that of the cell the table sits in.
+    const int room = !cell_room_.empty() && cell_room_.back() > 0 ? cell_room_.back() : width_units_;
+    int table_units = -1;
+    if (auto width = ParseLength(Attribute(node, "width"))) {
+      table_units = width->percent ? static_cast<int>(room * std::min(width->value, 100.0) / 100) : Units(width->value);
+    }
+    if (room > 0 && table_units > room) table_units = room;
+    if (table_units < 0 && room > 0) {
+      // Without a width of its own the table may still not grow past its room.
+      long long needed = static_cast<long long>(context.column_units.size() + 1) * context.spacing + 2LL * context.border;
+      for (int column : context.column_units) needed += std::max(column, 0);
+      if (needed > room) table_units = room;
+    }
+    // A table as wide as its room without a background of its own shows only
+    // its cells: the spacing round them goes past its edges, so that the
+    // cells line up with the edges of a shaded table above or below.
     const std::string colour = Attribute(node, "bgcolor");
+    // (A width truncated to whole points is within a point of the room.)
+    const bool bare_full_width = room > 0 && table_units <= room && table_units + kUnitsPerPoint > room &&
+                                 !IsColour(colour) && context.spacing > 0;
+    if (bare_full_width) table_units += 2 * context.spacing;
+    if (table_units >= 0) {
+      FitColumns(table_units, &context);
+      style += "width:" + std::to_string(table_units) + "px;";
+    }
+    const int edge_units = table_units >= 0 ? table_units : room;
+    context.inner_room = edge_units - 2 * context.spacing - 2 * context.border - 2 * context.padding;
+    WidenForPictures(node, &context);
     if (IsColour(colour)) style += "background-color:" + colour + ";";
     const std::string align = Attribute(node, "align");
-    if (align == "center") style += "margin-left:auto;margin-right:auto;";
-    if (align == "right") style += "margin-left:auto;margin-right:0;";
+    if (bare_full_width) {
+      const std::string outside = "-" + std::to_string(context.spacing) + "px;";
+      style += "margin-left:" + outside + "margin-right:" + outside;
+    } else if (align == "center") {
+      style += "margin-left:auto;margin-right:auto;";
+    } else if (align == "right") {
+      style += "margin-left:auto;margin-right:0;";
+    }
     tables_.push_back(std::move(context));
     Wrapped(node, "table", style);
     tables_.pop_back();
@@ -315,6 +429,8 @@ class HtmlWriter {
     } else if (auto spanned = SpannedWidth(table, column, colspan)) {
       style += "width:" + std::to_string(*spanned) + "px;";
       room = *spanned - 2 * table.padding;
+    } else if (table.inner_room > 0) {
+      room = table.inner_room;  // no wider than the table, at least
     }
     if (auto height = ParseLength(Attribute(node, "height")); height && !height->percent) {
       style += "height:" + CssLength(*height) + ";";
@@ -334,6 +450,7 @@ class HtmlWriter {
     out_ += "</td>";
   }
 
+  int width_units_;
   std::string out_;
   std::vector<TableContext> tables_;
   std::vector<int> cell_room_;  // per open cell: its content's width in units, or -1
@@ -348,7 +465,7 @@ struct ContextDeleter {
 
 }  // namespace
 
-bool MarkupToHtml(const std::string& markup, std::string* html, std::string* error) {
+bool MarkupToHtml(const std::string& markup, int width_units, std::string* html, std::string* error) {
   // The markup is a sequence of elements; a root of our own makes it a document.
   const std::string text = "<markup>" + markup + "</markup>";
   std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
@@ -367,7 +484,7 @@ bool MarkupToHtml(const std::string& markup, std::string* html, std::string* err
     if (last != nullptr) *error += " (line " + std::to_string(last->line) + "): " + reason;
     return false;
   }
-  *html = HtmlWriter().Write(xmlDocGetRootElement(doc.get()));
+  *html = HtmlWriter(width_units).Write(xmlDocGetRootElement(doc.get()));
   return true;
 }
 

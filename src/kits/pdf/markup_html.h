@@ -4,8 +4,10 @@
 // and re-written as HTML for the layout engine, with every attribute the
 // engine would ignore or misread handed over as CSS in layout units: sizes in
 // points, "center" as a vertical alignment, cell padding and spacing, column
-// widths, colours. Only the elements and attributes the kit knows pass; the
-// text of an unknown element is kept without its tag.
+// widths, colours. A table never grows past the room it is laid out in: its
+// columns shrink to fit its own width, and that width to the room. Only the
+// elements and attributes the kit knows pass; the text of an unknown element
+// is kept without its tag.
 
 #include <string>
 
@@ -13,8 +15,8 @@
 
 namespace kits::pdf {
 
-// Turns `markup` into an HTML document. False, with the reason in `error`,
-// when the markup is not well-formed XML.
-bool MarkupToHtml(const std::string& markup, std::string* html, std::string* error);
+// Turns `markup` into an HTML document to be laid out `width_units` wide.
+// False, with the reason in `error`, when the markup is not well-formed XML.
+bool MarkupToHtml(const std::string& markup, int width_units, std::string* html, std::string* error);
 
 }  // namespace kits::pdf

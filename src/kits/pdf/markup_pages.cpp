@@ -16,17 +16,22 @@ int ContentTop(const litehtml::element::ptr& element) {
 
 }  // namespace
 
-std::vector<int> BreakOffsets(litehtml::document& doc) {
+std::vector<int> BreakOffsets(litehtml::document& doc, int page_room) {
   std::vector<int> offsets;
   litehtml::element::ptr root = doc.root();
   if (!root) return offsets;
   litehtml::element::ptr body = root->select_one("body");
   if (!body) return offsets;
+  bool led = false;  // the block above leads into this one
   for (size_t i = 0; i < body->get_children_count(); ++i) {
     litehtml::element::ptr child = body->get_child(static_cast<int>(i));
     if (!child || !child->is_visible()) continue;
     const int border_top = ContentTop(child) - child->padding_top() - child->border_top();
-    offsets.push_back(border_top);
+    if (!led) offsets.push_back(border_top);
+    led = IsTag(child, {"h1", "h2", "h3", "br"});
+    // A table that fits on a page of its own is not cut.
+    const int border_height = child->height() - child->margin_top() - child->margin_bottom();
+    if (border_height <= page_room) continue;
     if (auto table = std::dynamic_pointer_cast<MarkupTable>(child)) {
       for (int row : table->RowBreaks()) offsets.push_back(border_top + row);
     }

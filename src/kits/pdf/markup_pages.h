@@ -1,9 +1,10 @@
 #pragma once
 // Paged layout for the markup writer. The layout engine lays the markup out
 // as one long strip; the strip is cut into pages only where a cut hurts
-// nothing: above a top-level block, or between two rows of a top-level table
-// that no row span ties together. Only a piece taller than a whole page is cut
-// where the page ends.
+// nothing: above a top-level block, or, in a top-level table taller than a
+// page, between two rows that no row span ties together. A heading stays on
+// the page of what follows it (so does a spacer row, and a line break). Only
+// a piece taller than a whole page is cut where the page ends.
 
 #include <litehtml/litehtml.h>
 
@@ -12,8 +13,8 @@
 namespace kits::pdf {
 
 // The offsets (units from the top of the strip, ascending, without 0) where
-// the laid-out document may be cut.
-std::vector<int> BreakOffsets(litehtml::document& doc);
+// the laid-out document may be cut; `page_room` is a whole page's room.
+std::vector<int> BreakOffsets(litehtml::document& doc, int page_room);
 
 // One piece of the strip, [top, bottom), and whether a new page follows it.
 struct Slice {

@@ -21,16 +21,17 @@ bool PdfDocument::WriteXml(const std::string& markup) {
     error_ = "the document was already saved";
     return false;
   }
-  std::string html;
-  if (!MarkupToHtml(markup, &html, &error_)) return false;
-  if (page_ == 0) AddPage();
-
-  const double left_pt = x_ * k_;
-  const int width = static_cast<int>(std::floor((page_width_ - right_margin_ - x_) * k_ * kUnitsPerPoint));
+  // The first page starts at the left margin.
+  const double x = page_ == 0 ? left_margin_ : x_;
+  const int width = static_cast<int>(std::floor((page_width_ - right_margin_ - x) * k_ * kUnitsPerPoint));
   if (width <= 0) {
     error_ = "no room left on the line for the markup";
     return false;
   }
+  std::string html;
+  if (!MarkupToHtml(markup, width, &html, &error_)) return false;
+  if (page_ == 0) AddPage();
+  const double left_pt = x_ * k_;
   MarkupContainer container(fonts_, family_, font_size_, width);
   litehtml::context context;
   context.load_master_stylesheet(kMarkupStyleSheet);
@@ -49,7 +50,7 @@ bool PdfDocument::WriteXml(const std::string& markup) {
   const int first_room = paged ? static_cast<int>(std::floor((bottom - y_) * k_ * kUnitsPerPoint)) : height;
   const bool fresh = y_ <= top_margin_ + 1e-6;
   const std::vector<Slice> slices =
-      CutIntoPages(paged ? BreakOffsets(*doc) : std::vector<int>{}, height, first_room, fresh, page_room);
+      CutIntoPages(paged ? BreakOffsets(*doc, page_room) : std::vector<int>{}, height, first_room, fresh, page_room);
 
   for (const Slice& slice : slices) {
     const double top_pt = y_ * k_;
