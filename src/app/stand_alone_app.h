@@ -115,6 +115,9 @@ class StandAloneApp : public wxApp {
   wxTimer* GetStartTimer() const { return start_timer_.get(); }
   const wxFont* GetApplicationFont() const { return application_font_.get(); }
   int GetProjectId() const { return project_id_; }
+  // What OnRun answers after the main loop: kExitRunFailed once a run that
+  // ends the program ended with an error on its project, else kExitNormal.
+  int GetExitStatus() const { return exit_status_; }
   const std::string& GetWindowTitle() const { return window_title_; }
 
  private:
@@ -161,6 +164,7 @@ class StandAloneApp : public wxApp {
   wxLog* previous_log_ = nullptr;
   bool previous_verbose_ = false;
   int project_id_ = 0;
+  int exit_status_ = kExitNormal;
   std::string power_meter_library_;
   std::string power_meter_name_;
   std::string power_meter_handle_;

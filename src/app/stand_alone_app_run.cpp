@@ -5,6 +5,7 @@
 #include "app/app_autostart.h"
 #include "app/app_error_export.h"
 #include "app/app_run_rules.h"
+#include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
@@ -22,6 +23,7 @@
 #include "harness/harness_connection.h"
 #include "harness/hud.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
@@ -47,6 +49,20 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
     ShowError(kStartTag, "Invalid controller object");
     return;
   }
+  std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
+  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
+    given = settings_window_->GetProjectName().utf8_string();
+  }
+  // A name that cannot name the run's files is refused before anything of
+  // the run is written.
+  std::string refused;
+  if (!CheckProjectName(given, platform::env::BenchmarkDir(), &refused)) {
+    wxLogError("%s: %s", kStartTag, wxString::FromUTF8(refused));
+    Prompter::Current().MessageBox(wxString::FromUTF8(refused),
+                                   wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)),
+                                   wxOK | wxICON_ERROR, nullptr);
+    return;
+  }
   controller_->DeleteStates();
   project_id_ = core::CreateProject("", core::Settings::GetInt("iteration_count", project_id_), "", false, false);
   const int id = project_id_;
@@ -58,10 +74,6 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
   core::Project::SetScenarioList(id, core::Scenario::GetEnabledAbbrs());
 
-  std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
-  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
-    given = settings_window_->GetProjectName().utf8_string();
-  }
   bool generated = false;
   const std::string name = ChooseProjectName(given, core::Project::GetNames(), &generated);
   if (generated) {
@@ -196,6 +208,8 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
 
   if (core::Settings::GetBool("exit_application", project_id_)) {
     wxLogInfo("%s: Exit Application", kDoneTag);
+    // The exit status tells the script that started the run how it ended.
+    exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
     CloseRunWindows();
     ResetRunState();
     if (error_number > 0) ShowResult(error_number, error_text);

@@ -128,7 +128,7 @@ bool StandAloneApp::CheckInstallation() {
   // The key is the installation's own secret, never a constant of the code.
   std::string key;
   int code = platform::Secrets::Read(platform::secret::kDatabaseKey, &key).ok() ? 0 : SQLITE_AUTH;
-  if (code == 0) code = core::OpenDatabase(path, key);
+  if (code == 0) code = core::OpenExistingDatabase(path, key);
   if (code != 0) {
     FatalBox(wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path),
                               code),
@@ -263,7 +263,8 @@ bool StandAloneApp::StartNewRun() {
 
 int StandAloneApp::OnRun() {
   try {
-    return wxApp::OnRun();
+    const int loop_status = wxApp::OnRun();
+    return loop_status != 0 ? loop_status : exit_status_;
   } catch (const std::exception& failure) {
     Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
   }

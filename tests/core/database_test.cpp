@@ -1,6 +1,7 @@
 #include "core/database/database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/database/row_callbacks.h"
 #include "support/process.h"
@@ -13,6 +14,8 @@ using testing_support::TempDir;
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr const char* kOtherKey = "f123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::string KeyPragma(const char* key) { return std::string("PRAGMA key=\"x'") + key + "'\";\n"; }
 
@@ -81,6 +84,44 @@ TEST_F(DatabaseTest, UnreadableFilesAreRefusedAndKept) {
   EXPECT_EQ(testing_support::ReadTextFile(dir_.File("garbage.db")), garbage);
   EXPECT_EQ(core::OpenDatabase(dir_.path(), kKey), 14);  // a folder
   EXPECT_FALSE(core::IsDatabaseOpen());
+}
+
+// The installation's database must already be there and hold tables: an
+// empty (0-byte) file would open as a new, empty database under any key.
+// Refused files are left exactly as they were; the plain open still makes
+// a new database, as the installation builder needs.
+TEST_F(DatabaseTest, AnExistingDatabaseMustHoldTablesAndIsNeverMade) {
+  const std::string no_tables = dir_.File("no_tables.db");
+  auto made = RunProcess({"sqlcipher", "-batch", "-bail", no_tables}, KeyPragma(kKey) + "PRAGMA user_version = 7;\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+  testing_support::WriteTextFile(dir_.File("empty.db"), "");
+  testing_support::WriteTextFile(dir_.File("garbage.db"), std::string(4096, 'g'));
+  struct Case {
+    const char* what;
+    std::string path;
+    int expected;  // SQLite result code
+  } cases[] = {
+      {"our database", path_, 0},
+      {"empty file", dir_.File("empty.db"), 26},
+      {"database without tables", no_tables, 26},
+      {"foreign file", dir_.File("garbage.db"), 26},
+      {"missing file", dir_.File("missing.db"), 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool existed = Exists(c.path);
+    const std::string before = existed ? testing_support::ReadTextFile(c.path) : std::string();
+    EXPECT_EQ(core::OpenExistingDatabase(c.path, kKey), c.expected);
+    EXPECT_EQ(core::IsDatabaseOpen(), c.expected == 0);
+    core::CloseDatabase();
+    EXPECT_EQ(Exists(c.path), existed);
+    if (existed) {
+      EXPECT_EQ(testing_support::ReadTextFile(c.path), before);
+    }
+  }
+  EXPECT_EQ(Shell("SELECT count(*) FROM t;"), "1\n");
+  // The plain open takes an empty file for a new database.
+  EXPECT_EQ(core::OpenDatabase(dir_.File("empty.db"), kKey), 0);
 }
 
 TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {

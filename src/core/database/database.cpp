@@ -96,7 +96,17 @@ SqlArg SqlArg::Blob(std::string bytes) {
   return arg;
 }
 
-int OpenDatabase(const std::string& path, const std::string& key) {
+namespace {
+
+// Counts the rows a statement gives.
+int CountRow(void* count, int, char**, char**) {
+  ++*static_cast<int*>(count);
+  return 0;
+}
+
+// Opens the file with the SQLite open flags, proves the key and, when
+// `require_tables`, that the file holds at least one table.
+int Open(const std::string& path, const std::string& key, int flags, bool require_tables) {
   CloseDatabase();
   if (path.empty()) return 1;
   std::string expanded = platform::ExpandPath(path);
@@ -106,7 +116,7 @@ int OpenDatabase(const std::string& path, const std::string& key) {
     return SQLITE_CANTOPEN;
   }
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(expanded.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(expanded.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Can't open database: %s", wxString::FromUTF8(handle ? sqlite3_errmsg(handle) : "out of memory"));
     sqlite3_close_v2(handle);
@@ -129,13 +139,29 @@ int OpenDatabase(const std::string& path, const std::string& key) {
     CloseDatabase();
     return rc;
   }
-  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1");
+  int tables = 0;
+  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(ErrorText().c_str()));
     CloseDatabase();
     return rc;
   }
+  if (require_tables && tables == 0) {
+    wxLogVerbose("Invalid sqlite database: %s", "no table in it (an empty file)");
+    CloseDatabase();
+    return SQLITE_NOTADB;
+  }
   return SQLITE_OK;
+}
+
+}  // namespace
+
+int OpenDatabase(const std::string& path, const std::string& key) {
+  return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+}
+
+int OpenExistingDatabase(const std::string& path, const std::string& key) {
+  return Open(path, key, SQLITE_OPEN_READWRITE, true);
 }
 
 int CloseDatabase() {

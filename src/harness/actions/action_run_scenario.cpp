@@ -45,11 +45,13 @@ ActionRunScenario::ActionRunScenario(wxEvtHandler* handler, int completion_id)
 ActionRunScenario::~ActionRunScenario() {
   scenario_timer_.Stop();
   if (pause_timer_) pause_timer_->Stop();
-  // Scripts still running are left alone, but their ends no longer reach
-  // this object.
+  // A script still running would outlive its run: it ends here, with
+  // everything it started, and its end no longer reaches this object.
   for (ScriptMap* scripts : {&foreground_, &background_}) {
     for (auto& entry : *scripts) {
-      if (entry.second.process) entry.second.process->Detach();
+      if (!entry.second.process) continue;
+      entry.second.process->Detach();
+      entry.second.process->Kill();
     }
   }
 }
@@ -140,9 +142,11 @@ int ActionRunScenario::Launch(bool first) {
         BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
     auto process = std::make_unique<platform::ChildProcess>();
     if (s.ok()) {
-      s = process->Start(argv, std::string(), [this](int pid, int exit_status) {
-        wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status));
-      });
+      // A workload ends with everything it started, also when it ends by itself.
+      s = process->Start(
+          argv, std::string(),
+          [this](int pid, int exit_status) { wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status)); },
+          platform::ChildProcess::Leftovers::kEnd);
     }
     if (!s.ok()) {
       wxLogError("%s: Failed to launch script %s", kTag, platform::FromUtf8(name));

@@ -2,8 +2,12 @@
 // second start is refused and hands the user over to the running one's
 // window (xdotool is the eye on the focus), and a whole benchmark runs
 // unattended through the command line, across the plan's reboot, which the
-// machine tool's boot brings back from, to the program's own exit. The
-// database is read with the sqlcipher shell afterwards.
+// machine tool's boot brings back from, to the program's own exit. A
+// database that is not the installation's (an empty file among them) and
+// command lines with values the program cannot use are refused with exit
+// status 1, and a command-line run's exit status tells how it ended. The
+// database is read with the sqlcipher shell afterwards. Every run of the
+// program has a bound on its time.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +30,14 @@ using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
 constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
+
+// The program with `arguments`, ended at the bound (the `timeout` tool's
+// status 124 then tells it).
+ProcessResult RunProgram(const std::vector<std::string>& arguments, int bound_seconds) {
+  std::vector<std::string> argv = {"timeout", "-k", "10", std::to_string(bound_seconds), BinDir() + "/Vantrel25"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProcess(argv);
+}
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -62,6 +74,100 @@ TEST_F(ProgramTest, ASecondStartIsRefusedAndRaisesTheFirstWindow) {
   // No box of its own, and the first one still runs with its one window.
   EXPECT_EQ(window, Trimmed(RunProcess({"xdotool", "search", "--onlyvisible", "--name", "Vantrel 25"}).output));
   EXPECT_TRUE(first.Running());
+}
+
+// A file that is not the installation's database stops start-up with the
+// fatal box, before anything is read from it or written into it; an empty
+// file is no new database. The box closed, the program ends with status 1.
+TEST_F(ProgramTest, ADatabaseThatIsNotTheInstallationsIsRefusedEvenWhenEmpty) {
+  struct Case {
+    const char* what;
+    std::string contents;
+  } cases[] = {
+      {"empty file", ""},
+      {"foreign file", std::string(4096, 'x')},
+  };
+  const std::string database = installation_.database_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WriteTextFile(database, c.contents);
+    const std::string errors = installation_.dir() + "/refused.err";
+    BackgroundProcess program({BinDir() + "/Vantrel25", "-p", "Night"}, errors);
+    const std::string box = WaitForWindow("Fatal Error", 60000);
+    ASSERT_FALSE(box.empty()) << testing_support::ReadTextFile(errors);
+    ASSERT_TRUE(FocusWindow(box));
+    RunProcess({"xdotool", "key", "Return"});
+    EXPECT_EQ(1, program.WaitForExit(30000));
+    EXPECT_EQ(c.contents, testing_support::ReadTextFile(database));
+    EXPECT_EQ(std::string::npos, testing_support::ReadTextFile(errors).find("no such table"));
+  }
+}
+
+// A command line the program cannot use ends it with status 1, its reason
+// and the usage text (which says what the statuses mean) on stderr, before
+// anything of a run is written: the global settings hold what start-up
+// writes before it reads the command line, and no project, report or error
+// export is made.
+TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // part of stderr; "" for none
+  } cases[] = {
+      {{"-p", "Night", "-i", "2147483648"}, "Option 'i': 2147483648 is out of range"},
+      {{"-p", "Night", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range"},
+      {{"-p", "Night", "-w", "99999999999"}, "Option 'w': 99999999999 is out of range"},
+      {{"-p", std::string(300, 'N')}, "Option 'p': The project name is longer than"},
+      {{"-p", "Night\nRun"}, "Option 'p': The project name holds a control character"},
+      {{"-p", "???"}, "Option 'p': The project name leaves nothing for a file name"},
+      {{"-p", "Night", "-i", "many"}, "'many' is not a correct numeric value for option 'i'"},
+      {{"-h"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ProcessResult run = RunProgram(c.arguments, 120);
+    EXPECT_EQ(1, run.exit_code) << run.errors;
+    if (!c.message.empty()) {
+      EXPECT_NE(std::string::npos, run.errors.find(c.message)) << run.errors;
+    }
+    EXPECT_NE(std::string::npos, run.errors.find("Exit status: 0 when the program ended without an error"))
+        << run.errors;
+    EXPECT_EQ("0\n", Query("SELECT count(*) FROM project;"));
+    EXPECT_EQ("1|5|120||0\n",
+              Query("SELECT group_concat(value, '|') FROM (SELECT value FROM settings WHERE project_id IS NULL AND "
+                    "name IN ('iteration_count', 'max_retry', 'retry_wait', 'command_line', 'exit_application') "
+                    "ORDER BY CASE name WHEN 'iteration_count' THEN 1 WHEN 'max_retry' THEN 2 WHEN 'retry_wait' "
+                    "THEN 3 WHEN 'command_line' THEN 4 ELSE 5 END);"));
+    EXPECT_FALSE(platform::IsDirectory(installation_.dir() + "/Home/Desktop/Results"));
+  }
+}
+
+// A command-line run exits 0 when it ends without an error and 2 when it
+// ends with one on its project (here a workload file whose digest does not
+// match), so that the script that started it can tell.
+TEST_F(ProgramTest, ACommandLineRunsExitStatusTellsHowItEnded) {
+  ScopedEnv time_scale("VANTREL_TIME_SCALE", "10");
+  ScopedEnv timeouts("BENCHMARK_TIMEOUT_MULT", "10");
+  struct Case {
+    const char* what;
+    const char* change;  // to the installation's plan or files
+    int status;
+    const char* ended;  // the project's error number is 0 ("0") or not ("1")
+  } cases[] = {
+      {"a workload file that fails its check", "UPDATE scenario_hash SET hash = '00';", 2, "1"},
+      // Without the plan's reboot the first process runs to the end itself.
+      {"no error", "DELETE FROM aggregation WHERE type = 'reboot';", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestInstallation installation;
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation.benchmark_dir()).ok());
+    ASSERT_EQ(0, installation.Sqlcipher(c.change).exit_code);
+    const ProcessResult run = RunProgram({"-p", "Scripted", "-i", "1"}, 240);
+    EXPECT_EQ(c.status, run.exit_code) << run.errors;
+    EXPECT_EQ(std::string("Scripted|") + c.ended + "\n",
+              installation.Sqlcipher("SELECT name, error_number <> 0 FROM project;").output);
+    EXPECT_EQ(0, Count("reboot"));
+  }
 }
 
 TEST_F(ProgramTest, AWholeRunFromTheCommandLineAcrossTheRebootToTheExit) {
