@@ -16,7 +16,7 @@
 #include "core/xml/xml2_document.h"
 #include "fuzz_support.h"
 #include "harness/action_factory.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static wxInitializer toolkit;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Mostly the request types the controller sends, sometimes any number.
   const int type = input.ConsumeBool() ? 0x1000 | input.ConsumeIntegralInRange<int>(0, 0x40)
                                        : input.ConsumeIntegral<int>();
-  harness::MessageData record(type);
+  protocol::MessageData record(type);
   while (input.remaining_bytes() > 0) {
     const bool known = input.ConsumeBool();
     const std::string name = known ? kNames[input.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)]

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scores.h"
 #include "core/tables/state.h"
 #include "platform/files.h"
-#include "system/folders_and_text.h"
+#include "report/report_path.h"
 #include "tools/open_installation.h"
 
 namespace {
@@ -41,10 +42,8 @@ void PrintLatestProject() {
   PrintRow("error", std::to_string(core::Project::GetErrorNumber(id)) + " " + core::Project::GetErrorMessage(id));
   PrintRow("overall performance", PerformanceText(core::Scores::GetOverallPerformance(id)));
   PrintRow("overall energy", EnergyText(core::Scores::GetOverallEnergy(id)));
-  const std::string report =
-      platform::JoinPath(platform::JoinPath(sys::GetDesktopDirectory(), "Results"),
-                         sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
-  PrintRow("report", platform::IsRegularFile(report) ? report : std::string());
+  const std::string pdf = report::ReportPath(core::Project::GetName(id));
+  PrintRow("report", platform::IsRegularFile(pdf) ? pdf : std::string());
 }
 
 }  // namespace
@@ -64,9 +63,11 @@ int main(int argc, char** argv) {
     PrintRow(fact, core::Benchmark::GetValue(fact));
   }
   std::printf("Run state\n");
-  PrintRow("status", core::State::StatusName(core::State::GetStatus()));
-  for (const char* k : {"project_id", "aggregation_id", "current_iteration", "retry_count", "last_checkpoint"}) {
-    PrintRow(k, core::State::GetValue(k));
+  using Key = core::RunState::Key;
+  PrintRow("status", core::RunState::StatusName(core::RunState::Load().status));
+  for (Key key : {Key::kProjectId, Key::kAggregationId, Key::kCurrentIteration, Key::kRetryCount, Key::kLastCheckpoint}) {
+    // As stored: a key the run has not written yet shows "(none)".
+    PrintRow(core::RunState::KeyName(key), core::State::GetValue(core::RunState::KeyName(key)));
   }
   PrintLatestProject();
   core::CloseDatabase();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/translation/language.h"
+#include "core/translation/ui_fonts.h"
 #include "platform/files.h"
 
 namespace install {
@@ -267,36 +269,37 @@ std::vector<Picture> Pictures() {
   };
 }
 
-// Fonts: the installation's file name, the Debian file it is made of, and
-// the font-description file (with the face inside a collection) that names
-// it to the PDF kit. "Zelko.ttf", the brand font, is Noto Sans Display Bold.
+// Fonts: each of the installation's font files, the Debian file it is made
+// of (with the face inside a collection), and beside it the font-description
+// file that names it to the PDF kit. The brand font is Noto Sans Display Bold.
 struct FontFile {
-  const char* name;
+  std::string name;
   const char* debian_file;
-  const char* description;
   int face;
 };
 constexpr int kCjkJapaneseFace = 0;
 constexpr int kCjkSimplifiedChineseFace = 2;
-constexpr FontFile kFonts[] = {
-    {"NotoSans-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "NotoSans-Regular.xml", 0},
-    {"NotoSans-Bold.ttf", "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", "NotoSans-Bold.xml", 0},
-    {"Zelko.ttf", "/usr/share/fonts/truetype/noto/NotoSansDisplay-Bold.ttf", "Zelko.xml", 0},
-    {"NotoSansCJKsc-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-     "NotoSansCJKsc-Regular.xml", kCjkSimplifiedChineseFace},
-    {"NotoSansCJKsc-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "NotoSansCJKsc-Bold.xml",
-     kCjkSimplifiedChineseFace},
-    {"NotoSansCJKjp-Regular.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-     "NotoSansCJKjp-Regular.xml", kCjkJapaneseFace},
-    {"NotoSansCJKjp-Bold.otf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", "NotoSansCJKjp-Bold.xml",
-     kCjkJapaneseFace},
-};
+
+std::vector<FontFile> Fonts() {
+  const core::FontFamily latin = core::TextFontFamily(core::Language::kEnglish);
+  const core::FontFamily chinese = core::TextFontFamily("chinese");
+  const core::FontFamily japanese = core::TextFontFamily("japanese");
+  return {
+      {latin.regular_file, "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 0},
+      {latin.bold_file, "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf", 0},
+      {core::BrandFontFamily().regular_file, "/usr/share/fonts/truetype/noto/NotoSansDisplay-Bold.ttf", 0},
+      {chinese.regular_file, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", kCjkSimplifiedChineseFace},
+      {chinese.bold_file, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", kCjkSimplifiedChineseFace},
+      {japanese.regular_file, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", kCjkJapaneseFace},
+      {japanese.bold_file, "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", kCjkJapaneseFace},
+  };
+}
 
 // The description names the font beside it by its plain file name.
 Status WriteFontDescription(const std::string& fonts, const FontFile& font) {
-  return platform::WriteFileAtomically(platform::JoinPath(fonts, font.description),
-                                       std::string("<font-description file=\"") + font.name + "\" face=\"" +
-                                           std::to_string(font.face) + "\"/>\n");
+  return platform::WriteFileAtomically(
+      platform::JoinPath(fonts, core::FontDescriptionFile(font.name)),
+      "<font-description file=\"" + font.name + "\" face=\"" + std::to_string(font.face) + "\"/>\n");
 }
 
 // A link to the packaged file: the CJK collections are large, and the
@@ -331,7 +334,7 @@ Status MakeInstallationPictures(const std::string& benchmark_dir) {
     s = Draw(platform::JoinPath(images, "zelko-run-icon.png"), 64, 64, false,
              [](cairo_t* cr, int w, int h) { DrawMark(cr, w / 2.0, h / 2.0, w - 4, kGreen, kWhite); (void)h; });
   }
-  for (const FontFile& font : kFonts) {
+  for (const FontFile& font : Fonts()) {
     if (!s.ok()) break;
     s = LinkFont(font.debian_file, platform::JoinPath(platform::JoinPath(images, "fonts"), font.name));
     if (s.ok()) s = WriteFontDescription(platform::JoinPath(images, "fonts"), font);

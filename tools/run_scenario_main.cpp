@@ -11,7 +11,8 @@
 // the machine tool resumes the run after a reboot row.
 //
 // At the end it prints the project's outcome, the timings its scripts
-// recorded and where the run's PDF report is, and resets the run state.
+// recorded and where the run's PDF report is, and clears the run as the
+// program does at the end of a run.
 // Needs a display (xvfb-run will do).
 // Exit status 0 when the run completed without an error, 1 otherwise, 2 for
 // a wrong call.
@@ -28,47 +29,29 @@
 #include <string>
 #include <vector>
 
+#include "controller/autostart.h"
 #include "controller/controller_ids.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"
-#include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "harness/actions/protected_files.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
-#include "platform/registry.h"
 #include "platform/text.h"
-#include "system/folders_and_text.h"
+#include "report/report_path.h"
 #include "tools/open_installation.h"
 
 namespace {
 
 constexpr const char* kTool = "vantrel-run-scenario";
-constexpr const char* kRunKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr const char* kAutostartName = "StartVantrel";
-
 class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
-
-// Starts this tool again at the machine's next boot (the path is quoted,
-// so that a folder with blanks survives).
-bool RegisterAutostart(const std::string& program) {
-  platform::Registry registry;
-  if (!platform::Registry::OpenDefault(&registry).ok()) return false;
-  if (!registry.KeyExists(kRunKey) && !registry.CreateKey(kRunKey).ok()) return false;
-  return registry.SetValue(kRunKey, kAutostartName, platform::RegValue::String("\"" + program + "\"")).ok();
-}
-
-void RemoveAutostart() {
-  platform::Registry registry;
-  if (platform::Registry::OpenDefault(&registry).ok()) registry.DeleteValue(kRunKey, kAutostartName);
-}
 
 int PrintRow(void*, int columns, char** values, char**) {
   for (int i = 0; i < columns; ++i) std::printf("%s%-22s", i ? "  " : "    ", values[i] ? values[i] : "NULL");
@@ -96,8 +79,8 @@ void PrintOutcome(int project_id) {
 // The newest report of the project in the desktop's "Results" folder (the
 // done state wrote it), or the empty text when there is none.
 std::string NewestReport(int project_id) {
-  const std::string folder = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
-  const std::string base = sys::RemoveForbiddenFileNameChars(core::Project::GetName(project_id));
+  const std::string folder = report::ResultsFolder();
+  const std::string base = report::ReportBaseName(core::Project::GetName(project_id));
   std::string newest;
   struct timespec newest_time = {0, 0};
   DIR* dir = ::opendir(folder.c_str());
@@ -129,24 +112,16 @@ void PrintReport(int project_id) {
   }
 }
 
-// The end of a run as the application will handle it: no autostart, the run
-// state back to a new run, the global settings back to their defaults.
-void CleanUp() {
-  RemoveAutostart();
-  core::State::Reset();
-  core::Settings::ResetToDefaults();
-}
-
-int RunProject(const std::vector<std::string>& scenarios, const std::string& program, core::DBLog* run_log) {
-  const controller::RunStart start = controller::PickUpRun();
-  int project_id = core::State::GetInt("project_id");
-  if (start == controller::RunStart::kFinished) {
+int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) {
+  const controller::PickedUpRun picked = controller::PickUpRun();
+  int project_id = picked.project_id;
+  if (picked.start == controller::RunStart::kFinished) {
     PrintOutcome(project_id);
     PrintReport(project_id);
-    CleanUp();
+    controller::ResetRunState();
     return core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
   }
-  if (start == controller::RunStart::kNewRun) {
+  if (picked.start == controller::RunStart::kNewRun) {
     if (scenarios.empty()) {
       std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
       return 2;
@@ -154,9 +129,10 @@ int RunProject(const std::vector<std::string>& scenarios, const std::string& pro
     project_id = controller::PrepareNewRun("Demo", scenarios);
     if (project_id < 0) {
       std::fprintf(stderr, "%s: cannot prepare the project\n", kTool);
+      controller::ResetRunState();
       return 1;
     }
-    if (!RegisterAutostart(program)) {
+    if (!controller::WriteAutostart(controller::AutostartCommand(platform::ProgramFolder(), kTool))) {
       std::fprintf(stderr, "%s: cannot register the program to start after a reboot\n", kTool);
       return 1;
     }
@@ -166,7 +142,7 @@ int RunProject(const std::vector<std::string>& scenarios, const std::string& pro
     return 2;
   } else {
     std::printf("project %d: going on with the run after row %d\n", project_id,
-                core::State::GetInt("aggregation_id"));
+                core::RunState::Load().aggregation_id);
   }
   std::fflush(stdout);
   run_log->SetContext(core::DBLog::kDefaultComponent, project_id, 0, 0, 0);
@@ -179,7 +155,7 @@ int RunProject(const std::vector<std::string>& scenarios, const std::string& pro
   std::printf("run %s\n", result == controller::kRunCompleted ? "completed" : "cancelled");
   PrintOutcome(project_id);
   PrintReport(project_id);
-  CleanUp();
+  controller::ResetRunState();
   return result == controller::kRunCompleted && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
 }
 
@@ -221,7 +197,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   platform::ExportProgramFolder();
-  const std::string program = platform::ProgramFolder() + "/" + kTool;
   wxApp::SetInstance(new ToolApp);
   int one = 1;
   if (!wxEntryStart(one, argv) || !wxTheApp->CallOnInit()) {
@@ -239,7 +214,7 @@ int main(int argc, char** argv) {
     // Like the program at start-up: a workload file an interrupted run left
     // decrypted gets its protected form back before anything else runs.
     harness::RestoreProtectedFiles();
-    result = RunProject(scenarios, program, run_log);
+    result = RunProject(scenarios, run_log);
   }
   delete wxLog::SetActiveTarget(nullptr);
   core::CloseDatabase();

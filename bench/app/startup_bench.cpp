@@ -8,11 +8,8 @@
 // database), and the program is still running when it is shown (a start-up
 // that failed and showed an error box instead would never get there).
 // Goal (release build): within 1.5x of the floor.
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,13 +17,12 @@
 #include <vector>
 
 #include "bench_installation.h"
+#include "child_session.h"
 #include "core/tables/benchmark.h"
 #include "interleaved_runs.h"
 #include "platform/program_folder.h"
 #include "shown_window.h"
 #include "tools/installation_pictures.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,20 +34,12 @@ constexpr double kShowLimitSeconds = 60;
 // shown window.
 double TimeToShownWindow(const std::vector<std::string>& command, const std::string& title) {
   Check(bench::NoShownWindow(title), "a window titled \"" + title + "\" is already shown");
-  std::vector<char*> argv;
-  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
   const auto started = std::chrono::steady_clock::now();
-  Check(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0, "cannot start " + command[0]);
+  bench::ChildSession child(command);
   const bool shown = bench::WaitForShownWindow(title, kShowLimitSeconds);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  int status = 0;
-  const bool running = waitpid(pid, &status, WNOHANG) == 0;
-  if (running) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const bool running = !child.Ended();
+  child.EndAll();
   Check(shown, command[0] + " showed no window titled \"" + title + "\"");
   Check(running, command[0] + " ended instead of running on with its window");
   // The window is gone before the next start is timed.
@@ -78,8 +66,7 @@ int main() {
   const std::string bin = platform::ProgramFolder();
   const std::vector<std::string> program = {bin + "/Vantrel25"};
   const std::vector<std::string> bare = {bin + "/bench_bare_frame", title};
-  std::printf("start-up to the shown main window (\"%s\"), %d pairs after a warm-up\n", title.c_str(),
-              bench::kPairs);
+  std::printf("start-up to the shown main window (\"%s\"), %d pairs after a warm-up\n", title.c_str(), bench::kPairs);
   bench::Pairs pairs = bench::Interleave([&] { return TimeToShownWindow(program, title); },
                                          [&] { return TimeToShownWindow(bare, title); });
   bench::ReportRatio("Vantrel25 start-up vs a bare frame's", pairs, 1.5);

@@ -10,15 +10,10 @@
 // before every run, so each starts from the same database and registry.
 // Goal (release build): within 1.5x of the floor.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,6 +21,7 @@
 #include <vector>
 
 #include "bench_installation.h"
+#include "child_session.h"
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "install_msinfo.h"
@@ -35,8 +31,6 @@
 #include "tools/installation_builder.h"
 #include "tools/installation_pictures.h"
 
-extern char** environ;
-
 namespace {
 
 using bench::Check;
@@ -44,6 +38,9 @@ using bench::Check;
 const std::string kBin = VANTREL_BIN_DIR;
 const std::string kProgram = kBin + "/vantrel-run-scenario";
 constexpr int kRebootRow = 14;
+// The run to its reboot (a scenario included) and one timed start, at most.
+constexpr double kSetUpLimitSeconds = 600;
+constexpr double kStartLimitSeconds = 120;
 
 double MonotonicSeconds() {
   struct timespec now;
@@ -51,26 +48,12 @@ double MonotonicSeconds() {
   return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-// Runs `argv` with `extra` variables to its end; its exit status, or -1.
-int RunToExit(std::vector<std::string> argv, const std::vector<std::string>& extra) {
-  std::vector<std::string> variables = extra;
-  for (char** entry = environ; *entry != nullptr; ++entry) variables.push_back(*entry);
-  std::vector<char*> args, envp;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, args[0], &files, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&files);
-  if (error != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs `argv` with `extra` variables to its end, its output to /dev/null;
+// its exit status, or -1 for a signal. What it started is ended with it; a
+// run that outlasts `limit_seconds` fails the benchmark.
+int RunToExit(const std::vector<std::string>& argv, const std::vector<std::string>& extra, double limit_seconds) {
+  bench::ChildSession child(argv, extra, true);
+  return child.WaitForExit(limit_seconds, argv[0]);
 }
 
 std::string Read(const std::string& path) {
@@ -128,7 +111,7 @@ class ResumeBench {
     new_run_ = Snapshot(state);
     // The run as far as its reboot: the process ends there, as a reboot
     // ends it, with the run state ready for the resume.
-    Check(RunToExit({kProgram, "CMP"}, {}) == 0, "the run did not reach its reboot");
+    Check(RunToExit({kProgram, "CMP"}, {}, kSetUpLimitSeconds) == 0, "the run did not reach its reboot");
     Check(Read(benchmark + "/Machine/power/journal").find("\treboot\t") != std::string::npos,
           "the run did not ask for its reboot");
     resume_ = Snapshot(state);
@@ -139,8 +122,10 @@ class ResumeBench {
   double TimeToFirstRow(const std::vector<std::string>& argv, int row) {
     ::unlink(mark_.c_str());
     const double start = MonotonicSeconds();
-    RunToExit(argv, {"LD_PRELOAD=" + std::string(VANTREL_SHIM), "VANTREL_SHIM_PROGRAM=" + kProgram,
-                     "VANTREL_MARK_FIRST_ROW=" + mark_});
+    RunToExit(argv,
+              {"LD_PRELOAD=" + std::string(VANTREL_SHIM), "VANTREL_SHIM_PROGRAM=" + kProgram,
+               "VANTREL_MARK_FIRST_ROW=" + mark_},
+              kStartLimitSeconds);
     std::istringstream mark(Read(mark_));
     long named_row = -1;
     long long nanoseconds = 0;

@@ -8,13 +8,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "core/texts/message_codes.h"
 #include "harness/harness_connection.h"
 #include "interleaved_runs.h"
+#include "protocol/message.h"
 
 class BenchApp : public wxApp {
  public:
@@ -62,14 +63,14 @@ class ToolkitSession {
 // status records of the action are passed over.
 class ResponseCounter : public wxEvtHandler {
  public:
-  ResponseCounter() { Bind(wxEVT_SOCKET, &ResponseCounter::OnData, this, core::channel::kController); }
-  harness::LocalMessage* end = nullptr;
+  ResponseCounter() { Bind(wxEVT_SOCKET, &ResponseCounter::OnData, this, protocol::channel::kController); }
+  protocol::LocalMessage* end = nullptr;
   int request_type = 0;
   int responses = 0;
 
  private:
   void OnData(wxSocketEvent& event) {
-    harness::MessageData record;
+    protocol::MessageData record;
     if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
     while (end->Receive(&record)) {
       if (!record.IsResponse()) continue;
@@ -83,8 +84,9 @@ class ResponseCounter : public wxEvtHandler {
 };
 
 // Seconds for `count` requests sent through `end`, one at a time, each
-// waited for; `counter` must be the handler of `end`'s events.
-inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, const harness::MessageData& request,
+// waited for; `counter` must be the handler of `end`'s events. An answer
+// that does not come within a minute ends the benchmark.
+inline double RoundTrips(ResponseCounter* counter, protocol::LocalMessage* end, const protocol::MessageData& request,
                          int count) {
   counter->end = end;
   counter->request_type = request.GetType();
@@ -92,7 +94,11 @@ inline double RoundTrips(ResponseCounter* counter, harness::LocalMessage* end, c
   return bench::WallSeconds([&] {
     for (int i = 1; i <= count; ++i) {
       bench::Check(end->Send(request, true), "the request could not be sent");
-      while (counter->responses < i) ToolkitSession::Pump();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (counter->responses < i) {
+        bench::Check(std::chrono::steady_clock::now() < deadline, "no answer to a request within a minute");
+        ToolkitSession::Pump();
+      }
     }
   });
 }

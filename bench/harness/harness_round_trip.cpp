@@ -13,6 +13,7 @@
 
 #include "bench_app.h"
 #include "interleaved_runs.h"
+#include "protocol/request_types.h"
 
 namespace {
 
@@ -21,21 +22,22 @@ constexpr int kRoundTrips = 2000;  // per run
 // The far end of the bare channel: answers each request with its response.
 class ChannelEcho : public wxEvtHandler {
  public:
-  explicit ChannelEcho(harness::LocalMessage* controller_end) : end_(this, core::channel::kHarness, controller_end) {
-    Bind(wxEVT_SOCKET, &ChannelEcho::OnData, this, core::channel::kHarness);
+  explicit ChannelEcho(protocol::LocalMessage* controller_end)
+      : end_(this, protocol::channel::kHarness, controller_end) {
+    Bind(wxEVT_SOCKET, &ChannelEcho::OnData, this, protocol::channel::kHarness);
     end_.Connect();
   }
 
  private:
   void OnData(wxSocketEvent&) {
-    harness::MessageData request;
+    protocol::MessageData request;
     while (end_.Receive(&request)) {
-      harness::MessageData response(harness::MessageData::RequestToResponse(request.GetType()));
+      protocol::MessageData response(protocol::MessageData::RequestToResponse(request.GetType()));
       response.SetInt("status", 0);
       end_.Send(response, true);
     }
   }
-  harness::LocalMessage end_;
+  protocol::LocalMessage end_;
 };
 
 // Bounces a posted event back with a posted event: two posts, as the
@@ -60,9 +62,9 @@ int main(int argc, char** argv) {
   bench::Check(session.ok(), "the toolkit did not start");
 
   ResponseCounter controller;
-  const harness::MessageData checkpoint(core::request::kCheckpoint);
+  const protocol::MessageData checkpoint(protocol::request::kCheckpoint);
   harness::HarnessConnection connected = harness::ConnectNewHarness(&controller);
-  harness::LocalMessage bare_controller_end(&controller, core::channel::kController);
+  protocol::LocalMessage bare_controller_end(&controller, protocol::channel::kController);
   ChannelEcho echo(&bare_controller_end);
   bare_controller_end.Connect();
   LoopEcho loop;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@
 #include "bench_app.h"
 #include "bench_installation.h"
 #include "core/database/database.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "harness/actions/action_run_scenario.h"
 #include "interleaved_runs.h"
 #include "platform/files.h"
@@ -35,7 +36,10 @@ constexpr int kScripts = 20;
 
 class Completion : public wxEvtHandler {
  public:
-  Completion() { Bind(wxEVT_MENU, [this](wxCommandEvent&) { done = true; }, 0); }
+  Completion() {
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { done = true; }, 0);
+  }
   bool done = false;
 };
 
@@ -69,12 +73,14 @@ struct Tally {
 void RunAction(int scenario_id) {
   Completion completion;
   harness::ActionRunScenario action(&completion, 0);
-  harness::MessageData request(harness::ActionRunScenario::kActionId);
+  protocol::MessageData request(harness::ActionRunScenario::kActionId);
   request.SetInt("scenario_id", scenario_id);
   request.SetString("section", "script");
   action.ReadRequest(request);
   action.Run();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (!completion.done) {
+    Check(std::chrono::steady_clock::now() < deadline, "the scenario did not end within two minutes");
     wxTheApp->ProcessPendingEvents();
     if (!completion.done) wxEventLoopBase::GetActive()->DispatchTimeout(1000);
   }
@@ -100,10 +106,13 @@ int main(int argc, char** argv) {
   const BenchInstallation installation("scenario-bench");
   const std::string& dir = installation.dir();
   const std::string benchmark_dir = installation.benchmark_dir();
-  core::State::SetInt("project_id", 1);
-  core::State::SetInt("scenario_id", kScenarioId);
-  core::State::SetInt("current_iteration", 1);
-  core::State::SetInt("retry_count", 0);
+  core::RunState run;
+  run.project_id = 1;
+  run.scenario_id = kScenarioId;
+  run.current_iteration = 1;
+  run.retry_count = 0;
+  using Key = core::RunState::Key;
+  run.Save({Key::kProjectId, Key::kScenarioId, Key::kCurrentIteration, Key::kRetryCount});
   const Tally tally{dir + "/tally"};
   const std::string script = benchmark_dir + "/workloads/short.bat";
   platform::MakeDirectories(benchmark_dir + "/workloads");
@@ -121,9 +130,9 @@ int main(int argc, char** argv) {
     tally.Expect(kScripts, who);
     return wall;
   };
-  bench::Pairs pairs = bench::Interleave(
-      [&] { return timed(&ours_cpu, "the scenario action", [] { RunAction(kScenarioId); }); },
-      [&] { return timed(&floor_cpu, "the bare loop", [&] { RunDirectly(script, kScripts); }); });
+  bench::Pairs pairs =
+      bench::Interleave([&] { return timed(&ours_cpu, "the scenario action", [] { RunAction(kScenarioId); }); },
+                        [&] { return timed(&floor_cpu, "the bare loop", [&] { RunDirectly(script, kScripts); }); });
   // The warm-up pair's CPU times are not counted.
   ours_cpu.erase(ours_cpu.begin());
   floor_cpu.erase(floor_cpu.begin());

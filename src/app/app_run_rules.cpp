@@ -1,7 +1,6 @@
 #include "app/app_run_rules.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "controller/controller_ids.h"
@@ -78,13 +77,6 @@ bool CheckProjectName(const std::string& given, const std::string& benchmark_dir
   return true;
 }
 
-int TotalScriptRuns(bool conditioning_run, int iterations, const std::vector<int>& scripts_per_scenario) {
-  long long scripts = 0;
-  for (int count : scripts_per_scenario) scripts += std::max(count, 0);
-  const long long total = (static_cast<long long>(conditioning_run ? 1 : 0) + iterations) * scripts;
-  return total > 0 && total <= INT_MAX ? static_cast<int>(total) : 0;
-}
-
 StateDisplay DisplayForState(int state_id) {
   switch (state_id) {
     case controller::kReadyStateId:
@@ -102,11 +94,6 @@ StateDisplay DisplayForState(int state_id) {
     default:
       return {"Invalid", false};
   }
-}
-
-std::string ScenarioWithRetries(const std::string& scenario, int retry_count) {
-  if (retry_count <= 0) return scenario;
-  return scenario + " (" + std::to_string(retry_count) + " " + (retry_count == 1 ? "retry" : "retries") + ")";
 }
 
 }  // namespace app

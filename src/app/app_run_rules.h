@@ -1,6 +1,6 @@
 #pragma once
-// The small rules of starting a run and showing its progress, apart from the
-// application object so that each reads as a table.
+// The small rules of naming a run and showing the controller's state, apart
+// from the application object so that each reads as a table.
 
 #include <string>
 #include <vector>
@@ -28,12 +28,6 @@ int MaxProjectNameLength(const std::string& benchmark_dir);
 // report's numbering and extension are added. `reason` says why, for the user.
 bool CheckProjectName(const std::string& given, const std::string& benchmark_dir, std::string* reason);
 
-// The script runs of a whole run: (1 for the conditioning pass, if any, plus
-// the iterations) times the scripts of the scenarios. Computed wide, so a
-// huge iteration count cannot wrap round to a small or negative total; not
-// above 0 (or beyond an int) gives 0.
-int TotalScriptRuns(bool conditioning_run, int iterations, const std::vector<int>& scripts_per_scenario);
-
 // The tray tooltip of a controller state, and whether the heads-up display
 // stays (repainted) or slides out.
 struct StateDisplay {
@@ -41,9 +35,5 @@ struct StateDisplay {
   bool keep_hud;
 };
 StateDisplay DisplayForState(int state_id);
-
-// The scenario text with the retries of the current step: " (1 retry)",
-// " (2 retries)", nothing for 0 or less.
-std::string ScenarioWithRetries(const std::string& scenario, int retry_count);
 
 }  // namespace app

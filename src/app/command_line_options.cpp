@@ -11,11 +11,11 @@
 #include "app/app_run_rules.h"
 #include "app/prompter.h"
 #include "core/tables/settings.h"
-#include "core/tables/sysconfig.h"
 #include "platform/environment.h"
 #include "platform/text.h"
+#include "sysconfig/apply_restore.h"
+#include "sysconfig/tables.h"
 #include "system/folders_and_text.h"
-#include "system/system_config_app.h"
 
 namespace app {
 namespace {
@@ -72,9 +72,10 @@ constexpr const char* kExitStatusText =
 void AddFixedOptions(wxCmdLineParser* parser) {
   parser->AddOption("p", "project", "Specify project name", wxCMD_LINE_VAL_STRING);
   parser->AddOption("i", "iterations", "Specify number of iterations", wxCMD_LINE_VAL_NUMBER);
-  parser->AddOption("r", "retries",
-                    "Specify number of retries.  If the\n\t\t\tnoreboot option was selected, \n\t\t\tretry will be disabled",
-                    wxCMD_LINE_VAL_NUMBER);
+  parser->AddOption(
+      "r", "retries",
+      "Specify number of retries.  If the\n\t\t\tnoreboot option was selected, \n\t\t\tretry will be disabled",
+      wxCMD_LINE_VAL_NUMBER);
   parser->AddOption("w", "retrywait", "Specify how long to wait before\n\t\t\tretry", wxCMD_LINE_VAL_NUMBER);
   // Accepted for the scripts that pass it; energy testing follows the power
   // meter found at start-up.
@@ -90,10 +91,10 @@ void AddFixedOptions(wxCmdLineParser* parser) {
 // whether there is any template at all.
 std::vector<std::string> NameableItems(bool* any = nullptr) {
   std::vector<std::string> names;
-  std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(-1);
+  std::unique_ptr<sysconfig::SystemConfigItemSet> items = sysconfig::LoadSystemConfigItems(-1);
   if (any) *any = items && items->GetCount() > 0;
   for (int i = 0; items && i < items->GetCount(); ++i) {
-    const sys::SystemConfigItem* item = items->Item(i);
+    const sysconfig::SystemConfigItem* item = items->Item(i);
     if (CanBeNamed(item->GetPriority())) names.push_back(item->GetName());
   }
   return names;
@@ -104,13 +105,13 @@ std::vector<std::string> NameableItems(bool* any = nullptr) {
 // the item's name.
 bool CheckAndSet(int id, bool on) {
   std::string reason;
-  if (!core::Sysconfig::CheckPrecondition(id, &reason)) {
-    core::Sysconfig::SetStatus(id, false);
-    Prompter::Current().MessageBox(wxString::FromUTF8(reason), wxString::FromUTF8(core::Sysconfig::GetName(id)),
+  if (!sysconfig::Sysconfig::CheckPrecondition(id, &reason)) {
+    sysconfig::Sysconfig::SetStatus(id, false);
+    Prompter::Current().MessageBox(wxString::FromUTF8(reason), wxString::FromUTF8(sysconfig::Sysconfig::GetName(id)),
                                    wxOK | wxICON_INFORMATION, nullptr);
     return false;
   }
-  core::Sysconfig::SetStatus(id, on);
+  sysconfig::Sysconfig::SetStatus(id, on);
   return true;
 }
 
@@ -194,13 +195,13 @@ bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
     const bool on = parts[1] == "on";
     if (platform::EqualsIgnoringAsciiCase(name, "all")) {
       for (const std::string& item : NameableItems()) {
-        if (!CheckAndSet(core::Sysconfig::GetId(item), on)) return false;
+        if (!CheckAndSet(sysconfig::Sysconfig::GetId(item), on)) return false;
       }
       continue;
     }
-    const int id = core::Sysconfig::GetId(name);
+    const int id = sysconfig::Sysconfig::GetId(name);
     if (id <= 0) continue;  // no such item
-    if (!CanBeNamed(core::Sysconfig::GetPriority(id))) continue;
+    if (!CanBeNamed(sysconfig::Sysconfig::GetPriority(id))) continue;
     if (!CheckAndSet(id, on)) return false;
   }
   return true;

@@ -31,17 +31,20 @@
 #include "app/widgets/custom_dialog.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
-#include "harness/hud.h"
+#include "ui/hud.h"
 
 namespace controller {
+enum class RunStart;
 class Controller;
 class StateChangedEvent;
 class ControllerDoneEvent;
 }  // namespace controller
 namespace harness {
 class Harness;
-class StatusEvent;
 }  // namespace harness
+namespace protocol {
+class StatusEvent;
+}  // namespace protocol
 namespace core {
 class DBLog;
 }  // namespace core
@@ -101,14 +104,14 @@ class StandAloneApp : public wxApp {
   void UploadResults(wxCommandEvent& event);
   void ShowUploadFailure(const wxString& text);
   void OnStateChanged(controller::StateChangedEvent& event);
-  void OnStatus(harness::StatusEvent& event);
+  void OnStatus(protocol::StatusEvent& event);
   void OnPowerSuspended(wxCommandEvent& event);
   void OnPowerResume(wxCommandEvent& event);
 
   // For tests and the program's own checks.
   controller::Controller* GetController() const { return controller_.get(); }
   harness::Harness* GetHarness() const { return harness_.get(); }
-  harness::HUD* GetHud() const { return hud_.get(); }
+  ui::HUD* GetHud() const { return hud_.get(); }
   StandAloneFrame* GetMainWindow() const { return main_window_.get(); }
   SettingsFrame* GetSettingsWindow() const { return settings_window_.get(); }
   CustomDialog* GetResultDialog() const { return result_dialog_.get(); }
@@ -129,7 +132,9 @@ class StandAloneApp : public wxApp {
   // Puts the log target and verbosity the run log replaced back.
   void RemoveRunLog();
   void SetWorkingFolder();
-  bool ResumeStoredRun(int status);
+  // A run the database holds (picked up by the run's owner): its end is
+  // handled, or it goes on.
+  bool ResumeStoredRun(controller::RunStart start);
   bool StartNewRun();
   // Looks for the meter; when found, writes its three settings for the
   // project (0: the global rows). True when found.
@@ -155,7 +160,7 @@ class StandAloneApp : public wxApp {
   // child of a destroyed parent, a closed window) reads as null here.
   wxWeakRef<StandAloneFrame> main_window_;
   wxWeakRef<SettingsFrame> settings_window_;
-  wxWeakRef<harness::HUD> hud_;
+  wxWeakRef<ui::HUD> hud_;
   std::unique_ptr<wxTimer> start_timer_;
   std::unique_ptr<wxFont> application_font_;
   // Owned by the toolkit's log once installed; removed and deleted at exit.

@@ -10,14 +10,14 @@
 #include "app/stand_alone_app.h"
 #include "controller/controller_events.h"
 #include "core/tables/project.h"
-#include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
-#include "harness/status_event.h"
+#include "harness/hud_feed.h"
+#include "protocol/status_event.h"
 #include "platform/files.h"
+#include "protocol/status_event.h"
+#include "report/report_path.h"
 #include "report/save_results.h"
-#include "system/folders_and_text.h"
 
 namespace app {
 namespace {
@@ -77,9 +77,8 @@ void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
     Prompter::Current().MessageBox("No project available", "Error", wxOK | wxCENTRE, nullptr);
     return;
   }
-  const std::string results = platform::JoinPath(sys::GetDesktopDirectory(), "Results");
-  std::string pdf =
-      platform::JoinPath(results, sys::RemoveForbiddenFileNameChars(core::Project::GetName(id)) + ".pdf");
+  const std::string results = report::ResultsFolder();
+  std::string pdf = report::ReportPath(core::Project::GetName(id));
   if (!platform::IsDirectory(results) || !platform::IsRegularFile(pdf)) {
     std::string written;
     // The report may land under another name when that one is taken.
@@ -103,17 +102,9 @@ void StandAloneApp::OnStateChanged(controller::StateChangedEvent& event) {
   }
 }
 
-void StandAloneApp::OnStatus(harness::StatusEvent& event) {
+void StandAloneApp::OnStatus(protocol::StatusEvent& event) {
   if (!hud_) return;
-  if (event.IsProgressValid()) hud_->SetProgress(event.GetProgress());
-  if (event.IsStatusMessageValid()) hud_->SetStatus(event.GetStatusMessage());
-  if (event.IsProjectValid()) hud_->SetProject(event.GetProject());
-  if (event.IsScenarioValid()) {
-    const std::string scenario =
-        ScenarioWithRetries(event.GetScenario().utf8_string(), core::State::GetInt("retry_count"));
-    hud_->SetScenario(wxString::FromUTF8(scenario));
-  }
-  hud_->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project_id_));
+  harness::ShowStatusEvent(hud_, event, project_id_);
 }
 
 void StandAloneApp::OnPowerSuspended(wxCommandEvent& event) {

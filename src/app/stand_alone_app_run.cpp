@@ -2,33 +2,34 @@
 
 #include <wx/log.h>
 
-#include "app/app_autostart.h"
 #include "app/app_error_export.h"
 #include "app/app_run_rules.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
+#include "controller/autostart.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
-#include "core/log/db_log.h"
+#include "controller/run_owner.h"
+#include "core/run_log/db_log.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
-#include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
-#include "harness/hud.h"
+#include "harness/hud_feed.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/process.h"
+#include "sysconfig/tables.h"
 #include "system/folders_and_text.h"
+#include "ui/hud.h"
 
 namespace app {
 namespace {
@@ -64,42 +65,17 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
     return;
   }
   controller_->DeleteStates();
-  project_id_ = core::CreateProject("", core::Settings::GetInt("iteration_count", project_id_), "", false, false);
+  project_id_ = controller::CreateRunProject(project_id_);
   const int id = project_id_;
-  core::State::SetInt("project_id", id);
-  core::State::SetStatus(core::kStatusUnknown);
-  core::Settings::CopyDefaults(id);
-  core::CopySysconfigTemplates(id);
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
   if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
-  core::Project::SetScenarioList(id, core::Scenario::GetEnabledAbbrs());
 
   bool generated = false;
   const std::string name = ChooseProjectName(given, core::Project::GetNames(), &generated);
   if (generated) {
     wxLogMessage("%s: empty project name provided, using %s instead", kStartTag, wxString::FromUTF8(name));
   }
-  core::Project::SetName(id, name);
-
-  const int iterations = core::Settings::GetInt("iteration_count", id);
-  core::Project::SetIterations(id, iterations);
-  if (core::Settings::GetBool("power_test", id)) core::Project::SetEnergyTest(id, true);
-  const bool conditioning = core::Settings::GetBool("conditioning_run", id);
-  core::State::SetInt("current_iteration", conditioning ? 0 : 1);
-
-  std::vector<int> scripts;
-  for (const std::string& abbreviation : core::Project::GetScenarioList(id)) {
-    scripts.push_back(core::Scenario::GetScriptCount(core::Scenario::GetIdByAbbr(abbreviation)));
-  }
-  int total = TotalScriptRuns(conditioning, iterations, scripts);
-  if (total <= 0) {
-    wxLogWarning("%s: unable to get total number of scripts from aggregation file", kStartTag);
-    total = 1;
-  }
-  core::Settings::SetInt("total_scripts", total, id);
-  core::State::SetInt("script_count", 0);
-  core::State::SetInt("project_progress", 0);
-  core::State::SetInt("first_run", 1);
+  controller::FillRunProject(id, name, core::Scenario::GetEnabledAbbrs(), kStartTag);
 
   // The machine's next boot starts the program again, which resumes the run.
   const std::string folder = GetAppPath();
@@ -107,7 +83,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   file = file.substr(file.find_last_of('/') + 1);
   wxLogInfo("%s: setting registry entry to restart benchmark: %s/%s", kStartTag, wxString::FromUTF8(folder),
             wxString::FromUTF8(file));
-  if (!WriteAutostart(AutostartCommand(folder, file))) {
+  if (!controller::WriteAutostart(controller::AutostartCommand(folder, file))) {
     wxLogError("%s: the restart entry could not be written", kStartTag);
   }
 
@@ -120,13 +96,12 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
 
 bool StandAloneApp::StartController() {
   if (!CreateBenchmark()) return false;
-  ShowProgress();
   if (settings_window_ != nullptr) settings_window_->Hide();
   if (main_window_ != nullptr) {
     main_window_->Hide();
     main_window_->SetTrayRunning();
   }
-  if (hud_ != nullptr) hud_->Show();
+  ShowProgress();
   start_timer_ = std::make_unique<wxTimer>(this, kStartTimerId);
   start_timer_->StartOnce(platform::ScaledMilliseconds(kStartDelayMs));
   return true;
@@ -154,15 +129,7 @@ bool StandAloneApp::CreateBenchmark() {
 
 void StandAloneApp::ShowProgress() {
   if (hud_ == nullptr) return;
-  const int project = core::State::GetInt("project_id");
-  hud_->SetProject(wxString::FromUTF8(core::Project::GetName(project)));
-  hud_->SetScenario(" ");
-  hud_->SetProgress(static_cast<int>(core::State::GetDouble("project_progress") * 1000));
-  const std::string starting =
-      core::Language::Translate("Starting test", core::Language::kEnglish, core::Language::GetLanguage());
-  hud_->SetStatus(wxString::FromUTF8(starting + "..."));
-  hud_->SetIteration(core::State::GetInt("current_iteration"), core::Settings::GetInt("iteration_count", project));
-  hud_->Update();
+  harness::ShowRunStart(hud_, wxString::FromUTF8(core::Project::GetName(core::RunState::Load().project_id)));
 }
 
 void StandAloneApp::OnControllerStart(wxTimerEvent&) {
@@ -198,7 +165,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     platform::RunCommand(platform::ResolveBatchFile({batch}), options, &result);
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
-  const int project = core::State::GetInt("project_id");
+  const int project = core::RunState::Load().project_id;
   const int error_number = core::Project::GetErrorNumber(project);
   const wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
   if (error_number > 0) {
@@ -244,8 +211,9 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
 }
 
 void StandAloneApp::DumpErrorLogs(int project_id) {
-  const std::string folder = ErrorExportFolder(sys::GetDesktopDirectory(), core::Benchmark::GetValue("benchmark_name_ns"),
-                                               project_id, core::Project::GetName(project_id));
+  const std::string folder =
+      ErrorExportFolder(sys::GetDesktopDirectory(), core::Benchmark::GetValue("benchmark_name_ns"), project_id,
+                        core::Project::GetName(project_id));
   ExportProjectErrors(project_id, folder);
 }
 

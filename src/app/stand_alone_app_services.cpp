@@ -1,30 +1,33 @@
 // The application's small services and its event table.
 
+#include <unistd.h>
 #include <wx/log.h>
 
-#include <unistd.h>
+#include <memory>
 
-#include "app/app_autostart.h"
 #include "app/app_compatibility.h"
-#include "app/app_fonts.h"
 #include "app/app_program_paths.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
+#include "controller/autostart.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
-#include "core/log/db_log.h"
+#include "controller/run_owner.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "harness/harness.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 #include "platform/expand_path.h"
 #include "platform/power_events.h"
 #include "platform/registry.h"
+#include "protocol/status_event.h"
+#include "sysconfig/tables.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,9 +63,9 @@ wxBEGIN_EVENT_TABLE(StandAloneApp, wxApp)
   wx__DECLARE_EVT1(platform::EVT_POWER_SUSPENDED, wxID_ANY, wxCommandEventHandler(StandAloneApp::OnPowerSuspended))
   wx__DECLARE_EVT1(platform::EVT_POWER_RESUME, wxID_ANY, wxCommandEventHandler(StandAloneApp::OnPowerResume))
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-StandAloneApp::StandAloneApp() = default;
+    StandAloneApp::StandAloneApp() = default;
 
 StandAloneApp::~StandAloneApp() {
   // A refused start-up leaves the run log in place (the toolkit does not
@@ -76,16 +79,11 @@ void StandAloneApp::ShowError(const char* tag, const wxString& message) {
   ResetRunState();
   const std::string name = core::Benchmark::GetValue("benchmark_name");
   wxLogError("%s: %s", tag, message);
-  Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(name)),
-                                 wxOK | wxICON_ERROR, nullptr);
+  Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(name)), wxOK | wxICON_ERROR,
+                                 nullptr);
 }
 
-void StandAloneApp::ResetRunState() {
-  RemoveAutostart();
-  core::State::Reset();
-  core::Settings::ResetToDefaults();
-  core::Sysconfig::ResetStatusFromPriority();
-}
+void StandAloneApp::ResetRunState() { controller::ResetRunState(); }
 
 std::string StandAloneApp::ProgramArgument() const {
   return argc > 0 ? wxString(argv[0]).utf8_string() : std::string();
@@ -116,8 +114,9 @@ bool StandAloneApp::IsCompatibilityMode() {
 }
 
 bool StandAloneApp::LoadFonts() {
-  const FontChoice choice = ChooseFonts(core::Language::GetLanguage(), platform::ExpandPath("%BENCHMARK_DIR%/Images"));
-  application_font_ = LoadApplicationFont(choice);
+  auto font =
+      std::make_unique<wxFont>(ui::Resources::LoadTextFont(core::Language::GetLanguage(), "StandAloneApp::LoadFonts"));
+  application_font_ = font->IsOk() ? std::move(font) : nullptr;
   return application_font_ != nullptr;
 }
 

@@ -1,11 +1,9 @@
 // Start-up and shut-down of the application object.
 
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/log.h>
-
 #include <sqlite3.h>
 #include <unistd.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 
 #include "app/app_prefetch_cleanup.h"
 #include "app/prompter.h"
@@ -15,18 +13,15 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
+#include "controller/run_owner.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
-#include "core/texts/error_message_table.h"
-#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
-#include "harness/hud.h"
 #include "harness/power_broadcast.h"
 #include "platform/bring_window_to_front.h"
 #include "platform/environment.h"
@@ -37,6 +32,8 @@
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
+#include "ui/hud.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,10 +57,11 @@ bool StandAloneApp::OnInit() {
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
-  wxInitAllImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
-    FatalBox("Environment variable APPDATA not defined", wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
+    FatalBox("Environment variable APPDATA not defined",
+             wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
     return false;
   }
   InstallRunLog();
@@ -86,12 +84,14 @@ bool StandAloneApp::OnInit() {
 
   controller_ = std::make_unique<controller::Controller>(this);
   main_window_ = CreateMainWindow();
-  hud_ = new harness::HUD(nullptr);
+  hud_ = new ui::HUD(nullptr);
   ListenToPowerBroadcasts();
   settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
 
-  const int status = core::State::GetStatus();
-  return status == core::kStatusNewRun ? StartNewRun() : ResumeStoredRun(status);
+  const controller::PickedUpRun run = controller::PickUpRun();
+  if (run.start == controller::RunStart::kNewRun) return StartNewRun();
+  project_id_ = run.project_id;
+  return ResumeStoredRun(run.start);
 }
 
 void StandAloneApp::ListenToPowerBroadcasts() {
@@ -130,9 +130,9 @@ bool StandAloneApp::CheckInstallation() {
   int code = platform::Secrets::Read(platform::secret::kDatabaseKey, &key).ok() ? 0 : SQLITE_AUTH;
   if (code == 0) code = core::OpenExistingDatabase(path, key);
   if (code != 0) {
-    FatalBox(wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path),
-                              code),
-             "Fatal Error");
+    FatalBox(
+        wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path), code),
+        "Fatal Error");
     return false;
   }
   return true;
@@ -207,21 +207,13 @@ bool StandAloneApp::FindPowerMeter(int project_id) {
   return true;
 }
 
-bool StandAloneApp::ResumeStoredRun(int status) {
-  project_id_ = core::State::GetInt("project_id");
-  if (status == core::kStatusCompleted) {
+bool StandAloneApp::ResumeStoredRun(controller::RunStart start) {
+  if (start == controller::RunStart::kFinished) {
     // The end of the run is handled on the event loop's first pass, as if
     // the controller had just ended it.
     QueueEvent(new controller::ControllerDoneEvent(controller::kRunCompleted));
     return true;
   }
-  if (status == core::kStatusUnknown) {
-    // The machine restarted while the run was going, without a planned reboot.
-    const core::ErrorMessageTable texts;
-    core::Project::SetError(project_id_, core::status::kUnexpectedReboot,
-                            texts.GetText(core::status::kUnexpectedReboot));
-  }
-  core::State::SetStatus(core::kStatusUnknown);
   // The resumed run's log rows carry its project, as the first part's did.
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, project_id_, 0, 0, 0);
   if (core::Settings::GetBool("power_test", project_id_)) FindPowerMeter(project_id_);

@@ -4,16 +4,17 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 BatteryState::BatteryState(IController* controller) : IState(controller, "Battery state", kBatteryStateId) {}
 
@@ -27,7 +28,7 @@ int BatteryState::Enter() {
 
 int BatteryState::SendBatteryStatusMessage(bool wait_for_unplug) {
   static const char* const kTag = "BatteryState::SendBatteryStatusMessage";
-  MessageData request(core::request::kGetPowerState);
+  MessageData request(protocol::request::kGetPowerState);
   request.SetBool("waitforunplug", wait_for_unplug);
   wxLogVerbose("%s: Sending Message to get power state", kTag);
   if (SendRequest(controller_, request)) return kStay;
@@ -37,7 +38,7 @@ int BatteryState::SendBatteryStatusMessage(bool wait_for_unplug) {
 
 int BatteryState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
-  if (!response.IsResponseTo(core::request::kGetPowerState)) return kToError;
+  if (!response.IsResponseTo(protocol::request::kGetPowerState)) return kToError;
   wxLogVerbose("%s: battery status response from harness", "BatteryState::ProcessMessage");
   return ProcessBatteryMessage(response);
 }
@@ -60,7 +61,7 @@ int BatteryState::ProcessBatteryMessage(const MessageData& response) {
   if (!battery_run) return kToRunning;
   if (plugged) {
     wxLogVerbose("%s: has a battery and plugged in", kTag);
-    if (core::State::GetInt("current_iteration") > 1) {
+    if (core::RunState::Load().current_iteration > 1) {
       wxLogVerbose("%s: AC power has been detected when transitioning from one iteration to the next", kTag);
       RecordError(core::status::kAcInLaterIteration);
       return kToError;

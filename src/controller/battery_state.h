@@ -10,7 +10,7 @@
 
 #include "controller/controller_environment.h"
 #include "controller/state.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -28,7 +28,7 @@ class BatteryState : public IState {
   bool StopIsAnswered() const override { return !unplug_dialog_; }
 
   int SendBatteryStatusMessage(bool wait_for_unplug);
-  int ProcessBatteryMessage(const harness::MessageData& response);
+  int ProcessBatteryMessage(const protocol::MessageData& response);
 
  private:
   void ShowUnplugDialog();

@@ -4,21 +4,22 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
-#include "harness/status_event.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 ConnectedState::ConnectedState(IController* controller) : IState(controller, "Connected state", kConnectedStateId) {}
 
 int ConnectedState::Enter() {
   static const char* const kTag = "ConnectedState::Enter";
   wxLogStatus("%s: Entering state", kTag);
-  if (SendRequest(controller_, MessageData(core::request::kSettings))) return kStay;
+  if (SendRequest(controller_, MessageData(protocol::request::kSettings))) return kStay;
   wxLogError("%s: Failed to send a settings to the harness", kTag);
   RecordError(core::status::kSendFailed);
   return kToError;
@@ -37,20 +38,20 @@ int ConnectedState::ProcessMessage() {
     RecordError(core::status::kInvalidResponse);
     return kToError;
   }
-  if (response.IsResponseTo(core::request::kSettings)) {
+  if (response.IsResponseTo(protocol::request::kSettings)) {
     // Back after a reboot that left the program running (no-reboot): the
     // run is in progress again, so a later lost channel is a failure.
-    if (core::State::GetStatus() == core::kStatusResume) core::State::SetStatus(core::kStatusUnknown);
+    if (core::RunState::Load().status == core::kStatusResume) core::RunState::SaveStatus(core::kStatusUnknown);
     if (!core::Project::IsBatteryTest(CurrentProjectId())) return kToRunning;
-    MessageData request(core::request::kGetPowerState);
+    MessageData request(protocol::request::kGetPowerState);
     request.SetBool("waitforunplug", false);
     if (SendRequest(controller_, request)) return kStay;
     wxLogError("%s: Failed to send a get power state to harness", kTag);
     RecordError(core::status::kSendFailed);
     return kToError;
   }
-  if (response.IsResponseTo(core::request::kGetPowerState)) {
-    harness::StatusEvent event(0);
+  if (response.IsResponseTo(protocol::request::kGetPowerState)) {
+    protocol::StatusEvent event(0);
     double percent = 0.0;
     bool plugged = false;
     bool battery = false;

@@ -13,18 +13,21 @@
 #include "controller/running_state.h"
 #include "controller/state_support.h"
 #include "controller/verify_config_state.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
-#include "harness/local_message.h"
-#include "harness/status_event.h"
-#include "platform/thread_checks.h"
+#include "protocol/local_message.h"
+#include "protocol/status_event.h"
 #include "platform/text.h"
+#include "platform/thread_checks.h"
+#include "protocol/local_message.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -38,11 +41,11 @@ bool ReadBool(const MessageData& record, const char* name) {
 Controller::Controller(wxEvtHandler* owner, std::unique_ptr<ControllerEnvironment> environment)
     : IController(owner), environment_(std::move(environment)) {
   if (!environment_) environment_ = std::make_unique<ControllerEnvironment>();
-  for (int target : {kToReady, kToConnected, kToVerifyConfig, kToReconnect, kToBattery, kToRunning, kToDone,
-                     kToCancel, kToError}) {
+  for (int target :
+       {kToReady, kToConnected, kToVerifyConfig, kToReconnect, kToBattery, kToRunning, kToDone, kToCancel, kToError}) {
     states_[target] = nullptr;
   }
-  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, core::channel::kController);
+  Bind(wxEVT_SOCKET, &Controller::OnResponseData, this, protocol::channel::kController);
   Bind(wxEVT_TIMER, &Controller::OnStateTimer, this, kStateTimerId);
   Bind(wxEVT_TIMER, &Controller::OnBatteryTimerDone, this, kBatteryTimerId);
   Bind(wxEVT_TIMER, &Controller::OnShutdownTimeout, this, kShutdownTimerId);
@@ -55,9 +58,9 @@ Controller::~Controller() {
   channel_.reset();
 }
 
-int Controller::ProjectId() const { return core::State::GetInt("project_id"); }
+int Controller::ProjectId() const { return core::RunState::Load().project_id; }
 
-void Controller::SetChannel(harness::Message* endpoint) { channel_.reset(endpoint); }
+void Controller::SetChannel(protocol::Message* endpoint) { channel_.reset(endpoint); }
 
 void Controller::SetLastMessage(const MessageData& record) { last_message_ = std::make_unique<MessageData>(record); }
 
@@ -120,17 +123,17 @@ bool Controller::Abort() {
     // Nothing will answer the interrupt here (no harness, or a wait for a
     // reboot or an unplug): the stop ends the run at once.
     wxLogMessage("%s: no answer can come in the %s, cancelling the run", kTag, platform::FromUtf8(GetStateName()));
-    core::State::SetStatus(core::kStatusCanceled);
+    core::RunState::SaveStatus(core::kStatusCanceled);
     current_->Leave();
     StopBatteryTimer();
     core::Project::SetError(ProjectId(), core::status::kCancelled, std::string());
     Transition(kToCancel);
     return true;
   }
-  core::State::SetStatus(core::kStatusCanceled);
+  core::RunState::SaveStatus(core::kStatusCanceled);
   current_->Leave();
   StopBatteryTimer();
-  if (!channel_->Send(MessageData(core::record::kInterruptHalt), true)) {
+  if (!channel_->Send(MessageData(protocol::record::kInterruptHalt), true)) {
     wxLogError("%s: failed to send a halt message data over to the harness", kTag);
     core::Project::SetError(ProjectId(), core::status::kSendFailed, std::string());
     Transition(kToError);
@@ -209,7 +212,7 @@ void Controller::OnResponseData(wxSocketEvent& event) {
 
 void Controller::ConnectionLost() {
   static const char* const kTag = "Controller::OnResponseData";
-  const int status = core::State::GetStatus();
+  const int status = core::RunState::Load().status;
   if (status == core::kStatusCompleted) {
     wxLogVerbose("%s: ignore connection lost when the run is completed", kTag);
     channel_->Disconnect();
@@ -222,7 +225,7 @@ void Controller::ConnectionLost() {
     MessageData record;
     while (current_ != nullptr && channel_->Receive(&record)) ProcessResponseMessage(record);
     channel_->Disconnect();
-    core::State::SetStatus(core::kStatusResume);
+    core::RunState::SaveStatus(core::kStatusResume);
     if (current_ != nullptr && current_->GetId() == kRunningStateId) {
       wxLogVerbose("%s: lost connection before receiving a response message from harness", kTag);
       Transition(kToReconnect);
@@ -282,7 +285,7 @@ void Controller::StatusMessage(const MessageData& record) {
 }
 
 void Controller::ForwardStatus(const MessageData& record) {
-  harness::StatusEvent status(0);
+  protocol::StatusEvent status(0);
   wxString text;
   if (ReadBool(record, "statusmessageValid") && record.GetString("statusmessage", &text)) {
     status.SetStatusMessage(text);
@@ -318,15 +321,15 @@ void Controller::ProcessBatteryAnswer(const MessageData& record) {
     wxLogVerbose("Battery reading: %f", percent);
     // The answer carries the charge as a fraction; the threshold is percent.
     if (percent * 100.0 <= core::Settings::GetInt("battery_threshold", project_id)) {
-      core::State::SetStatus(core::kStatusCompleted);
+      core::RunState::SaveStatus(core::kStatusCompleted);
     }
   }
   SetBatteryPercent(percent);
-  harness::StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetBattery(percent, plugged);
   if (GetOwner() != nullptr) GetOwner()->ProcessEvent(event);
   // A plan's "battery" row waits for this answer as its response.
-  if (current_ != nullptr && current_->AwaitedRequestType() == core::record::kBattery) {
+  if (current_ != nullptr && current_->AwaitedRequestType() == protocol::record::kBattery) {
     SetLastMessage(record);
     IState* producer = current_;
     TransitionFrom(producer, producer->ProcessMessage());
@@ -371,7 +374,7 @@ void Controller::StopBatteryTimer() {
 
 void Controller::OnBatteryTimerDone(wxTimerEvent&) {
   static const char* const kTag = "Controller::OnBatteryTimerDone";
-  MessageData request(core::record::kBattery);
+  MessageData request(protocol::record::kBattery);
   request.SetBool("batteryrun", core::Settings::GetBool("battery_run", ProjectId()));
   wxLogVerbose("%s: Sending battery status update request", kTag);
   if (!channel_ || !channel_->Send(request, true)) {

@@ -35,10 +35,10 @@ class Controller : public IController {
   bool Disconnect() override;
   bool Reconnect() override;
   bool Run() override;
-  void SetLastMessage(const harness::MessageData& record) override;
-  harness::MessageData* GetLastMessage() override { return last_message_.get(); }
-  void SetChannel(harness::Message* endpoint) override;
-  harness::Message* GetChannel() override { return channel_.get(); }
+  void SetLastMessage(const protocol::MessageData& record) override;
+  protocol::MessageData* GetLastMessage() override { return last_message_.get(); }
+  void SetChannel(protocol::Message* endpoint) override;
+  protocol::Message* GetChannel() override { return channel_.get(); }
   std::string GetStateName() override;
   void StartBatteryTimer(int seconds) override;
   double GetBatteryPercent() override { return battery_percent_; }
@@ -65,10 +65,10 @@ class Controller : public IController {
  private:
   // Moves on from `producer`'s answer; nothing when it is no longer current.
   int TransitionFrom(IState* producer, int target);
-  void ProcessResponseMessage(const harness::MessageData& record);
-  void StatusMessage(const harness::MessageData& record);
-  void ForwardStatus(const harness::MessageData& record);
-  void ProcessBatteryAnswer(const harness::MessageData& record);
+  void ProcessResponseMessage(const protocol::MessageData& record);
+  void StatusMessage(const protocol::MessageData& record);
+  void ForwardStatus(const protocol::MessageData& record);
+  void ProcessBatteryAnswer(const protocol::MessageData& record);
   void ConnectionLost();
   void StopBatteryTimer();
   int ProjectId() const;
@@ -76,11 +76,11 @@ class Controller : public IController {
   std::unique_ptr<ControllerEnvironment> environment_;
   std::map<int, std::unique_ptr<IState>> states_;
   IState* current_ = nullptr;
-  std::unique_ptr<harness::Message> channel_;
+  std::unique_ptr<protocol::Message> channel_;
   std::unique_ptr<OneShotTimer> battery_timer_;
   int battery_timer_period_ = 0;
   std::string scenario_group_;
-  std::unique_ptr<harness::MessageData> last_message_;
+  std::unique_ptr<protocol::MessageData> last_message_;
   double battery_percent_ = 0.0;
 };
 

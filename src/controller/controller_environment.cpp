@@ -4,15 +4,15 @@
 #include <wx/timer.h>
 
 #include "controller/controller_ids.h"
-#include "controller/countdown_dialogs.h"
-#include "controller/verify_dialog.h"
-#include "controller/wait_dialog.h"
 #include "core/xml/xml2_document.h"
-#include "harness/msg_timer_dialog.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "system/description/msinfo32.h"
+#include "ui/countdown_dialogs.h"
+#include "ui/msg_timer_dialog.h"
+#include "ui/verify_dialog.h"
+#include "ui/wait_dialog.h"
 
 namespace controller {
 namespace {
@@ -31,7 +31,7 @@ class ToolkitTimer : public OneShotTimer {
 class ToolkitWaitDialog : public ModelessDialog {
  public:
   ToolkitWaitDialog(wxEvtHandler* handler, const std::string& title, const std::string& message)
-      : window_(new WaitDialog(handler, platform::FromUtf8(title), platform::FromUtf8(message))) {}
+      : window_(new ui::WaitDialog(handler, platform::FromUtf8(title), platform::FromUtf8(message))) {}
   ~ToolkitWaitDialog() override { window_->Destroy(); }
   void Show() override {
     window_->Show();
@@ -43,13 +43,13 @@ class ToolkitWaitDialog : public ModelessDialog {
   void Close() override { window_->Hide(); }
 
  private:
-  WaitDialog* window_;  // destroyed with this object
+  ui::WaitDialog* window_;  // destroyed with this object
 };
 
 class ToolkitVerifyView : public VerifyView {
  public:
   ToolkitVerifyView(wxEvtHandler* handler, const std::string& title)
-      : window_(new VerifyDialog(handler, platform::FromUtf8(title))) {}
+      : window_(new ui::VerifyDialog(handler, platform::FromUtf8(title))) {}
   ~ToolkitVerifyView() override { window_->Destroy(); }
   void Show() override {
     window_->Show();
@@ -68,13 +68,12 @@ class ToolkitVerifyView : public VerifyView {
   void ShowBatteryRunNote(bool battery_run) override { window_->ShowBatteryRunNote(battery_run); }
 
  private:
-  VerifyDialog* window_;  // destroyed with this object
+  ui::VerifyDialog* window_;  // destroyed with this object
 };
 
 }  // namespace
 
-std::unique_ptr<VerifyView> ControllerEnvironment::CreateVerifyDialog(wxEvtHandler* handler,
-                                                                      const std::string& title) {
+std::unique_ptr<VerifyView> ControllerEnvironment::CreateVerifyDialog(wxEvtHandler* handler, const std::string& title) {
   return std::make_unique<ToolkitVerifyView>(handler, title);
 }
 
@@ -83,7 +82,7 @@ std::unique_ptr<OneShotTimer> ControllerEnvironment::CreateTimer(wxEvtHandler* o
 }
 
 int ControllerEnvironment::ShowRetryDialog(const CountdownTexts& texts) {
-  RetryDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), texts.seconds, 1);
+  ui::RetryDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), texts.seconds, 1);
   shown_retry_dialog_ = &dialog;
   const int result = dialog.ShowModal();
   shown_retry_dialog_ = nullptr;
@@ -91,8 +90,8 @@ int ControllerEnvironment::ShowRetryDialog(const CountdownTexts& texts) {
 }
 
 int ControllerEnvironment::ShowFatalErrorDialog(const CountdownTexts& texts) {
-  FatalErrorDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), texts.seconds,
-                          1);
+  ui::FatalErrorDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message),
+                              texts.seconds, 1);
   return dialog.ShowModal();
 }
 
@@ -103,13 +102,12 @@ void ControllerEnvironment::AbortRetryDialog() {
 int ControllerEnvironment::ShowSystemInformationPrompt(const CountdownTexts& texts) {
   // Continue goes on; Exit and the end of the count-down end the run.
   constexpr int kSecondIsDefault = 16;
-  harness::MsgTimerDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), "Exiting",
-                                 texts.seconds, "Continue", "Exit", kSecondIsDefault, 1);
+  ui::MsgTimerDialog dialog(nullptr, platform::FromUtf8(texts.title), platform::FromUtf8(texts.message), "Exiting",
+                            texts.seconds, "Continue", "Exit", kSecondIsDefault, 1);
   return dialog.ShowModal() == kResultContinue ? kResultContinue : kResultCancel;
 }
 
-std::unique_ptr<ModelessDialog> ControllerEnvironment::CreateWaitDialog(wxEvtHandler* handler,
-                                                                        const std::string& title,
+std::unique_ptr<ModelessDialog> ControllerEnvironment::CreateWaitDialog(wxEvtHandler* handler, const std::string& title,
                                                                         const std::string& message) {
   return std::make_unique<ToolkitWaitDialog>(handler, title, message);
 }

@@ -16,6 +16,9 @@
 namespace core {
 class Xml2Document;
 }
+namespace ui {
+class RetryDialog;
+}
 
 namespace controller {
 
@@ -106,7 +109,7 @@ class ControllerEnvironment {
 
  private:
   // The retry dialog being shown, so that AbortRetryDialog can end it.
-  class RetryDialog* shown_retry_dialog_ = nullptr;
+  ui::RetryDialog* shown_retry_dialog_ = nullptr;
 };
 
 }  // namespace controller

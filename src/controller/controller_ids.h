@@ -3,6 +3,8 @@
 // owner: state ids (what the owner is told), transition targets (what states
 // ask for), and the fixed ids of its timers, events and dialog results.
 
+#include "ui/dialog_results.h"
+
 namespace controller {
 
 // State ids, as a StateChangedEvent carries them. The done and cancel states
@@ -34,12 +36,12 @@ constexpr int kStateTimerId = 2001;
 constexpr int kBatteryTimerId = 3001;
 constexpr int kShutdownTimerId = 4001;
 // The command event a modeless controller window queues when it closes.
-constexpr int kDialogExitId = 4003;
+constexpr int kDialogExitId = ui::kDialogExitId;
 
-// Dialog and window results.
-constexpr int kResultContinue = 5100;
-constexpr int kResultCancel = 5101;
-constexpr int kResultAbort = 5115;
+// Dialog and window results: the user-interface layer's answers.
+constexpr int kResultContinue = ui::kResultContinue;
+constexpr int kResultCancel = ui::kResultCancel;
+constexpr int kResultAbort = ui::kResultAbort;
 
 // Results of a run, as the ControllerDoneEvent's id.
 constexpr int kRunCompleted = 1;

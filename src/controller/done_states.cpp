@@ -6,9 +6,9 @@
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/scores/score_computation.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
@@ -41,7 +41,7 @@ int DoneState::Enter() {
   wxLogStatus("%s: Entering state", "DoneState::Enter");
   const int project_id = CurrentProjectId();
   core::Project::SetEndTime(project_id, wxDateTime::Now());
-  core::State::SetStatus(core::kStatusCompleted);
+  core::RunState::SaveStatus(core::kStatusCompleted);
 
   int error = core::Project::GetErrorNumber(project_id);
   const core::ErrorMessageTable texts;
@@ -66,7 +66,7 @@ CancelState::CancelState(IController* controller) : IState(controller, "Cancel s
 int CancelState::Enter() {
   wxLogStatus("%s: Entering state", "CancelState::Enter");
   wxLogMessage("The user has cancelled the run");
-  core::State::SetStatus(core::kStatusCompleted);
+  core::RunState::SaveStatus(core::kStatusCompleted);
   EndRun(controller_, kRunCancelled);
   return kStay;
 }

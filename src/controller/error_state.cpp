@@ -2,30 +2,32 @@
 
 #include <wx/log.h>
 
-#include "controller/action_names.h"
 #include "controller/controller_environment.h"
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
-#include "controller/running_state.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/errors.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
+
+using Key = core::RunState::Key;
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -49,7 +51,7 @@ int ErrorState::Enter() {
     core::Project::SetErrorMessage(project_id, TableTextOr(core::Project::GetErrorNumber(project_id), kTag));
   }
   awaited_request_ = 0;
-  const int stored_row = core::State::GetInt("aggregation_id");
+  const int stored_row = core::RunState::Load().aggregation_id;
   const PlanSection section = stored_row > 0 ? SectionOf(stored_row) : PlanSection::kMain;
   if (section != PlanSection::kMain) {
     // Back after a reboot inside a plan: it goes on after that row.
@@ -66,7 +68,9 @@ int ErrorState::Enter() {
 int ErrorState::Next() {
   wxLogStatus("%s: this is %s error", "ErrorState::Next", fatal_ ? "fatal" : "script or harness");
   plan_row_ = core::Aggregation::GetNextId(plan_row_);
-  core::State::SetInt("aggregation_id", plan_row_);
+  core::RunState run;
+  run.aggregation_id = plan_row_;
+  run.Save({Key::kAggregationId});
   if (plan_row_ <= 0) return kToDone;
   return CreateMessageData();
 }
@@ -80,15 +84,15 @@ int ErrorState::SwitchToFatalPlan() {
 int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
-  const int request = LookupActionMessageId(core::Aggregation::GetType(plan_row_));
-  if (request == core::request::kReboot && !CountRebootRequest()) {
-    wxLogError("%s: the run has asked for %d reboots already; no more", kTag, kMaxRebootsPerRun);
+  MessageData record;
+  const PlanSection section = fatal_ ? PlanSection::kFatal : PlanSection::kError;
+  const BuildResult built = BuildRequest(controller_, {section, plan_row_, kTag}, &record);
+  if (built == BuildResult::kTooManyReboots) {
     if (fatal_) return Next();
-    RecordError(core::status::kUnknownControllerError, "Too many reboots in one run");
+    RecordTooManyReboots();
     return SwitchToFatalPlan();
   }
-  MessageData record;
-  if (!CreateMessageData(request, &record)) return kToDone;
+  if (built != BuildResult::kBuilt) return kToDone;
   if (SendRequest(controller_, record)) {
     wxLogStatus("%s: message was sent successfully", kTag);
     awaited_request_ = record.GetType();
@@ -99,90 +103,27 @@ int ErrorState::CreateMessageData() {
   return kToDone;
 }
 
-bool ErrorState::CreateMessageData(int request_number, MessageData* record) {
-  static const char* const kTag = "ErrorState::CreateMessageData";
-  const int project_id = CurrentProjectId();
-  const int scenario = core::Aggregation::GetScenarioId(plan_row_);
-  record->SetType(request_number);
-  switch (request_number) {
-    case core::request::kReboot:
-      core::State::SetStatus(core::kStatusResume);
-      record->SetBool("noreboot", core::Settings::GetBool("no_reboot", project_id));
-      record->SetBool("debug", true);
-      return true;
-    case core::request::kIdle:
-      wxLogStatus("%s: sending idle message", kTag);
-      return true;
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kEncrypt:
-      record->SetInt("scenario", scenario);
-      return true;
-    case core::request::kCheckpoint:
-      wxLogStatus("%s: enter checkpoint", kTag);
-      wxLogStatus("%s: saving state file", kTag);
-      core::State::SetInt("retry_count", 0);
-      wxLogStatus("%s: saving results file", kTag);
-      return true;
-    case core::request::kScreenCapture:
-      wxLogStatus("%s: send a message data to get screen capture", kTag);
-      return true;
-    case core::request::kCleanPrefetchFolder:
-      wxLogStatus("%s: send request to delete prefetch folder", kTag);
-      record->SetBool("restore", true);
-      record->SetString("group", platform::FromUtf8(controller_->GetScenarioGroup()));
-      return true;
-    case core::request::kRestoreSystemConfig:
-      wxLogStatus("%s: restore system config ", kTag);
-      return true;
-    case core::request::kSavePrefetchFolder:
-      wxLogStatus("%s: send request to save prefetch folder", kTag);
-      record->SetBool("saveprefetch", false);
-      record->SetInt("group", scenario);
-      if (core::Settings::GetBool("conditioning_run", project_id) && core::State::GetBool("is_iteration") &&
-          core::State::GetInt("current_iteration") == 0) {
-        record->SetBool("saveprefetch", true);
-      }
-      return true;
-    case core::request::kEnableNetwork:
-      wxLogStatus("%s: enable nic ", kTag);
-      return true;
-    case core::request::kRemoveSnapshot:
-      wxLogStatus("%s: send a message data to remove prefetch snapshot", kTag);
-      return true;
-    case core::request::kRetry:
-      wxLogStatus("%s: send a message data to do retry", kTag);
-      return true;
-    default:
-      wxLogStatus("%s: unhandled message type (MSG ID: %s (%d))", kTag,
-                  platform::FromUtf8(core::Aggregation::GetType(plan_row_)), request_number);
-      RecordError(core::status::kInvalidMessageId);
-      return false;
-  }
-}
-
 int ErrorState::ProcessMessage() {
   static const char* const kTag = "ErrorState::ProcessMessage";
   wxLogStatus("%s: process messages in the error state", kTag);
   const MessageData& response = *controller_->GetLastMessage();
   const auto answers = [&response](int request) { return response.IsResponseTo(request); };
-  if (answers(core::request::kScreenCapture)) {
+  if (answers(protocol::request::kScreenCapture)) {
     wxLogStatus("%s: received the screen capture", kTag);
     core::Xml2Document image;
     // Only a picture that parsed is kept; an empty one would spoil the
     // error export later.
     if (response.GetXml("image", &image)) {
-      core::Errors::SetScreenshot(CurrentProjectId(), core::State::GetInt("scenario_id"),
-                                  core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"),
-                                  image);
+      const core::RunState run = core::RunState::Load();
+      core::Errors::SetScreenshot(run.project_id, run.scenario_id, run.current_iteration, run.retry_count, image);
     }
     return Next();
   }
-  if (answers(core::request::kRemoveSnapshot)) {
+  if (answers(protocol::request::kRemoveSnapshot)) {
     wxLogStatus("%s: prefetch snapshot should be removed by now", kTag);
     return Next();
   }
-  if (answers(core::request::kRetry)) {
+  if (answers(protocol::request::kRetry)) {
     wxLogStatus("%s: retry is in progress", kTag);
     return DoRetry();
   }
@@ -190,10 +131,13 @@ int ErrorState::ProcessMessage() {
     int request;
     const char* text;
   } kDone[] = {
-      {core::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},   {core::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
-      {core::request::kCheckpoint, "%s: checkpoint completed successfully"},  {core::request::kEnableNetwork, "%s: enable nic completed successfully"},
-      {core::request::kRestoreSystemConfig, "%s: restore system config"},              {core::request::kDecrypt, "%s: decryption has completed successfully"},
-      {core::request::kEncrypt, "%s: encryption has completed successfully"},
+      {protocol::request::kCleanPrefetchFolder, "%s: prefetch folder has been deleted"},
+      {protocol::request::kSavePrefetchFolder, "%s: prefetch folder has been saved"},
+      {protocol::request::kCheckpoint, "%s: checkpoint completed successfully"},
+      {protocol::request::kEnableNetwork, "%s: enable nic completed successfully"},
+      {protocol::request::kRestoreSystemConfig, "%s: restore system config"},
+      {protocol::request::kDecrypt, "%s: decryption has completed successfully"},
+      {protocol::request::kEncrypt, "%s: encryption has completed successfully"},
   };
   for (const auto& entry : kDone) {
     if (answers(entry.request)) {
@@ -201,15 +145,16 @@ int ErrorState::ProcessMessage() {
       return Next();
     }
   }
-  if (answers(core::request::kReboot)) return kToReconnect;
+  if (answers(protocol::request::kReboot)) return kToReconnect;
   wxLogStatus("%s: unexpected message data was received instead of screen capture", kTag);
   return kToDone;
 }
 
 int ErrorState::DoRetry() {
   static const char* const kTag = "ErrorState::DoRetry";
-  const int project_id = CurrentProjectId();
-  const int retries = core::State::GetInt("retry_count");
+  const core::RunState run = core::RunState::Load();
+  const int project_id = run.project_id;
+  const int retries = run.retry_count;
   const int error = core::Project::GetErrorNumber(project_id);
   const int max_retries = core::Settings::GetInt("max_retry", project_id);
   wxLogStatus("%s: retry count is %d and max retries is %d", kTag, retries, max_retries);
@@ -225,8 +170,7 @@ int ErrorState::DoRetry() {
   }
   CountdownTexts texts;
   texts.title = core::Benchmark::GetValue("benchmark_name");
-  texts.message = core::Errors::GetErrorMessage(project_id, core::State::GetInt("scenario_id"),
-                                                core::State::GetInt("current_iteration"), retries);
+  texts.message = core::Errors::GetErrorMessage(project_id, run.scenario_id, run.current_iteration, retries);
   const int retry_wait = core::Settings::GetInt("retry_wait", project_id);
   if (error >= 3000 && error <= 3999) {
     texts.seconds = retry_wait / 2;
@@ -249,20 +193,24 @@ int ErrorState::DoRetry() {
   if (!controller_->IsCurrent(this)) return kStay;
   if (result == kResultContinue) {
     wxLogStatus("%s: this is a script error, retry from last checkpoint", kTag);
-    const int checkpoint = core::State::GetInt("last_checkpoint");
-    if (checkpoint == -1) {
+    // Read again: the dialog's event loop ran the run meanwhile.
+    core::RunState now = core::RunState::Load();
+    if (now.last_checkpoint == -1) {
       wxLogWarning("%s: failed to identify measurement to retry", kTag);
       return kToDone;
     }
     wxLogStatus("%s: increment retry count and reset script count", kTag);
     core::Project::SetError(project_id, 0, std::string());
-    core::State::SetInt("retry_count", retries + 1);
-    core::State::SetInt("reboot_script_count", core::State::GetInt("script_count"));
-    core::State::SetInt("aggregation_id", checkpoint);
+    now.retry_count = retries + 1;
+    now.reboot_script_count = now.script_count;
+    now.aggregation_id = now.last_checkpoint;
+    now.Save({Key::kRetryCount, Key::kRebootScriptCount, Key::kAggregationId});
     return kToRunning;
   }
   if (result == kResultCancel) {
-    core::State::SetInt("last_checkpoint", -1);
+    core::RunState cancelled;
+    cancelled.last_checkpoint = -1;
+    cancelled.Save({Key::kLastCheckpoint});
     wxLogStatus("%s: the user has cancelled retries", kTag);
     core::Project::SetError(project_id, core::status::kCancelled, TableTextOr(core::status::kCancelled, kTag));
   }

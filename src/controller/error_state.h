@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controller/state.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -23,7 +23,6 @@ class ErrorState : public IState {
 
   int Next();
   int CreateMessageData();
-  bool CreateMessageData(int request_number, harness::MessageData* record);
   int DoRetry();
 
  private:

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "harness/message.h"
-#include "harness/message_data.h"
+#include "protocol/message.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -22,10 +22,10 @@ class IController : public wxEvtHandler {
   virtual bool Disconnect() = 0;
   virtual bool Reconnect() = 0;
   virtual bool Run() = 0;
-  virtual void SetLastMessage(const harness::MessageData& record) = 0;
-  virtual harness::MessageData* GetLastMessage() = 0;
-  virtual void SetChannel(harness::Message* endpoint) = 0;
-  virtual harness::Message* GetChannel() = 0;
+  virtual void SetLastMessage(const protocol::MessageData& record) = 0;
+  virtual protocol::MessageData* GetLastMessage() = 0;
+  virtual void SetChannel(protocol::Message* endpoint) = 0;
+  virtual protocol::Message* GetChannel() = 0;
   virtual std::string GetStateName() = 0;
   virtual void StartBatteryTimer(int seconds) = 0;
   virtual double GetBatteryPercent() = 0;

@@ -1,9 +1,15 @@
 #pragma once
-// The smallest owner of a run, for the tools and the tests until the
-// application takes this role: it prepares a project as a new run, or picks
-// up the run the database holds after a restart of the program, wires the
-// controller to a Harness over a channel pair and runs the toolkit's event
-// loop until the controller says the run has ended.
+// The one owner of a run's data, for the program, the run tool, tests and
+// benchmarks alike: it prepares a project as a new run, picks up the run
+// the database holds when the program (or the run tool) starts again, and
+// clears the run at its end. Its callers keep their own windows, boxes and
+// logs around it.
+//
+// RunOwner beside it is the smallest driver of a run, for the tools and the
+// tests: it wires the controller to a Harness over a channel pair and runs
+// the toolkit's event loop until the controller says the run has ended.
+//
+// GUI thread only, like the controller.
 
 #include <wx/event.h>
 
@@ -16,24 +22,50 @@
 
 namespace controller {
 
-// Makes project rows and run state for a new run of the scenarios (by
-// abbreviation): the project with a copy of the global settings, the run
-// status "unknown" and the run-state keys at their start values. The
-// project's id, or -1 when it cannot be made.
-int PrepareNewRun(const std::string& project_name, const std::vector<std::string>& scenarios);
+// The first step of a new run: the project row (no name or scenarios yet;
+// its iteration count from the settings of `settings_project_id`, 0 for the
+// global rows), the run state pointing at it with the status "unknown", and
+// the project's copies of the global settings and of the configuration
+// templates. The project's id; -1 when the row cannot be made (the steps
+// after it then still run, as a run start has always done).
+int CreateRunProject(int settings_project_id);
 
-// What a restart of the program finds in the run status.
+// The second step: the project's scenario list and name; its iterations and
+// energy test from its own settings; the run state's start values
+// (current_iteration 0 with a conditioning pass, else 1; script_count 0,
+// project_progress 0, first_run 1) and the project's setting
+// "total_scripts". When no script can be counted the total is 1, with a
+// warning logged under `log_tag`. The other run-state fields stay as the
+// last end of a run left them (cleared).
+void FillRunProject(int project_id, const std::string& name, const std::vector<std::string>& scenarios,
+                    const char* log_tag);
+
+// Both steps at once, from the global settings: the project's id, or -1.
+int PrepareNewRun(const std::string& name, const std::vector<std::string>& scenarios);
+
+// What a start of the program finds in the run status.
 enum class RunStart {
   kNewRun,    // "newrun": nothing in progress
-  kFinished,  // "completed": the run had ended
-  kResume,    // any other: the run goes on (after an unplanned restart with
-              // error 2018 recorded on the project)
+  kFinished,  // "completed": the run has ended; its end is still to handle
+  kResume,    // any other: the run goes on
 };
 
-// Reads the run status at start-up and, for a run in progress, readies the
-// database for its resumption the way the application does: status
-// "unknown", and error 2018 when the restart was not a planned reboot.
-RunStart PickUpRun();
+struct PickedUpRun {
+  RunStart start = RunStart::kNewRun;
+  int project_id = -1;  // the run state's project (-1 for a new run)
+};
+
+// Reads the run status at start-up and, for a run that goes on, readies the
+// database for it: error 2018 with its text recorded on the project when the
+// restart was not a planned reboot (status "unknown"), then the status
+// "unknown" again, so that a restart that comes before the next planned
+// reboot counts as unexpected too.
+PickedUpRun PickUpRun();
+
+// The end of a run (and of a refused start): the restart value goes; the
+// run state, the global settings and the configuration items' status return
+// to their defaults. The project's own rows stay.
+void ResetRunState();
 
 class RunOwner : public wxEvtHandler {
  public:

@@ -4,24 +4,28 @@
 
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
+#include "controller/run_requests.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/tables/sysinfo.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/xml/xml2_document.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
+
+using Key = core::RunState::Key;
 
 constexpr int kShutdownWaitSeconds = 120;
 constexpr int kToleranceThreshold = 0x40000000;
@@ -40,7 +44,7 @@ void RunningState::Exit() {
 int RunningState::Enter() {
   static const char* const kTag = "RunningState::Enter";
   wxLogStatus("%s: Entering state", kTag);
-  const int row = core::State::GetInt("aggregation_id");
+  const int row = core::RunState::Load().aggregation_id;
   // After a reboot inside the error or fatal plan the run comes back here;
   // that plan goes on with the error state's own requests.
   if (row > 0 && SectionOf(row) != PlanSection::kMain) {
@@ -53,14 +57,19 @@ int RunningState::Enter() {
 int RunningState::Next() {
   static const char* const kTag = "RunningState::Next";
   for (;;) {
-    const int previous = core::State::GetInt("aggregation_id");
+    core::RunState run = core::RunState::Load();
+    const int previous = run.aggregation_id;
     const int candidate = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
     // Each durable write costs more than a whole round trip to the Harness:
     // the first-run mark is stored only when it changes.
-    if (core::State::GetInt("first_run") != 0) core::State::SetInt("first_run", 0);
+    if (run.first_run != 0) {
+      run.first_run = 0;
+      run.Save({Key::kFirstRun});
+    }
     if (candidate < 1) return kToDone;
-    core::State::SetInt("aggregation_id", candidate);
-    if (core::Project::GetErrorNumber(CurrentProjectId()) == core::status::kUnexpectedReboot) {
+    run.aggregation_id = candidate;
+    run.Save({Key::kAggregationId});
+    if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
@@ -70,8 +79,27 @@ int RunningState::Next() {
   }
 }
 
+int RunningState::CreateMessageData(int row_id) {
+  static const char* const kTag = "RunningState::CreateMessageData";
+  current_request_ = std::make_unique<MessageData>();
+  const BuildResult built = BuildRequest(controller_, {PlanSection::kMain, row_id, kTag}, current_request_.get());
+  if (built == BuildResult::kTooManyReboots) RecordTooManyReboots();
+  if (built != BuildResult::kBuilt) {
+    wxLogError("%s: failed to create message data", kTag);
+    return kToError;
+  }
+  wxLogVerbose("%s: send message now", kTag);
+  if (SendRequest(controller_, *current_request_)) {
+    wxLogVerbose("%s: message was sent successfully", kTag);
+    return kStay;
+  }
+  wxLogError("%s: failed to send a request message data over to the harness", kTag);
+  RecordError(core::status::kSendFailed);
+  return kToError;
+}
+
 int RunningState::ProcessTimer() {
-  const int row = core::State::GetInt("aggregation_id");
+  const int row = core::RunState::Load().aggregation_id;
   if (row == 0) return kToDone;
   return CreateMessageData(row);
 }
@@ -79,7 +107,7 @@ int RunningState::ProcessTimer() {
 int RunningState::ProcessMessage() {
   static const char* const kTag = "RunningState::ProcessMessage";
   const MessageData& response = *controller_->GetLastMessage();
-  if (core::State::GetStatus() == core::kStatusCanceled) {
+  if (core::RunState::Load().status == core::kStatusCanceled) {
     wxLogVerbose("%s: the user has cancelled the run", kTag);
     core::Project::SetErrorNumber(CurrentProjectId(), core::status::kCancelled);
     return kToError;
@@ -97,42 +125,44 @@ int RunningState::ProcessMessage() {
   }
   if (status != 0) return ProcessErrorReply(response, status);
   switch (current_request_->GetType()) {
-    case core::request::kIdle:  // idle: nothing more to wait for
+    case protocol::request::kIdle:  // idle: nothing more to wait for
       return Next();
-    case core::request::kRunScenario: {
+    case protocol::request::kRunScenario: {
       int script_count = 0;
       response.GetInt("scriptcount", &script_count);
       double progress = 0.0;
       if (!response.GetDouble("projectprogress", &progress)) progress = 0.0;
-      core::State::SetInt("script_count", script_count);
-      core::State::SetDouble("project_progress", progress);
+      core::RunState run;
+      run.script_count = script_count;
+      run.project_progress = progress;
+      run.Save({Key::kScriptCount, Key::kProjectProgress});
       return Next();
     }
-    case core::request::kEncrypt:
+    case protocol::request::kEncrypt:
       wxLogVerbose("%s: encryption has completed successfully", kTag);
       return Next();
-    case core::request::kGetSystemDescription:
+    case protocol::request::kGetSystemDescription:
       return CheckSystemInformation(response);
-    case core::request::kReboot:
+    case protocol::request::kReboot:
       return kToReconnect;
-    case core::request::kIterationEnd:
+    case protocol::request::kIterationEnd:
       IterationLoop();
       return Next();
-    case core::record::kBattery:
+    case protocol::record::kBattery:
       return BatteryDecision();
-    case core::request::kSetUiMode:
-    case core::request::kCheckSecurity:
-    case core::request::kDecrypt:
-    case core::request::kProcessIdleTasks:
-    case core::request::kCheckpoint:
-    case core::request::kCleanPrefetchFolder:
-    case core::request::kVerifySettings:
-    case core::request::kRunSystemConfig:
-    case core::request::kRestoreSystemConfig:
-    case core::request::kSavePrefetchFolder:
-    case core::request::kDisableNetwork:
-    case core::request::kEnableNetwork:
-    case core::request::kIterationBegin:
+    case protocol::request::kSetUiMode:
+    case protocol::request::kCheckSecurity:
+    case protocol::request::kDecrypt:
+    case protocol::request::kProcessIdleTasks:
+    case protocol::request::kCheckpoint:
+    case protocol::request::kCleanPrefetchFolder:
+    case protocol::request::kVerifySettings:
+    case protocol::request::kRunSystemConfig:
+    case protocol::request::kRestoreSystemConfig:
+    case protocol::request::kSavePrefetchFolder:
+    case protocol::request::kDisableNetwork:
+    case protocol::request::kEnableNetwork:
+    case protocol::request::kIterationBegin:
       return Next();
     default:
       RecordError(core::status::kInvalidResponse);
@@ -146,16 +176,17 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
   wxString message;
   response.GetString("errormessage", &message);
   wxLogStatus("%s: error msgtype: %d status: %d err_message: %s", kTag, response.GetType(), status, message);
-  if (response.IsResponseTo(core::request::kRunScenario)) {
+  if (response.IsResponseTo(protocol::request::kRunScenario)) {
     wxString name;
     response.GetString("name", &name);
+    const core::RunState run = core::RunState::Load();
     const wxString error_text = wxString::Format(
         "ERROR: %s, Version: %s, Project: %s, Scenario: %s, Iteration: %d, Retry: %d",
         platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")),
-        platform::FromUtf8(core::Benchmark::GetValue("version")), platform::FromUtf8(core::Project::GetName(project_id)),
-        name, core::State::GetInt("current_iteration"), core::State::GetInt("retry_count"));
+        platform::FromUtf8(core::Benchmark::GetValue("version")),
+        platform::FromUtf8(core::Project::GetName(project_id)), name, run.current_iteration, run.retry_count);
     if (status > kToleranceThreshold && core::Settings::GetBool("battery_run", project_id) &&
-        core::State::GetStatus() == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
+        run.status == core::kStatusUnknown && core::Project::IsBatteryTest(project_id)) {
       wxLogStatus("Translating error code (%d) to success due to possible shutdown", status);
       wxLogStatus("Waiting %d seconds for system shutdown", kShutdownWaitSeconds);
       tolerated_status_ = status;
@@ -214,15 +245,16 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
 }
 
 void RunningState::IterationLoop() {
-  const int project_id = CurrentProjectId();
-  const int iterations = core::Settings::GetInt("iteration_count", project_id);
-  const int iteration = core::State::GetInt("current_iteration");
-  if (iteration < iterations) {
-    core::State::SetInt("aggregation_id", core::Aggregation::GetIterationBegin());
-    core::State::SetInt("current_iteration", iteration + 1);
+  core::RunState run = core::RunState::Load();
+  const int iterations = core::Settings::GetInt("iteration_count", run.project_id);
+  if (run.current_iteration < iterations) {
+    run.aggregation_id = core::Aggregation::GetIterationBegin();
+    run.current_iteration += 1;
+    run.Save({Key::kAggregationId, Key::kCurrentIteration});
   } else {
-    core::State::SetInt("is_iteration", 0);
-    core::State::SetInt("last_checkpoint", -1);
+    run.is_iteration = false;
+    run.last_checkpoint = -1;
+    run.Save({Key::kIsIteration, Key::kLastCheckpoint});
   }
 }
 
@@ -233,7 +265,8 @@ int RunningState::BatteryDecision() {
     wxLogStatus("%s: transitioning to battery state", kTag);
     return kToBattery;
   }
-  if (core::State::GetBool("is_iteration") && core::State::GetInt("current_iteration") > 0) {
+  const core::RunState run = core::RunState::Load();
+  if (run.is_iteration && run.current_iteration > 0) {
     wxLogStatus("%s: completed system conditioning, transition the controller to the battery state", kTag);
     return kToBattery;
   }
@@ -241,16 +274,12 @@ int RunningState::BatteryDecision() {
   return Next();
 }
 
-bool RunningState::IsConditioningPass() const {
-  return core::Settings::GetBool("conditioning_run", CurrentProjectId()) && core::State::GetBool("is_iteration") &&
-         core::State::GetInt("current_iteration") == 0;
-}
-
 bool CountRebootRequest() {
-  const int done = core::State::GetInt("reboot_count");
-  const int count = done < 0 ? 0 : done;
+  core::RunState run = core::RunState::Load();
+  const int count = run.reboot_count < 0 ? 0 : run.reboot_count;
   if (count >= kMaxRebootsPerRun) return false;
-  core::State::SetInt("reboot_count", count + 1);
+  run.reboot_count = count + 1;
+  run.Save({Key::kRebootCount});
   return true;
 }
 

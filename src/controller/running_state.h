@@ -7,11 +7,10 @@
 // right row after a restart of the program.
 
 #include <memory>
-#include <string>
 
 #include "controller/controller_environment.h"
 #include "controller/state.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -32,22 +31,16 @@ class RunningState : public IState {
   int Next();
   // Builds and sends the request of one plan row (kStay when sent).
   int CreateMessageData(int row_id);
-  // Fills an empty record for an action name; false (with the failure
-  // recorded on the project) when the name has no request here.
-  bool CreateMessageData(const std::string& action_name, harness::MessageData* record);
-  bool CreateScenarioMessageData(harness::MessageData* record, int row_id, int project_id,
-                                 const std::string& section);
   // Records the tolerated failure once the machine did not shut down.
   void RecordShutdownTimeout();
 
  private:
-  int ProcessErrorReply(const harness::MessageData& response, int status);
-  int CheckSystemInformation(const harness::MessageData& response);
+  int ProcessErrorReply(const protocol::MessageData& response, int status);
+  int CheckSystemInformation(const protocol::MessageData& response);
   void IterationLoop();
   int BatteryDecision();
-  bool IsConditioningPass() const;
 
-  std::unique_ptr<harness::MessageData> current_request_;
+  std::unique_ptr<protocol::MessageData> current_request_;
   std::unique_ptr<OneShotTimer> shutdown_timer_;
   int tolerated_status_ = 0;
 };

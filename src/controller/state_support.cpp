@@ -1,13 +1,13 @@
 #include "controller/state_support.h"
 
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/translation/language.h"
 
 namespace controller {
 
-int CurrentProjectId() { return core::State::GetInt("project_id"); }
+int CurrentProjectId() { return core::RunState::Load().project_id; }
 
 void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }
 
@@ -20,8 +20,8 @@ std::string Translated(const std::string& english) {
   return core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage());
 }
 
-bool SendRequest(IController* controller, const harness::MessageData& record) {
-  harness::Message* channel = controller->GetChannel();
+bool SendRequest(IController* controller, const protocol::MessageData& record) {
+  protocol::Message* channel = controller->GetChannel();
   return channel != nullptr && channel->Send(record, true);
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "controller/icontroller.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
-// The run-state key "project_id".
+// The run state's project.
 int CurrentProjectId();
 
 // Records a failure (code and text) on the current project.
@@ -23,6 +23,6 @@ std::string Translated(const std::string& english);
 
 // Sends the record posted over the controller's channel; false when it
 // cannot be sent (no channel, not connected).
-bool SendRequest(IController* controller, const harness::MessageData& record);
+bool SendRequest(IController* controller, const protocol::MessageData& record);
 
 }  // namespace controller

@@ -8,12 +8,13 @@
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
-#include "harness/status_event.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 namespace controller {
 
-using harness::MessageData;
+using protocol::MessageData;
 
 namespace {
 
@@ -85,7 +86,7 @@ int VerifyConfigState::NextStep() {
 }
 
 int VerifyConfigState::DoWireless() {
-  if (SendRequest(controller_, MessageData(core::request::kWirelessAdapterStatus))) return kStay;
+  if (SendRequest(controller_, MessageData(protocol::request::kWirelessAdapterStatus))) return kStay;
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoWireless");
   RecordError(core::status::kSendFailed);
   return kToError;
@@ -93,7 +94,7 @@ int VerifyConfigState::DoWireless() {
 
 int VerifyConfigState::DoBattery() {
   if (!core::Settings::GetBool("battery_run", CurrentProjectId())) return NextStep();
-  if (SendRequest(controller_, MessageData(core::request::kGetBatteryCondition))) return kStay;
+  if (SendRequest(controller_, MessageData(protocol::request::kGetBatteryCondition))) return kStay;
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoBattery");
   RecordError(core::status::kSendFailed);
   return kToError;
@@ -102,8 +103,8 @@ int VerifyConfigState::DoBattery() {
 int VerifyConfigState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
   if (!dialog_) return kStay;
-  if (response.IsResponseTo(core::request::kGetBatteryCondition)) return ProcessBatteryCondition(response);
-  if (response.IsResponseTo(core::request::kWirelessAdapterStatus)) return ProcessWireless(response);
+  if (response.IsResponseTo(protocol::request::kGetBatteryCondition)) return ProcessBatteryCondition(response);
+  if (response.IsResponseTo(protocol::request::kWirelessAdapterStatus)) return ProcessWireless(response);
   wxLogVerbose("%s: unexpected response message data", "VerifyConfigState::ProcessMessage");
   RecordError(core::status::kInvalidResponse);
   return kToError;
@@ -131,7 +132,7 @@ int VerifyConfigState::ProcessBatteryCondition(const MessageData& response) {
   } else {
     dialog_->RemoveItem("AC Power");
   }
-  harness::StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetBattery(overall, plugged);
   if (controller_->GetOwner() != nullptr) controller_->GetOwner()->ProcessEvent(event);
   for (int i = 1; i <= count; ++i) {

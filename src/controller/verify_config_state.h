@@ -12,7 +12,7 @@
 
 #include "controller/controller_environment.h"
 #include "controller/state.h"
-#include "harness/message_data.h"
+#include "protocol/message_data.h"
 
 namespace controller {
 
@@ -46,8 +46,8 @@ class VerifyConfigState : public IState {
 
  private:
   int CallCurrentStep();
-  int ProcessBatteryCondition(const harness::MessageData& response);
-  int ProcessWireless(const harness::MessageData& response);
+  int ProcessBatteryCondition(const protocol::MessageData& response);
+  int ProcessWireless(const protocol::MessageData& response);
   void CloseDialog();
 
   std::unique_ptr<VerifyView> dialog_;

@@ -4,7 +4,7 @@
 #include <wx/strconv.h>
 #include <wx/thread.h>
 
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/texts/error_message_table.h"
 #include "harness/thread_runner.h"
 #include "platform/clock.h"
@@ -36,9 +36,9 @@ Action::~Action() {
   if (status_timer_) status_timer_->Stop();
 }
 
-void Action::ReadRequest(const MessageData&) {}
+void Action::ReadRequest(const protocol::MessageData&) {}
 
-void Action::WriteResponse(MessageData* response) {
+void Action::WriteResponse(protocol::MessageData* response) {
   const int status = status_;
   response->SetInt("status", status);
   if (status > 0) response->SetString("errormessage", GetErrorMessage());
@@ -70,7 +70,7 @@ void Action::Fail(int status, const wxString& message) {
   status_ = status;
 }
 
-void Action::DeliverStatus(StatusEvent& event) {
+void Action::DeliverStatus(protocol::StatusEvent& event) {
   if (handler_ == nullptr) return;
   if (wxThread::IsMain()) {
     handler_->ProcessEvent(event);
@@ -81,25 +81,25 @@ void Action::DeliverStatus(StatusEvent& event) {
 }
 
 void Action::SendStatusMessage(const wxString& message) {
-  StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetStatusMessage(message);
   DeliverStatus(event);
 }
 
 void Action::SendProgress(int progress) {
-  StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetProgress(progress);
   DeliverStatus(event);
 }
 
 void Action::SendScenario(const wxString& scenario) {
-  StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetScenario(scenario);
   DeliverStatus(event);
 }
 
 void Action::SendBatteryEvent(double percent, bool plugged) {
-  StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetBattery(percent, plugged);
   DeliverStatus(event);
 }

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/texts/message_codes.h"
-#include "harness/message_data.h"
-#include "harness/status_event.h"
 #include "platform/status.h"
+#include "protocol/message_data.h"
+#include "protocol/status_event.h"
 
 namespace harness {
 
@@ -43,10 +43,10 @@ class Action : public wxEvtHandler {
   Action(const Action&) = delete;
   Action& operator=(const Action&) = delete;
 
-  virtual void ReadRequest(const MessageData& request);
+  virtual void ReadRequest(const protocol::MessageData& request);
   // "status", and "errormessage" when the status is above 0. Concrete
   // actions add their results after calling this.
-  virtual void WriteResponse(MessageData* response);
+  virtual void WriteResponse(protocol::MessageData* response);
   virtual void Run() = 0;
   // Stops the work; an unset status becomes kStatusCancelled, a set one stays.
   virtual void Halt() = 0;
@@ -109,7 +109,7 @@ class Action : public wxEvtHandler {
   int action_id_ = 0;
 
  private:
-  void DeliverStatus(StatusEvent& event);
+  void DeliverStatus(protocol::StatusEvent& event);
   void OnStatusTimer(wxTimerEvent& event);
 
   wxEvtHandler* handler_;

@@ -1,6 +1,7 @@
 #include "harness/action_factory.h"
 
-#include "core/texts/message_codes.h"
+#include <type_traits>
+
 #include "harness/actions/action_admin_check.h"
 #include "harness/actions/action_check_security.h"
 #include "harness/actions/action_checkpoint.h"
@@ -21,82 +22,41 @@
 #include "harness/actions/action_screen_capture.h"
 #include "harness/actions/action_set_system_time.h"
 #include "harness/actions/action_sleep.h"
-#include "harness/actions/action_system_description.h"
 #include "harness/actions/action_system_config.h"
+#include "harness/actions/action_system_description.h"
 #include "harness/actions/action_ui_mode.h"
-#include "harness/actions/action_unavailable.h"
 #include "harness/actions/action_verify_settings.h"
 #include "harness/actions/action_volume_check.h"
 #include "harness/actions/action_wireless_adapter.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 namespace {
 
 using Creator = Action* (*)(wxEvtHandler* handler, int completion_id, int request_type);
 
+// The classes that serve several types (or none) are told which one.
 template <typename T>
-Action* Make(wxEvtHandler* handler, int completion_id, int) {
-  return new T(handler, completion_id);
-}
-
-template <typename T>
-Action* MakeForType(wxEvtHandler* handler, int completion_id, int request_type) {
-  return new T(handler, completion_id, request_type);
+Action* Make(wxEvtHandler* handler, int completion_id, int request_type) {
+  if constexpr (std::is_constructible_v<T, wxEvtHandler*, int, int>) {
+    return new T(handler, completion_id, request_type);
+  } else {
+    return new T(handler, completion_id);
+  }
 }
 
 struct Entry {
   int request_type;
   const char* class_name;
-  Creator create;  // null: the class is not in this build yet
+  Creator create;
 };
 
-// The three scenario request types are never sent (the scenario names go
-// out as kRunScenario with a section) and the settings handshake is answered
-// by the Harness itself, so all four fall through to ActionInvalid like any
-// unknown type.
-using namespace core::request;
-
+// The action column of the protocol's request table.
 constexpr Entry kActions[] = {
-    {kReboot, "ActionReboot", Make<ActionReboot>},
-    {kOff, "ActionOff", Make<ActionOff>},
-    {kSleep, "ActionSleep", Make<ActionSleep>},
-    {kIdle, "ActionIdle", Make<ActionIdle>},
-    {kRunScenario, "ActionRunScenario", Make<ActionRunScenario>},
-    {kSetUiMode, "ActionSetUIMode", Make<ActionSetUIMode>},
-    {kCheckSecurity, "ActionCheckSecurity", Make<ActionCheckSecurity>},
-    {kDecrypt, "ActionDecrypt", Make<ActionDecrypt>},
-    {kEncrypt, "ActionEncrypt", Make<ActionEncrypt>},
-    {kProcessIdleTasks, "ActionProcessIdleTasks", Make<ActionProcessIdleTasks>},
-    {kCheckpoint, "ActionCheckpoint", Make<ActionCheckpoint>},
-    {kScreenCapture, "ActionScreenCapture", Make<ActionScreenCapture>},
-    {kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout", Make<ActionGetPowerSleepTimeout>},
-    {kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout", Make<ActionGetPowerMonitorTimeout>},
-    {kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout", Make<ActionGetPowerDiskTimeout>},
-    {kGetScreensaverTimeout, "ActionGetScreensaverTimeout", Make<ActionGetScreensaverTimeout>},
-    {kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout", Make<ActionSetPowerSleepTimeout>},
-    {kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout", Make<ActionSetPowerMonitorTimeout>},
-    {kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout", Make<ActionSetPowerDiskTimeout>},
-    {kSetScreensaverTimeout, "ActionSetScreensaverTimeout", Make<ActionSetScreensaverTimeout>},
-    {kSetSystemTime, "ActionSetSystemTime", Make<ActionSetSystemTime>},
-    {kAdminCheck, "ActionAdminCheck", Make<ActionAdminCheck>},
-    {kGetVersion, "ActionGetVersion", Make<ActionGetVersion>},
-    {kCleanPrefetchFolder, "ActionCleanPrefetchFolder", Make<ActionCleanPrefetchFolder>},
-    {kVerifySettings, "ActionVerifySettings", Make<ActionVerifySettings>},
-    {kGetSystemDescription, "ActionGetSystemDescription", Make<ActionGetSystemDescription>},
-    {kGetPowerState, "ActionGetPowerState", Make<ActionGetPowerState>},
-    {kGetBatteryCondition, "ActionGetBatteryCondition", Make<ActionGetBatteryCondition>},
-    {kWirelessAdapterStatus, "ActionWirelessAdapterStatus", Make<ActionWirelessAdapterStatus>},
-    {kVolumeCheck, "ActionVolumeCheck", Make<ActionVolumeCheck>},
-    {kRunSystemConfig, "ActionRunSystemConfig", Make<ActionRunSystemConfig>},
-    {kRestoreSystemConfig, "ActionRestoreSystemConfig", Make<ActionRestoreSystemConfig>},
-    {kSavePrefetchFolder, "ActionSavePrefetchFolder", Make<ActionSavePrefetchFolder>},
-    {kConfigureNetwork, "ActionConfigureNetwork", Make<ActionConfigureNetwork>},
-    {kDisableNetwork, "ActionDisableNetwork", Make<ActionDisableNetwork>},
-    {kEnableNetwork, "ActionEnableNetwork", Make<ActionEnableNetwork>},
-    {kIterationBegin, "ActionDefault", MakeForType<ActionDefault>},
-    {kIterationEnd, "ActionDefault", MakeForType<ActionDefault>},
-    {kRemoveSnapshot, "ActionRemoveSnapshot", Make<ActionRemoveSnapshot>},
-    {kRetry, "ActionDefault", MakeForType<ActionDefault>},
+#define VANTREL_ACTION_ENTRY(name, code, plan_name, action, builder) \
+  {protocol::request::k##name, #action, Make<action>},
+    VANTREL_REQUEST_TYPES(VANTREL_ACTION_ENTRY)
+#undef VANTREL_ACTION_ENTRY
 };
 
 const Entry* Find(int request_type) {
@@ -108,17 +68,11 @@ const Entry* Find(int request_type) {
 
 }  // namespace
 
-Action* ActionFactory::Create(const MessageData& request, wxEvtHandler* handler, int completion_id) {
+Action* ActionFactory::Create(const protocol::MessageData& request, wxEvtHandler* handler, int completion_id) {
   const int type = request.GetType();
   const Entry* entry = Find(type);
-  Action* action = nullptr;
-  if (entry == nullptr) {
-    action = new ActionInvalid(handler, completion_id, type);
-  } else if (entry->create == nullptr) {
-    action = new ActionUnavailable(handler, completion_id, type, entry->class_name);
-  } else {
-    action = entry->create(handler, completion_id, type);
-  }
+  Action* action =
+      entry != nullptr ? entry->create(handler, completion_id, type) : new ActionInvalid(handler, completion_id, type);
   action->ReadRequest(request);
   return action;
 }

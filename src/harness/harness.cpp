@@ -9,6 +9,7 @@
 #include "platform/machine_power.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
+#include "protocol/request_types.h"
 #include "system/battery_info.h"
 
 namespace harness {
@@ -24,7 +25,7 @@ constexpr int kCompletionId = 0;
 
 wxBEGIN_EVENT_TABLE(Harness, wxFrame)
   EVT_MENU(kCompletionId, Harness::OnActionDone)
-  EVT_SOCKET(kHarnessChannelId, Harness::OnServerEvent)
+  EVT_SOCKET(protocol::channel::kHarness, Harness::OnServerEvent)
   EVT_STATUS_REPORT(Harness::OnStatusEvent)
   EVT_COMMAND(wxID_ANY, EVT_POWER_BROADCAST, Harness::OnPowerBroadcast)
 wxEND_EVENT_TABLE()
@@ -40,7 +41,7 @@ Harness::~Harness() {
   endpoint_.reset();
 }
 
-void Harness::SetMessage(Message* endpoint) { endpoint_.reset(endpoint); }
+void Harness::SetMessage(protocol::Message* endpoint) { endpoint_.reset(endpoint); }
 
 void Harness::Halt() {
   std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -57,11 +58,11 @@ int Harness::GetCurrentActionId() {
   return current_action_id_;
 }
 
-Action* Harness::CreateAction(const MessageData& request) {
+Action* Harness::CreateAction(const protocol::MessageData& request) {
   return ActionFactory::Create(request, this, kCompletionId);
 }
 
-bool Harness::Send(const MessageData& record, bool post) {
+bool Harness::Send(const protocol::MessageData& record, bool post) {
   return endpoint_ != nullptr && endpoint_->Send(record, post);
 }
 
@@ -69,7 +70,7 @@ void Harness::OnServerEvent(wxSocketEvent& event) {
   VANTREL_ASSERT_GUI_THREAD();
   switch (event.GetSocketEvent()) {
     case wxSOCKET_INPUT: {
-      MessageData record;
+      protocol::MessageData record;
       if (endpoint_ != nullptr && endpoint_->Receive(&record)) ProcessMessage(record);
       break;
     }
@@ -82,7 +83,7 @@ void Harness::OnServerEvent(wxSocketEvent& event) {
   }
 }
 
-void Harness::ProcessMessage(const MessageData& record) {
+void Harness::ProcessMessage(const protocol::MessageData& record) {
   if (record.IsRequest()) {
     ProcessRequestMessage(record);
   } else if (record.IsInterrupt()) {
@@ -94,9 +95,9 @@ void Harness::ProcessMessage(const MessageData& record) {
   }
 }
 
-void Harness::ProcessRequestMessage(const MessageData& request) {
-  if (request.GetType() == core::request::kSettings) {
-    MessageData response(MessageData::RequestToResponse(core::request::kSettings));
+void Harness::ProcessRequestMessage(const protocol::MessageData& request) {
+  if (request.GetType() == protocol::request::kSettings) {
+    protocol::MessageData response(protocol::MessageData::RequestToResponse(protocol::request::kSettings));
     response.SetInt("status", core::status::kOk);
     Send(response, true);
     return;
@@ -138,14 +139,14 @@ void Harness::OnActionDone(wxCommandEvent& event) {
     wxLogVerbose("%s: ignoring a completion of an earlier action", "Harness::OnActionDone");
     return;
   }
-  MessageData response(MessageData::RequestToResponse(current_action_id_));
+  protocol::MessageData response(protocol::MessageData::RequestToResponse(current_action_id_));
   current_action_->WriteResponse(&response);
   if (!Send(response, true)) {
     wxLogError("%s: could not send the response to request %d", "Harness::OnActionDone", current_action_id_);
   }
   // The controller holds the response of a reboot, off or sleep request,
   // and then hears the channel go, before the machine goes down.
-  if (MessageData::IsPowerAction(current_action_id_) && endpoint_ != nullptr) endpoint_->Disconnect();
+  if (protocol::MessageData::IsPowerAction(current_action_id_) && endpoint_ != nullptr) endpoint_->Disconnect();
   current_action_->PostWork();
   if (endpoint_ != nullptr && !endpoint_->IsConnected()) endpoint_->Connect();
   busy_ = false;
@@ -153,12 +154,12 @@ void Harness::OnActionDone(wxCommandEvent& event) {
   current_action_.reset();
 }
 
-void Harness::ProcessInterruptMessage(const MessageData& interrupt) {
+void Harness::ProcessInterruptMessage(const protocol::MessageData& interrupt) {
   switch (interrupt.GetType()) {
-    case MessageData::kInterruptHalt:
+    case protocol::MessageData::kInterruptHalt:
       Halt();
       break;
-    case MessageData::kInterruptHaltAndReboot:
+    case protocol::MessageData::kInterruptHaltAndReboot:
       Halt();
       Reboot();
       break;
@@ -175,7 +176,7 @@ void Harness::Reboot() {
   reboot.PostWork();
 }
 
-void Harness::ProcessBatteryMessage(const MessageData& request) {
+void Harness::ProcessBatteryMessage(const protocol::MessageData& request) {
   wxLogVerbose("%s: Received battery status request", "Harness::ProcessBatteryMessage");
   bool battery_run = false;
   request.GetBool("batteryrun", &battery_run);
@@ -183,7 +184,7 @@ void Harness::ProcessBatteryMessage(const MessageData& request) {
 }
 
 void Harness::SendBatteryStatus(bool battery_run) {
-  MessageData answer(MessageData::kBattery);
+  protocol::MessageData answer(protocol::MessageData::kBattery);
   sys::BatteryInfo battery;
   battery.SetOnACPower(false);
   battery.Refresh();
@@ -215,9 +216,9 @@ void Harness::FailRunningAction(int status) {
   current_action_->Halt();
 }
 
-void Harness::OnStatusEvent(StatusEvent& event) {
+void Harness::OnStatusEvent(protocol::StatusEvent& event) {
   VANTREL_ASSERT_GUI_THREAD();
-  MessageData record(MessageData::kStatus);
+  protocol::MessageData record(protocol::MessageData::kStatus);
   record.SetBool("statusmessageValid", event.IsStatusMessageValid());
   record.SetBool("progressValid", event.IsProgressValid());
   record.SetBool("scenarioValid", event.IsScenarioValid());

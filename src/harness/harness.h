@@ -1,6 +1,6 @@
 #pragma once
 // The machine-side half of a run. The Harness owns the channel end
-// core::channel::kHarness, turns each request of the run controller into one Action,
+// protocol::channel::kHarness, turns each request of the run controller into one Action,
 // runs it and answers with a response when it completes, then lets the
 // action do its follow-up work (reboot, off, sleep) with the channel closed
 // around it. It answers the settings handshake and battery requests itself,
@@ -16,11 +16,11 @@
 #include <memory>
 #include <mutex>
 
-#include "core/texts/message_codes.h"
 #include "harness/action.h"
-#include "harness/message.h"
-#include "harness/message_data.h"
-#include "harness/status_event.h"
+#include "protocol/message.h"
+#include "protocol/message_data.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 
 class wxAppConsole;
 
@@ -29,7 +29,7 @@ namespace harness {
 class Harness : public wxFrame {
  public:
   // Request type of the settings handshake, answered without an action.
-  static constexpr int kSettingsRequest = core::request::kSettings;
+  static constexpr int kSettingsRequest = protocol::request::kSettings;
 
   // The application passes itself; the Harness needs nothing of it.
   explicit Harness(wxAppConsole* application);
@@ -37,9 +37,9 @@ class Harness : public wxFrame {
   ~Harness() override;
 
   // Takes ownership of the endpoint (replacing and deleting the one held).
-  void SetMessage(Message* endpoint);
+  void SetMessage(protocol::Message* endpoint);
   // The endpoint held; null before SetMessage.
-  Message* GetMessage() const { return endpoint_.get(); }
+  protocol::Message* GetMessage() const { return endpoint_.get(); }
   // Halts the running action, if any.
   void Halt();
 
@@ -48,18 +48,18 @@ class Harness : public wxFrame {
 
  protected:
   // Where requests become actions; tests put their own actions in here.
-  virtual Action* CreateAction(const MessageData& request);
+  virtual Action* CreateAction(const protocol::MessageData& request);
 
  private:
   void OnActionDone(wxCommandEvent& event);
   void OnServerEvent(wxSocketEvent& event);
-  void OnStatusEvent(StatusEvent& event);
+  void OnStatusEvent(protocol::StatusEvent& event);
   void OnPowerBroadcast(wxCommandEvent& event);
 
-  void ProcessMessage(const MessageData& record);
-  void ProcessRequestMessage(const MessageData& request);
-  void ProcessInterruptMessage(const MessageData& interrupt);
-  void ProcessBatteryMessage(const MessageData& request);
+  void ProcessMessage(const protocol::MessageData& record);
+  void ProcessRequestMessage(const protocol::MessageData& request);
+  void ProcessInterruptMessage(const protocol::MessageData& interrupt);
+  void ProcessBatteryMessage(const protocol::MessageData& request);
   void SendBatteryStatus(bool battery_run);
   // Makes the action current and runs it; false (action deleted) when
   // another one runs.
@@ -67,7 +67,7 @@ class Harness : public wxFrame {
   void Reboot();
   // Fails the running action, if any, with the status and its text.
   void FailRunningAction(int status);
-  bool Send(const MessageData& record, bool post);
+  bool Send(const protocol::MessageData& record, bool post);
 
   std::unique_ptr<Action> current_action_;
   int current_action_id_ = 0;
@@ -77,7 +77,7 @@ class Harness : public wxFrame {
   // action under it again.
   std::recursive_mutex lock_;
   bool busy_ = false;
-  std::unique_ptr<Message> endpoint_;
+  std::unique_ptr<protocol::Message> endpoint_;
   // Set once the machine powers off for a flat battery: no more answers.
   bool shutting_down_ = false;
   long last_ticket_ = 0;

@@ -9,16 +9,16 @@
 #include <memory>
 
 #include "harness/harness.h"
-#include "harness/local_message.h"
+#include "protocol/local_message.h"
 
 namespace harness {
 
 // What ConnectNewHarness makes. The controller's end has the channel id
-// core::channel::kController and reports to the handler it was made with;
-// the Harness owns its own end (core::channel::kHarness). Either may go
+// protocol::channel::kController and reports to the handler it was made with;
+// the Harness owns its own end (protocol::channel::kHarness). Either may go
 // first: the survivor simply has no peer.
 struct HarnessConnection {
-  std::unique_ptr<LocalMessage> controller_end;
+  std::unique_ptr<protocol::LocalMessage> controller_end;
   std::unique_ptr<Harness> harness;
 };
 
@@ -31,7 +31,7 @@ HarnessConnection ConnectNewHarness(wxEvtHandler* controller, bool connect_contr
 // Links the Harness given (a subclass, for instance) in the same way: its
 // endpoint is replaced with a new one linked to the controller-side endpoint
 // returned.
-std::unique_ptr<LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness,
+std::unique_ptr<protocol::LocalMessage> ConnectHarness(wxEvtHandler* controller, Harness* harness,
                                              bool connect_controller_end = true);
 
 }  // namespace harness

@@ -8,13 +8,12 @@
 // it loaded, so the binding keeps it loaded while the scripts run.
 //
 // The library is loaded by absolute path from the program's folder
-// (platform/program_folder.h), with its symbols resolved at once.
-
-#include <wx/dynlib.h>
+// (core/companion_library/companion_library.h).
 
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "core/companion_library/companion_library.h"
 
 namespace harness {
 
@@ -43,7 +42,7 @@ class PowerMeter {
               int32_t scenario_id, int32_t iteration, int32_t retry_count);
 
  private:
-  std::unique_ptr<wxDynamicLibrary> library_;
+  core::CompanionLibrary library_;
 };
 
 }  // namespace harness

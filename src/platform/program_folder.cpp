@@ -6,7 +6,6 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace platform {
 
@@ -27,16 +26,6 @@ std::string ProgramLibraryPath(const std::string& file_name) {
   return folder.empty() ? std::string() : JoinPath(folder, file_name);
 }
 
-void ExportProgramFolder() {
-  env::SetProgramDirUnlessSet(ProgramFolder());
-}
-
-std::unique_ptr<wxDynamicLibrary> LoadProgramLibrary(const std::string& file_name) {
-  std::string path = ProgramLibraryPath(file_name);
-  if (path.empty()) return nullptr;
-  auto library = std::make_unique<wxDynamicLibrary>();
-  if (!library->Load(FromUtf8(path), wxDL_NOW | wxDL_VERBATIM)) return nullptr;
-  return library;
-}
+void ExportProgramFolder() { env::SetProgramDirUnlessSet(ProgramFolder()); }
 
 }  // namespace platform

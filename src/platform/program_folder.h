@@ -10,9 +10,6 @@
 // on to the workload scripts in that variable, so that they find the logger
 // library's command-line front end ("penwick") beside the program.
 
-#include <wx/dynlib.h>
-
-#include <memory>
 #include <string>
 
 #include "platform/environment.h"
@@ -28,10 +25,6 @@ std::string ProgramFolder();
 // The absolute path of `file_name` in the program's folder; empty when the
 // folder is unknown.
 std::string ProgramLibraryPath(const std::string& file_name);
-
-// Loads `file_name` from the program's folder by its absolute path; null
-// when the folder is unknown or the library does not load.
-std::unique_ptr<wxDynamicLibrary> LoadProgramLibrary(const std::string& file_name);
 
 // Sets VANTREL_PROGRAM_DIR to the program's folder unless it is set, so
 // that every child started later inherits it. Called once at start-up.

@@ -1,6 +1,5 @@
 #include "platform/secrets.h"
 
-#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,27 +7,9 @@
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
+#include "platform/random_hex.h"
 
 namespace platform {
-namespace {
-
-std::string RandomHex(size_t digits, bool upper) {
-  const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string bytes((digits + 1) / 2, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())) != 1) {
-    return std::string();
-  }
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += alphabet[b >> 4];
-    hex += alphabet[b & 0xf];
-  }
-  hex.resize(digits);
-  return hex;
-}
-
-}  // namespace
-
 std::string Secrets::DefaultPath() {
   std::string override_path = env::SecretsFile();
   if (!override_path.empty()) return override_path;
@@ -74,10 +55,14 @@ std::string Secrets::Get(const std::string& name) const {
 
 KeyValues Secrets::Generate() {
   return {
-      {secret::kDatabaseKey, RandomHex(64, false)}, {secret::kLibraryToken, RandomHex(32, false)},
-      {secret::kSigningKey, RandomHex(64, false)},  {secret::kHashInitial, RandomHex(64, false)},
-      {secret::kHashTaps, RandomHex(64, false)},    {secret::kFilePassphrase, RandomHex(25, true)},
-      {secret::kFileSalt, RandomHex(25, true)},     {secret::kUploadApiKey, RandomHex(32, false)},
+      {secret::kDatabaseKey, RandomHexDigits(64)},
+      {secret::kLibraryToken, RandomHexDigits(32)},
+      {secret::kSigningKey, RandomHexDigits(64)},
+      {secret::kHashInitial, RandomHexDigits(64)},
+      {secret::kHashTaps, RandomHexDigits(64)},
+      {secret::kFilePassphrase, RandomHexDigits(25, HexLetters::kUpper)},
+      {secret::kFileSalt, RandomHexDigits(25, HexLetters::kUpper)},
+      {secret::kUploadApiKey, RandomHexDigits(32)},
   };
 }
 

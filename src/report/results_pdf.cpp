@@ -10,13 +10,14 @@
 
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
+#include "core/translation/ui_fonts.h"
 #include "platform/expand_path.h"
+#include "platform/random_hex.h"
 #include "platform/text.h"
 #include "report/charts/chart_folder.h"
 #include "report/markup_for_writer.h"
 #include "report/pages/page_builders.h"
 #include "report/pdf_doc.h"
-#include "report/random_hex.h"
 #include "report/save_results.h"
 
 namespace report::Results {
@@ -26,25 +27,10 @@ constexpr char kTag[] = "Results::SavePDF";
 constexpr char kTitleFamily[] = "Zelko-Regular";
 constexpr double kBodySize = 10;
 
-struct BodyFonts {
-  const char* family;
-  const char* regular;
-  const char* bold;
-};
-
-// The body family follows the report language, compared exactly.
-BodyFonts BodyFontsFor(const std::string& language) {
-  if (language == "chinese") {
-    return {"NotoSansCJKsc", "/fonts/NotoSansCJKsc-Regular.xml", "/fonts/NotoSansCJKsc-Bold.xml"};
-  }
-  if (language == "japanese") {
-    return {"NotoSansCJKjp", "/fonts/NotoSansCJKjp-Regular.xml", "/fonts/NotoSansCJKjp-Bold.xml"};
-  }
-  return {"NotoSans", "/fonts/NotoSans-Regular.xml", "/fonts/NotoSans-Bold.xml"};
-}
-
-void AddFont(PdfDoc& doc, const std::string& family, const std::string& style, const std::string& file) {
-  if (!doc.AddFont(family, style, file)) wxLogWarning("%s: %s", kTag, platform::FromUtf8(doc.LastError()));
+// The font is embedded through the description file beside its font file.
+void AddFont(PdfDoc& doc, const std::string& family, const std::string& style, const std::string& font_file) {
+  const std::string description = core::FontFolder() + "/" + core::FontDescriptionFile(font_file);
+  if (!doc.AddFont(family, style, description)) wxLogWarning("%s: %s", kTag, platform::FromUtf8(doc.LastError()));
 }
 
 using PageBuilder = std::string (*)(int, double, bool);
@@ -75,12 +61,11 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
   wxLogStatus("%s: Saving PDF file %s", kTag, platform::FromUtf8(pdf_file));
   const std::string maker = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
                             " " + core::Benchmark::GetValue("version");
-  const std::string images = platform::ExpandPath("%BENCHMARK_DIR%/Images");
   const std::unique_ptr<wxBusyCursor> busy = BusyCursor();
 
   // Nobody may lift the restrictions: the owner password is drawn fresh
   // and kept nowhere.
-  const std::string owner_password = RandomHexDigits(32);
+  const std::string owner_password = platform::RandomHexDigits(32);
   if (owner_password.empty()) {
     wxLogError("%s: no random numbers for the document's protection", kTag);
     return false;
@@ -88,14 +73,15 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
 
   PdfDoc doc(language, kits::pdf::Orientation::kPortrait, "pt", kits::pdf::PaperSize::kLetter);
   doc.AddPage();
-  const BodyFonts body = BodyFontsFor(language);
-  AddFont(doc, kTitleFamily, "", images + "/fonts/Zelko.xml");
-  AddFont(doc, body.family, "", images + body.regular);
-  AddFont(doc, body.family, "B", images + body.bold);
+  // The body family follows the report language.
+  const core::FontFamily body = core::TextFontFamily(language);
+  AddFont(doc, kTitleFamily, "", core::BrandFontFamily().regular_file);
+  AddFont(doc, body.family, "", body.regular_file);
+  AddFont(doc, body.family, "B", body.bold_file);
 
-  doc.SetProtection(kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy |
-                        kits::pdf::kPermissionPrintHighResolution,
-                    "", owner_password, kits::pdf::EncryptionMethod::kAesV2, 128);
+  doc.SetProtection(
+      kits::pdf::kPermissionPrint | kits::pdf::kPermissionCopy | kits::pdf::kPermissionPrintHighResolution, "",
+      owner_password, kits::pdf::EncryptionMethod::kAesV2, 128);
   doc.SetTitle(maker + " - " + core::Project::GetName(project_id) + " Results");
   doc.SetAuthor(maker);
   doc.SetCreator(maker);

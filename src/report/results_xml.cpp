@@ -16,7 +16,7 @@
 #include "core/xml/xml2_document.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
 
 namespace report::Results {
 namespace {
@@ -123,13 +123,13 @@ bool AddMeasurement(core::Xml2Node& data, int project_id, bool energy_test) {
 
 bool AddSysconfig(core::Xml2Node& data, int project_id) {
   core::Xml2Node sysconfig = data.AddChild("sysconfig");
-  std::unique_ptr<sys::SystemConfigItemSet> items = sys::LoadSystemConfigItems(project_id);
+  std::unique_ptr<sysconfig::SystemConfigItemSet> items = sysconfig::LoadSystemConfigItems(project_id);
   if (!sysconfig.IsOk()) {
     wxLogError("%s: invalid xml sysconfig node", kTag);
     return false;
   }
   for (int i = 0; items != nullptr && i < items->GetCount(); ++i) {
-    const sys::SystemConfigItem* item = items->Item(i);
+    const sysconfig::SystemConfigItem* item = items->Item(i);
     if (item == nullptr) continue;
     core::Xml2Node element = sysconfig.AddChild("item");
     element.AddAttribute("id", platform::FormatInt(item->GetId()));

@@ -5,12 +5,12 @@
 #include <wx/log.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "core/tables/project.h"
 #include "platform/files.h"
+#include "platform/random_hex.h"
 #include "platform/text.h"
-#include "report/random_hex.h"
+#include "report/report_path.h"
 #include "report/results_xml.h"
 #include "system/folders_and_text.h"
 
@@ -33,17 +33,11 @@ Claim ClaimFile(const std::string& path, int mode) {
   return errno == EEXIST ? Claim::kTaken : Claim::kFailed;
 }
 
-// The project's name, or with "_NN" (two digits at least) the first free
-// one; the empty placeholder keeps the name until the PDF replaces it.
-std::string ClaimPdfPath(const std::string& folder, const std::string& base_name) {
+// The project's name, or with "_NN" the first free one; the empty
+// placeholder keeps the name until the PDF replaces it.
+std::string ClaimPdfPath(const std::string& folder, const std::string& project_name) {
   for (int n = 0;; ++n) {
-    std::string leaf = base_name;
-    if (n > 0) {
-      char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "_%02d", n);
-      leaf += suffix;
-    }
-    const std::string path = platform::JoinPath(folder, leaf + ".pdf");
+    const std::string path = platform::JoinPath(folder, ReportFileName(project_name, n));
     const Claim claim = ClaimFile(path, 0644);
     if (claim == Claim::kClaimed) return path;
     if (claim == Claim::kFailed) {
@@ -57,7 +51,7 @@ std::string ClaimPdfPath(const std::string& folder, const std::string& base_name
 std::string ClaimTempXmlPath() {
   const std::string folder = sys::GetTempDirectory();
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string digits = RandomHexDigits(8);
+    const std::string digits = platform::RandomHexDigits(8);
     if (digits.empty()) break;
     const std::string path = folder + digits + ".xml";
     const Claim claim = ClaimFile(path, 0600);
@@ -72,14 +66,12 @@ std::string ClaimTempXmlPath() {
 
 bool SaveResults(int project_id, const std::string& language, std::string* pdf_written) {
   if (pdf_written != nullptr) pdf_written->clear();
-  const std::string desktop = sys::GetDesktopDirectory();
-  const std::string folder = desktop.empty() ? std::string() : platform::JoinPath(desktop, "Results");
+  const std::string folder = ResultsFolder();
   if (folder.empty() || !platform::MakeDirectories(folder).ok()) {
     wxLogError("Failed to create directory %s", Wx(folder));
     return false;
   }
-  const std::string base_name = sys::RemoveForbiddenFileNameChars(core::Project::GetName(project_id));
-  const std::string pdf_path = ClaimPdfPath(folder, base_name);
+  const std::string pdf_path = ClaimPdfPath(folder, core::Project::GetName(project_id));
   if (pdf_path.empty()) return true;
   const std::string xml_path = ClaimTempXmlPath();
   bool saved = false;

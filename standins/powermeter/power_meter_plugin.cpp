@@ -10,7 +10,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -28,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/power_meter_interface.h"
+#include "platform/random_hex.h"
 #include "power_source.h"
 #include "session.h"
 
@@ -58,17 +58,7 @@ void Log(const char* log_path, const std::string& message) {
   std::fclose(file);
 }
 
-std::string NewSessionId() {
-  unsigned char bytes[8];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string();
-  static const char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (unsigned char b : bytes) {
-    id += kHex[b >> 4];
-    id += kHex[b & 0xf];
-  }
-  return id;
-}
+std::string NewSessionId() { return platform::RandomHexDigits(16); }
 
 // "vantrel-<source>-<session id>".
 bool ParseHandle(const char* handle, SourceKind* kind, std::string* session_id) {

@@ -9,21 +9,21 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/app_autostart.h"
 #include "app_fixture.h"
+#include "controller/autostart.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/errors.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "core/xml/xml2_document.h"
 #include "harness/event_loop.h"
-#include "harness/hud.h"
 #include "harness/power_broadcast.h"
-#include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "protocol/status_event.h"
 #include "support/process.h"
+#include "ui/hud.h"
 
 namespace app_test {
 namespace {
@@ -34,6 +34,12 @@ using testing_support::WriteTextFile;
 
 class AppRunTest : public AppFixture {
  protected:
+  // The run state names the project, as a run does.
+  static void SaveProjectId(int id) {
+    core::RunState run;
+    run.project_id = id;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kProjectId}));
+  }
   std::string Desktop() const { return installation_->dir() + "/Home/Desktop"; }
   std::string BitmapText(int width, int height) {
     wxImage picture(width, height);
@@ -46,7 +52,7 @@ class AppRunTest : public AppFixture {
   int FailedProject(const std::string& name) {
     const int id = core::CreateProject(name, 1, "CMP", false, false);
     core::Project::SetError(id, 1012, "the workload \"failed\", badly");
-    core::State::SetInt("project_id", id);
+    SaveProjectId(id);
     Query("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, timestamp, error_number, "
           "error_message) VALUES (" +
           std::to_string(id) + ", 1, 1, 0, '2025-01-01 10:00:02', 1012, 'first, with a comma'), (" +
@@ -82,7 +88,7 @@ TEST_F(AppRunTest, ACommandLineProjectIsPreparedAndItsRestartEntryWritten) {
                   "THEN 1 WHEN 'status' THEN 2 WHEN 'current_iteration' THEN 3 WHEN 'script_count' THEN 4 ELSE 5 "
                   "END);"));
   // The machine's next boot starts this program again, as one argument.
-  const std::string entry = app::ReadAutostart();
+  const std::string entry = controller::ReadAutostart();
   EXPECT_EQ(std::vector<std::string>{testing_support::BinDir() + "/Vantrel25"}, platform::SplitCommandLine(entry));
   EXPECT_TRUE(app_->GetHud()->IsShown());
   EXPECT_FALSE(app_->GetMainWindow()->IsShown());
@@ -90,7 +96,7 @@ TEST_F(AppRunTest, ACommandLineProjectIsPreparedAndItsRestartEntryWritten) {
   // Closing through the exit button removes it again and resets the run.
   wxCommandEvent close(wxEVT_BUTTON);
   app_->OnClose(close);
-  EXPECT_EQ("", app::ReadAutostart());
+  EXPECT_EQ("", controller::ReadAutostart());
   EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
 }
 
@@ -127,14 +133,14 @@ TEST_F(AppRunTest, ARunStartRefusesANameTheFileNamesCannotHold) {
     EXPECT_EQ("Vantrel 25 Error", prompter_.boxes[0].caption);
     EXPECT_EQ(nullptr, app_->GetStartTimer());
     EXPECT_EQ(before, Query(state));
-    EXPECT_EQ("", app::ReadAutostart());
+    EXPECT_EQ("", controller::ReadAutostart());
   }
 }
 
 TEST_F(AppRunTest, TheEndOfAFailedRunShowsItAndExportsItsErrors) {
   ASSERT_TRUE(Start());
   const int id = FailedProject("Bad/../..Name");
-  ASSERT_TRUE(app::WriteAutostart("\"/x/Vantrel25\""));
+  ASSERT_TRUE(controller::WriteAutostart("\"/x/Vantrel25\""));
   const std::string logs = Desktop() + "/Results/Vantrel25/Logs";
   ASSERT_TRUE(platform::MakeDirectories(logs + "/Bad....Name").ok());
   WriteTextFile(logs + "/Bad....Name/error001.png", "kept");
@@ -145,7 +151,7 @@ TEST_F(AppRunTest, TheEndOfAFailedRunShowsItAndExportsItsErrors) {
   EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
   EXPECT_EQ("the workload \"failed\", badly", app_->GetResultDialog()->MessageLine()->GetLabel());
   EXPECT_TRUE(app_->GetMainWindow()->IsShown());
-  EXPECT_EQ("", app::ReadAutostart());
+  EXPECT_EQ("", controller::ReadAutostart());
   EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
 
   // The name's forbidden characters are dropped: the export stays below "Logs".
@@ -197,7 +203,9 @@ TEST_F(AppRunTest, TheEndOfARunThatExitsSetsTheExitStatus) {
     EXPECT_EQ(app::kExitNormal, app_->GetExitStatus());
     const int id = core::CreateProject("Scripted", 1, "CMP", false, false);
     if (c.error != 0) core::Project::SetError(id, c.error, "failed");
-    core::State::SetInt("project_id", id);
+    core::RunState run;
+    run.project_id = id;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kProjectId}));
     Query("UPDATE settings SET value = '1' WHERE project_id IS NULL AND name = 'exit_application';");
     controller::ControllerDoneEvent done(controller::kRunCompleted);
     app_->OnControllerDone(done);
@@ -209,7 +217,7 @@ TEST_F(AppRunTest, TheEndOfARunThatExitsSetsTheExitStatus) {
 TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) {
   ASSERT_TRUE(Start());
   const int id = core::CreateProject("Fine", 1, "CMP", false, false);
-  core::State::SetInt("project_id", id);
+  SaveProjectId(id);
   controller::ControllerDoneEvent done(controller::kRunCancelled);
   app_->OnControllerDone(done);
   app::CustomDialog* first = app_->GetResultDialog();
@@ -263,16 +271,19 @@ TEST_F(AppRunTest, TheLatestReportIsMadeWhenMissingAndOpenedThroughThePrompter) 
 
 TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
   ASSERT_TRUE(Start());
-  harness::HUD* hud = app_->GetHud();
+  ui::HUD* hud = app_->GetHud();
   ASSERT_NE(nullptr, hud);
-  core::State::SetInt("current_iteration", 2);
+  core::RunState run;
+  run.current_iteration = 2;
+  ASSERT_EQ(0, run.Save({core::RunState::Key::kCurrentIteration}));
   struct Case {
     int retries;
     std::string scenario;
   } cases[] = {{0, "Compression"}, {1, "Compression (1 retry)"}, {2, "Compression (2 retries)"}};
   for (const Case& c : cases) {
-    core::State::SetInt("retry_count", c.retries);
-    harness::StatusEvent status;
+    run.retry_count = c.retries;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kRetryCount}));
+    protocol::StatusEvent status;
     status.SetScenario("Compression");
     status.SetProgress(250);
     app_->OnStatus(status);
@@ -281,7 +292,7 @@ TEST_F(AppRunTest, StatusEventsFeedTheHeadsUpDisplay) {
     EXPECT_EQ("2/1", hud->GetIteration().utf8_string());
   }
   // Fields without their valid flag are left alone.
-  harness::StatusEvent project_only;
+  protocol::StatusEvent project_only;
   project_only.SetProject("Demo");
   app_->OnStatus(project_only);
   EXPECT_EQ("Demo", hud->GetProject().utf8_string());

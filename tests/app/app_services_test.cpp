@@ -1,6 +1,6 @@
 // The application's small rules, each as a table: the project name, the
-// script total, the state and retry texts, the program's paths, the
-// compatibility check and the prefetch clean-up.
+// state texts, the program's paths, the compatibility check and the
+// prefetch clean-up.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_autostart.h"
 #include "app/app_compatibility.h"
 #include "app/app_prefetch_cleanup.h"
 #include "app/app_program_paths.h"
@@ -110,24 +109,6 @@ TEST(AppRunRulesTest, ProjectNameRule) {
   EXPECT_EQ(95, app::MaxProjectNameLength(Repeat("\xc3\xa9", 30)));
 }
 
-TEST(AppRunRulesTest, ScriptTotals) {
-  struct Case {
-    bool conditioning;
-    int iterations;
-    std::vector<int> scripts;
-    int expected;
-  } cases[] = {
-      {true, 3, {4, 6}, 40},  {false, 3, {4, 6}, 30}, {true, 1, {3}, 6},       {false, 0, {3}, 0},
-      {true, 3, {}, 0},       {true, 3, {0, -1}, 0},  {false, -2, {4}, 0},
-      // A count that would not fit an int is no count.
-      {false, 2000000000, {4}, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, app::TotalScriptRuns(c.conditioning, c.iterations, c.scripts))
-        << c.conditioning << " " << c.iterations;
-  }
-}
-
 TEST(AppRunRulesTest, StateTooltips) {
   struct Case {
     int state;
@@ -150,13 +131,6 @@ TEST(AppRunRulesTest, StateTooltips) {
     EXPECT_EQ(c.tooltip, display.tooltip) << std::hex << c.state;
     EXPECT_EQ(c.keep_hud, display.keep_hud) << std::hex << c.state;
   }
-}
-
-TEST(AppRunRulesTest, RetrySuffixes) {
-  EXPECT_EQ("Compression", app::ScenarioWithRetries("Compression", -1));
-  EXPECT_EQ("Compression", app::ScenarioWithRetries("Compression", 0));
-  EXPECT_EQ("Compression (1 retry)", app::ScenarioWithRetries("Compression", 1));
-  EXPECT_EQ("Compression (2 retries)", app::ScenarioWithRetries("Compression", 2));
 }
 
 TEST(AppProgramPathsTest, FolderAndFullPathFromTheFirstArgument) {
@@ -203,13 +177,6 @@ TEST(AppCompatibilityTest, OnlyTheExactPathCounts) {
   ASSERT_TRUE(exact.SetValue(app::kCompatibilityLayersKey, program, platform::RegValue::String("~ XP")).ok());
   EXPECT_TRUE(app::HasCompatibilityLayer(exact, program));
   EXPECT_FALSE(app::HasCompatibilityLayer(exact, ""));
-}
-
-TEST(AppAutostartTest, TheValueIsOneQuotedProgramPath) {
-  const std::string command = app::AutostartCommand("/opt/My Programs/Vantrel 25", "Vantrel25");
-  EXPECT_EQ("\"/opt/My Programs/Vantrel 25/Vantrel25\"", command);
-  // How the boot splits it: one argument, blanks kept.
-  EXPECT_EQ(std::vector<std::string>{"/opt/My Programs/Vantrel 25/Vantrel25"}, platform::SplitCommandLine(command));
 }
 
 bool Exists(const std::string& path) {

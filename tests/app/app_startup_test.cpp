@@ -9,16 +9,15 @@
 
 #include <fstream>
 
-#include "app/app_autostart.h"
 #include "app/app_compatibility.h"
 #include "app_fixture.h"
+#include "controller/autostart.h"
 #include "core/tables/project.h"
-#include "core/tables/state.h"
 #include "harness/event_loop.h"
-#include "harness/hud.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "support/test_environment.h"
+#include "ui/hud.h"
 
 namespace app_test {
 namespace {
@@ -30,7 +29,7 @@ class AppStartupTest : public AppFixture {
   std::string Program() const { return testing_support::BinDir() + "/Vantrel25"; }
   // A run-state trace that a refused start must clean up, or must leave.
   void LeaveRunTraces() {
-    ASSERT_TRUE(app::WriteAutostart("\"/old/Vantrel25\""));
+    ASSERT_TRUE(controller::WriteAutostart("\"/old/Vantrel25\""));
     Query("UPDATE settings SET value = '7' WHERE project_id IS NULL AND name = 'max_retry';");
   }
   std::string MaxRetry() { return Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"); }
@@ -90,10 +89,10 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     EXPECT_EQ(c.caption, prompter_.boxes[0].caption);
     EXPECT_TRUE(prompter_.boxes[0].style & wxICON_ERROR);
     if (platform::IsRegularFile(database) && c.cleaned_up) {
-      EXPECT_EQ("", app::ReadAutostart());
+      EXPECT_EQ("", controller::ReadAutostart());
       EXPECT_EQ("1\n", MaxRetry());  // back to its default
     } else {
-      EXPECT_EQ("\"/old/Vantrel25\"", app::ReadAutostart());
+      EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
     }
   }
 }
@@ -133,7 +132,7 @@ TEST_F(AppStartupTest, StoredRunStatus) {
           "UPDATE state SET value = '4' WHERE key = 'project_id';"
           "UPDATE state SET value = '" +
           std::string(c.status) + "' WHERE key = 'status';");
-    ASSERT_TRUE(app::WriteAutostart("\"/old/Vantrel25\""));
+    ASSERT_TRUE(controller::WriteAutostart("\"/old/Vantrel25\""));
     ASSERT_TRUE(Start());
     EXPECT_EQ(4, app_->GetProjectId());
     ASSERT_NE(nullptr, app_->GetMainWindow());
@@ -144,14 +143,14 @@ TEST_F(AppStartupTest, StoredRunStatus) {
       EXPECT_TRUE(app_->GetMainWindow()->IsShown());
       EXPECT_EQ("Completed", app_->GetResultDialog()->StatusWord()->GetLabel());
       EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
-      EXPECT_EQ("", app::ReadAutostart());
+      EXPECT_EQ("", controller::ReadAutostart());
     } else {
       // The controller waits for its start timer; the heads-up display shows.
       ASSERT_NE(nullptr, app_->GetStartTimer());
       EXPECT_TRUE(app_->GetStartTimer()->IsRunning());
       EXPECT_TRUE(app_->GetHud()->IsShown());
       EXPECT_EQ("unknown\n", Query("SELECT value FROM state WHERE key = 'status';"));
-      EXPECT_EQ("\"/old/Vantrel25\"", app::ReadAutostart());
+      EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
     }
     std::string error = Query("SELECT error_number, substr(ifnull(error_message, ''), 1, 0) FROM project WHERE id = 4;");
     EXPECT_EQ(c.error + "\n", error);

@@ -14,10 +14,10 @@
 
 #include "app/command_line_options.h"
 #include "core/tables/settings.h"
-#include "core/tables/sysconfig.h"
 #include "platform/registry.h"
 #include "recording_prompter.h"
 #include "support/test_installation.h"
+#include "sysconfig/tables.h"
 #include "system/security_state.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/widgets/taskbar.h"
-#include "harness/msg_timer_dialog.h"
 #include "main_frame_fixture.h"
 #include "platform/registry.h"
 #include "platform/windows_identity.h"
 #include "recording_prompter.h"
 #include "system/security_state.h"
+#include "ui/msg_timer_dialog.h"
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST_F(MainFrameButtonsTest, RunStartsOnlyWhenTamperProtectionIsConfirmed) {
       {"Windows 11 later build", 22631, true, false, 0, false, true},
       {"Windows 10, tamper protection off", 19045, false, false, 0, false, true},
       {"Windows 10, count-down runs out", 19045, true, true, 0, true, true},
-      {"Windows 10, Ok", 19045, true, false, harness::MsgTimerDialog::kFirstAnswer, true, true},
-      {"Windows 10, Cancel", 19045, true, false, harness::MsgTimerDialog::kSecondAnswer, true, false},
-      {"Windows 10, ended from outside", 19045, true, false, harness::MsgTimerDialog::kAbortAnswer, true, true},
+      {"Windows 10, Ok", 19045, true, false, ui::MsgTimerDialog::kFirstAnswer, true, true},
+      {"Windows 10, Cancel", 19045, true, false, ui::MsgTimerDialog::kSecondAnswer, true, false},
+      {"Windows 10, ended from outside", 19045, true, false, ui::MsgTimerDialog::kAbortAnswer, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "harness/display/screen_support.h"
+#include "support/screen_support.h"
 
 namespace widgets_test {
 

@@ -13,7 +13,7 @@
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -23,12 +23,12 @@ using namespace controller;
 std::optional<MessageData> Laptop(const MessageData& request, bool plugged) {
   MessageData response = Answer(request);
   switch (request.GetType()) {
-    case core::request::kGetPowerState:
+    case protocol::request::kGetPowerState:
       response.SetBool("battery", true);
       response.SetBool("plugged", plugged);
       response.SetDouble("percent", 0.9);
       break;
-    case core::request::kGetBatteryCondition:
+    case protocol::request::kGetBatteryCondition:
       response.SetInt("batterycount", 1);
       response.SetBool("battery", true);
       response.SetBool("plugged", plugged);
@@ -36,7 +36,7 @@ std::optional<MessageData> Laptop(const MessageData& request, bool plugged) {
       response.SetDouble("percent1", 0.996);
       response.SetDouble("wear1", 0.25);
       break;
-    case core::request::kWirelessAdapterStatus:
+    case protocol::request::kWirelessAdapterStatus:
       response.SetInt("wirelssadaptertatus", 1024);
       response.SetString("gateway", "10.0.0.1");
       break;
@@ -163,7 +163,7 @@ TEST_F(BatteryRunTest, MainsPowerInTheFirstIterationWaitsForTheUnplug) {
   // Unplugged: the waiting request is answered, the window closes, the plan
   // goes on after the battery row.
   *plugged = false;
-  ASSERT_TRUE(harness_.Push(*Laptop(MessageData(core::request::kGetPowerState), false)));
+  ASSERT_TRUE(harness_.Push(*Laptop(MessageData(protocol::request::kGetPowerState), false)));
   ASSERT_TRUE(RunToEnd());
   EXPECT_FALSE(unplug->alive);
   // The run itself failed nowhere; only its score is missing ("OP" is not a
@@ -204,11 +204,13 @@ TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {
     SCOPED_TRACE(c.name);
     Restart();
     PrepareBatteryRun({{"battery", 0}, {"idle", 0}, {"fatal_begin", 0}, {"checkpoint", 0}});
-    core::State::SetInt("current_iteration", c.iteration);
+    core::RunState run = core::RunState::Load();
+    run.current_iteration = c.iteration;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kCurrentIteration}));
     const bool battery = c.battery;
     harness_.SetScript([battery](const MessageData& request) {
       std::optional<MessageData> response = Laptop(request, true);
-      if (request.GetType() == core::request::kGetPowerState) response->SetBool("battery", battery);
+      if (request.GetType() == protocol::request::kGetPowerState) response->SetBool("battery", battery);
       return response;
     });
     Start();

@@ -16,18 +16,19 @@
 #include "controller/run_owner.h"
 #include "controller/state_support.h"
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
-#include "core/texts/message_codes.h"
 #include "harness/event_loop.h"
-#include "harness/status_event.h"
-#include "tools/installation_builder.h"
 #include "platform/registry.h"
-#include "system/registry_values.h"
+#include "protocol/request_types.h"
+#include "protocol/status_event.h"
 #include "scripted_harness.h"
 #include "support/test_installation.h"
+#include "system/registry_values.h"
 #include "test_environment.h"
+#include "tools/installation_builder.h"
 
 namespace controller_test {
 
@@ -37,11 +38,11 @@ class OwnerRecorder : public wxEvtHandler {
   OwnerRecorder() {
     Bind(controller::EVT_STATE_CHANGED, [this](controller::StateChangedEvent& e) { states.push_back(e.GetState()); });
     Bind(controller::EVT_CONTROLLER_DONE, [this](controller::ControllerDoneEvent& e) { done.push_back(e.GetResult()); });
-    Bind(harness::EVT_STATUS, [this](harness::StatusEvent& e) { statuses.push_back(e); });
+    Bind(protocol::EVT_STATUS, [this](protocol::StatusEvent& e) { statuses.push_back(e); });
   }
   std::vector<int> states;
   std::vector<int> done;
-  std::vector<harness::StatusEvent> statuses;
+  std::vector<protocol::StatusEvent> statuses;
 };
 
 // One plan row: (type, scenario id).
@@ -161,7 +162,7 @@ inline std::string ControllerTest::ErrorMessage() { return core::Project::GetErr
 inline std::vector<int> ControllerTest::PlanRequests() {
   std::vector<int> types;
   for (const MessageData& record : harness_.requests) {
-    if (record.GetType() != core::request::kSettings) types.push_back(record.GetType());
+    if (record.GetType() != protocol::request::kSettings) types.push_back(record.GetType());
   }
   return types;
 }

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "controller/action_names.h"
 #include "controller_fixture.h"
+#include "protocol/request_types.h"
 
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -33,7 +33,7 @@ TEST_F(ControllerTest, InitAnnouncesReadyAndRunConnectsAndShakesHands) {
   EXPECT_EQ(std::vector<int>({kSettings, kCheckpoint, kIdle}), harness_.RequestTypes());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
   EXPECT_EQ(0, ErrorNumber());
-  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
 }
 
 TEST_F(ControllerTest, RunFromAnyStateButReadyWhileNotConnectedFails) {
@@ -111,14 +111,6 @@ TEST_F(ControllerTest, HandshakeFailuresEndInTheErrorPath) {
   }
 }
 
-TEST_F(ControllerTest, ActionNamesAreExact) {
-  EXPECT_EQ(kReboot, LookupActionMessageId("reboot"));
-  EXPECT_EQ(0, LookupActionMessageId("Reboot"));
-  EXPECT_EQ(core::record::kBattery, LookupActionMessageId("battery"));
-  EXPECT_EQ(0, LookupActionMessageId("error_begin"));
-  EXPECT_EQ(kScenarioScript, LookupActionMessageId("scenario_script"));
-}
-
 // Records that no state sees: log lines, status records, stray types.
 TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
   WritePlan({{"idle", 0}});
@@ -131,7 +123,7 @@ TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
   ASSERT_TRUE(harness_.Push(log_line, false));
   MessageData stray_log(0x8006);
   ASSERT_TRUE(harness_.Push(stray_log, false));
-  MessageData status(core::record::kStatus);
+  MessageData status(protocol::record::kStatus);
   status.SetBool("statusmessageValid", true);
   status.SetString("statusmessage", "Working");
   status.SetBool("progressValid", true);
@@ -142,7 +134,7 @@ TEST_F(ControllerTest, LogAndStatusRecordsReachTheOwnerWithoutAMove) {
   ASSERT_TRUE(harness_.Push(status, false));
   EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
   ASSERT_EQ(1u, owner_.statuses.size());
-  const harness::StatusEvent& event = owner_.statuses[0];
+  const protocol::StatusEvent& event = owner_.statuses[0];
   EXPECT_TRUE(event.IsStatusMessageValid());
   EXPECT_EQ("Working", event.GetStatusMessage());
   EXPECT_EQ(40, event.GetProgress());
@@ -190,7 +182,7 @@ TEST_F(ControllerTest, LostChannelAfterARebootRequestLeadsToTheReconnectState) {
   });
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
-  EXPECT_EQ(core::kStatusResume, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusResume, core::RunState::Load().status);
   EXPECT_EQ(0, ErrorNumber());
   // The harness is back: the reconnect state's timer connects again.
   harness_.end()->Connect();
@@ -209,7 +201,7 @@ TEST_F(ControllerTest, LostChannelInACompletedRunOnlyCloses) {
   harness_.SetScript([](const MessageData&) { return std::optional<MessageData>(); });
   Start();
   Pump();
-  core::State::SetStatus(core::kStatusCompleted);
+  core::RunState::SaveStatus(core::kStatusCompleted);
   harness_.DropConnection();
   Pump();
   EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
@@ -224,20 +216,20 @@ TEST_F(ControllerTest, StopWhileAnActionRunsEndsThroughItsResponse) {
   harness_.SetScript([](const MessageData& request) {
     // The idle action only ends when halted.
     if (request.GetType() == kIdle) return std::optional<MessageData>();
-    if (request.GetType() == core::record::kInterruptHalt) return std::optional<MessageData>();
+    if (request.GetType() == protocol::record::kInterruptHalt) return std::optional<MessageData>();
     return std::optional<MessageData>(Answer(request));
   });
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return !PlanRequests().empty(); }));
   ASSERT_TRUE(controller_->Abort());
-  EXPECT_EQ(core::kStatusCanceled, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCanceled, core::RunState::Load().status);
   Pump();
-  ASSERT_EQ(core::record::kInterruptHalt, harness_.requests.back().GetType());
+  ASSERT_EQ(protocol::record::kInterruptHalt, harness_.requests.back().GetType());
   // The halted action answers.
   ASSERT_TRUE(harness_.Push(Answer(MessageData(kIdle), core::status::kCancelled)));
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(core::status::kCancelled, ErrorNumber());
-  EXPECT_EQ(std::vector<int>({kIdle, core::record::kInterruptHalt, kEnableNetwork}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({kIdle, protocol::record::kInterruptHalt, kEnableNetwork}), PlanRequests());
 }
 
 TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {

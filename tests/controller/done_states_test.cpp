@@ -48,7 +48,7 @@ TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
   Start();
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
-  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
   EXPECT_FALSE(controller_->GetChannel()->IsConnected());
   EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
   // 3000 ms calibration over 3 x 1000 ms of operations.
@@ -113,7 +113,7 @@ TEST_F(DoneStateTest, TheCancelStateOnlyEndsTheRun) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kDoneStateId}), owner_.states);
   Pump();
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
-  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
   EXPECT_EQ("|0|-1.0\n", ProjectRow("end_time, error_number, "
                                       "(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
   EXPECT_FALSE(platform::IsRegularFile(Report()));

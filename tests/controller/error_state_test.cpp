@@ -12,7 +12,7 @@
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -87,7 +87,7 @@ TEST_F(ControllerTest, AScriptErrorRetriesFromTheLastCheckpoint) {
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry, kRunScenario, kIdle}),
             PlanRequests());
   EXPECT_EQ(0, ErrorNumber());
-  EXPECT_EQ(1, core::State::GetInt("retry_count"));
+  EXPECT_EQ(1, core::RunState::Load().retry_count);
   ASSERT_EQ(1u, environment_->shown.size());
   EXPECT_EQ("retry", environment_->shown[0].first);
   EXPECT_EQ(7, environment_->shown[0].second.seconds);
@@ -174,7 +174,7 @@ TEST_F(ControllerTest, ALostChannelWhileTheRetryDialogIsUpEndsTheRunOnce) {
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry}), PlanRequests());
   // The retry the dialog asked for did not happen: the failure stays.
   EXPECT_EQ(core::status::kScenarioTimeout, ErrorNumber());
-  EXPECT_EQ(0, core::State::GetInt("retry_count"));
+  EXPECT_EQ(0, core::RunState::Load().retry_count);
 }
 
 TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
@@ -186,7 +186,7 @@ TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
   ASSERT_TRUE(RunToEnd());
   // Aborted: the fatal plan runs.
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry,
-                              core::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
+                              protocol::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
             PlanRequests());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }
@@ -195,7 +195,8 @@ TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {
   for (bool valid : {true, false}) {
     SCOPED_TRACE(valid);
     Restart();
-    WritePlan({{"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
+    // The checkpoint starts the retry count the error row is filed under.
+    WritePlan({{"checkpoint", 0}, {"scenario_script", 1}, {"error_begin", 0}, {"screencapture", 0}});
     PrepareProject();
     ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "
                                   "error_message) VALUES (1, 1, 0, 0, 4001, 'failed')"));

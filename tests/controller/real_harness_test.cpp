@@ -12,7 +12,7 @@
 #include "controller/run_owner.h"
 #include "controller_fixture.h"
 #include "core/database/database.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
 #include "support/test_environment.h"
@@ -86,7 +86,7 @@ TEST_F(RealHarnessTest, TheDemoPlanRunsAndTheRunLogHoldsItsStates) {
   ASSERT_EQ(1, PrepareNewRun("Real harness", {"CMP"}));
   const std::vector<int> announced = RunWithRealHarness();
   EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
-  EXPECT_EQ(core::kStatusCompleted, core::State::GetStatus());
+  EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
   // Two passes (conditioning and iteration 1), through a reconnect.
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kReconnectStateId,
                               kConnectedStateId, kRunningStateId, kDoneStateId}),

@@ -14,7 +14,7 @@
 namespace controller_test {
 namespace {
 
-using namespace core::request;
+using namespace protocol::request;
 
 using namespace controller;
 
@@ -44,9 +44,9 @@ TEST_F(ControllerTest, IterationsRunBetweenIterationBeginAndEnd) {
     expected.push_back(kIdle);
     EXPECT_EQ(expected, PlanRequests());
     EXPECT_EQ(0, ErrorNumber());
-    EXPECT_EQ(0, core::State::GetInt("is_iteration"));
-    EXPECT_EQ(-1, core::State::GetInt("last_checkpoint"));
-    EXPECT_EQ(2, core::State::GetInt("current_iteration"));
+    EXPECT_EQ("0", core::State::GetValue(core::RunState::KeyName(core::RunState::Key::kIsIteration)));
+    EXPECT_EQ(-1, core::RunState::Load().last_checkpoint);
+    EXPECT_EQ(2, core::RunState::Load().current_iteration);
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(ControllerTest, TheScenarioRequestCarriesTheRunsPlaceAndProgressShares) {
   ASSERT_TRUE(scenario_requests[1].GetString("projectprogress", &text));
   EXPECT_EQ("0.250000", text);
   EXPECT_EQ("0", sys::ReadRegistryString(sys::ComponentKey(), "POWER_METER_TEST_ENABLED"));
-  EXPECT_EQ(1, core::State::GetInt("scenario_id"));
+  EXPECT_EQ(1, core::RunState::Load().scenario_id);
   EXPECT_EQ("CMP", controller_->GetScenarioGroup());
 }
 
@@ -222,12 +222,14 @@ TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
 TEST_F(ControllerTest, ARebootRowAsksToResumeAndCopiesTheScriptCount) {
   WritePlan({{"reboot", 0}, {"idle", 0}});
   PrepareProject({{"no_reboot", "1"}});
-  core::State::SetInt("script_count", 5);
+  core::RunState counted = core::RunState::Load();
+  counted.script_count = 5;
+  ASSERT_EQ(0, counted.Save({core::RunState::Key::kScriptCount}));
   Start();
   ASSERT_TRUE(harness_test::RunUntil([this] { return controller_->GetStateId() == kReconnectStateId; }));
-  EXPECT_EQ(core::kStatusResume, core::State::GetStatus());
-  EXPECT_EQ(5, core::State::GetInt("reboot_script_count"));
-  EXPECT_EQ(1, core::State::GetInt("reboot_count"));
+  EXPECT_EQ(core::kStatusResume, core::RunState::Load().status);
+  EXPECT_EQ(5, core::RunState::Load().reboot_script_count);
+  EXPECT_EQ(1, core::RunState::Load().reboot_count);
   const MessageData& reboot = harness_.requests.back();
   wxString text;
   ASSERT_TRUE(reboot.GetString("noreboot", &text));
@@ -242,7 +244,9 @@ TEST_F(ControllerTest, ARebootRowAsksToResumeAndCopiesTheScriptCount) {
 TEST_F(ControllerTest, RebootsInOneRunAreBounded) {
   WritePlan({{"idle", 0}, {"reboot", 0}, {"idle", 0}, {"fatal_begin", 0}, {"reboot", 0}, {"enablenetwork", 0}});
   PrepareProject({{"no_reboot", "1"}});
-  core::State::SetInt("reboot_count", kMaxRebootsPerRun);
+  core::RunState rebooted = core::RunState::Load();
+  rebooted.reboot_count = kMaxRebootsPerRun;
+  ASSERT_EQ(0, rebooted.Save({core::RunState::Key::kRebootCount}));
   Start();
   ASSERT_TRUE(RunToEnd());
   // The main plan's reboot is refused; the fatal plan skips its own.
@@ -256,7 +260,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}, {"battery_threshold", "50"}});
   harness_.SetScript([](const MessageData& request) {
     MessageData response = Answer(request);
-    if (request.GetType() == core::record::kBattery) {
+    if (request.GetType() == protocol::record::kBattery) {
       response.SetDouble("percent", 0.8);  // a fraction of a full charge
       response.SetBool("battery", true);
       response.SetBool("plugged", false);
@@ -269,7 +273,7 @@ TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   EXPECT_EQ(std::vector<int>({kReadyStateId, kConnectedStateId, kRunningStateId, kBatteryStateId, kRunningStateId,
                               kDoneStateId}),
             owner_.states);
-  EXPECT_EQ(std::vector<int>({core::record::kBattery, kIdle}), PlanRequests());
+  EXPECT_EQ(std::vector<int>({protocol::record::kBattery, kIdle}), PlanRequests());
   EXPECT_DOUBLE_EQ(0.8, controller_->GetBatteryPercent());
   // 80 % is above the threshold of 50 %: the run did not count as completed
   // before it really ended.
@@ -284,13 +288,13 @@ TEST_F(ControllerTest, TheBatteryThresholdIsComparedInPercent) {
   Start();
   Pump();
   for (double fraction : {0.8, 0.4}) {
-    MessageData answer(core::record::kBattery);
+    MessageData answer(protocol::record::kBattery);
     answer.SetInt("status", 0);
     answer.SetDouble("percent", fraction);
     answer.SetBool("battery", true);
     ASSERT_TRUE(harness_.Push(answer));
     Pump();
-    EXPECT_EQ(fraction < 0.5 ? core::kStatusCompleted : core::kStatusUnknown, core::State::GetStatus());
+    EXPECT_EQ(fraction < 0.5 ? core::kStatusCompleted : core::kStatusUnknown, core::RunState::Load().status);
     // A battery answer nobody waits for moves nothing.
     EXPECT_EQ(kConnectedStateId, controller_->GetStateId());
   }

@@ -13,18 +13,18 @@
 #include <optional>
 #include <vector>
 
-#include "core/texts/message_codes.h"
-#include "harness/local_message.h"
-#include "harness/message_data.h"
+#include "protocol/local_message.h"
+#include "protocol/message_data.h"
+#include "protocol/request_types.h"
 
 namespace controller_test {
 
-using harness::LocalMessage;
-using harness::MessageData;
+using protocol::LocalMessage;
+using protocol::MessageData;
 
 // The default answer to a request: its response type and status 0.
 inline MessageData Answer(const MessageData& request, int status = 0) {
-  MessageData response(request.GetType() == core::record::kBattery ? core::record::kBattery
+  MessageData response(request.GetType() == protocol::record::kBattery ? protocol::record::kBattery
                                                                   : MessageData::RequestToResponse(request.GetType()));
   response.SetInt("status", status);
   return response;
@@ -32,7 +32,7 @@ inline MessageData Answer(const MessageData& request, int status = 0) {
 
 // A harness that answers the settings handshake and nothing else.
 inline std::optional<MessageData> HandshakeOnly(const MessageData& request) {
-  if (request.GetType() == core::request::kSettings) return Answer(request);
+  if (request.GetType() == protocol::request::kSettings) return Answer(request);
   return std::nullopt;
 }
 
@@ -41,13 +41,13 @@ class ScriptedHarness : public wxEvtHandler {
   // What to send back for a request; nothing for no answer.
   using Script = std::function<std::optional<MessageData>(const MessageData& request)>;
 
-  ScriptedHarness() { Bind(wxEVT_SOCKET, &ScriptedHarness::OnRequest, this, core::channel::kHarness); }
+  ScriptedHarness() { Bind(wxEVT_SOCKET, &ScriptedHarness::OnRequest, this, protocol::channel::kHarness); }
 
   // Makes the controller's end (returned, to hand to the controller) and
   // this end, linked and connected on this side.
   LocalMessage* MakeChannel(wxEvtHandler* controller) {
-    auto* controller_end = new LocalMessage(controller, core::channel::kController);
-    end_ = std::make_unique<LocalMessage>(this, core::channel::kHarness, controller_end);
+    auto* controller_end = new LocalMessage(controller, protocol::channel::kController);
+    end_ = std::make_unique<LocalMessage>(this, protocol::channel::kHarness, controller_end);
     end_->Connect();
     return controller_end;
   }

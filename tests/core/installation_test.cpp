@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/database/database.h"
-#include "core/tables/sysconfig.h"
 #include "platform/files.h"
-#include "platform/registry.h"
-#include "platform/windows_identity.h"
 #include "support/process.h"
 #include "support/test_installation.h"
-#include "system/registry_values.h"
-#include "system/security_state.h"
-#include "system/windows_version.h"
 #include "tools/installation_builder.h"
 
 namespace {
@@ -78,32 +71,3 @@ TEST(Installation, InspectReportsBadInstallations) {
 }
 
 }  // namespace
-
-// The registry the builder seeds agrees with the machine's identity profile,
-// so the system utilities and the system-configuration precondition, which
-// asks them, see the machine the profile describes; and the keys the
-// program writes to later exist.
-TEST(Installation, RegistryAgreesWithTheIdentityProfile) {
-  testing_support::TestInstallation install;
-  platform::WindowsIdentity identity;
-  ASSERT_TRUE(platform::WindowsIdentity::Load(&identity).ok());
-  platform::Registry registry(install.machine_root());
-  platform::RegValue release;
-  ASSERT_TRUE(registry.GetValue(sys::kCurrentVersionKey, "ReleaseId", &release).ok());
-  EXPECT_EQ(release.text, identity.Get("release_id"));
-  EXPECT_TRUE(sys::IsWindowsRelease1903OrLater());
-  EXPECT_TRUE(identity.GetFlag("tamper_protection"));
-  EXPECT_TRUE(sys::IsTamperProtectionEnabled());
-
-  ASSERT_EQ(install.OpenDatabase(), 0);
-  EXPECT_TRUE(registry.KeyExists(sys::ComponentKey())) << sys::ComponentKey();
-  ASSERT_EQ(core::ExecuteSql("INSERT INTO sysconfig (id, name, precond, precond_desc) VALUES "
-                             "(900, 'needs it off', 'TAMPER_PROTECTION', 'Turn tamper protection off')"),
-            0);
-  std::string reason;
-  EXPECT_FALSE(core::Sysconfig::CheckPrecondition(900, &reason));
-  EXPECT_EQ(reason, "Turn tamper protection off");
-
-  ASSERT_TRUE(registry.SetValue(sys::kDefenderFeaturesKey, "TamperProtection", platform::RegValue::Dword(4)).ok());
-  EXPECT_TRUE(core::Sysconfig::CheckPrecondition(900, &reason));
-}

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/tables/state.h"
@@ -11,8 +10,10 @@
 namespace {
 
 using core::Benchmark;
+using core::RunState;
 using core::Settings;
 using core::State;
+using Key = RunState::Key;
 
 class KeyValueTablesTest : public ::testing::Test {
  protected:
@@ -23,8 +24,6 @@ class KeyValueTablesTest : public ::testing::Test {
 TEST_F(KeyValueTablesTest, ShippedRowsReadBack) {
   EXPECT_EQ(Benchmark::GetValue("benchmark_name"), "Vantrel 25");
   EXPECT_EQ(Settings::GetValue("sysinfo_valid"), "1");
-  EXPECT_EQ(State::GetStatus(), core::kStatusNewRun);
-  EXPECT_EQ(State::GetInt("aggregation_id"), -1);  // NULL reads empty, empty integer is -1
 }
 
 // Conversions of the result families, one row per stored text.
@@ -42,34 +41,26 @@ TEST_F(KeyValueTablesTest, ConversionsOfStoredTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "NULL");
+    // The run state's integer key, flag and progress each hold the text.
+    const Key run_keys[] = {Key::kAggregationId, Key::kIsIteration, Key::kProjectProgress};
     if (c.stored) {
       ASSERT_EQ(Settings::SetValue("iteration_count", c.stored), 0);
-      ASSERT_EQ(State::SetValue("project_progress", c.stored), 0);
+      for (Key key : run_keys) ASSERT_EQ(State::SetValue(RunState::KeyName(key), c.stored), 0);
     } else {
       ASSERT_EQ(core::ExecuteSql("UPDATE settings SET value = NULL WHERE project_id IS NULL AND name = 'iteration_count'"), 0);
-      ASSERT_EQ(core::ExecuteSql("UPDATE state SET value = NULL WHERE key = 'project_progress'"), 0);
+      for (Key key : run_keys) {
+        ASSERT_EQ(core::ExecuteSql("UPDATE state SET value = NULL WHERE key = ?1",
+                                   {core::SqlArg::Text(RunState::KeyName(key))}),
+                  0);
+      }
     }
     EXPECT_EQ(Settings::GetBool("iteration_count"), c.as_bool);
     EXPECT_EQ(Settings::GetInt("iteration_count"), c.as_int);
-    EXPECT_EQ(State::GetBool("project_progress"), c.as_bool);
-    EXPECT_EQ(State::GetInt("project_progress"), c.as_int);
-    EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), c.as_double);
+    const RunState run = RunState::Load();
+    EXPECT_EQ(run.is_iteration, c.as_bool);
+    EXPECT_EQ(run.aggregation_id, c.as_int);
+    EXPECT_DOUBLE_EQ(run.project_progress, c.as_double);
   }
-}
-
-TEST_F(KeyValueTablesTest, StatusNamesAreExact) {
-  struct Case {
-    const char* stored;
-    int code;
-  } cases[] = {{"newrun", 0}, {"completed", 1}, {"unknown", 2}, {"resume", 3}, {"canceled", 4},
-               {"Canceled", 2}, {"cancelled", 2}, {"", 2}};
-  for (const Case& c : cases) {
-    ASSERT_EQ(State::SetValue("status", c.stored), 0);
-    EXPECT_EQ(State::GetStatus(), c.code) << c.stored;
-  }
-  EXPECT_EQ(State::SetStatus(4), 0);
-  EXPECT_EQ(State::GetValue("status"), "canceled");
-  EXPECT_EQ(State::SetStatus(5), -1);
 }
 
 // Values that would end a quoted SQL text early are stored as they are and run
@@ -77,12 +68,13 @@ TEST_F(KeyValueTablesTest, StatusNamesAreExact) {
 TEST_F(KeyValueTablesTest, HostileTextsRoundTripVerbatim) {
   const std::string hostile = "it's'; DROP TABLE state; -- \"x\" /* y */";
   ASSERT_EQ(Settings::SetValue("command_line", hostile), 0);
-  ASSERT_EQ(State::SetValue("status", hostile), 0);
+  const char* status = RunState::KeyName(Key::kStatus);
+  ASSERT_EQ(State::SetValue(status, hostile), 0);
   ASSERT_EQ(Benchmark::SetValue("language", hostile), 0);
   EXPECT_EQ(Settings::GetValue("command_line"), hostile);
-  EXPECT_EQ(State::GetValue("status"), hostile);
+  EXPECT_EQ(State::GetValue(status), hostile);
   EXPECT_EQ(Benchmark::GetValue("language"), hostile);
-  EXPECT_EQ(State::GetStatus(), core::kStatusUnknown);
+  EXPECT_EQ(RunState::Load().status, core::kStatusUnknown);
   // A hostile name matches nothing and changes nothing.
   EXPECT_EQ(Settings::GetValue("x' OR '1'='1"), "");
   EXPECT_EQ(Settings::SetValue("x' OR '1'='1", "changed"), 0);
@@ -120,34 +112,18 @@ TEST_F(KeyValueTablesTest, ProjectCopiesAndGlobalRows) {
   EXPECT_EQ(Settings::GetInt("iteration_count", 7), 3);  // the project keeps what it ran with
 }
 
-TEST_F(KeyValueTablesTest, ResetClearsEverythingButStatus) {
-  ASSERT_EQ(State::SetInt("aggregation_id", 12), 0);
-  ASSERT_EQ(State::SetDouble("project_progress", 0.5), 0);
-  ASSERT_EQ(State::SetStatus(core::kStatusResume), 0);
-  ASSERT_EQ(State::Reset(), 0);
-  EXPECT_EQ(State::GetInt("aggregation_id"), -1);
-  EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), -1.0);
-  EXPECT_EQ(State::GetStatus(), core::kStatusNewRun);
-}
-
 TEST_F(KeyValueTablesTest, SqlErrorsGiveTheFamilyErrorValues) {
   ASSERT_EQ(core::ExecuteSql("DROP TABLE state"), 0);
-  EXPECT_EQ(State::GetValue("status"), "");
-  EXPECT_EQ(State::GetInt("status"), -1);
-  EXPECT_EQ(State::SetValue("status", "x"), -1);
-  EXPECT_EQ(State::Reset(), 1);
+  const char* status = RunState::KeyName(Key::kStatus);
+  EXPECT_EQ(State::GetValue(status), "");
+  EXPECT_TRUE(State::GetAll().empty());
+  EXPECT_EQ(RunState::Load().status, core::kStatusUnknown);
+  EXPECT_EQ(RunState::Load().project_id, -1);
+  EXPECT_EQ(State::SetValue(status, "x"), -1);
+  EXPECT_EQ(RunState::SaveStatus(core::kStatusResume), -1);
+  EXPECT_EQ(RunState::Reset(), 1);
   core::CloseDatabase();
   EXPECT_EQ(Settings::SetValue("power_test", "1"), -1);  // no connection
-}
-
-// Numbers go into the database in the C locale's form under any user locale.
-TEST_F(KeyValueTablesTest, NumbersUnderDecimalCommaLocale) {
-  std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 locale not generated";
-  ASSERT_EQ(State::SetDouble("project_progress", 12.5), 0);
-  EXPECT_EQ(State::GetValue("project_progress"), "12.500000");
-  EXPECT_DOUBLE_EQ(State::GetDouble("project_progress"), 12.5);
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

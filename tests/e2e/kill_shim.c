@@ -133,6 +133,9 @@ int sqlite3_step(sqlite3_stmt* statement) {
   if (stop_row < 0 && mark_file == NULL) return step(statement);
   const long change = RunStateChange(statement);
   if (mark_file != NULL && change >= 1) MarkAndEnd(change);
+  // Only marking: no row to stop at, so the stops below never apply (their
+  // test of the current row against -1 would stop at the first state entry).
+  if (stop_row < 0) return step(statement);
   if (change >= 0) {
     if (current_row == stop_row && change != stop_row) raise(SIGSTOP);
     current_row = change;

@@ -41,6 +41,7 @@
 namespace {
 
 using namespace harness;
+using protocol::MessageData;
 
 // The class that really answers, by name; a stand-in answers with the class
 // it stands in for, marked so.
@@ -81,54 +82,54 @@ std::string ClassOf(const Action& action) {
 // The whole request vocabulary, and types around it that must be refused.
 TEST(ActionFactoryTest, EveryRequestTypeMapsToItsActionClass) {
   const std::pair<int, const char*> table[] = {
-      {core::request::kReboot, "ActionReboot"},
-      {core::request::kOff, "ActionOff"},
-      {core::request::kSleep, "ActionSleep"},
-      {core::request::kIdle, "ActionIdle"},
-      {core::request::kRunScenario, "ActionRunScenario"},
-      {core::request::kScenarioInitialize, "ActionInvalid"},  // travels as kRunScenario
-      {core::request::kSetUiMode, "ActionSetUIMode"},
-      {core::request::kScenarioScript, "ActionInvalid"},  // "scenario_script"
-      {core::request::kScenarioVerify, "ActionInvalid"},  // "scenario_verify"
-      {core::request::kCheckSecurity, "ActionCheckSecurity"},
-      {core::request::kDecrypt, "ActionDecrypt"},
-      {core::request::kEncrypt, "ActionEncrypt"},
-      {core::request::kProcessIdleTasks, "ActionProcessIdleTasks"},
-      {core::request::kCheckpoint, "ActionCheckpoint"},
-      {core::request::kScreenCapture, "ActionScreenCapture"},
-      {core::request::kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout"},
-      {core::request::kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout"},
-      {core::request::kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout"},
-      {core::request::kGetScreensaverTimeout, "ActionGetScreensaverTimeout"},
-      {core::request::kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout"},
-      {core::request::kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout"},
-      {core::request::kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout"},
-      {core::request::kSetScreensaverTimeout, "ActionSetScreensaverTimeout"},
-      {core::request::kSetSystemTime, "ActionSetSystemTime"},
-      {core::request::kAdminCheck, "ActionAdminCheck"},
-      {core::request::kGetVersion, "ActionGetVersion"},
-      {core::request::kCleanPrefetchFolder, "ActionCleanPrefetchFolder"},
-      {core::request::kVerifySettings, "ActionVerifySettings"},
-      {core::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
-      {core::request::kGetSystemDescription, "ActionGetSystemDescription"},
-      {core::request::kGetPowerState, "ActionGetPowerState"},
-      {core::request::kGetBatteryCondition, "ActionGetBatteryCondition"},
-      {core::request::kWirelessAdapterStatus, "ActionWirelessAdapterStatus"},
-      {core::request::kVolumeCheck, "ActionVolumeCheck"},
-      {core::request::kRunSystemConfig, "ActionRunSystemConfig"},
-      {core::request::kRestoreSystemConfig, "ActionRestoreSystemConfig"},
-      {core::request::kSavePrefetchFolder, "ActionSavePrefetchFolder"},
-      {core::request::kConfigureNetwork, "ActionConfigureNetwork"},
-      {core::request::kDisableNetwork, "ActionDisableNetwork"},
-      {core::request::kEnableNetwork, "ActionEnableNetwork"},
-      {core::request::kIterationBegin, "ActionDefault"},
-      {core::request::kIterationEnd, "ActionDefault"},
-      {core::request::kRemoveSnapshot, "ActionRemoveSnapshot"},
-      {core::request::kRetry, "ActionDefault"},
+      {protocol::request::kReboot, "ActionReboot"},
+      {protocol::request::kOff, "ActionOff"},
+      {protocol::request::kSleep, "ActionSleep"},
+      {protocol::request::kIdle, "ActionIdle"},
+      {protocol::request::kRunScenario, "ActionRunScenario"},
+      {protocol::request::kScenarioInitialize, "ActionInvalid"},  // travels as kRunScenario
+      {protocol::request::kSetUiMode, "ActionSetUIMode"},
+      {protocol::request::kScenarioScript, "ActionInvalid"},  // "scenario_script"
+      {protocol::request::kScenarioVerify, "ActionInvalid"},  // "scenario_verify"
+      {protocol::request::kCheckSecurity, "ActionCheckSecurity"},
+      {protocol::request::kDecrypt, "ActionDecrypt"},
+      {protocol::request::kEncrypt, "ActionEncrypt"},
+      {protocol::request::kProcessIdleTasks, "ActionProcessIdleTasks"},
+      {protocol::request::kCheckpoint, "ActionCheckpoint"},
+      {protocol::request::kScreenCapture, "ActionScreenCapture"},
+      {protocol::request::kGetPowerSleepTimeout, "ActionGetPowerSleepTimeout"},
+      {protocol::request::kGetPowerMonitorTimeout, "ActionGetPowerMonitorTimeout"},
+      {protocol::request::kGetPowerDiskTimeout, "ActionGetPowerDiskTimeout"},
+      {protocol::request::kGetScreensaverTimeout, "ActionGetScreensaverTimeout"},
+      {protocol::request::kSetPowerSleepTimeout, "ActionSetPowerSleepTimeout"},
+      {protocol::request::kSetPowerMonitorTimeout, "ActionSetPowerMonitorTimeout"},
+      {protocol::request::kSetPowerDiskTimeout, "ActionSetPowerDiskTimeout"},
+      {protocol::request::kSetScreensaverTimeout, "ActionSetScreensaverTimeout"},
+      {protocol::request::kSetSystemTime, "ActionSetSystemTime"},
+      {protocol::request::kAdminCheck, "ActionAdminCheck"},
+      {protocol::request::kGetVersion, "ActionGetVersion"},
+      {protocol::request::kCleanPrefetchFolder, "ActionCleanPrefetchFolder"},
+      {protocol::request::kVerifySettings, "ActionVerifySettings"},
+      {protocol::request::kSettings, "ActionInvalid"},  // the handshake is the Harness's own
+      {protocol::request::kGetSystemDescription, "ActionGetSystemDescription"},
+      {protocol::request::kGetPowerState, "ActionGetPowerState"},
+      {protocol::request::kGetBatteryCondition, "ActionGetBatteryCondition"},
+      {protocol::request::kWirelessAdapterStatus, "ActionWirelessAdapterStatus"},
+      {protocol::request::kVolumeCheck, "ActionVolumeCheck"},
+      {protocol::request::kRunSystemConfig, "ActionRunSystemConfig"},
+      {protocol::request::kRestoreSystemConfig, "ActionRestoreSystemConfig"},
+      {protocol::request::kSavePrefetchFolder, "ActionSavePrefetchFolder"},
+      {protocol::request::kConfigureNetwork, "ActionConfigureNetwork"},
+      {protocol::request::kDisableNetwork, "ActionDisableNetwork"},
+      {protocol::request::kEnableNetwork, "ActionEnableNetwork"},
+      {protocol::request::kIterationBegin, "ActionDefault"},
+      {protocol::request::kIterationEnd, "ActionDefault"},
+      {protocol::request::kRemoveSnapshot, "ActionRemoveSnapshot"},
+      {protocol::request::kRetry, "ActionDefault"},
       {0, "ActionInvalid"},
       {4096, "ActionInvalid"},
       {4141, "ActionInvalid"},
-      {core::record::kBattery, "ActionInvalid"},
+      {protocol::record::kBattery, "ActionInvalid"},
       {-1, "ActionInvalid"},
   };
   for (const auto& [type, expected] : table) {
@@ -155,18 +156,18 @@ wxString Text(const MessageData& record, const char* name) {
 }
 
 TEST(ActionFactoryTest, UnknownAndNeverSentTypesAnswer2002) {
-  for (int type : {core::request::kScenarioInitialize, core::request::kScenarioScript, core::request::kScenarioVerify,
-                   core::request::kSettings, 4141}) {
+  for (int type : {protocol::request::kScenarioInitialize, protocol::request::kScenarioScript,
+                   protocol::request::kScenarioVerify, protocol::request::kSettings, 4141}) {
     MessageData response = Answer(MessageData(type));
     EXPECT_EQ(response.GetType(), MessageData::RequestToResponse(type));
     EXPECT_EQ(Text(response, "status"), "2002") << type;
     EXPECT_EQ(Text(response, "errormessage"), "Invalid message id, actionfactory cannot create action") << type;
   }
-  EXPECT_EQ(Answer(MessageData(core::request::kScenarioScript)).GetType(), 8200);
+  EXPECT_EQ(Answer(MessageData(protocol::request::kScenarioScript)).GetType(), 8200);
 }
 
 TEST(ActionFactoryTest, ActionsNotInThisBuildNeverReportSuccess) {
-  for (int type = core::request::kReboot; type <= core::request::kRetry; ++type) {
+  for (int type = protocol::request::kReboot; type <= protocol::request::kRetry; ++type) {
     std::unique_ptr<Action> action(ActionFactory::Create(MessageData(type), nullptr, 0));
     if (dynamic_cast<ActionUnavailable*>(action.get()) == nullptr) continue;
     MessageData response = Answer(MessageData(type));
@@ -176,32 +177,32 @@ TEST(ActionFactoryTest, ActionsNotInThisBuildNeverReportSuccess) {
 }
 
 TEST(ActionFactoryTest, MarkersAndCheckpointSucceedWithoutVariables) {
-  for (int type : {core::request::kCheckpoint, core::request::kIterationBegin, core::request::kIterationEnd,
-                   core::request::kRetry}) {
+  for (int type : {protocol::request::kCheckpoint, protocol::request::kIterationBegin, protocol::request::kIterationEnd,
+                   protocol::request::kRetry}) {
     MessageData response = Answer(MessageData(type));
     EXPECT_EQ(response.GetType(), MessageData::RequestToResponse(type));
     EXPECT_EQ(response.variables().size(), 1u) << type;
     EXPECT_EQ(Text(response, "status"), "0") << type;
   }
-  EXPECT_EQ(Answer(MessageData(core::request::kIterationEnd)).GetType(), 8234);
+  EXPECT_EQ(Answer(MessageData(protocol::request::kIterationEnd)).GetType(), 8234);
 }
 
 TEST(ActionFactoryTest, VersionComesFromTheBenchmarkTable) {
   testing_support::TestInstallation installation;
   ASSERT_EQ(installation.OpenDatabase(), 0);
   installation.Sqlcipher("UPDATE benchmark SET value = '25.1.0 ''beta''' WHERE key = 'version';");
-  MessageData response = Answer(MessageData(core::request::kGetVersion));
+  MessageData response = Answer(MessageData(protocol::request::kGetVersion));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "version"), "25.1.0 'beta'");
 
   installation.Sqlcipher("DELETE FROM benchmark WHERE key = 'version';");
-  response = Answer(MessageData(core::request::kGetVersion));
+  response = Answer(MessageData(protocol::request::kGetVersion));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "version"), "");
 }
 
 TEST(ActionFactoryTest, AdminCheckAnswersWhetherTheProgramRunsAsRoot) {
-  MessageData response = Answer(MessageData(core::request::kAdminCheck));
+  MessageData response = Answer(MessageData(protocol::request::kAdminCheck));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_EQ(Text(response, "admin"), geteuid() == 0 ? "true" : "false");
 }
@@ -209,7 +210,7 @@ TEST(ActionFactoryTest, AdminCheckAnswersWhetherTheProgramRunsAsRoot) {
 TEST(ActionFactoryTest, SetSystemTimeSetsTheMachineClockNeverTheHosts) {
   testing_support::TestInstallation installation;
   const time_t host_before = time(nullptr);
-  MessageData request(core::request::kSetSystemTime);
+  MessageData request(protocol::request::kSetSystemTime);
   const std::pair<const char*, const char*> values[] = {
       {"year", "2031"}, {"month", "7"},   {"dayofweek", "2"},  {"day", "15"},
       {"hour", "8"},    {"minute", "30"}, {"second", "0"},     {"milliseconds", "0"},
@@ -228,12 +229,12 @@ TEST(ActionFactoryTest, SetSystemTimeSetsTheMachineClockNeverTheHosts) {
 TEST(ActionFactoryTest, SetSystemTimeRefusesMissingOrBadValuesWithStatusOne) {
   testing_support::TestInstallation installation;
   const platform::MachineTime before = platform::GetMachineTime();
-  MessageData no_values(core::request::kSetSystemTime);
-  MessageData bad_values(core::request::kSetSystemTime);
+  MessageData no_values(protocol::request::kSetSystemTime);
+  MessageData bad_values(protocol::request::kSetSystemTime);
   for (const char* name : {"year", "month", "dayofweek", "day", "hour", "minute", "second", "milliseconds"}) {
     bad_values.SetString(name, "abc");
   }
-  MessageData impossible(core::request::kSetSystemTime);
+  MessageData impossible(protocol::request::kSetSystemTime);
   impossible.SetInt("year", 2030);
   impossible.SetInt("month", 2);
   impossible.SetInt("day", 31);

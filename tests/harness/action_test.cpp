@@ -14,8 +14,8 @@ namespace {
 using harness::Action;
 using harness::ActionNormal;
 using harness::ActionThread;
-using harness::MessageData;
-using harness::StatusEvent;
+using protocol::MessageData;
+using protocol::StatusEvent;
 using harness_test::RunUntil;
 using testing_support::ScopedEnv;
 
@@ -24,7 +24,7 @@ using testing_support::ScopedEnv;
 class Listener : public wxEvtHandler {
  public:
   Listener() {
-    Bind(harness::EVT_STATUS, &Listener::OnStatus, this);
+    Bind(protocol::EVT_STATUS, &Listener::OnStatus, this);
     Bind(wxEVT_MENU, &Listener::OnDone, this, 0);
   }
   std::vector<wxString> messages;
@@ -50,7 +50,7 @@ class Listener : public wxEvtHandler {
 class FixedAction : public ActionNormal {
  public:
   FixedAction(wxEvtHandler* handler, int status, const wxString& error) : ActionNormal(handler, 0) {
-    action_id_ = core::request::kCheckpoint;
+    action_id_ = protocol::request::kCheckpoint;
     wanted_status_ = status;
     wanted_error_ = error;
   }
@@ -133,7 +133,7 @@ TEST(ActionTest, CompletionIsPostedNotHandledInsideRun) {
   EXPECT_EQ(listener.completions, 0);
   ASSERT_TRUE(RunUntil([&] { return listener.completions == 1; }));
   EXPECT_EQ(listener.completion_ticket, 42);
-  EXPECT_EQ(listener.completion_action_id, core::request::kCheckpoint);
+  EXPECT_EQ(listener.completion_action_id, protocol::request::kCheckpoint);
 }
 
 class DotsAction : public ActionNormal {
@@ -173,7 +173,7 @@ TEST(ActionTest, ExecuteCmdDoesNotBlockOnALargeOutputAndKeeps4096Bytes) {
 class ReportingThreadAction : public ActionThread {
  public:
   explicit ReportingThreadAction(wxEvtHandler* handler) : ActionThread(handler, 0) {
-    action_id_ = core::request::kIdle;
+    action_id_ = protocol::request::kIdle;
   }
   void DoWork() override {
     worker_was_main = wxThread::IsMain();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controller_double.h"
-#include "core/log/db_log.h"
+#include "core/run_log/db_log.h"
 #include "event_loop.h"
 #include "harness/actions/action_off.h"
 #include "harness/power_broadcast.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using harness::MessageData;
+using protocol::MessageData;
 using harness_test::RunFor;
 using harness_test::RunUntil;
 using testing_support::ScopedEnv;
@@ -59,7 +59,7 @@ TEST_F(HarnessLogTest, SleepAndSuspendLinesCarryTheirTagsAndTexts) {
   // A machine without S3: the sleep is answered, then fails and says why.
   std::string identity = testing_support::ReadTextFile(platform::WindowsIdentity::DefaultPath());
   testing_support::WriteTextFile(platform::WindowsIdentity::DefaultPath(), identity + "\nsleep_s3=0\n");
-  ASSERT_TRUE(run_.Request(MessageData(core::request::kSleep)));
+  ASSERT_TRUE(run_.Request(MessageData(protocol::request::kSleep)));
   ASSERT_TRUE(RunUntil([&] { return run_.controller.lost_events == 1; }));
   // A suspend on a desktop (no battery).
   TempDir power;

@@ -21,13 +21,13 @@ namespace {
 using harness::Action;
 using harness::ActionNormal;
 using harness::Harness;
-using harness::MessageData;
+using protocol::MessageData;
 using harness_test::RunFor;
 using harness_test::RunUntil;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
-constexpr int kPendingType = core::request::kRunScenario;  // served by PendingAction in these tests
+constexpr int kPendingType = protocol::request::kRunScenario;  // served by PendingAction in these tests
 
 // What the test sees of the pending actions the TestHarness makes.
 struct Probe {
@@ -102,14 +102,14 @@ class HarnessTest : public ::testing::Test {
 };
 
 TEST_F(HarnessTest, ARequestComesBackAsItsResponse) {
-  RequestAndWait(MessageData(core::request::kCheckpoint), 1);
+  RequestAndWait(MessageData(protocol::request::kCheckpoint), 1);
   MessageData response = run_.controller.records[0];
-  EXPECT_EQ(response.GetType(), core::record::kResponseBit + 14);
-  EXPECT_TRUE(response.IsResponseTo(core::request::kCheckpoint));
+  EXPECT_EQ(response.GetType(), protocol::record::kResponseBit + 14);
+  EXPECT_TRUE(response.IsResponseTo(protocol::request::kCheckpoint));
   EXPECT_EQ(Text(response, "status"), "0");
   EXPECT_FALSE(response.Has("errormessage"));
 
-  RequestAndWait(MessageData(core::request::kScenarioScript), 2);
+  RequestAndWait(MessageData(protocol::request::kScenarioScript), 2);
   response = run_.controller.records[1];
   EXPECT_EQ(response.GetType(), 8200);
   EXPECT_EQ(Text(response, "status"), "2002");
@@ -128,7 +128,7 @@ TEST_F(HarnessTest, TheHandshakeIsAnsweredAtOnceEvenWhileAnActionRuns) {
 
 TEST_F(HarnessTest, ASecondRequestWhileOneRunsIsRefusedAndNeverAnswered) {
   StartPending();
-  ASSERT_TRUE(run_.Request(MessageData(core::request::kCheckpoint)));
+  ASSERT_TRUE(run_.Request(MessageData(protocol::request::kCheckpoint)));
   RunFor(100);
   EXPECT_TRUE(run_.controller.Responses().empty());
   EXPECT_EQ(run_.harness->GetCurrentActionId(), kPendingType);
@@ -173,7 +173,7 @@ TEST_F(HarnessTest, BadInputChangesNothingAndLosesNothing) {
     ASSERT_TRUE(run_.Request(MessageData(type)));
   }
   // Variables that are missing or not numbers read as the rules say.
-  MessageData idle(core::request::kIdle);
+  MessageData idle(protocol::request::kIdle);
   idle.SetString("waittime", "12abc");
   RequestAndWait(idle, 1);
   RunFor(50);
@@ -183,7 +183,7 @@ TEST_F(HarnessTest, BadInputChangesNothingAndLosesNothing) {
   EXPECT_EQ(Text(response, "waittime"), "12");
   EXPECT_EQ(Text(response, "measuretime"), "0");
   // The channel still works afterwards.
-  RequestAndWait(MessageData(core::request::kIterationEnd), run_.controller.records.size() + 1);
+  RequestAndWait(MessageData(protocol::request::kIterationEnd), run_.controller.records.size() + 1);
   EXPECT_EQ(run_.controller.Responses().back().GetType(), 8234);
 }
 
@@ -212,7 +212,7 @@ TEST_F(HarnessTest, ALateOrRepeatedCompletionDoesNotAnswerTheNextRequest) {
 }
 
 TEST_F(HarnessTest, AThreadActionsStatusReachesTheControllerOnTheGuiThread) {
-  MessageData idle(core::request::kIdle);
+  MessageData idle(protocol::request::kIdle);
   idle.SetLong("waittime", 300);
   idle.SetLong("measuretime", 600);
   ASSERT_TRUE(run_.Request(idle));
@@ -310,7 +310,7 @@ TEST_F(HarnessTest, ASuspendFailsTheRunningActionWith1018AndOtherwiseOnlyLogs) {
 TEST_F(HarnessTest, ASleepRequestIsAnsweredThenTheChannelDropsAndTheHarnessReconnects) {
   testing_support::TestInstallation installation;
   ScopedEnv fast("VANTREL_TIME_SCALE", "1000");
-  MessageData sleep(core::request::kSleep);
+  MessageData sleep(protocol::request::kSleep);
   sleep.SetInt("time", 120);
   ASSERT_TRUE(run_.Request(sleep));
   ASSERT_TRUE(RunUntil([&] { return run_.controller.lost_events == 1; }));
@@ -330,7 +330,7 @@ TEST_F(HarnessTest, ASleepRequestWithoutS3StillAnswersZeroAndSleepsNot) {
   testing_support::TestInstallation installation;
   std::string identity = testing_support::ReadTextFile(platform::WindowsIdentity::DefaultPath());
   testing_support::WriteTextFile(platform::WindowsIdentity::DefaultPath(), identity + "\nsleep_s3=0\n");
-  ASSERT_TRUE(run_.Request(MessageData(core::request::kSleep)));
+  ASSERT_TRUE(run_.Request(MessageData(protocol::request::kSleep)));
   ASSERT_TRUE(RunUntil([&] { return run_.controller.lost_events == 1; }));
   EXPECT_EQ(Text(run_.controller.Responses()[0], "status"), "0");
   EXPECT_TRUE(run_.harness_end->IsConnected());
@@ -341,7 +341,7 @@ TEST_F(HarnessTest, ASleepRequestWithoutS3StillAnswersZeroAndSleepsNot) {
 
 TEST_F(HarnessTest, ARebootRequestWithNoRebootAndDebugKeepsTheMachineUp) {
   testing_support::TestInstallation installation;
-  MessageData reboot(core::request::kReboot);
+  MessageData reboot(protocol::request::kReboot);
   reboot.SetBool("noreboot", true);
   reboot.SetBool("debug", true);
   ASSERT_TRUE(run_.Request(reboot));
@@ -377,7 +377,7 @@ TEST_F(HarnessPowerLossTest, TheHaltAndRebootInterruptRebootsEvenWithNothingRunn
 TEST_F(HarnessPowerLossTest, ARebootRequestAnswersThenTheMachineGoesDown) {
   EXPECT_EXIT(
       {
-        MessageData reboot(core::request::kReboot);
+        MessageData reboot(protocol::request::kReboot);
         reboot.SetBool("noreboot", true);  // alone it does not keep the machine up
         run_.Request(reboot);
         RunUntil([&] { return false; }, 5000);

@@ -18,26 +18,26 @@
 
 #include "controller_double.h"
 #include "core/database/database.h"
-#include "core/texts/message_codes.h"
 #include "event_loop.h"
 #include "install_msinfo.h"
 #include "platform/child_process.h"
-#include "tools/installation_builder.h"
 #include "platform/files.h"
 #include "platform/machine_settings.h"
 #include "platform/network_interfaces.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "protocol/request_types.h"
 #include "support/machine_dump.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
+#include "tools/installation_builder.h"
 
 namespace {
 
-using harness::MessageData;
-namespace record = core::record;
-namespace request = core::request;
+using protocol::MessageData;
+namespace record = protocol::record;
+namespace request = protocol::request;
 using harness_test::RunUntil;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;

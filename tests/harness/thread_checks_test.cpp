@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "controller_double.h"
-#include "harness/status_event.h"
+#include "protocol/status_event.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(ThreadChecksTest, AHarnessEventFromAWorkerThreadStopsTheProgram) {
   EXPECT_DEATH(
       {
         std::thread worker([&] {
-          harness::StatusEvent event(0);
+          protocol::StatusEvent event(0);
           event.SetStatusMessage("from the wrong thread");
           run.harness->GetEventHandler()->ProcessEvent(event);
         });
@@ -26,10 +26,10 @@ TEST(ThreadChecksTest, AHarnessEventFromAWorkerThreadStopsTheProgram) {
       },
       "runs on the GUI thread");
   // On the GUI thread the same event is simply forwarded.
-  harness::StatusEvent event(0);
+  protocol::StatusEvent event(0);
   event.SetStatusMessage("from the GUI thread");
   run.harness->GetEventHandler()->ProcessEvent(event);
-  EXPECT_EQ(run.controller.OfType(harness::MessageData::kStatus).size(), 1u);
+  EXPECT_EQ(run.controller.OfType(protocol::MessageData::kStatus).size(), 1u);
 #else
   GTEST_SKIP() << "thread checks are compiled out of this build";
 #endif

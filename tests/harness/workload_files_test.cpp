@@ -17,11 +17,11 @@
 #include "event_loop.h"
 #include "harness/action_factory.h"
 #include "harness/actions/protected_files.h"
-#include "harness/status_event.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
 #include "platform/secrets.h"
+#include "protocol/status_event.h"
 #include "support/log_capture.h"
 #include "support/openssl_cipher.h"
 #include "support/process.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using harness::MessageData;
+using protocol::MessageData;
 using testing_support::LogCapture;
 using testing_support::ReadTextFile;
 using testing_support::RunProcess;
@@ -42,14 +42,14 @@ constexpr int kOtherScenario = 8;
 class Listener : public wxEvtHandler {
  public:
   Listener() {
-    Bind(harness::EVT_STATUS, &Listener::OnStatus, this);
+    Bind(protocol::EVT_STATUS, &Listener::OnStatus, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++completions; }, 0);
   }
   std::vector<wxString> scenarios, messages;
   int completions = 0;
 
  private:
-  void OnStatus(harness::StatusEvent& event) {
+  void OnStatus(protocol::StatusEvent& event) {
     if (event.IsScenarioValid()) scenarios.push_back(event.GetScenario());
     if (event.IsStatusMessageValid()) messages.push_back(event.GetStatusMessage());
   }

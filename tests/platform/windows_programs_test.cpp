@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/emulated_power_schemes.h"
 #include "platform/machine_settings.h"
 #include "platform/network_interfaces.h"
-#include "platform/power_schemes.h"
 #include "platform/process.h"
 #include "platform/record_file.h"
 #include "platform/scheduled_tasks.h"
@@ -135,7 +136,7 @@ TEST_F(WindowsProgramsTest, ServiceAndIdleTaskPrograms) {
 }
 
 TEST_F(WindowsProgramsTest, MachineStateRefusesBadChangesAndKeepsDamagedFiles) {
-  platform::PowerSchemes schemes(machine());
+  platform::EmulatedPowerSchemes schemes(machine());
   std::string active, copy;
   ASSERT_TRUE(schemes.GetActive(&active).ok());
   EXPECT_EQ(active, platform::kBalancedScheme);
@@ -143,6 +144,14 @@ TEST_F(WindowsProgramsTest, MachineStateRefusesBadChangesAndKeepsDamagedFiles) {
   EXPECT_EQ(schemes.SetActive("not a guid").code(), platform::Status::Code::kInvalidArgument);
   EXPECT_TRUE(schemes.SetActive("{00000000-0000-0000-0000-000000000001}").IsNotFound());
   ASSERT_TRUE(schemes.Duplicate("{381B4222-F694-41F0-9685-FF5BB260DF2E}", &copy).ok());
+  // A fresh random GUID: version 4, variant 10xx, lower case.
+  ASSERT_EQ(copy.size(), 36u) << copy;
+  for (size_t i : {8, 13, 18, 23}) EXPECT_EQ(copy[i], '-') << copy;
+  EXPECT_EQ(copy[14], '4') << copy;
+  EXPECT_NE(std::string("89ab").find(copy[19]), std::string::npos) << copy;
+  std::string digits = copy;
+  digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+  EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << copy;
   uint32_t value = 0;
   ASSERT_TRUE(schemes.ReadValue(copy, "{7516B95F-F776-4464-8C53-06167F40CC99}",
                                 "{3C0BC021-C8A8-4E07-A973-6B14CBCB2B7E}", true, &value).ok());

@@ -22,8 +22,8 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
+#include "report/report_path.h"
 #include "report/save_results.h"
-#include "system/folders_and_text.h"
 
 namespace app {
 namespace {
@@ -31,11 +31,6 @@ namespace {
 constexpr const char* kTag = "StandAloneApp::UploadResults";
 constexpr int kFailureReportDelayMs = 2000;
 const wxColour kFailureRed(240, 0, 0);
-
-// The first path under which a project's report is saved.
-std::string PdfPath(const std::string& project_name) {
-  return sys::GetDesktopDirectory() + "/Results/" + sys::RemoveForbiddenFileNameChars(project_name) + ".pdf";
-}
 
 // The whole file; false when it cannot be read or holds nothing.
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
@@ -135,7 +130,7 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     return;
   }
 
-  const std::string pdf_path = PdfPath(project_name);
+  const std::string pdf_path = report::ReportPath(project_name);
   if (!wxFileExists(platform::FromUtf8(pdf_path))) report::SaveResults(project_id, language);
   std::string pdf;
   if (!ReadWholeFile(pdf_path, &pdf)) {
@@ -157,8 +152,8 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     return;
   }
 
-  const upload::PostResult token_answer = upload::Post(
-      settings.service, upload::kTokenContentType, upload::TokenRequestBody(api_key, pdf_base64.size()));
+  const upload::PostResult token_answer =
+      upload::Post(settings.service, upload::kTokenContentType, upload::TokenRequestBody(api_key, pdf_base64.size()));
   if (token_answer.stage != upload::PostStage::kDone) {
     wxString code;
     LogFailedStage(token_answer, 2, &code);

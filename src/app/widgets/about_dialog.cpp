@@ -1,6 +1,5 @@
 #include "app/widgets/about_dialog.h"
 
-#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -8,8 +7,8 @@
 #include "app/widgets/image_panel.h"
 #include "app/widgets/widget_texts.h"
 #include "core/tables/benchmark.h"
-#include "harness/pictures.h"
 #include "platform/text.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -20,11 +19,6 @@ constexpr int kPictureHeight = 385;
 constexpr int kLineHeight = 15;
 
 wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Benchmark::GetValue(key)); }
-
-void RegisterImageHandlers() {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-}
 
 wxStaticText* Line(wxWindow* parent, const wxString& text) {
   auto* line = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxSize(kWidth, kLineHeight),
@@ -41,17 +35,17 @@ wxBoxSizer* Row(wxWindow* line) {
 
 }  // namespace
 
-AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style)
+AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                         long style)
     : wxDialog(parent, id, title, pos, size, style, "dialog") {
-  RegisterImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   SetSizeHints(kWidth, kHeight, kWidth, kHeight);
   SetForegroundColour(wxColour(255, 255, 255));
   SetBackgroundColour(wxColour(255, 255, 255));
   const wxIcon icon = LoadIconResource(kProgramIconResource);
   if (icon.IsOk()) SetIcon(icon);
 
-  auto* picture = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(harness::PicturePath("ZelkoMembers.png")),
+  auto* picture = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(ui::Resources::PicturePath("ZelkoMembers.png")),
                                    wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
   picture->SetSize(kWidth, kPictureHeight);
 

@@ -5,13 +5,14 @@
 #include <wx/log.h>
 
 #include "platform/thread_checks.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
 
 wxBitmap LoadPng(const wxString& path) {
   if (path.empty() || !wxFileExists(path)) return wxBitmap();
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  ui::Resources::RegisterImageHandlers();
   wxLogNull quiet;  // a broken file leaves the panel without a picture
   wxImage picture;
   if (!picture.LoadFile(path, wxBITMAP_TYPE_PNG)) return wxBitmap();
@@ -20,25 +21,17 @@ wxBitmap LoadPng(const wxString& path) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(wxImagePanel, wxPanel)
-  EVT_PAINT(wxImagePanel::OnPaint)
-  EVT_LEFT_DOWN(wxImagePanel::OnMouse)
-  EVT_LEFT_UP(wxImagePanel::OnMouse)
-  EVT_LEFT_DCLICK(wxImagePanel::OnMouse)
-  EVT_MIDDLE_DOWN(wxImagePanel::OnMouse)
-  EVT_MIDDLE_UP(wxImagePanel::OnMouse)
-  EVT_MIDDLE_DCLICK(wxImagePanel::OnMouse)
-  EVT_RIGHT_DOWN(wxImagePanel::OnMouse)
-  EVT_RIGHT_UP(wxImagePanel::OnMouse)
-  EVT_RIGHT_DCLICK(wxImagePanel::OnMouse)
-  EVT_MOTION(wxImagePanel::OnMouse)
-  EVT_ENTER_WINDOW(wxImagePanel::OnMouse)
-  EVT_LEAVE_WINDOW(wxImagePanel::OnMouse)
-  EVT_MOUSEWHEEL(wxImagePanel::OnMouse)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(wxImagePanel, wxPanel) EVT_PAINT(wxImagePanel::OnPaint) EVT_LEFT_DOWN(wxImagePanel::OnMouse)
+    EVT_LEFT_UP(wxImagePanel::OnMouse) EVT_LEFT_DCLICK(wxImagePanel::OnMouse) EVT_MIDDLE_DOWN(wxImagePanel::OnMouse)
+        EVT_MIDDLE_UP(wxImagePanel::OnMouse) EVT_MIDDLE_DCLICK(wxImagePanel::OnMouse)
+            EVT_RIGHT_DOWN(wxImagePanel::OnMouse) EVT_RIGHT_UP(wxImagePanel::OnMouse)
+                EVT_RIGHT_DCLICK(wxImagePanel::OnMouse) EVT_MOTION(wxImagePanel::OnMouse)
+                    EVT_ENTER_WINDOW(wxImagePanel::OnMouse) EVT_LEAVE_WINDOW(wxImagePanel::OnMouse)
+                        EVT_MOUSEWHEEL(wxImagePanel::OnMouse) wxEND_EVENT_TABLE()
 
-wxImagePanel::wxImagePanel(wxWindow* parent, wxWindowID id, const wxString& picture_path, const wxPoint& pos,
-                           const wxSize& size, long style, const wxString& name)
+                            wxImagePanel::wxImagePanel(wxWindow* parent, wxWindowID id, const wxString& picture_path,
+                                                       const wxPoint& pos, const wxSize& size, long style,
+                                                       const wxString& name)
     : parent_(parent) {
   // The whole face is painted by OnPaint; the toolkit must not erase it
   // first (that shows as flicker).

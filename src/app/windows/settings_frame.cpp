@@ -2,9 +2,6 @@
 
 #include <wx/accel.h>
 #include <wx/bmpbuttn.h>
-#include <wx/imagjpeg.h>
-#include <wx/imagpng.h>
-#include <wx/log.h>
 #include <wx/region.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -17,11 +14,10 @@
 #include "app/windows/settings_colours.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
-#include "harness/pictures.h"
 #include "platform/environment.h"
-#include "platform/files.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -29,30 +25,6 @@ namespace {
 constexpr int kPanelWidth = 1024;
 constexpr int kPanelHeight = 720;
 constexpr int kTitleBandHeight = 75;
-
-struct FontSet {
-  const char* regular;
-  const char* bold;
-  const char* face;
-};
-
-FontSet FontsFor(const std::string& language) {
-  if (language == "chinese") return {"NotoSansCJKsc-Regular.otf", "NotoSansCJKsc-Bold.otf", "NotoSansCJKsc"};
-  if (language == "japanese") return {"NotoSansCJKjp-Regular.otf", "NotoSansCJKjp-Bold.otf", "NotoSansCJKjp"};
-  return {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans"};
-}
-
-void AddFontFile(const std::string& path) {
-  // A missing file is reported here, not by the toolkit's own error box.
-  if (!platform::IsRegularFile(path) || !wxFont::AddPrivateFont(platform::FromUtf8(path))) {
-    wxLogWarning("%s: Failed to load font %s", "SettingsFrame::BuildFonts", platform::FromUtf8(path));
-  }
-}
-
-void RegisterImageHandlers() {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-}
 
 }  // namespace
 
@@ -76,14 +48,14 @@ wxBEGIN_EVENT_TABLE(SettingsFrame, wxFrame)
   EVT_MOUSE_CAPTURE_LOST(SettingsFrame::OnCaptureLost)
   EVT_CLOSE(SettingsFrame::OnCloseWindow)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-SettingsFrame::SettingsFrame(wxWindow* parent, wxWindowID id)
+    SettingsFrame::SettingsFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, platform::FromUtf8(core::Benchmark::GetValue("benchmark_name")), wxDefaultPosition,
               wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame") {
   const wxIcon icon = LoadIconResource(kProgramIconResource);
   if (icon.IsOk()) SetIcon(icon);
-  RegisterImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   required_.selected = true;
   language_ = core::Language::GetLanguage();
   LoadImages();
@@ -110,7 +82,7 @@ SettingsFrame::~SettingsFrame() {
 }
 
 void SettingsFrame::LoadImages() {
-  const std::string folder = core::Language::GetImageFolder();
+  const std::string folder = ui::Resources::ImageFolder();
   const std::string backgrounds = folder + "/backgrounds";
   const std::string buttons = folder + "/buttons";
   background_ = backgrounds + "/settings_background.png";
@@ -129,13 +101,8 @@ void SettingsFrame::LoadImages() {
 }
 
 void SettingsFrame::BuildFonts() {
-  const std::string folder = harness::FontFolder();
-  const FontSet fonts = FontsFor(language_);
-  AddFontFile(folder + "/" + fonts.regular);
-  AddFontFile(folder + "/" + fonts.bold);
-  language_font_ = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, fonts.face);
-  AddFontFile(folder + "/Zelko.ttf");
-  brand_font_ = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Zelko");
+  language_font_ = ui::Resources::LoadTextFont(language_, "SettingsFrame::BuildFonts");
+  brand_font_ = ui::Resources::LoadBrandFont("SettingsFrame::BuildFonts");
 }
 
 // Each control keeps its own copy of the font at its own size; every font
@@ -152,7 +119,7 @@ wxFont SettingsFrame::BrandFont(int points) const { return Sized(brand_font_, po
 
 wxBitmap SettingsFrame::Picture(const std::string& path) {
   // A missing picture leaves the control without one, without a message.
-  const wxImage image = harness::LoadPicture(path);
+  const wxImage image = ui::Resources::LoadPicture(path);
   return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
@@ -236,8 +203,8 @@ void SettingsFrame::CreateOptionControls() {
                                     wxSize(100, 26), wxSL_HORIZONTAL | wxBORDER_NONE);
   iterations_slider_->SetBackgroundColour(wxColour("white"));
 
-  iterations_field_ = new wxTextCtrl(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27),
-                                     wxBORDER_SIMPLE);
+  iterations_field_ =
+      new wxTextCtrl(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27), wxBORDER_SIMPLE);
   iterations_field_->SetMaxLength(3);
   iterations_field_->SetFont(LanguageFont(14));
   iterations_field_->SetForegroundColour(colours::kBrand);
@@ -253,9 +220,9 @@ void SettingsFrame::CreateOptionControls() {
 
   energy_button_ = CheckButton(kEnergyButtonId, wxPoint(386, 400), check_not_available_);
 
-  meter_text_ = new wxTextCtrl(panel_, wxID_ANY, Translate("Power Meter Not Available"), wxPoint(45, 435),
-                               wxSize(350, 20),
-                               wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
+  meter_text_ =
+      new wxTextCtrl(panel_, wxID_ANY, Translate("Power Meter Not Available"), wxPoint(45, 435), wxSize(350, 20),
+                     wxBORDER_NONE | wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_NO_VSCROLL);
   meter_text_->SetFont(LanguageFont(11));
   meter_text_->SetForegroundColour(colours::kOption);
 }

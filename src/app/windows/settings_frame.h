@@ -26,10 +26,10 @@ class wxBitmapButton;
 class wxSlider;
 class wxTextCtrl;
 
-namespace sys {
+namespace sysconfig {
 class SystemConfigItem;
 class SystemConfigItemSet;
-}  // namespace sys
+}  // namespace sysconfig
 
 namespace app {
 
@@ -159,8 +159,8 @@ class SettingsFrame : public wxFrame {
   void ShowChoice(wxBitmapButton* button, bool on);
   void ShowMeterState();
   void SelectTab(Tab tab);
-  std::vector<sys::SystemConfigItem*>& ListOf(Tab tab);
-  const std::vector<sys::SystemConfigItem*>& ListOf(Tab tab) const;
+  std::vector<sysconfig::SystemConfigItem*>& ListOf(Tab tab);
+  const std::vector<sysconfig::SystemConfigItem*>& ListOf(Tab tab) const;
   wxString Translate(const std::string& english) const;
   std::string SuggestProjectName() const;
 
@@ -205,10 +205,10 @@ class SettingsFrame : public wxFrame {
   TabControls optional_;
 
   // The template items; the three lists point into it.
-  std::unique_ptr<sys::SystemConfigItemSet> items_;
-  std::vector<sys::SystemConfigItem*> required_list_;
-  std::vector<sys::SystemConfigItem*> recommended_list_;
-  std::vector<sys::SystemConfigItem*> optional_list_;
+  std::unique_ptr<sysconfig::SystemConfigItemSet> items_;
+  std::vector<sysconfig::SystemConfigItem*> required_list_;
+  std::vector<sysconfig::SystemConfigItem*> recommended_list_;
+  std::vector<sysconfig::SystemConfigItem*> optional_list_;
 
   ItemRow rows_[kItemRows];
   // The picture each check button shows, by id.

@@ -10,10 +10,10 @@
 #include "app/widgets/static_text_transparent.h"
 #include "app/windows/settings_colours.h"
 #include "app/windows/settings_frame.h"
-#include "core/tables/sysconfig.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "sysconfig/apply_restore.h"
+#include "sysconfig/tables.h"
 #include "system/windows_version.h"
 
 namespace app {
@@ -84,11 +84,11 @@ void SettingsFrame::CreateItemRows() {
   }
 }
 
-std::vector<sys::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) {
+std::vector<sysconfig::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) {
   return tab == Tab::kRequired ? required_list_ : tab == Tab::kRecommended ? recommended_list_ : optional_list_;
 }
 
-const std::vector<sys::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) const {
+const std::vector<sysconfig::SystemConfigItem*>& SettingsFrame::ListOf(Tab tab) const {
   return tab == Tab::kRequired ? required_list_ : tab == Tab::kRecommended ? recommended_list_ : optional_list_;
 }
 
@@ -102,9 +102,9 @@ void SettingsFrame::SortItems() {
   required_list_.clear();
   recommended_list_.clear();
   optional_list_.clear();
-  items_ = sys::LoadSystemConfigItems(-1);
+  items_ = sysconfig::LoadSystemConfigItems(-1);
   for (int i = 0; i < items_->GetCount(); ++i) {
-    sys::SystemConfigItem* item = items_->Item(i);
+    sysconfig::SystemConfigItem* item = items_->Item(i);
     const std::string& priority = item->GetPriority();
     if (priority == "Required") {
       required_list_.push_back(item);
@@ -119,7 +119,7 @@ void SettingsFrame::SortItems() {
 }
 
 void SettingsFrame::ShowItems() {
-  const std::vector<sys::SystemConfigItem*>& list = ListOf(GetSelectedTab());
+  const std::vector<sysconfig::SystemConfigItem*>& list = ListOf(GetSelectedTab());
   for (ItemRow& row : rows_) {
     row.name->SetLabel(" ");
     ShowCheck(row.check, check_empty_);
@@ -127,7 +127,7 @@ void SettingsFrame::ShowItems() {
   // A tab holds as many items as there are rows; further ones stay unlisted.
   const size_t shown = std::min(list.size(), static_cast<size_t>(kItemRows));
   for (size_t i = 0; i < shown; ++i) {
-    sys::SystemConfigItem* item = list[i];
+    sysconfig::SystemConfigItem* item = list[i];
     ItemRow& row = rows_[i];
     row.name->SetLabel(Translate(item->GetDescription()));
     ShowChoice(row.check, item->IsEnabled());
@@ -135,7 +135,7 @@ void SettingsFrame::ShowItems() {
     row.info->Hide();
     std::string reason;
     if (!item->CheckPreconditions(&reason)) {
-      core::Sysconfig::SetStatus(item->GetId(), false);
+      sysconfig::Sysconfig::SetStatus(item->GetId(), false);
       ShowCheck(row.check, check_not_available_);
       row.check->Disable();
       // The control's own Show takes a picture; this is the window's.
@@ -174,7 +174,7 @@ void SettingsFrame::OnOptionalTab(wxCommandEvent&) { SelectTab(Tab::kOptional); 
 void SettingsFrame::OnItemCheck(wxCommandEvent& event) {
   const size_t index = static_cast<size_t>(event.GetId() - kFirstItemCheckId);
   const Tab tab = GetSelectedTab();
-  const std::vector<sys::SystemConfigItem*>& list = ListOf(tab);
+  const std::vector<sysconfig::SystemConfigItem*>& list = ListOf(tab);
   if (index >= list.size()) return;
   // Required items are not the user's to switch off: the click only shows
   // the stored state again.
@@ -185,9 +185,9 @@ void SettingsFrame::OnItemCheck(wxCommandEvent& event) {
 
 void SettingsFrame::OnItemInfo(wxCommandEvent& event) {
   const size_t index = static_cast<size_t>(event.GetId() - kFirstItemInfoId);
-  const std::vector<sys::SystemConfigItem*>& list = ListOf(GetSelectedTab());
+  const std::vector<sysconfig::SystemConfigItem*>& list = ListOf(GetSelectedTab());
   if (index >= list.size()) return;
-  const sys::SystemConfigItem* item = list[index];
+  const sysconfig::SystemConfigItem* item = list[index];
   std::string reason;
   item->CheckPreconditions(&reason);
   Prompter::Current().MessageBox(platform::FromUtf8(reason), platform::FromUtf8(item->GetName()),
@@ -196,7 +196,7 @@ void SettingsFrame::OnItemInfo(wxCommandEvent& event) {
 
 std::vector<std::string> SettingsFrame::GetListedItemNames(Tab tab) const {
   std::vector<std::string> names;
-  for (const sys::SystemConfigItem* item : ListOf(tab)) names.push_back(item->GetName());
+  for (const sysconfig::SystemConfigItem* item : ListOf(tab)) names.push_back(item->GetName());
   return names;
 }
 

@@ -14,9 +14,9 @@
 #include "app/windows/settings_frame.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
-#include "core/tables/sysconfig.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "sysconfig/tables.h"
 #include "system/dark_mode.h"
 #include "system/power_meter_library.h"
 #include "system/windows_version.h"
@@ -107,7 +107,7 @@ void SettingsFrame::LoadSettings(int project_id) {
   project_name_->SetValue(platform::FromUtf8(SuggestProjectName()));
 
   if (sys::IsWindowsRelease1903OrLater() && sys::IsWindowsDarkMode()) {
-    core::Sysconfig::SetStatus(core::Sysconfig::GetId("EnableDarkMode"), true);
+    sysconfig::Sysconfig::SetStatus(sysconfig::Sysconfig::GetId("EnableDarkMode"), true);
     // The rows were read before the switch: show the stored state.
     SortItems();
     ShowItems();

@@ -20,14 +20,13 @@
 #include "core/tables/benchmark.h"
 #include "core/tables/settings.h"
 #include "core/translation/language.h"
-#include "harness/msg_timer_dialog.h"
-#include "harness/pictures.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
 #include "platform/windows_identity.h"
 #include "system/security_state.h"
+#include "ui/msg_timer_dialog.h"
+#include "ui/resources.h"
 
 namespace app {
 namespace {
@@ -60,7 +59,7 @@ wxString BenchmarkValue(const char* key) { return platform::FromUtf8(core::Bench
 // The picture as a bitmap; an invalid bitmap (which the controls ignore)
 // when the file is missing or unreadable.
 wxBitmap PictureBitmap(const std::string& path) {
-  const wxImage picture = harness::LoadPicture(path);
+  const wxImage picture = ui::Resources::LoadPicture(path);
   return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
 }
 
@@ -69,23 +68,6 @@ wxFont Sized(const wxFont& font, int points) {
   wxFont sized(font);
   sized.SetPointSize(points);
   return sized;
-}
-
-wxFont MakeFont(const wxString& face) {
-  return wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face,
-                wxFONTENCODING_DEFAULT);
-}
-
-void RegisterFont(const std::string& path) {
-  // A missing file is reported here, not by the toolkit's own error box.
-  if (!platform::IsRegularFile(path) || !wxFont::AddPrivateFont(platform::FromUtf8(path))) {
-    wxLogWarning("%s: Failed to load font %s", "StandAloneFrame::BuildFonts", platform::FromUtf8(path));
-  }
-}
-
-void RegisterImageHandlers() {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
 }
 
 bool IsWindows11() {
@@ -97,23 +79,20 @@ bool IsWindows11() {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame)
-  EVT_CLOSE(StandAloneFrame::OnCloseWindow)
-  EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
-  EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
-  EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
-  EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown)
-  EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
-  EVT_MOTION(StandAloneFrame::OnMotion)
-  EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnCloseWindow)
+    EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
+        EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
+            EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
+                EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown) EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
+                    EVT_MOTION(StandAloneFrame::OnMotion) EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
+                        wxEND_EVENT_TABLE()
 
-StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
+                            StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, BenchmarkValue("benchmark_name"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame"),
       language_(core::Language::GetLanguage()) {
   VANTREL_ASSERT_GUI_THREAD();
-  RegisterImageHandlers();
+  ui::Resources::RegisterImageHandlers();
   const wxIcon icon = LoadIconResource(kProgramIconResource);
   if (icon.IsOk()) SetIcon(icon);
   LoadImages();
@@ -141,7 +120,7 @@ StandAloneFrame::~StandAloneFrame() {
 }
 
 void StandAloneFrame::LoadImages() {
-  const std::string folder = core::Language::GetImageFolder();
+  const std::string folder = ui::Resources::ImageFolder();
   const std::string backgrounds = folder + "/backgrounds";
   const std::string buttons = folder + "/buttons";
   pictures_.background = backgrounds + "/background.png";
@@ -161,23 +140,8 @@ void StandAloneFrame::LoadImages() {
 }
 
 void StandAloneFrame::BuildFonts() {
-  const std::string fonts = harness::FontFolder();
-  std::string face = "NotoSans";
-  if (language_ == "chinese") {
-    RegisterFont(fonts + "/NotoSansCJKsc-Regular.otf");
-    RegisterFont(fonts + "/NotoSansCJKsc-Bold.otf");
-    face = "NotoSansCJKsc";
-  } else if (language_ == "japanese") {
-    RegisterFont(fonts + "/NotoSansCJKjp-Regular.otf");
-    RegisterFont(fonts + "/NotoSansCJKjp-Bold.otf");
-    face = "NotoSansCJKjp";
-  } else {
-    RegisterFont(fonts + "/NotoSans-Regular.ttf");
-    RegisterFont(fonts + "/NotoSans-Bold.ttf");
-  }
-  RegisterFont(fonts + "/Zelko.ttf");
-  language_font_ = MakeFont(face);
-  brand_font_ = MakeFont("Zelko");
+  language_font_ = ui::Resources::LoadTextFont(language_, "StandAloneFrame::BuildFonts");
+  brand_font_ = ui::Resources::LoadBrandFont("StandAloneFrame::BuildFonts");
 }
 
 void StandAloneFrame::CreateTaskbar() {
@@ -189,7 +153,7 @@ void StandAloneFrame::CreateTaskbar() {
 }
 
 void StandAloneFrame::ShapeAndPlace() {
-  const wxImage crop = harness::LoadPicture(pictures_.background_crop);
+  const wxImage crop = ui::Resources::LoadPicture(pictures_.background_crop);
   wxRegion shape;
   if (crop.IsOk()) shape = wxRegion(wxBitmap(crop), wxColour("white"), 0);
   SetShape(shape);
@@ -257,8 +221,8 @@ void StandAloneFrame::CreateControls() {
   };
   const wxFont caption_font = Sized(language_font_, CaptionPointSize(language_));
   for (const Button& b : buttons) {
-    auto* button = new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0,
-                                                 "staticBitmap");
+    auto* button =
+        new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0, "staticBitmap");
     if (b.hover != nullptr) button->SetHoverBitmap(PictureBitmap(*b.hover));
     if (b.caption == nullptr) continue;
     // The caption carries the button's id, so a click on it is the button's.
@@ -308,9 +272,9 @@ void StandAloneFrame::ShowEnergyTest(int project_id) {
   if (energy_picture_ == nullptr) {
     const wxPoint at = energy_text_->GetPosition();
     const int width = energy_text_->GetSize().x;
-    energy_picture_ = new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(pictures_.energy_test),
-                                                    wxPoint(at.x + width + 10, at.y - 8), wxDefaultSize, 0,
-                                                    "staticBitmap");
+    energy_picture_ =
+        new wxStaticBitmapTransparent(panel_, wxID_ANY, PictureBitmap(pictures_.energy_test),
+                                      wxPoint(at.x + width + 10, at.y - 8), wxDefaultSize, 0, "staticBitmap");
   }
   // The control's own Show(picture, state) hides the window's Show().
   static_cast<wxWindow*>(energy_picture_)->Show();
@@ -367,12 +331,12 @@ void StandAloneFrame::OnRunBenchmark(wxCommandEvent& event) {
 
 bool StandAloneFrame::ConfirmTamperProtection() {
   if (IsWindows11() || !sys::IsTamperProtectionEnabled()) return true;
-  harness::MsgTimerDialog dialog(
+  ui::MsgTimerDialog dialog(
       nullptr, Ui("Tamper Protection is 'Enabled'\n"),
       Ui("Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok to Proceed, or click "
          "Cancel to return to Main Window."),
-      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), harness::MsgTimerDialog::kFirstIsDefault, 1);
-  return Prompter::Current().ShowModal(&dialog) != harness::MsgTimerDialog::kSecondAnswer;
+      Ui("Automatically Proceed"), 30, Ui("Ok"), Ui("Cancel"), ui::MsgTimerDialog::kFirstIsDefault, 1);
+  return Prompter::Current().ShowModal(&dialog) != ui::MsgTimerDialog::kSecondAnswer;
 }
 
 void StandAloneFrame::OnLeftDown(wxMouseEvent& event) {

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/database/database.h"
+#include "core/scores/measured_runtimes.h"
+#include "core/scores/scenario_shape.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
@@ -84,9 +88,30 @@ bool FindMissingRequiredScenario(const std::vector<std::string>& selected, std::
   return false;
 }
 
-using IterationScore = double (*)(int project_id, int scenario_id, int iteration);
+// What one computation reads, each part once: the measured runtimes and
+// the scenarios' shapes.
+class Inputs {
+ public:
+  explicit Inputs(int project_id) : runtimes_(project_id) {}
+  Inputs(const Inputs&) = delete;
+  Inputs& operator=(const Inputs&) = delete;
 
-double ComputeMean(int project_id, int scenario_id, IterationScore iteration_score) {
+  MeasuredRuntimes& runtimes() { return runtimes_; }
+  const ScenarioShape& Shape(int scenario_id) {
+    auto known = shapes_.find(scenario_id);
+    if (known == shapes_.end()) known = shapes_.emplace(scenario_id, ScenarioShape::Read(scenario_id)).first;
+    return known->second;
+  }
+
+ private:
+  MeasuredRuntimes runtimes_;
+  std::map<int, ScenarioShape> shapes_;
+};
+
+// One iteration's score of a scenario.
+using IterationScore = std::function<double(int iteration)>;
+
+double ComputeMean(int project_id, int scenario_id, const IterationScore& iteration_score) {
   int iterations = Project::GetIterations(project_id);
   if (iterations < 1) {
     wxLogVerbose("invalid iterations count: %d for scn_id: %d", iterations, scenario_id);
@@ -94,7 +119,7 @@ double ComputeMean(int project_id, int scenario_id, IterationScore iteration_sco
   }
   double sum = 0.0;
   for (int iteration = 1; iteration <= iterations; ++iteration) {
-    double score = iteration_score(project_id, scenario_id, iteration);
+    double score = iteration_score(iteration);
     if (!IsScore(score)) return -2.0;
     sum += score;
   }
@@ -102,15 +127,12 @@ double ComputeMean(int project_id, int scenario_id, IterationScore iteration_sco
   return IsScore(mean) ? mean : -3.0;
 }
 
-}  // namespace
-
-long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, int iteration) {
+long long RuntimeOf(Inputs* inputs, int scenario_id, int subscenario_id, int iteration) {
   if (iteration < 1) {
     wxLogVerbose("invalid iteration specified: %d", iteration);
     return -1;
   }
-  long long runtime =
-      SumOpidMeasurements(project_id, scenario_id, iteration, Scenario::GetOpids(scenario_id, subscenario_id));
+  long long runtime = inputs->runtimes().Runtime(scenario_id, subscenario_id, iteration);
   if (runtime < 1) {
     wxLogVerbose("invalid runtime: %lld for scn_id: %d", runtime, scenario_id);
     return -7;
@@ -118,33 +140,30 @@ long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, in
   return runtime;
 }
 
-namespace {
-
 // The ratio score of one subscenario (0: the scenario as a whole) in one
 // iteration; `no_calibration` without a positive calibration value and
 // `no_runtime` without a measured runtime.
-double RatioScoreOf(int project_id, int scenario_id, int subscenario_id, int iteration, double no_calibration,
+double RatioScoreOf(Inputs* inputs, int scenario_id, int subscenario_id, int iteration, double no_calibration,
                     double no_runtime) {
-  int calibration = Scenario::GetCalibration(scenario_id, subscenario_id);
+  int calibration = inputs->Shape(scenario_id).calibration.at(subscenario_id);
   if (calibration <= 0) {
     wxLogVerbose("invalid scenario calibration: %d for scn_id: %d", calibration, subscenario_id);
     return no_calibration;
   }
-  long long runtime = ComputeRuntime(project_id, scenario_id, subscenario_id, iteration);
+  long long runtime = RuntimeOf(inputs, scenario_id, subscenario_id, iteration);
   if (runtime <= 0) return no_runtime;
   return RatioScore(calibration, runtime);
 }
 
-}  // namespace
-
-double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
+double ScenarioPerformance(Inputs* inputs, int project_id, int scenario_id, int iteration) {
   if (iteration < 1) {
     wxLogVerbose("invalid iteration specified: %d", iteration);
     return -1.0;
   }
-  std::vector<int> subs = Scenario::GetSubscenarioIds(scenario_id);
-  int at_scenario = Scenario::CountOpids(scenario_id, 0);
-  int at_subs = Scenario::CountSubscenarioOpids(scenario_id, subs);
+  const ScenarioShape& shape = inputs->Shape(scenario_id);
+  const std::vector<int>& subs = shape.subscenarios;
+  int at_scenario = shape.opids_at_scenario;
+  int at_subs = shape.opids_at_subscenarios;
   GeometricMean product;
   int opcount = 0;
 
@@ -152,8 +171,8 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
     // A single subscenario is scored from its own operations, whatever else
     // is mapped.
     int sub = subs[0];
-    opcount = Scenario::GetOpcount(scenario_id, sub);
-    double score = RatioScoreOf(project_id, scenario_id, sub, iteration, -2.0, -3.0);
+    opcount = shape.opcount.at(sub);
+    double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -2.0, -3.0);
     if (score < 0) return score;
     Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
     product.Add(score);
@@ -166,15 +185,15 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
       return -9.0;
     }
     for (int sub : subs) {
-      opcount += Scenario::GetOpcount(scenario_id, sub);
-      double score = RatioScoreOf(project_id, scenario_id, sub, iteration, -5.0, -6.0);
+      opcount += shape.opcount.at(sub);
+      double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -5.0, -6.0);
       if (score < 0) return score;
       Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
       product.Add(score);
     }
   } else if (at_scenario > 0 && at_subs == 0) {
     opcount = at_scenario;
-    double score = RatioScoreOf(project_id, scenario_id, 0, iteration, -7.0, -8.0);
+    double score = RatioScoreOf(inputs, scenario_id, 0, iteration, -7.0, -8.0);
     if (score < 0) return score;
     product.Add(score);
   } else {
@@ -188,7 +207,7 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
   }
   // The root is taken over the scenario's subscenario rows; without any (or
   // with a failed count) there is no root to take.
-  int degree = Scenario::GetSubscenarioCount(scenario_id);
+  int degree = shape.subscenario_rows;
   if (degree <= 0) {
     wxLogVerbose("invalid op count: %d for scn_id: %d", degree, scenario_id);
     return -9.0;
@@ -198,6 +217,26 @@ double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration
   wxLogVerbose("overall score %lf", score);
   Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score);
   return score;
+}
+
+double ScenarioMeanPerformance(Inputs* inputs, int project_id, int scenario_id) {
+  double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
+    return ScenarioPerformance(inputs, project_id, scenario_id, iteration);
+  });
+  if (mean > 0.0) Scores::SetScenarioPerformance(project_id, scenario_id, mean);
+  return mean;
+}
+
+}  // namespace
+
+long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, int iteration) {
+  Inputs inputs(project_id);
+  return RuntimeOf(&inputs, scenario_id, subscenario_id, iteration);
+}
+
+double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
+  Inputs inputs(project_id);
+  return ScenarioPerformance(&inputs, project_id, scenario_id, iteration);
 }
 
 double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
@@ -220,30 +259,32 @@ double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
 }
 
 double ComputeScenarioMeanPerformance(int project_id, int scenario_id) {
-  double mean = ComputeMean(project_id, scenario_id, ComputeScenarioPerformance);
-  if (mean > 0.0) Scores::SetScenarioPerformance(project_id, scenario_id, mean);
-  return mean;
+  Inputs inputs(project_id);
+  return ScenarioMeanPerformance(&inputs, project_id, scenario_id);
 }
 
 double ComputeScenarioMeanEnergy(int project_id, int scenario_id) {
-  double mean = ComputeMean(project_id, scenario_id, ComputeIterationEnergy);
+  double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
+    return ComputeIterationEnergy(project_id, scenario_id, iteration);
+  });
   if (mean > 0.0) Scores::SetScenarioEnergy(project_id, scenario_id, mean);
   return mean;
 }
 
 double ComputeOverallPerformance(int project_id) {
   ScoreWrites writes;
+  Inputs inputs(project_id);
   std::vector<std::string> selected = Project::GetScenarioList(project_id);
   GeometricMean overall;
   bool failed = false;
   for (const std::string& abbr : selected) {
     int scenario_id = Scenario::GetIdByAbbr(abbr);
     bool counts = Scenario::UsesOverall(scenario_id, 0);
-    if (ComputeScenarioMeanPerformance(project_id, scenario_id) <= 0.0) {
+    if (ScenarioMeanPerformance(&inputs, project_id, scenario_id) <= 0.0) {
       failed = true;
       continue;
     }
-    for (int sub : Scenario::GetSubscenarioIds(scenario_id)) {
+    for (int sub : inputs.Shape(scenario_id).subscenarios) {
       std::vector<double> scores;
       double mean = -2.0;
       if (Scores::GetSubscenarioIterationScores(project_id, scenario_id, sub, &scores)) {

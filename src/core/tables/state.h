@@ -1,39 +1,31 @@
 #pragma once
-// The run state that carries a run across reboots, table "state" (key,
-// value). Rows ship with the database; setters only update.
+// Table "state" (key, value): the rows that carry a run across reboots.
+// Rows ship with the database; setters only update. This accessor knows no
+// key of its own: the run state (core/run_state/run_state.h) names them.
 
+#include <map>
 #include <string>
 
 namespace core {
-
-// Codes of the run-state key "status".
-enum RunStatus { kStatusNewRun = 0, kStatusCompleted = 1, kStatusUnknown = 2, kStatusResume = 3, kStatusCanceled = 4 };
 
 class State {
  public:
   static constexpr const char* kTable = "state";
 
+  // "" when the key is missing, NULL or on an SQL error.
   static std::string GetValue(const std::string& key);
-  // -1 when empty or missing.
-  static int GetInt(const std::string& key);
-  static bool GetBool(const std::string& key);
-  // -1.0 when empty or missing.
-  static double GetDouble(const std::string& key);
-  // The code of the stored status name; 2 ("unknown") for any other text.
-  static int GetStatus();
+  // Every row, key to value (NULL reads as ""); empty on an SQL error.
+  static std::map<std::string, std::string> GetAll();
 
+  // 0, or -1 on an SQL error. A key without a row changes nothing.
   static int SetValue(const std::string& key, const std::string& value);
   static int SetInt(const std::string& key, int value);
+  // Written with six decimals in the C locale's form.
   static int SetDouble(const std::string& key, double value);
-  // -1 for a code outside 0..4.
-  static int SetStatus(int code);
 
-  // Every key but "status" to NULL, then "status" to "newrun". 0 on success,
-  // 1 on failure.
-  static int Reset();
-
-  // The name of a status code ("newrun" ... "canceled"); empty when unknown.
-  static const char* StatusName(int code);
+  // Every key but `kept_key` to NULL, then, only when that worked,
+  // `kept_key` to `kept_value`. 0 on success, 1 on failure.
+  static int Reset(const std::string& kept_key, const std::string& kept_value);
 };
 
 }  // namespace core

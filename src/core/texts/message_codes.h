@@ -1,84 +1,10 @@
 #pragma once
-// The numbers the run controller and the Harness exchange, named once: the
-// record types, the request type of every action, the two channel ids and
-// the status codes the code raises. The texts of the status codes are in
-// ErrorMessageTable beside this file. The numbers are fixed: the run plan,
-// stored results and other tools use them as they stand.
+// The status codes the code raises, named once. The texts of the status
+// codes are in ErrorMessageTable beside this file. The numbers are fixed:
+// stored results and other tools use them as they stand. (The run protocol's
+// record and request types are in protocol/.)
 
 namespace core {
-
-// Record types and the kind bits tested one by one (MessageData).
-namespace record {
-constexpr int kRequestBit = 0x1000;
-constexpr int kResponseBit = 0x2000;
-constexpr int kInterruptBit = 0x4000;
-constexpr int kLogMessageBit = 0x8000;
-constexpr int kBatteryBit = 0x20000;
-// The status record's type must match exactly.
-constexpr int kStatus = 0x10000;
-constexpr int kInterruptHalt = 0x4001;
-constexpr int kInterruptHaltAndReboot = 0x4002;
-// Battery request and answer carry the same type.
-constexpr int kBattery = 0x20001;
-}  // namespace record
-
-// Request types: the request bit plus the action number. Each names the
-// action the factory makes for it.
-namespace request {
-constexpr int kReboot = 4097;
-constexpr int kOff = 4098;
-constexpr int kSleep = 4099;
-constexpr int kIdle = 4100;
-// The scenario request; the three scenario names travel as it, with a section.
-constexpr int kRunScenario = 4101;
-// Never sent: refused like an unknown type when they arrive.
-constexpr int kScenarioInitialize = 4102;
-constexpr int kSetUiMode = 4103;
-constexpr int kScenarioScript = 4104;
-constexpr int kScenarioVerify = 4105;
-constexpr int kCheckSecurity = 4106;
-constexpr int kDecrypt = 4107;
-constexpr int kEncrypt = 4108;
-constexpr int kProcessIdleTasks = 4109;
-constexpr int kCheckpoint = 4110;
-constexpr int kScreenCapture = 4111;
-constexpr int kGetPowerSleepTimeout = 4112;
-constexpr int kGetPowerMonitorTimeout = 4113;
-constexpr int kGetPowerDiskTimeout = 4114;
-constexpr int kGetScreensaverTimeout = 4115;
-constexpr int kSetPowerSleepTimeout = 4116;
-constexpr int kSetPowerMonitorTimeout = 4117;
-constexpr int kSetPowerDiskTimeout = 4118;
-constexpr int kSetScreensaverTimeout = 4119;
-constexpr int kSetSystemTime = 4120;
-constexpr int kAdminCheck = 4121;
-constexpr int kGetVersion = 4122;
-constexpr int kCleanPrefetchFolder = 4123;
-constexpr int kVerifySettings = 4124;
-// The settings handshake, answered by the Harness itself.
-constexpr int kSettings = 4125;
-constexpr int kGetSystemDescription = 4126;
-constexpr int kGetPowerState = 4127;
-constexpr int kGetBatteryCondition = 4128;
-constexpr int kWirelessAdapterStatus = 4129;
-constexpr int kVolumeCheck = 4130;
-constexpr int kRunSystemConfig = 4131;
-constexpr int kRestoreSystemConfig = 4132;
-constexpr int kSavePrefetchFolder = 4133;
-constexpr int kConfigureNetwork = 4134;
-constexpr int kDisableNetwork = 4135;
-constexpr int kEnableNetwork = 4136;
-constexpr int kIterationBegin = 4137;
-constexpr int kIterationEnd = 4138;
-constexpr int kRemoveSnapshot = 4139;
-constexpr int kRetry = 4140;
-}  // namespace request
-
-// The two ends of the channel between the controller and the Harness.
-namespace channel {
-constexpr int kController = 1001;
-constexpr int kHarness = 1002;
-}  // namespace channel
 
 // Status codes raised in code. 0 is success; a workload script's own exit
 // code travels as a status too.

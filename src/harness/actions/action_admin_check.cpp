@@ -2,12 +2,13 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
 #include "system/security_state.h"
 
 namespace harness {
 
 ActionAdminCheck::ActionAdminCheck(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kAdminCheck;
+  action_id_ = protocol::request::kAdminCheck;
 }
 
 void ActionAdminCheck::DoWork() {
@@ -16,7 +17,7 @@ void ActionAdminCheck::DoWork() {
   SetStatus(core::status::kOk);
 }
 
-void ActionAdminCheck::WriteResponse(MessageData* response) {
+void ActionAdminCheck::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetBool("admin", admin_);
 }

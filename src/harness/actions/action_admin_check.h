@@ -8,7 +8,7 @@ class ActionAdminCheck : public ActionNormal {
  public:
   ActionAdminCheck(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
 
  private:
   bool admin_ = false;

@@ -2,10 +2,12 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
+
 namespace harness {
 
 ActionCheckpoint::ActionCheckpoint(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kCheckpoint;
+  action_id_ = protocol::request::kCheckpoint;
 }
 
 void ActionCheckpoint::DoWork() {

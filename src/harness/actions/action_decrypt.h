@@ -1,5 +1,5 @@
 #pragma once
-// 4107 "decrypt": makes the scenario's protected files (table
+// "decrypt": makes the scenario's protected files (table
 // scenario_encrypt) runnable. Each file's protected form is moved aside to
 // path + ".enc" and decrypted into the path. Files left decrypted by an
 // earlier run, of any scenario, get their protected form back first.
@@ -11,14 +11,14 @@
 // or one the scenario table does not hold, fails with 1011 too.
 
 #include "core/crypto/file_cipher.h"
-#include "core/texts/message_codes.h"
 #include "harness/actions/workload_file_action.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 class ActionDecrypt : public WorkloadFileAction {
  public:
-  static constexpr int kActionId = core::request::kDecrypt;
+  static constexpr int kActionId = protocol::request::kDecrypt;
   ActionDecrypt(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
 

@@ -4,11 +4,12 @@
 
 #include "core/tables/benchmark.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionGetVersion::ActionGetVersion(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kGetVersion;
+  action_id_ = protocol::request::kGetVersion;
 }
 
 void ActionGetVersion::DoWork() {
@@ -17,7 +18,7 @@ void ActionGetVersion::DoWork() {
   SetStatus(core::status::kOk);
 }
 
-void ActionGetVersion::WriteResponse(MessageData* response) {
+void ActionGetVersion::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetString("version", version_);
 }

@@ -9,7 +9,7 @@ class ActionGetVersion : public ActionNormal {
  public:
   ActionGetVersion(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
 
  private:
   wxString version_;

@@ -2,13 +2,15 @@
 
 #include <wx/log.h>
 
+#include "protocol/request_types.h"
+
 namespace harness {
 
 ActionIdle::ActionIdle(wxEvtHandler* handler, int completion_id) : ActionThread(handler, completion_id) {
-  action_id_ = core::request::kIdle;
+  action_id_ = protocol::request::kIdle;
 }
 
-void ActionIdle::ReadRequest(const MessageData& request) {
+void ActionIdle::ReadRequest(const protocol::MessageData& request) {
   request.GetLong("waittime", &wait_time_);
   request.GetLong("measuretime", &measure_time_);
 }
@@ -20,7 +22,7 @@ void ActionIdle::DoWork() {
   SendStatusMessage("Idle");
 }
 
-void ActionIdle::WriteResponse(MessageData* response) {
+void ActionIdle::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetLong("waittime", wait_time_);
   response->SetLong("measuretime", measure_time_);

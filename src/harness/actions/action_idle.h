@@ -8,9 +8,9 @@ namespace harness {
 class ActionIdle : public ActionThread {
  public:
   ActionIdle(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
 
  private:
   long wait_time_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/network_interfaces.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 namespace {
@@ -104,7 +105,7 @@ std::vector<std::string> RecordedNames(const std::string& saved) {
 
 ActionConfigureNetwork::ActionConfigureNetwork(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4134;
+  action_id_ = protocol::request::kConfigureNetwork;
 }
 
 void ActionConfigureNetwork::DoWork() {
@@ -123,7 +124,7 @@ void ActionConfigureNetwork::SendVerificationStatus() {
 
 ActionDisableNetwork::ActionDisableNetwork(wxEvtHandler* handler, int completion_id)
     : ActionConfigureNetwork(handler, completion_id) {
-  action_id_ = 4135;
+  action_id_ = protocol::request::kDisableNetwork;
 }
 
 std::vector<std::string> ActionDisableNetwork::ListedInterfaces(const std::string& listing) {
@@ -199,7 +200,7 @@ void ActionDisableNetwork::DoWork() {
 
 ActionEnableNetwork::ActionEnableNetwork(wxEvtHandler* handler, int completion_id)
     : ActionConfigureNetwork(handler, completion_id) {
-  action_id_ = 4136;
+  action_id_ = protocol::request::kEnableNetwork;
 }
 
 std::vector<ActionEnableNetwork::Restoration> ActionEnableNetwork::ReadSavedConfiguration(const std::string& text,

@@ -1,10 +1,10 @@
 #pragma once
-// Requests 4134-4136: take the machine off the network before the workloads
-// and put it back afterwards, without disabling any adapter. "disablenetwork"
-// records the IP configuration of every enabled interface in
-// "%BENCHMARK_DIR%/bin/netsh_config" (netsh's own output) and gives each a
-// static address in 169.253.1.0; "enablenetwork" reads the file back and
-// returns each interface to DHCP or to its recorded static addresses.
+// ConfigureNetwork, DisableNetwork and EnableNetwork: take the machine off the
+// network before the workloads and put it back afterwards, without disabling
+// any adapter. "disablenetwork" records the IP configuration of every enabled
+// interface in "%BENCHMARK_DIR%/bin/netsh_config" (netsh's own output) and
+// gives each a static address in 169.253.1.0; "enablenetwork" reads the file
+// back and returns each interface to DHCP or to its recorded static addresses.
 //
 // Interface names and addresses never become part of a command line that
 // something parses again: netsh gets them as separate arguments, and every
@@ -22,7 +22,7 @@ namespace harness {
 class ActionConfigureNetwork : public ActionNormal {
  public:
   ActionConfigureNetwork(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData&) override {}
+  void ReadRequest(const protocol::MessageData&) override {}
   void DoWork() override;
 
   static std::string SavedConfigurationPath();

@@ -3,11 +3,12 @@
 #include <wx/log.h>
 
 #include "platform/machine_power.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionOff::ActionOff(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kOff;
+  action_id_ = protocol::request::kOff;
 }
 
 void ActionOff::DoWork() {

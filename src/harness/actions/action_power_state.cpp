@@ -4,23 +4,24 @@
 
 #include "platform/clock.h"
 #include "platform/thread_checks.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionGetPowerState::ActionGetPowerState(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4127;
+  action_id_ = protocol::request::kGetPowerState;
   Bind(wxEVT_TIMER, &ActionGetPowerState::OnTimerDone, this, kPollTimerId);
 }
 
 ActionGetPowerState::~ActionGetPowerState() { StopPoll(); }
 
-void ActionGetPowerState::ReadRequest(const MessageData& request) {
+void ActionGetPowerState::ReadRequest(const protocol::MessageData& request) {
   bool wait = false;
   wait_for_unplug_ = request.GetBool("waitforunplug", &wait) && wait;
 }
 
-void ActionGetPowerState::WriteResponse(MessageData* response) {
+void ActionGetPowerState::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetDouble("percent", percent_);
   response->SetBool("plugged", on_ac_);
@@ -88,7 +89,7 @@ void ActionGetPowerState::Halt() {
 
 ActionGetBatteryCondition::ActionGetBatteryCondition(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4128;
+  action_id_ = protocol::request::kGetBatteryCondition;
 }
 
 void ActionGetBatteryCondition::DoWork() {
@@ -100,7 +101,7 @@ void ActionGetBatteryCondition::DoWork() {
   NotifyDone();
 }
 
-void ActionGetBatteryCondition::WriteResponse(MessageData* response) {
+void ActionGetBatteryCondition::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   if (!battery_) return;
   response->SetBool("plugged", battery_->IsOnACPower());

@@ -1,7 +1,7 @@
 #pragma once
-// Request 4127: the power state (charge ratio, on mains, has a battery),
-// optionally waiting until the machine runs on battery; and request 4128:
-// the condition of every battery.
+// GetPowerState: the power state (charge ratio, on mains, has a battery),
+// optionally waiting until the machine runs on battery; and
+// GetBatteryCondition: the condition of every battery.
 
 #include <memory>
 
@@ -14,8 +14,8 @@ class ActionGetPowerState : public ActionNormal {
  public:
   ActionGetPowerState(wxEvtHandler* handler, int completion_id);
   ~ActionGetPowerState() override;
-  void ReadRequest(const MessageData& request) override;
-  void WriteResponse(MessageData* response) override;
+  void ReadRequest(const protocol::MessageData& request) override;
+  void WriteResponse(protocol::MessageData* response) override;
   // With "waitforunplug", polls once a second until the machine runs on
   // battery, and completes then.
   void Run() override;
@@ -42,8 +42,8 @@ class ActionGetPowerState : public ActionNormal {
 class ActionGetBatteryCondition : public ActionNormal {
  public:
   ActionGetBatteryCondition(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData&) override {}
-  void WriteResponse(MessageData* response) override;
+  void ReadRequest(const protocol::MessageData&) override {}
+  void WriteResponse(protocol::MessageData* response) override;
   void Run() override { DoWork(); }
   void DoWork() override;
 

@@ -4,7 +4,7 @@
 
 #include "core/texts/message_codes.h"
 #include "platform/machine_settings.h"
-#include "system/power_scheme.h"
+#include "system/power_scheme_timeouts.h"
 
 namespace harness {
 
@@ -30,7 +30,7 @@ void ActionGetTimeout::DoWork() {
   SetStatus(0);
 }
 
-void ActionGetTimeout::WriteResponse(MessageData* response) {
+void ActionGetTimeout::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetLong("timeout", timeout_);
 }
@@ -41,7 +41,7 @@ ActionSetTimeout::ActionSetTimeout(wxEvtHandler* handler, int completion_id, int
   action_id_ = action_id;
 }
 
-void ActionSetTimeout::ReadRequest(const MessageData& request) {
+void ActionSetTimeout::ReadRequest(const protocol::MessageData& request) {
   wxString text;
   has_timeout_ = request.GetString("timeout", &text) && text.Trim().Trim(false).ToLong(&timeout_);
 }
@@ -49,8 +49,9 @@ void ActionSetTimeout::ReadRequest(const MessageData& request) {
 void ActionSetTimeout::DoWork() {
   wxLogStatus("%s: Running action", tag_);
   if (!has_timeout_ || timeout_ < 0 || timeout_ > kMaxTimeout) {
-    Fail(core::status::kFailed, has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
-                                 : wxString("The request carries no time-out"));
+    Fail(core::status::kFailed,
+         has_timeout_ ? wxString::Format("The time-out %ld is outside 0 to %ld seconds", timeout_, kMaxTimeout)
+                      : wxString("The request carries no time-out"));
     wxLogWarning("%s: %s", tag_, GetErrorMessage());
     return;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Requests 4112-4119: read and set the active power scheme's AC time-outs
+// The Get/Set...Timeout requests: read and set the active power scheme's AC time-outs
 // (sleep, monitor, disk; Windows XP, Vista and 7 only, nothing elsewhere)
 // and the session's screen-saver time-out, in seconds.
 //
@@ -8,6 +8,7 @@
 // value would otherwise become a time-out of many years.
 
 #include "harness/action.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
@@ -19,7 +20,7 @@ class ActionGetTimeout : public ActionNormal {
  public:
   ActionGetTimeout(wxEvtHandler* handler, int completion_id, int action_id, TimeoutKind kind, const char* tag);
   void DoWork() override;
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
 
  private:
   TimeoutKind kind_;
@@ -31,7 +32,7 @@ class ActionGetTimeout : public ActionNormal {
 class ActionSetTimeout : public ActionNormal {
  public:
   ActionSetTimeout(wxEvtHandler* handler, int completion_id, int action_id, TimeoutKind kind, const char* tag);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
 
   // Largest time-out a set request may carry.
@@ -44,20 +45,20 @@ class ActionSetTimeout : public ActionNormal {
   long timeout_ = 0;
 };
 
-#define VANTREL_TIMEOUT_ACTION(Name, Base, Id, Kind)                                             \
-  class Name : public Base {                                                                     \
-   public:                                                                                       \
-    Name(wxEvtHandler* handler, int completion_id)                                               \
-        : Base(handler, completion_id, Id, TimeoutKind::Kind, #Name "::DoWork") {}               \
+#define VANTREL_TIMEOUT_ACTION(Name, Base, Request, Kind)                                                      \
+  class Name : public Base {                                                                                  \
+   public:                                                                                                    \
+    Name(wxEvtHandler* handler, int completion_id)                                                            \
+        : Base(handler, completion_id, protocol::request::Request, TimeoutKind::Kind, #Name "::DoWork") {}    \
   };
-VANTREL_TIMEOUT_ACTION(ActionGetPowerSleepTimeout, ActionGetTimeout, 4112, kSleep)
-VANTREL_TIMEOUT_ACTION(ActionGetPowerMonitorTimeout, ActionGetTimeout, 4113, kMonitor)
-VANTREL_TIMEOUT_ACTION(ActionGetPowerDiskTimeout, ActionGetTimeout, 4114, kDisk)
-VANTREL_TIMEOUT_ACTION(ActionGetScreensaverTimeout, ActionGetTimeout, 4115, kScreenSaver)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerSleepTimeout, ActionSetTimeout, 4116, kSleep)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerMonitorTimeout, ActionSetTimeout, 4117, kMonitor)
-VANTREL_TIMEOUT_ACTION(ActionSetPowerDiskTimeout, ActionSetTimeout, 4118, kDisk)
-VANTREL_TIMEOUT_ACTION(ActionSetScreensaverTimeout, ActionSetTimeout, 4119, kScreenSaver)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerSleepTimeout, ActionGetTimeout, kGetPowerSleepTimeout, kSleep)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerMonitorTimeout, ActionGetTimeout, kGetPowerMonitorTimeout, kMonitor)
+VANTREL_TIMEOUT_ACTION(ActionGetPowerDiskTimeout, ActionGetTimeout, kGetPowerDiskTimeout, kDisk)
+VANTREL_TIMEOUT_ACTION(ActionGetScreensaverTimeout, ActionGetTimeout, kGetScreensaverTimeout, kScreenSaver)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerSleepTimeout, ActionSetTimeout, kSetPowerSleepTimeout, kSleep)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerMonitorTimeout, ActionSetTimeout, kSetPowerMonitorTimeout, kMonitor)
+VANTREL_TIMEOUT_ACTION(ActionSetPowerDiskTimeout, ActionSetTimeout, kSetPowerDiskTimeout, kDisk)
+VANTREL_TIMEOUT_ACTION(ActionSetScreensaverTimeout, ActionSetTimeout, kSetScreensaverTimeout, kScreenSaver)
 #undef VANTREL_TIMEOUT_ACTION
 
 }  // namespace harness

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 namespace {
@@ -87,13 +88,13 @@ void ActionCleanPrefetchFolder::wxFileList::DeleteAll() {
 
 ActionCleanPrefetchFolder::ActionCleanPrefetchFolder(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4123;
+  action_id_ = protocol::request::kCleanPrefetchFolder;
   const wxString appdata = EnvOrEmpty("APPDATA");
   maker_folder_ = appdata + "/Zelko";
   snapshot_root_ = appdata + "/Zelko/Prefetch/";
 }
 
-void ActionCleanPrefetchFolder::ReadRequest(const MessageData& request) {
+void ActionCleanPrefetchFolder::ReadRequest(const protocol::MessageData& request) {
   request.GetBool("restore", &restore_);
   request.GetString("group", &group_);
 }
@@ -237,10 +238,10 @@ bool ActionCleanPrefetchFolder::CopyTree(const wxString& source, const wxString&
 
 ActionSavePrefetchFolder::ActionSavePrefetchFolder(wxEvtHandler* handler, int completion_id)
     : ActionCleanPrefetchFolder(handler, completion_id) {
-  action_id_ = 4133;
+  action_id_ = protocol::request::kSavePrefetchFolder;
 }
 
-void ActionSavePrefetchFolder::ReadRequest(const MessageData& request) {
+void ActionSavePrefetchFolder::ReadRequest(const protocol::MessageData& request) {
   ActionCleanPrefetchFolder::ReadRequest(request);
   request.GetBool("saveprefetch", &save_);
 }
@@ -262,7 +263,7 @@ void ActionSavePrefetchFolder::DoWork() {
 
 ActionRemoveSnapshot::ActionRemoveSnapshot(wxEvtHandler* handler, int completion_id)
     : ActionCleanPrefetchFolder(handler, completion_id) {
-  action_id_ = 4139;
+  action_id_ = protocol::request::kRemoveSnapshot;
 }
 
 void ActionRemoveSnapshot::DoWork() {

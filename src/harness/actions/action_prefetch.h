@@ -1,10 +1,10 @@
 #pragma once
-// Requests 4123, 4133 and 4139: empty the Windows prefetch folder (with the
-// SysMain service stopped and the prefetcher off while it happens, when the
-// service runs), optionally copying a group's saved snapshot back; save the
-// prefetch folder as a group's snapshot; delete every snapshot. Snapshots lie
-// below "%APPDATA%/Zelko/Prefetch/<group>/Prefetch". All of it works on the
-// emulated machine's Windows folder ("windir").
+// "prefetchfolder", "saveprefetch" and "cleansnapshot": empty the Windows
+// prefetch folder (with the SysMain service stopped and the prefetcher off
+// while it happens, when the service runs), optionally copying a group's saved
+// snapshot back; save the prefetch folder as a group's snapshot; delete every
+// snapshot. Snapshots lie below "%APPDATA%/Zelko/Prefetch/<group>/Prefetch".
+// All of it works on the emulated machine's Windows folder ("windir").
 
 #include <wx/dir.h>
 
@@ -15,7 +15,7 @@ namespace harness {
 class ActionCleanPrefetchFolder : public ActionNormal {
  public:
   ActionCleanPrefetchFolder(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
 
   // Lists every file and folder met, hidden ones included; DeleteAll
@@ -51,7 +51,7 @@ class ActionCleanPrefetchFolder : public ActionNormal {
 class ActionSavePrefetchFolder : public ActionCleanPrefetchFolder {
  public:
   ActionSavePrefetchFolder(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
 
  private:

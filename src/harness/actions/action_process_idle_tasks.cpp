@@ -2,15 +2,17 @@
 
 #include <wx/log.h>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/settings.h"
-#include "core/texts/message_codes.h"
 #include "core/tables/state.h"
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/clock.h"
 #include "platform/expand_path.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 namespace {
@@ -29,7 +31,7 @@ ActionProcessIdleTasks::ActionProcessIdleTasks(wxEvtHandler* handler, int comple
     : ActionNormal(handler, completion_id),
       pre_idle_timer_(std::make_unique<wxTimer>(this, kPreIdleTimerId)),
       post_idle_timer_(std::make_unique<wxTimer>(this, kPostIdleTimerId)) {
-  action_id_ = 4109;
+  action_id_ = protocol::request::kProcessIdleTasks;
   Bind(wxEVT_TIMER, &ActionProcessIdleTasks::OnPreIdle, this, kPreIdleTimerId);
   Bind(wxEVT_TIMER, &ActionProcessIdleTasks::OnPostIdle, this, kPostIdleTimerId);
   CreateStatusTimer();
@@ -42,19 +44,20 @@ ActionProcessIdleTasks::~ActionProcessIdleTasks() {
   if (idle_process_) idle_process_->Detach();
 }
 
-void ActionProcessIdleTasks::ReadRequest(const MessageData& request) {
+void ActionProcessIdleTasks::ReadRequest(const protocol::MessageData& request) {
   request.GetLong("preidle", &pre_idle_);
   request.GetLong("postidle", &post_idle_);
 }
 
-void ActionProcessIdleTasks::WriteResponse(MessageData* response) {
+void ActionProcessIdleTasks::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetLong("preidle", pre_idle_);
   response->SetLong("postidle", post_idle_);
 }
 
 wxString ActionProcessIdleTasks::Translated(const char* english) const {
-  return platform::FromUtf8(core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
+  return platform::FromUtf8(
+      core::Language::Translate(english, core::Language::kEnglish, core::Language::GetLanguage()));
 }
 
 void ActionProcessIdleTasks::Finish() {
@@ -66,7 +69,7 @@ void ActionProcessIdleTasks::Finish() {
 void ActionProcessIdleTasks::DoWork() {
   wxLogStatus("%s: Running action", "ActionProcessIdleTasks::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   if (!core::Settings::GetBool("process_idle_task", project_id)) {
     SetStatus(0);
     Finish();

@@ -1,5 +1,5 @@
 #pragma once
-// Request 4109: lets Windows run its pending idle tasks before a
+// "processidletasks": lets Windows run its pending idle tasks before a
 // measurement, with display dimming off: DisableDimming.exe, the pre-idle
 // wait, "rundll32.exe advapi32.dll,ProcessIdleTasks" (asynchronously; its end
 // drives the action on), EnableDimming.exe, the post-idle wait. Only when the
@@ -17,8 +17,8 @@ class ActionProcessIdleTasks : public ActionNormal {
  public:
   ActionProcessIdleTasks(wxEvtHandler* handler, int completion_id);
   ~ActionProcessIdleTasks() override;
-  void ReadRequest(const MessageData& request) override;
-  void WriteResponse(MessageData* response) override;
+  void ReadRequest(const protocol::MessageData& request) override;
+  void WriteResponse(protocol::MessageData* response) override;
   void Run() override { DoWork(); }
   void Halt() override;
   void DoWork() override;

@@ -3,14 +3,15 @@
 #include <wx/log.h>
 
 #include "platform/machine_power.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionReboot::ActionReboot(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kReboot;
+  action_id_ = protocol::request::kReboot;
 }
 
-void ActionReboot::ReadRequest(const MessageData& request) {
+void ActionReboot::ReadRequest(const protocol::MessageData& request) {
   request.GetBool("noreboot", &no_reboot_);
   request.GetBool("debug", &debug_);
 }

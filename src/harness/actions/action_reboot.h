@@ -10,7 +10,7 @@ namespace harness {
 class ActionReboot : public ActionNormal {
  public:
   ActionReboot(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
   // Ends the process (as the power loss would) unless told not to reboot.
   void PostWork() override;

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "harness/actions/script_command.h"
 #include "platform/clock.h"
@@ -31,13 +31,11 @@ int TimerInterval(double system_ms) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(ActionRunScenario, ActionNormal)
-  EVT_END_PROCESS(wxID_ANY, ActionRunScenario::OnProcessExit)
-  EVT_TIMER(ActionRunScenario::kScenarioTimeoutTimerId, ActionRunScenario::OnScenarioTimeout)
-  EVT_TIMER(ActionRunScenario::kPauseTimerId, ActionRunScenario::OnPauseTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(ActionRunScenario, ActionNormal) EVT_END_PROCESS(wxID_ANY, ActionRunScenario::OnProcessExit)
+    EVT_TIMER(ActionRunScenario::kScenarioTimeoutTimerId, ActionRunScenario::OnScenarioTimeout)
+        EVT_TIMER(ActionRunScenario::kPauseTimerId, ActionRunScenario::OnPauseTimer) wxEND_EVENT_TABLE()
 
-ActionRunScenario::ActionRunScenario(wxEvtHandler* handler, int completion_id)
+            ActionRunScenario::ActionRunScenario(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id), scenario_timer_(this, kScenarioTimeoutTimerId) {
   action_id_ = kActionId;
 }
@@ -56,7 +54,7 @@ ActionRunScenario::~ActionRunScenario() {
   }
 }
 
-void ActionRunScenario::ReadRequest(const MessageData& request) {
+void ActionRunScenario::ReadRequest(const protocol::MessageData& request) {
   request.GetInt("scenario_id", &scenario_id_);
   wxString section;
   if (request.GetString("section", &section) && !section.empty()) section_ = platform::ToUtf8(section);
@@ -68,7 +66,7 @@ void ActionRunScenario::ReadRequest(const MessageData& request) {
   if (request.GetString("wirelessipaddress", &address)) wireless_ip_address_ = platform::ToUtf8(address);
 }
 
-void ActionRunScenario::WriteResponse(MessageData* response) {
+void ActionRunScenario::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetString("name", platform::FromUtf8(core::Scenario::GetName(scenario_id_, 0)));
   response->SetLong("scriptcount", script_count_);
@@ -83,10 +81,11 @@ void ActionRunScenario::DoWork() {
   if (!logger_.IsLoaded()) return FailAndComplete(status::kLoggerNotLoaded);
   if (!power_meter_.IsLoaded()) return FailAndComplete(status::kMeterNotLoaded);
 
-  const int project_id = core::State::GetInt("project_id");
-  const int run_scenario_id = core::State::GetInt("scenario_id");
-  const int iteration = core::State::GetInt("current_iteration");
-  const int retry_count = core::State::GetInt("retry_count");
+  const core::RunState run = core::RunState::Load();
+  const int project_id = run.project_id;
+  const int run_scenario_id = run.scenario_id;
+  const int iteration = run.current_iteration;
+  const int retry_count = run.retry_count;
   const std::string meter_library = core::Settings::GetValue("power_meter_library", project_id);
 
   if (!logger_.Config(kDatabasePath, project_id, run_scenario_id, iteration, retry_count)) {
@@ -138,8 +137,7 @@ int ActionRunScenario::Launch(bool first) {
     const bool background = core::Scenario::IsScriptBackground(id);
     const bool concurrent = core::Scenario::IsScriptConcurrent(id);
     std::vector<std::string> argv;
-    platform::Status s =
-        BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
+    platform::Status s = BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
     auto process = std::make_unique<platform::ChildProcess>();
     if (s.ok()) {
       // A workload ends with everything it started, also when it ends by itself.
@@ -176,7 +174,9 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
   // An end that was already on its way when the scenario stopped.
   if (IsOver()) return;
   const int pid = event.GetPid();
-  ScriptMap* scripts = foreground_.count(pid) != 0 ? &foreground_ : background_.count(pid) != 0 ? &background_ : nullptr;
+  ScriptMap* scripts = foreground_.count(pid) != 0   ? &foreground_
+                       : background_.count(pid) != 0 ? &background_
+                                                     : nullptr;
   if (scripts == nullptr || pid == kPausePlaceholderKey) {
     Fail(status::kUnknownScript, wxString::Format("Unknown script process id %d", pid));
     Halt();

@@ -21,19 +21,20 @@
 #include <memory>
 #include <string>
 
-#include "core/logger/logger.h"
 #include "core/texts/message_codes.h"
+#include "core/timing_library/logger.h"
 #include "harness/action.h"
 #include "harness/power_meter.h"
 #include "platform/child_process.h"
 #include "platform/environment.h"
 #include "platform/system_stopwatch.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 class ActionRunScenario : public ActionNormal {
  public:
-  static constexpr int kActionId = core::request::kRunScenario;
+  static constexpr int kActionId = protocol::request::kRunScenario;
   static constexpr int kScenarioTimeoutTimerId = 6001;
   static constexpr int kPauseTimerId = 6002;
   // The section run when the request names none.
@@ -47,9 +48,9 @@ class ActionRunScenario : public ActionNormal {
   // running here all the same is killed with what it started.
   ~ActionRunScenario() override;
 
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   // Adds "name", "scriptcount" and "projectprogress".
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
   // Only starts the work.
   void Run() override;
   void DoWork() override;

@@ -8,13 +8,14 @@
 
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "ui/resources.h"
 
 namespace harness {
 
 ActionScreenCapture::ActionScreenCapture(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id), document_(std::make_unique<core::Xml2Document>()) {
   action_id_ = kActionId;
-  wxInitAllImageHandlers();
+  ui::Resources::RegisterImageHandlers();
 }
 
 void ActionScreenCapture::DoWork() {
@@ -39,7 +40,7 @@ void ActionScreenCapture::DoWork() {
   SetStatus(document_->IsOk() ? core::status::kOk : core::status::kFailed);
 }
 
-void ActionScreenCapture::WriteResponse(MessageData* response) {
+void ActionScreenCapture::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetXml("image", *document_);
 }

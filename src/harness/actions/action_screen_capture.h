@@ -1,23 +1,23 @@
 #pragma once
-// 4111 "screencapture": the whole primary screen as a "bitmap" XML
+// "screencapture": the whole primary screen as a "bitmap" XML
 // document, sent as "image"; status 1 (no text) when no valid document came
 // of it. The run controller stores it with a failed step.
 
 #include <memory>
 
-#include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
 #include "harness/action.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 class ActionScreenCapture : public ActionNormal {
  public:
-  static constexpr int kActionId = core::request::kScreenCapture;
+  static constexpr int kActionId = protocol::request::kScreenCapture;
   ActionScreenCapture(wxEvtHandler* handler, int completion_id);
   void DoWork() override;
   // Adds "image".
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
 
  private:
   std::unique_ptr<core::Xml2Document> document_;

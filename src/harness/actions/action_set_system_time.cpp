@@ -6,15 +6,16 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionSetSystemTime::ActionSetSystemTime(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kSetSystemTime;
+  action_id_ = protocol::request::kSetSystemTime;
 }
 
-void ActionSetSystemTime::ReadRequest(const MessageData& request) {
+void ActionSetSystemTime::ReadRequest(const protocol::MessageData& request) {
   static const char* const kNames[8] = {"year", "month",  "dayofweek", "day",
                                         "hour", "minute", "second",    "milliseconds"};
   for (int i = 0; i < 8; ++i) {

@@ -10,7 +10,7 @@ namespace harness {
 class ActionSetSystemTime : public ActionNormal {
  public:
   ActionSetSystemTime(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
 
  private:

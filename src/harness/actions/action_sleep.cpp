@@ -4,14 +4,15 @@
 
 #include "harness/power_broadcast.h"
 #include "platform/machine_power.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 ActionSleep::ActionSleep(wxEvtHandler* handler, int completion_id) : ActionNormal(handler, completion_id) {
-  action_id_ = core::request::kSleep;
+  action_id_ = protocol::request::kSleep;
 }
 
-void ActionSleep::ReadRequest(const MessageData& request) { request.GetInt("time", &wake_after_seconds_); }
+void ActionSleep::ReadRequest(const protocol::MessageData& request) { request.GetInt("time", &wake_after_seconds_); }
 
 void ActionSleep::DoWork() {
   wxLogStatus("%s: Running action", "ActionSleep::DoWork");

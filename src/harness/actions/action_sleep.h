@@ -10,7 +10,7 @@ namespace harness {
 class ActionSleep : public ActionNormal {
  public:
   ActionSleep(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
   // Returns once the machine has woken again.
   void PostWork() override;

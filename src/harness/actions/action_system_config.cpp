@@ -2,12 +2,13 @@
 
 #include <wx/log.h>
 
+#include "core/run_state/run_state.h"
 #include "core/tables/settings.h"
-#include "core/tables/state.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "platform/text.h"
-#include "system/system_config_app.h"
+#include "protocol/request_types.h"
+#include "sysconfig/apply_restore.h"
 
 namespace harness {
 namespace {
@@ -21,7 +22,7 @@ wxString RunningConfigurationText() {
 
 ActionRunSystemConfig::ActionRunSystemConfig(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4131;
+  action_id_ = protocol::request::kRunSystemConfig;
   CreateStatusTimer();
   StartStatusDots(100);
 }
@@ -29,12 +30,12 @@ ActionRunSystemConfig::ActionRunSystemConfig(wxEvtHandler* handler, int completi
 void ActionRunSystemConfig::DoWork() {
   wxLogStatus("%s: Running action", "ActionRunSystemConfig::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   if (core::Settings::GetBool("no_auto_config", project_id)) {
     SetStatus(0);
   } else {
     SetDotsBaseText(RunningConfigurationText());
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     if (app.Apply(project_id)) {
       SetStatus(core::status::kOk);
     } else {
@@ -51,7 +52,7 @@ void ActionRunSystemConfig::Halt() {
 
 ActionRestoreSystemConfig::ActionRestoreSystemConfig(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4132;
+  action_id_ = protocol::request::kRestoreSystemConfig;
   CreateStatusTimer();
   StartStatusDots(100);
 }
@@ -59,11 +60,11 @@ ActionRestoreSystemConfig::ActionRestoreSystemConfig(wxEvtHandler* handler, int 
 void ActionRestoreSystemConfig::DoWork() {
   wxLogStatus("%s: Running action", "ActionRestoreSystemConfig::DoWork");
   SetInputBlocked(true);
-  const int project_id = core::State::GetInt("project_id");
+  const int project_id = core::RunState::Load().project_id;
   SetDotsBaseText(RunningConfigurationText());
   SetStatus(0);
   if (core::Settings::GetBool("restore_sysconfig", project_id)) {
-    sys::SystemConfigApp app;
+    sysconfig::SystemConfigApp app;
     if (app.Restore(project_id)) Fail(core::status::kSystemConfigRestoreFailed);
   }
   NotifyDone();

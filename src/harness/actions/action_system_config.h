@@ -1,5 +1,5 @@
 #pragma once
-// Requests 4131 and 4132: save and apply the run's system configuration
+// "runsystemconfig" and "restoresystemconfig": save and apply the run's system configuration
 // (unless the project's "no_auto_config" is on), and restore it (when its
 // "restore_sysconfig" is on). Both complete from their DoWork; a halt
 // completes them at once, and the Harness answers only the first completion.

@@ -48,12 +48,12 @@ ActionGetSystemDescription::ActionGetSystemDescription(wxEvtHandler* handler, in
 
 ActionGetSystemDescription::~ActionGetSystemDescription() = default;
 
-void ActionGetSystemDescription::ReadRequest(const MessageData& request) {
+void ActionGetSystemDescription::ReadRequest(const protocol::MessageData& request) {
   bool skip = false;
   no_system_information_ = request.GetBool("nosysinfo", &skip) && skip;
 }
 
-void ActionGetSystemDescription::WriteResponse(MessageData* response) {
+void ActionGetSystemDescription::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetString("doc", valid_ ? platform::FromUtf8(document_.ToString(false)) : wxString());
 }

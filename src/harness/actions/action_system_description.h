@@ -1,5 +1,5 @@
 #pragma once
-// 4126 "systeminfo": gathers the system description (the system information
+// "systeminfo": gathers the system description (the system information
 // tool's report and the gathered sections, or an empty "MsInfo" document
 // when "nosysinfo" is true) and answers it as "doc". Status 0 with a valid
 // document, 2019 without one, 2012 when halted while the tool ran.
@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
 #include "harness/action.h"
+#include "protocol/request_types.h"
 
 namespace sys {
 class SysDesController;
@@ -23,14 +23,14 @@ namespace harness {
 
 class ActionGetSystemDescription : public ActionNormal {
  public:
-  static constexpr int kActionId = core::request::kGetSystemDescription;
+  static constexpr int kActionId = protocol::request::kGetSystemDescription;
   ActionGetSystemDescription(wxEvtHandler* handler, int completion_id);
   ~ActionGetSystemDescription() override;
 
   // "nosysinfo", false when absent.
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   // Adds "doc": the document as formatted text, empty when not valid.
-  void WriteResponse(MessageData* response) override;
+  void WriteResponse(protocol::MessageData* response) override;
   void Halt() override;
   void DoWork() override;
 

@@ -11,7 +11,7 @@ ActionVerifySettings::ActionVerifySettings(wxEvtHandler* handler, int completion
   action_id_ = kActionId;
 }
 
-void ActionVerifySettings::ReadRequest(const MessageData& request) {
+void ActionVerifySettings::ReadRequest(const protocol::MessageData& request) {
   request.GetInt("originalwidth", &expected_width_);
   request.GetInt("originalheight", &expected_height_);
   request.GetBool("nosysinfo", &skip_);

@@ -1,23 +1,23 @@
 #pragma once
-// 4124 "verifysettings": the primary screen must still have the size the
+// "verifysettings": the primary screen must still have the size the
 // run started with ("originalwidth" × "originalheight"): 0, or 1015
 // "Screen resolution mismatch". A width that reads 0 ten times, two seconds
 // of the platform clock apart, gives 1029 "Error in obtaining screen
 // resolution". "nosysinfo" true skips the check.
 
-#include "core/texts/message_codes.h"
 #include "harness/action.h"
+#include "protocol/request_types.h"
 
 namespace harness {
 
 class ActionVerifySettings : public ActionNormal {
  public:
-  static constexpr int kActionId = core::request::kVerifySettings;
+  static constexpr int kActionId = protocol::request::kVerifySettings;
   static constexpr int kReadings = 10;
   static constexpr int kWaitSeconds = 2;
 
   ActionVerifySettings(wxEvtHandler* handler, int completion_id);
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
   void DoWork() override;
 
  private:

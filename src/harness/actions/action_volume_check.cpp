@@ -11,9 +11,9 @@ ActionVolumeCheck::ActionVolumeCheck(wxEvtHandler* handler, int completion_id) :
   action_id_ = kActionId;
 }
 
-void ActionVolumeCheck::ReadRequest(const MessageData& request) { request.GetString("label", &label_); }
+void ActionVolumeCheck::ReadRequest(const protocol::MessageData& request) { request.GetString("label", &label_); }
 
-void ActionVolumeCheck::WriteResponse(MessageData* response) {
+void ActionVolumeCheck::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetInt("volumestatus", volume_status_);
 }

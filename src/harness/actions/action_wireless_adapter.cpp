@@ -7,6 +7,7 @@
 #include "core/translation/language.h"
 #include "platform/network_interfaces.h"
 #include "platform/text.h"
+#include "protocol/request_types.h"
 #include "system/wmi/wmi.h"
 
 namespace harness {
@@ -52,10 +53,10 @@ AdapterFacts LookUpAdapter(const std::string& guid) {
 
 ActionWirelessAdapterStatus::ActionWirelessAdapterStatus(wxEvtHandler* handler, int completion_id)
     : ActionNormal(handler, completion_id) {
-  action_id_ = 4129;
+  action_id_ = protocol::request::kWirelessAdapterStatus;
 }
 
-void ActionWirelessAdapterStatus::WriteResponse(MessageData* response) {
+void ActionWirelessAdapterStatus::WriteResponse(protocol::MessageData* response) {
   Action::WriteResponse(response);
   response->SetInt("wirelssadaptertatus", adapter_status_);
   response->SetString("ipaddress", ip_address_);

@@ -16,7 +16,7 @@ WorkloadFileAction::WorkloadFileAction(wxEvtHandler* handler, int completion_id,
   StartStatusDots(kDotsFirstDelayMs);
 }
 
-void WorkloadFileAction::ReadRequest(const MessageData& request) {
+void WorkloadFileAction::ReadRequest(const protocol::MessageData& request) {
   // A missing value leaves -1; a malformed one gives its leading number
   // (0 when none), as every integer of a request does.
   request.GetInt("scenario", &scenario_id_);

@@ -18,7 +18,7 @@ class WorkloadFileAction : public ActionNormal {
   WorkloadFileAction(wxEvtHandler* handler, int completion_id, int action_id);
 
   // "scenario"; -1 when the request lacks it.
-  void ReadRequest(const MessageData& request) override;
+  void ReadRequest(const protocol::MessageData& request) override;
 
  protected:
   // Logs "Running action" with the tag, blocks input (the framework

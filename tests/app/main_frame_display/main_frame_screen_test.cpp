@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/display/screen_support.h"
 #include "app/main_frame_fixture.h"
+#include "support/screen_support.h"
 
 namespace {
 

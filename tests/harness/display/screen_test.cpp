@@ -11,15 +11,15 @@
 
 #include "core/xml/xml2_document.h"
 #include "harness/action_factory.h"
-#include "screen_support.h"
 #include "support/log_capture.h"
+#include "support/screen_support.h"
 #include "support/test_environment.h"
 
 namespace {
 
 using display_test::Point;
 using display_test::Rgb;
-using harness::MessageData;
+using protocol::MessageData;
 using testing_support::LogCapture;
 using testing_support::ScopedEnv;
 

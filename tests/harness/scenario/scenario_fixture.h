@@ -16,19 +16,19 @@
 
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
-#include "core/tables/state.h"
+#include "core/run_state/run_state.h"
 #include "harness/action.h"
 #include "harness/action_factory.h"
 #include "harness/event_loop.h"
-#include "harness/status_event.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
+#include "protocol/status_event.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
 
 namespace scenario_testing {
 
-using harness::MessageData;
+using protocol::MessageData;
 using testing_support::ScopedEnv;
 
 constexpr int kProject = 5;
@@ -39,7 +39,7 @@ constexpr int kRetry = 0;
 class Listener : public wxEvtHandler {
  public:
   Listener() {
-    Bind(harness::EVT_STATUS, &Listener::OnStatus, this);
+    Bind(protocol::EVT_STATUS, &Listener::OnStatus, this);
     Bind(wxEVT_MENU, &Listener::OnDone, this, 0);
   }
   std::vector<wxString> messages;
@@ -48,7 +48,7 @@ class Listener : public wxEvtHandler {
   int completions = 0;
 
  private:
-  void OnStatus(harness::StatusEvent& event) {
+  void OnStatus(protocol::StatusEvent& event) {
     if (event.IsStatusMessageValid()) messages.push_back(event.GetStatusMessage());
     if (event.IsProgressValid()) progress.push_back(event.GetProgress());
     if (event.IsScenarioValid()) scenarios.push_back(event.GetScenario());
@@ -68,10 +68,13 @@ class ScenarioTest : public ::testing::Test {
     env_.push_back(std::make_unique<ScopedEnv>("BENCHMARK_TIMEOUT_MULT"));
     platform::MakeDirectories(Workloads());
     ASSERT_EQ(installation_->OpenDatabase(), 0);
-    core::State::SetInt("project_id", kProject);
-    core::State::SetInt("scenario_id", kScenario);
-    core::State::SetInt("current_iteration", kIteration);
-    core::State::SetInt("retry_count", kRetry);
+    core::RunState run;
+    run.project_id = kProject;
+    run.scenario_id = kScenario;
+    run.current_iteration = kIteration;
+    run.retry_count = kRetry;
+    using Key = core::RunState::Key;
+    ASSERT_EQ(0, run.Save({Key::kProjectId, Key::kScenarioId, Key::kCurrentIteration, Key::kRetryCount}));
   }
 
   void TearDown() override {
@@ -128,7 +131,7 @@ class ScenarioTest : public ::testing::Test {
   bool Exists(const std::string& path) const { return ::access(path.c_str(), F_OK) == 0; }
 
   static MessageData Request(int scenario_id = kScenario, const std::string& section = "script") {
-    MessageData request(core::request::kRunScenario);
+    MessageData request(protocol::request::kRunScenario);
     request.SetInt("scenario_id", scenario_id);
     request.SetString("section", section);
     request.SetInt("scriptcount", 10);
@@ -147,7 +150,7 @@ class ScenarioTest : public ::testing::Test {
     EXPECT_TRUE(harness_test::RunUntil([this] { return listener_.completions > 0; }, limit_ms))
         << "the action did not complete";
     elapsed_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-    MessageData response(MessageData::RequestToResponse(core::request::kRunScenario));
+    MessageData response(MessageData::RequestToResponse(protocol::request::kRunScenario));
     action_->WriteResponse(&response);
     return response;
   }

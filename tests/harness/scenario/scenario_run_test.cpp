@@ -315,7 +315,9 @@ TEST_F(ScenarioTest, ShippedCompressionScenarioRecordsEachOperation) {
   ASSERT_EQ(installation_->OpenDatabase(), 0);
   const int scenario_id = core::Scenario::GetIdByAbbr("CMP");
   ASSERT_GT(scenario_id, 0);
-  core::State::SetInt("scenario_id", scenario_id);
+  core::RunState run = core::RunState::Load();
+  run.scenario_id = scenario_id;
+  ASSERT_EQ(0, run.Save({core::RunState::Key::kScenarioId}));
   // The real work must fit in the scaled time-out, even on a loaded machine.
   SetEnv("VANTREL_TIME_SCALE", "10");
   SetEnv("BENCHMARK_TIMEOUT_MULT", "10");

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "description_test_support.h"
-#include "platform/power_schemes.h"
-#include "platform/registry.h"
+#include "platform/emulated_power_schemes.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "support/test_environment.h"
 #include "system/description/sys_des_controller.h"
 
@@ -298,7 +298,7 @@ TEST_F(SectionsTest, PowerAndSecuritySections) {
   w11->AddPowerScheme();
   EXPECT_EQ(Text(*w11, "/MsInfo/ActiveOverlayPowerScheme/PowerSliderPosition"), "Balanced");
   // A plan the Flyout key does not name.
-  ASSERT_TRUE(platform::PowerSchemes(machine_.path()).SetActive(custom_plan).ok());
+  ASSERT_TRUE(platform::EmulatedPowerSchemes(machine_.path()).SetActive(custom_plan).ok());
   auto custom = Controller();
   custom->AddPowerScheme();
   custom->AddPowerPolicy();

@@ -1,0 +1,29 @@
+#pragma once
+// The value that starts the program again when the (emulated) machine
+// boots, so that a run goes on after a reboot: "StartVantrel" below the
+// machine-wide "Run" key. A run start writes it; every end of a run removes
+// it (ResetRunState, run_owner.h).
+
+#include <string>
+
+namespace controller {
+
+constexpr const char* kRunKey = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const char* kAutostartValueName = "StartVantrel";
+
+// The command line of the value: the program's path in double quotes, so
+// that a folder with blanks stays one argument. No arguments: a started
+// program (the application or the run tool) finds the run in the database.
+std::string AutostartCommand(const std::string& folder, const std::string& file);
+
+// Writes the value (the key is made when missing). False when the machine's
+// registry cannot be opened or written.
+bool WriteAutostart(const std::string& command);
+
+// Deletes the value; a missing key or value is fine.
+void RemoveAutostart();
+
+// The value as stored; empty when there is none.
+std::string ReadAutostart();
+
+}  // namespace controller

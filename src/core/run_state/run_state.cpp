@@ -1,0 +1,115 @@
+#include "core/run_state/run_state.h"
+
+#include <map>
+#include <string>
+
+#include "core/database/row_callbacks.h"
+#include "core/tables/state.h"
+
+namespace core {
+namespace {
+
+// In the order of RunState::Key.
+constexpr const char* kKeyNames[] = {
+    "status",       "project_id",       "scenario_id",  "aggregation_id",      "current_iteration",
+    "retry_count",  "last_checkpoint",  "script_count", "reboot_script_count", "first_run",
+    "is_iteration", "project_progress", "reboot_count",
+};
+constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
+static_assert(kKeyCount == static_cast<int>(RunState::Key::kRebootCount) + 1, "one name per key");
+
+constexpr const char* kStatusNames[] = {"newrun", "completed", "unknown", "resume", "canceled"};
+constexpr int kStatusCount = sizeof(kStatusNames) / sizeof(kStatusNames[0]);
+
+RunStatus StatusFromName(const std::string& name) {
+  for (int code = 0; code < kStatusCount; ++code) {
+    if (name == kStatusNames[code]) return static_cast<RunStatus>(code);
+  }
+  return kStatusUnknown;
+}
+
+int SaveKey(const RunState& state, RunState::Key key) {
+  const char* name = RunState::KeyName(key);
+  switch (key) {
+    case RunState::Key::kStatus: {
+      const char* status = RunState::StatusName(state.status);
+      return *status != '\0' ? State::SetValue(name, status) : -1;
+    }
+    case RunState::Key::kProjectId:
+      return State::SetInt(name, state.project_id);
+    case RunState::Key::kScenarioId:
+      return State::SetInt(name, state.scenario_id);
+    case RunState::Key::kAggregationId:
+      return State::SetInt(name, state.aggregation_id);
+    case RunState::Key::kCurrentIteration:
+      return State::SetInt(name, state.current_iteration);
+    case RunState::Key::kRetryCount:
+      return State::SetInt(name, state.retry_count);
+    case RunState::Key::kLastCheckpoint:
+      return State::SetInt(name, state.last_checkpoint);
+    case RunState::Key::kScriptCount:
+      return State::SetInt(name, state.script_count);
+    case RunState::Key::kRebootScriptCount:
+      return State::SetInt(name, state.reboot_script_count);
+    case RunState::Key::kFirstRun:
+      return State::SetInt(name, state.first_run);
+    case RunState::Key::kIsIteration:
+      return State::SetInt(name, state.is_iteration ? 1 : 0);
+    case RunState::Key::kProjectProgress:
+      return State::SetDouble(name, state.project_progress);
+    case RunState::Key::kRebootCount:
+      return State::SetInt(name, state.reboot_count);
+  }
+  return -1;
+}
+
+}  // namespace
+
+const char* RunState::KeyName(Key key) {
+  const int index = static_cast<int>(key);
+  return index >= 0 && index < kKeyCount ? kKeyNames[index] : "";
+}
+
+const char* RunState::StatusName(int code) { return code >= 0 && code < kStatusCount ? kStatusNames[code] : ""; }
+
+RunState RunState::Load() {
+  const std::map<std::string, std::string> rows = State::GetAll();
+  const auto text = [&rows](Key key) {
+    const auto found = rows.find(KeyName(key));
+    return found != rows.end() ? found->second : std::string();
+  };
+  const auto integer = [&text](Key key) { return TextToIntOrMinusOne(text(key)); };
+  RunState state;
+  state.status = StatusFromName(text(Key::kStatus));
+  state.project_id = integer(Key::kProjectId);
+  state.scenario_id = integer(Key::kScenarioId);
+  state.aggregation_id = integer(Key::kAggregationId);
+  state.current_iteration = integer(Key::kCurrentIteration);
+  state.retry_count = integer(Key::kRetryCount);
+  state.last_checkpoint = integer(Key::kLastCheckpoint);
+  state.script_count = integer(Key::kScriptCount);
+  state.reboot_script_count = integer(Key::kRebootScriptCount);
+  state.first_run = integer(Key::kFirstRun);
+  state.is_iteration = TextToBool(text(Key::kIsIteration));
+  state.project_progress = TextToRealOrMinusOne(text(Key::kProjectProgress));
+  state.reboot_count = integer(Key::kRebootCount);
+  return state;
+}
+
+int RunState::Save(std::initializer_list<Key> keys) const {
+  int result = 0;
+  for (Key key : keys) {
+    if (SaveKey(*this, key) != 0) result = -1;
+  }
+  return result;
+}
+
+int RunState::SaveStatus(RunStatus status) {
+  RunState state;
+  state.status = status;
+  return state.Save({Key::kStatus});
+}
+
+int RunState::Reset() { return State::Reset(KeyName(Key::kStatus), StatusName(kStatusNewRun)); }
+
+}  // namespace core

@@ -1,0 +1,75 @@
+#pragma once
+// The run state: what carries a run across reboots and restarts of the
+// program, one row per field in table "state" (core/tables/state.h). The
+// key names are written here and nowhere else.
+//
+// Load reads every key with one statement. A key that is missing or NULL
+// reads as its field's "unset" value: -1 for the integers, -1.0 for the
+// progress, false for the flag; a status text that is no status name reads
+// as kStatusUnknown.
+//
+// Save writes only the keys it is given, one statement each and in the
+// order given, so each write is durable on its own: what a restarted run
+// finds depends on which of them had reached the disk. Never write more
+// keys than a step changes.
+
+#include <initializer_list>
+
+namespace core {
+
+// Codes of the run's status.
+enum RunStatus { kStatusNewRun = 0, kStatusCompleted = 1, kStatusUnknown = 2, kStatusResume = 3, kStatusCanceled = 4 };
+
+struct RunState {
+  // One per field, in the order of the fields.
+  enum class Key {
+    kStatus,
+    kProjectId,
+    kScenarioId,
+    kAggregationId,
+    kCurrentIteration,
+    kRetryCount,
+    kLastCheckpoint,
+    kScriptCount,
+    kRebootScriptCount,
+    kFirstRun,
+    kIsIteration,
+    kProjectProgress,
+    kRebootCount,
+  };
+
+  RunStatus status = kStatusUnknown;
+  int project_id = -1;           // the project of the run in progress
+  int scenario_id = -1;          // the scenario being run
+  int aggregation_id = -1;       // the run-plan row whose request went out last
+  int current_iteration = -1;    // 0 is the conditioning pass
+  int retry_count = -1;          // retries made of the current step
+  int last_checkpoint = -1;      // the row a retry starts again after
+  int script_count = -1;         // scripts run so far
+  int reboot_script_count = -1;  // script_count when the last reboot was asked for
+  int first_run = -1;            // 1 until the first run-plan row is taken
+  bool is_iteration = false;     // the current row belongs to an iteration
+  double project_progress = -1.0;
+  int reboot_count = -1;  // reboots the run has asked for
+
+  static RunState Load();
+
+  // Writes the fields of `keys`, in that order, each on its own. Every key
+  // is tried; 0 when all were written, else -1 (a status outside the five
+  // codes is not written).
+  int Save(std::initializer_list<Key> keys) const;
+
+  // The status alone, for the steps that change nothing else.
+  static int SaveStatus(RunStatus status);
+
+  // Every key but the status to NULL, then the status to "newrun". 0 on
+  // success, 1 on failure.
+  static int Reset();
+
+  // The key's name in table "state", and a status code's stored name ("" for
+  // a code outside the five): for tools that show the rows as stored.
+  static const char* KeyName(Key key);
+  static const char* StatusName(int code);
+};
+
+}  // namespace core

@@ -1,7 +1,0 @@
-#include "harness/status_event.h"
-
-namespace harness {
-
-wxDEFINE_EVENT(EVT_STATUS, StatusEvent);
-
-}  // namespace harness

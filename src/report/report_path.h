@@ -1,0 +1,26 @@
+#pragma once
+// Where a project's PDF report lies: in the folder "Results" on the user's
+// desktop, named after the project without the characters a file name may
+// not hold. Saving, viewing and uploading the report all ask here.
+
+#include <string>
+
+namespace report {
+
+// "<desktop>/Results"; empty when the desktop folder is unknown.
+std::string ResultsFolder();
+
+// The project's name without the characters a file name may not hold: the
+// report's name before any "_NN" and ".pdf".
+std::string ReportBaseName(const std::string& project_name);
+
+// "<base name>.pdf", or for copy 1, 2, ... "<base name>_01.pdf",
+// "<base name>_02.pdf" ..., the names a report takes when earlier ones are
+// taken.
+std::string ReportFileName(const std::string& project_name, int copy = 0);
+
+// The first path under which the project's report is saved; empty when the
+// desktop folder is unknown.
+std::string ReportPath(const std::string& project_name);
+
+}  // namespace report

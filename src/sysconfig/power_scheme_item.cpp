@@ -1,0 +1,127 @@
+#include "sysconfig/power_scheme_item.h"
+
+#include <vector>
+
+#include "core/tables/benchmark.h"
+#include "platform/emulated_power_schemes.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "sysconfig/tables.h"
+
+namespace sysconfig {
+namespace {
+
+constexpr const char* kFlyoutValues[] = {platform::kBalancedScheme, platform::kHighPerformanceScheme,
+                                         platform::kPowerSaverScheme};
+constexpr const char* kSchemeKey = "power_scheme";
+constexpr const char* kUpdated = "updated";
+constexpr const char* kNotExist = "not_exist";
+// The Flyout's unnamed value, which Set writes when no named value holds the
+// active scheme.
+constexpr const char* kDefaultValueName = "(Default)";
+
+std::string StateKey(const std::string& value_name) { return std::string(kFlyoutKey) + "\\" + value_name; }
+
+}  // namespace
+
+std::string SystemConfigPowerScheme::GeneratedSchemeName() {
+  return "Zelko " + core::Benchmark::GetValue("benchmark_name");
+}
+
+int SystemConfigPowerScheme::Save() {
+  const int id = GetId();
+  if (Sysconfig::GetStateCount(id) > 0) return 0;  // the first save holds the originals
+  platform::EmulatedPowerSchemes schemes;
+  std::string active;
+  if (schemes.GetActive(&active).ok()) Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated);
+  platform::Registry registry;
+  if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
+    for (const char* name : kFlyoutValues) {
+      platform::RegValue value;
+      if (registry.GetValue(kFlyoutKey, name, &value).ok())
+        Sysconfig::AddState(id, StateKey(name), value.text, kUpdated);
+    }
+    platform::RegValue value;
+    if (registry.GetValue(kFlyoutKey, "", &value).ok()) {
+      Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated);
+    } else {
+      Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist);
+    }
+  }
+  return 0;
+}
+
+int SystemConfigPowerScheme::Set() {
+  platform::EmulatedPowerSchemes schemes;
+  std::string active;
+  if (!schemes.GetActive(&active).ok()) return 0;
+  platform::Registry registry;
+  const bool have_registry = platform::Registry::OpenDefault(&registry).ok();
+  std::string remembered;
+  for (const char* name : kFlyoutValues) {
+    platform::RegValue value;
+    if (have_registry && registry.GetValue(kFlyoutKey, name, &value).ok() &&
+        platform::EqualsIgnoringAsciiCase(platform::Trim(value.text), active)) {
+      remembered = name;
+      break;
+    }
+  }
+  const std::string generated = GeneratedSchemeName();
+  std::vector<std::string> all;
+  schemes.List(&all);
+  for (const std::string& guid : all) {
+    std::string name;
+    if (!schemes.ReadFriendlyName(guid, &name).ok() || name != generated) continue;
+    if (guid == "00000000-0000-0000-0000-000000000000") continue;
+    if (guid == active) return 0;  // already in use
+    schemes.Delete(guid);          // a leftover of an earlier run
+  }
+  std::string copy;
+  if (!schemes.Duplicate(active, &copy).ok()) return 0;
+  schemes.WriteFriendlyName(copy, generated);
+  schemes.WriteDescription(copy, kGeneratedSchemeDescription);
+  schemes.SetActive(copy);
+  if (have_registry && registry.KeyExists(kFlyoutKey)) {
+    registry.SetValue(kFlyoutKey, remembered, platform::RegValue::ExpandString(copy));
+  }
+  return 0;
+}
+
+int SystemConfigPowerScheme::Restore() {
+  const int id = GetId();
+  if (Sysconfig::GetStateCount(id) <= 0) return 0;
+  platform::EmulatedPowerSchemes schemes;
+  std::string saved;
+  int failures = 0;
+  if (platform::NormalizeGuid(Sysconfig::GetStateValue(id, kSchemeKey), &saved)) {
+    if (!schemes.SetActive(saved).ok()) ++failures;
+  }
+  platform::Registry registry;
+  if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
+    for (const char* name : kFlyoutValues) {
+      if (Sysconfig::GetStateStatus(id, StateKey(name)).empty()) continue;
+      const std::string text = Sysconfig::GetStateValue(id, StateKey(name));
+      if (!registry.SetValue(kFlyoutKey, name, platform::RegValue::ExpandString(text)).ok()) ++failures;
+    }
+    const std::string default_status = Sysconfig::GetStateStatus(id, StateKey(kDefaultValueName));
+    if (default_status == kNotExist) {
+      registry.DeleteValue(kFlyoutKey, "");
+    } else if (!default_status.empty()) {
+      registry.SetValue(kFlyoutKey, "",
+                        platform::RegValue::ExpandString(Sysconfig::GetStateValue(id, StateKey(kDefaultValueName))));
+    }
+  }
+  // The generated scheme goes once it is no longer active.
+  std::string active;
+  schemes.GetActive(&active);
+  const std::string generated = GeneratedSchemeName();
+  std::vector<std::string> all;
+  schemes.List(&all);
+  for (const std::string& guid : all) {
+    std::string name;
+    if (guid != active && schemes.ReadFriendlyName(guid, &name).ok() && name == generated) schemes.Delete(guid);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace sysconfig

@@ -1,0 +1,123 @@
+#include "ui/msg_timer_dialog.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "platform/clock.h"
+#include "ui/resources.h"
+
+namespace ui {
+
+wxBEGIN_EVENT_TABLE(MsgTimerDialog, wxDialog) EVT_TIMER(MsgTimerDialog::kTimerId, MsgTimerDialog::OnTimer)
+    EVT_BUTTON(MsgTimerDialog::kFirstButtonId, MsgTimerDialog::OnContinue)
+        EVT_BUTTON(MsgTimerDialog::kSecondButtonId, MsgTimerDialog::OnCancel) wxEND_EVENT_TABLE()
+
+            MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message,
+                               const wxString& action_text, int seconds, const wxString& first_label,
+                               const wxString& second_label, int default_answer, int step_seconds)
+    : MsgTimerDialog(parent, title, message, action_text, seconds, first_label, second_label, default_answer,
+                     step_seconds, Look()) {}
+
+MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wxString& message,
+                                           const wxString& action_text, int seconds, const wxString& first_label,
+                                           const wxString& second_label, int default_answer, int step_seconds,
+                                           const Look& look)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, look.window_name),
+      message_(message),
+      action_text_(action_text),
+      default_answer_(default_answer),
+      total_(seconds),
+      remaining_(seconds),
+      step_(step_seconds > 0 ? step_seconds : 1) {
+  wxIcon icon = Resources::ProgramIcon();
+  if (icon.IsOk()) SetIcon(icon);
+
+  text_ = new wxStaticText(this, wxID_ANY, "blank blank");
+  text_->Wrap(kWrapWidth);
+  text_->SetFont(wxFont(10, look.bold_text ? wxFONTFAMILY_DEFAULT : wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL,
+                        look.bold_text ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+  auto* picture =
+      new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(look.picture, wxART_MESSAGE_BOX, wxSize(32, 32)));
+  first_ = new wxButton(this, kFirstButtonId, first_label);
+  if (!second_label.empty()) second_ = new wxButton(this, kSecondButtonId, second_label);
+
+  auto* upper = new wxBoxSizer(wxHORIZONTAL);
+  upper->Add(picture, 0, wxLEFT | wxTOP, 10);
+  upper->Add(text_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  if (second_ != nullptr) {
+    buttons->Add(first_, 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+    buttons->Add(second_, 0, wxALL, 5);
+  } else {
+    buttons->Add(first_, 0, wxALL, 5);
+  }
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(upper);
+  column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  SetSizer(column);
+
+  UpdateText();
+  Fit();
+}
+
+MsgTimerDialog::~MsgTimerDialog() { StopTimer(); }
+
+int MsgTimerDialog::ShowModal() {
+  timer_ = std::make_unique<wxTimer>(this, kTimerId);
+  timer_->StartOnce(platform::ScaledMilliseconds(step_ * 1000));
+  (default_answer_ == kFirstIsDefault || second_ == nullptr ? first_ : second_)->SetFocus();
+  const int answer = wxDialog::ShowModal();
+  // However the loop ended (a button, the count-down, the close box), no
+  // tick may reach the dialog afterwards.
+  StopTimer();
+  return answer;
+}
+
+void MsgTimerDialog::UpdateText() {
+  text_->SetLabel(wxString::Format("%s\n\n%s in %d second%s", message_, action_text_, remaining_,
+                                   remaining_ == 1 ? "" : "s"));
+  text_->Wrap(kWrapWidth);
+  Fit();
+}
+
+wxString MsgTimerDialog::GetText() const { return text_->GetLabel(); }
+
+void MsgTimerDialog::OnTimer(wxTimerEvent&) {
+  if (!timer_) return;  // a tick already on its way when the dialog ended
+  remaining_ -= step_;
+  if (remaining_ >= 0) {
+    UpdateText();
+    if (timer_) timer_->StartOnce(platform::ScaledMilliseconds(step_ * 1000));
+    return;
+  }
+  EndWith(DefaultAnswer());
+}
+
+void MsgTimerDialog::OnContinue(wxCommandEvent&) { EndWith(kFirstAnswer); }
+
+void MsgTimerDialog::OnCancel(wxCommandEvent&) { EndWith(kSecondAnswer); }
+
+void MsgTimerDialog::Abort() { EndWith(kAbortAnswer); }
+
+void MsgTimerDialog::EndWith(int answer) {
+  StopTimer();
+  if (IsModal()) {
+    EndModal(answer);
+  } else {
+    SetReturnCode(answer);
+  }
+}
+
+void MsgTimerDialog::StopTimer() {
+  if (!timer_) return;
+  timer_->Stop();
+  timer_.reset();
+}
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+#include "ui/wait_dialog.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "ui/dialog_results.h"
+
+namespace ui {
+
+WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxString& message)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR, "WaitDialog"),
+      result_(kResultContinue),
+      handler_(handler) {
+  SetBackgroundColour(wxColour(240, 240, 240));
+  SetForegroundColour(wxColour(240, 240, 240));
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->AddSpacer(45);
+  auto* text = new wxStaticText(this, wxID_ANY, message);
+  wxFont font = text->GetFont();
+  font.SetPointSize(15);
+  text->SetFont(font);
+  text->SetForegroundColour(*wxBLACK);
+  top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 10);
+  top->AddSpacer(5);
+  auto* cancel = new wxButton(this, kResultCancel, "Cancel");
+  top->Add(cancel, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 15);
+  SetSizer(top);
+  const wxSize button = cancel->GetBestSize();
+  const wxSize label = text->GetBestSize();
+  const int width = button.x + label.x < 341 ? 390 : button.x + label.x + 50;
+  const int height = button.y + label.y < 21 ? 120 : button.y + label.y + 100;
+  SetSize(width, height);
+  Centre();
+  Layout();
+  Bind(wxEVT_BUTTON, &WaitDialog::OnCancel, this, kResultCancel);
+}
+
+void WaitDialog::RequestClose(int result) {
+  result_ = result;
+  wxQueueEvent(handler_, new wxCommandEvent(wxEVT_MENU, kDialogExitId));
+}
+
+void WaitDialog::OnCancel(wxCommandEvent&) { RequestClose(kResultCancel); }
+
+}  // namespace ui

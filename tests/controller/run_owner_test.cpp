@@ -1,0 +1,185 @@
+// The one owner of a run's data: a new run prepared from the global
+// settings, the run picked up at a start of the program by its stored
+// status, and the run cleared at its end; read back with the sqlcipher
+// shell. With them the rules it counts by and the restart value it writes.
+
+#include "controller/run_owner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controller/autostart.h"
+#include "controller/run_totals.h"
+#include "core/database/database.h"
+#include "core/run_state/run_state.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "platform/process.h"
+#include "support/log_capture.h"
+#include "support/test_installation.h"
+#include "tools/installation_builder.h"
+
+namespace controller_test {
+namespace {
+
+class RunOwnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reinstall(); }
+  void TearDown() override { core::CloseDatabase(); }
+
+  void Reinstall() {
+    core::CloseDatabase();
+    installation_.reset();
+    installation_ = std::make_unique<testing_support::TestInstallation>();
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
+    ASSERT_EQ(0, installation_->OpenDatabase());
+    core::Project::ForgetIdBase();
+  }
+  // The shell's answer, with the process's connection closed meanwhile.
+  std::string Query(const std::string& sql) {
+    core::CloseDatabase();
+    testing_support::ProcessResult result = installation_->Sqlcipher(sql);
+    EXPECT_EQ(0, result.exit_code) << result.errors;
+    EXPECT_EQ(0, installation_->OpenDatabase());
+    return result.output;
+  }
+  std::string StateRows() {
+    return Query("SELECT group_concat(key || '=' || ifnull(value, 'NULL'), ' ') FROM "
+                 "(SELECT key, value FROM state ORDER BY key);");
+  }
+
+  std::unique_ptr<testing_support::TestInstallation> installation_;
+};
+
+// The run state gets the start values a run begins from and nothing more:
+// the keys the run writes later stay as the last clear-up left them.
+TEST_F(RunOwnerTest, ANewRunIsPreparedFromTheGlobalSettings) {
+  struct Case {
+    const char* conditioning;
+    const char* power_test;
+    int passes;
+    const char* first_iteration;
+    const char* energy_test;
+  } cases[] = {{"1", "0", 4, "0", "0"}, {"0", "1", 3, "1", "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conditioning);
+    Reinstall();
+    ASSERT_EQ(0, core::Settings::SetValue("iteration_count", "3"));
+    ASSERT_EQ(0, core::Settings::SetValue("conditioning_run", c.conditioning));
+    ASSERT_EQ(0, core::Settings::SetValue("power_test", c.power_test));
+    const int id = controller::PrepareNewRun("Demo run", {"CMP"});
+    ASSERT_EQ(1, id);
+    EXPECT_EQ(std::string("Demo run|3|CMP|") + c.energy_test + "|0|0\n",
+              Query("SELECT name, iterations, scenario_list, energy_test, battery_test, error_number FROM project;"));
+    const int scripts = std::stoi(Query("SELECT count(*) FROM scenario_script WHERE scenario_id = 1;"));
+    ASSERT_GT(scripts, 0);
+    EXPECT_EQ(std::to_string(c.passes * scripts) + "\n",
+              Query("SELECT value FROM settings WHERE project_id = 1 AND name = 'total_scripts';"));
+    EXPECT_EQ(Query("SELECT count(*) FROM settings WHERE project_id IS NULL;"),
+              Query("SELECT count(*) FROM settings WHERE project_id = 1;"));
+    EXPECT_EQ(Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id IS NULL;"),
+              Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id = 1;"));
+    EXPECT_EQ(std::string("aggregation_id=NULL current_iteration=") + c.first_iteration +
+                  " first_run=1 is_iteration=NULL last_checkpoint=NULL project_id=1 project_progress=0.000000 "
+                  "reboot_count=NULL reboot_script_count=NULL retry_count=NULL scenario_id=NULL script_count=0 "
+                  "status=unknown\n",
+              StateRows());
+  }
+}
+
+TEST_F(RunOwnerTest, ARunWithoutScriptsCountsOneAndSaysSo) {
+  testing_support::LogCapture log;
+  const int id = controller::CreateRunProject(0);
+  ASSERT_EQ(1, id);
+  controller::FillRunProject(id, "Empty", {}, "Caller::Tag");
+  EXPECT_EQ(1, core::Settings::GetInt("total_scripts", id));
+  EXPECT_TRUE(log.Has(wxLOG_Warning, "Caller::Tag: unable to get total number of scripts from aggregation file"));
+}
+
+// The stored status decides; a restart that was not a planned reboot puts
+// error 2018 with its text on the project, and every run that goes on has
+// the status "unknown" again.
+TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
+  struct Case {
+    const char* stored;
+    controller::RunStart start;
+    int project_id;
+    const char* error;   // error_number|error_message afterwards
+    const char* status;  // afterwards
+  } cases[] = {
+      {"newrun", controller::RunStart::kNewRun, -1, "0|", "newrun"},
+      {"completed", controller::RunStart::kFinished, 4, "0|", "completed"},
+      {"unknown", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
+      {"not a status", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
+      {"resume", controller::RunStart::kResume, 4, "0|", "unknown"},
+      {"canceled", controller::RunStart::kResume, 4, "0|", "unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Reinstall();
+    Query(std::string("INSERT INTO project (id, name, iterations, scenario_list) VALUES (4, 'Earlier', 1, 'CMP');"
+                      "UPDATE state SET value = '4' WHERE key = 'project_id';"
+                      "UPDATE state SET value = '") +
+          c.stored + "' WHERE key = 'status';");
+    const controller::PickedUpRun picked = controller::PickUpRun();
+    EXPECT_EQ(c.start, picked.start);
+    EXPECT_EQ(c.project_id, picked.project_id);
+    EXPECT_EQ(std::string(c.error) + "\n",
+              Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 4;"));
+    EXPECT_EQ(std::string(c.status) + "\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  }
+}
+
+TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
+  ASSERT_EQ(0, core::Settings::SetValue("max_retry", "7"));
+  const int id = controller::PrepareNewRun("Kept", {"CMP"});
+  ASSERT_EQ(1, id);
+  ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+  Query("UPDATE sysconfig SET status = 1 - status WHERE project_id IS NULL;");
+  const std::string defaults_before = Query("SELECT group_concat(id || ':' || status) FROM sysconfig "
+                                            "WHERE project_id = 1;");
+
+  controller::ResetRunState();
+  EXPECT_EQ("", controller::ReadAutostart());
+  EXPECT_EQ("aggregation_id=NULL current_iteration=NULL first_run=NULL is_iteration=NULL last_checkpoint=NULL "
+            "project_id=NULL project_progress=NULL reboot_count=NULL reboot_script_count=NULL retry_count=NULL "
+            "scenario_id=NULL script_count=NULL status=newrun\n",
+            StateRows());
+  EXPECT_EQ("1\n", Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"));
+  EXPECT_EQ("7\n", Query("SELECT value FROM settings WHERE project_id = 1 AND name = 'max_retry';"));
+  // The templates' status follows their priority again; the project's copy stays.
+  EXPECT_EQ("0\n", Query("SELECT count(*) FROM sysconfig WHERE project_id IS NULL AND status <> "
+                         "(CASE WHEN priority IN ('Required', 'Recommended') THEN 1 ELSE 0 END);"));
+  EXPECT_EQ(defaults_before, Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id = 1;"));
+  EXPECT_EQ("Kept\n", Query("SELECT name FROM project WHERE id = 1;"));
+}
+
+TEST(RunRulesTest, ScriptTotals) {
+  struct Case {
+    bool conditioning;
+    int iterations;
+    std::vector<int> scripts;
+    int expected;
+  } cases[] = {
+      {true, 3, {4, 6}, 40},  {false, 3, {4, 6}, 30}, {true, 1, {3}, 6},       {false, 0, {3}, 0},
+      {true, 3, {}, 0},       {true, 3, {0, -1}, 0},  {false, -2, {4}, 0},
+      // A count that would not fit an int is no count.
+      {false, 2000000000, {4}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, controller::TotalScriptRuns(c.conditioning, c.iterations, c.scripts))
+        << c.conditioning << " " << c.iterations;
+  }
+}
+
+TEST(AutostartTest, TheValueIsOneQuotedProgramPath) {
+  const std::string command = controller::AutostartCommand("/opt/My Programs/Vantrel 25", "Vantrel25");
+  EXPECT_EQ("\"/opt/My Programs/Vantrel 25/Vantrel25\"", command);
+  // How the boot splits it: one argument, blanks kept.
+  EXPECT_EQ(std::vector<std::string>{"/opt/My Programs/Vantrel 25/Vantrel25"}, platform::SplitCommandLine(command));
+}
+
+}  // namespace
+}  // namespace controller_test

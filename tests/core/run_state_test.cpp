@@ -1,0 +1,152 @@
+// The run state as one struct: what a fresh installation holds, how status
+// texts read, that a save writes exactly the keys it is given, one statement
+// each and in order (a trigger of the database records the updates), and
+// what the sqlcipher shell finds afterwards. How stored numbers and flags
+// read is in key_value_tables_test.cpp.
+
+#include "core/run_state/run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "core/database/database.h"
+#include "core/tables/state.h"
+#include "support/test_installation.h"
+
+namespace {
+
+using core::RunState;
+using Key = core::RunState::Key;
+
+class RunStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(install_.OpenDatabase(), 0); }
+  // key|value of every row as the shell reads it, NULL as "NULL", by key.
+  std::string ShellRows() {
+    core::CloseDatabase();
+    auto shell = install_.Sqlcipher("SELECT key, ifnull(value, 'NULL') FROM state ORDER BY key;");
+    EXPECT_EQ(shell.exit_code, 0) << shell.errors;
+    EXPECT_EQ(install_.OpenDatabase(), 0);
+    return shell.output;
+  }
+  testing_support::TestInstallation install_;
+};
+
+TEST_F(RunStateTest, AFreshInstallationHoldsANewRunWithEveryOtherKeyUnset) {
+  const RunState run = RunState::Load();
+  EXPECT_EQ(run.status, core::kStatusNewRun);
+  for (int value : {run.project_id, run.scenario_id, run.aggregation_id, run.current_iteration, run.retry_count,
+                    run.last_checkpoint, run.script_count, run.reboot_script_count, run.first_run,
+                    run.reboot_count}) {
+    EXPECT_EQ(value, -1);  // NULL reads empty, empty integer is -1
+  }
+  EXPECT_FALSE(run.is_iteration);
+  EXPECT_DOUBLE_EQ(run.project_progress, -1.0);
+}
+
+TEST_F(RunStateTest, StatusNamesAreExact) {
+  const char* status = RunState::KeyName(Key::kStatus);
+  struct Case {
+    const char* stored;
+    int code;
+  } cases[] = {{"newrun", 0}, {"completed", 1}, {"unknown", 2}, {"resume", 3}, {"canceled", 4},
+               {"Canceled", 2}, {"cancelled", 2}, {"", 2}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(core::State::SetValue(status, c.stored), 0);
+    EXPECT_EQ(RunState::Load().status, c.code) << c.stored;
+  }
+  EXPECT_EQ(RunState::SaveStatus(core::kStatusCanceled), 0);
+  EXPECT_EQ(core::State::GetValue(status), "canceled");
+  EXPECT_EQ(RunState::SaveStatus(static_cast<core::RunStatus>(5)), -1);
+  EXPECT_EQ(core::State::GetValue(status), "canceled");
+}
+
+TEST_F(RunStateTest, EveryFieldRoundTripsInItsStoredForm) {
+  RunState run;
+  run.status = core::kStatusResume;
+  run.project_id = 3;
+  run.scenario_id = 4;
+  run.aggregation_id = 12;
+  run.current_iteration = 0;
+  run.retry_count = 2;
+  run.last_checkpoint = 7;
+  run.script_count = 30;
+  run.reboot_script_count = 29;
+  run.first_run = 0;
+  run.is_iteration = true;
+  run.project_progress = 0.25;
+  run.reboot_count = 1;
+  ASSERT_EQ(run.Save({Key::kStatus, Key::kProjectId, Key::kScenarioId, Key::kAggregationId, Key::kCurrentIteration,
+                      Key::kRetryCount, Key::kLastCheckpoint, Key::kScriptCount, Key::kRebootScriptCount,
+                      Key::kFirstRun, Key::kIsIteration, Key::kProjectProgress, Key::kRebootCount}),
+            0);
+  const RunState back = RunState::Load();
+  EXPECT_EQ(back.status, run.status);
+  EXPECT_EQ(back.project_id, 3);
+  EXPECT_EQ(back.scenario_id, 4);
+  EXPECT_EQ(back.aggregation_id, 12);
+  EXPECT_EQ(back.current_iteration, 0);
+  EXPECT_EQ(back.retry_count, 2);
+  EXPECT_EQ(back.last_checkpoint, 7);
+  EXPECT_EQ(back.script_count, 30);
+  EXPECT_EQ(back.reboot_script_count, 29);
+  EXPECT_EQ(back.first_run, 0);
+  EXPECT_TRUE(back.is_iteration);
+  EXPECT_DOUBLE_EQ(back.project_progress, 0.25);
+  EXPECT_EQ(back.reboot_count, 1);
+  EXPECT_EQ(ShellRows(),
+            "aggregation_id|12\ncurrent_iteration|0\nfirst_run|0\nis_iteration|1\nlast_checkpoint|7\n"
+            "project_id|3\nproject_progress|0.250000\nreboot_count|1\nreboot_script_count|29\nretry_count|2\n"
+            "scenario_id|4\nscript_count|30\nstatus|resume\n");
+}
+
+// Only the keys named are written, each by an UPDATE of its own, in the
+// order given; the others keep what they held (NULL here).
+TEST_F(RunStateTest, ASaveWritesTheKeysNamedOneByOneInOrder) {
+  ASSERT_EQ(core::ExecuteSql("CREATE TABLE trace (n INTEGER PRIMARY KEY, key TEXT);"
+                             "CREATE TRIGGER state_update AFTER UPDATE ON state "
+                             "BEGIN INSERT INTO trace (key) VALUES (new.key); END;"),
+            0);
+  RunState run = RunState::Load();
+  run.aggregation_id = 5;
+  run.retry_count = 1;
+  run.last_checkpoint = 4;  // changed, but not saved
+  run.status = core::kStatusUnknown;
+  ASSERT_EQ(run.Save({Key::kAggregationId, Key::kRetryCount, Key::kStatus}), 0);
+  EXPECT_EQ(ShellRows(),
+            "aggregation_id|5\ncurrent_iteration|NULL\nfirst_run|NULL\nis_iteration|NULL\nlast_checkpoint|NULL\n"
+            "project_id|NULL\nproject_progress|NULL\nreboot_count|NULL\nreboot_script_count|NULL\nretry_count|1\n"
+            "scenario_id|NULL\nscript_count|NULL\nstatus|unknown\n");
+  core::CloseDatabase();
+  auto trace = install_.Sqlcipher("SELECT group_concat(key, ',') FROM (SELECT key FROM trace ORDER BY n);");
+  EXPECT_EQ(trace.output, "aggregation_id,retry_count,status\n");
+}
+
+TEST_F(RunStateTest, ResetClearsEverythingButStatus) {
+  RunState run;
+  run.aggregation_id = 12;
+  run.project_progress = 0.5;
+  run.status = core::kStatusResume;
+  ASSERT_EQ(run.Save({Key::kAggregationId, Key::kProjectProgress, Key::kStatus}), 0);
+  ASSERT_EQ(RunState::Reset(), 0);
+  const RunState back = RunState::Load();
+  EXPECT_EQ(back.aggregation_id, -1);
+  EXPECT_DOUBLE_EQ(back.project_progress, -1.0);
+  EXPECT_EQ(back.status, core::kStatusNewRun);
+}
+
+// Numbers go into the database in the C locale's form under any user locale.
+TEST_F(RunStateTest, NumbersUnderDecimalCommaLocale) {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 locale not generated";
+  RunState run;
+  run.project_progress = 12.5;
+  ASSERT_EQ(run.Save({Key::kProjectProgress}), 0);
+  EXPECT_EQ(core::State::GetValue(RunState::KeyName(Key::kProjectProgress)), "12.500000");
+  EXPECT_DOUBLE_EQ(RunState::Load().project_progress, 12.5);
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+}  // namespace
