@@ -73,7 +73,9 @@ class StandAloneApp : public wxApp {
   int OnExit() override;
 
   // Resets the run state, logs "<tag>: <message>" as an error and shows the
-  // error box titled "<benchmark name> Error". Returns after the box.
+  // error box titled "<benchmark name> Error". Returns after the box. An
+  // unattended run (a project named on the command line) has nobody to
+  // click it: the text goes to stderr instead of a box.
   void ShowError(const char* tag, const wxString& message);
   // The autostart value goes; the run state, the global settings and the
   // configuration items' status return to their defaults.
@@ -124,6 +126,9 @@ class StandAloneApp : public wxApp {
   const std::string& GetWindowTitle() const { return window_title_; }
 
  private:
+  // A start-up error before the run log is there: a box titled `title`, or
+  // in an unattended run stderr alone.
+  void ReportFatal(const wxString& message, const wxString& title);
   // Start-up, in its steps.
   bool CheckInstallation();
   void ReadBenchmarkFacts();
@@ -170,6 +175,8 @@ class StandAloneApp : public wxApp {
   bool previous_verbose_ = false;
   int project_id_ = 0;
   int exit_status_ = kExitNormal;
+  // A project named on the command line: nobody waits at the screen.
+  bool unattended_ = false;
   std::string power_meter_library_;
   std::string power_meter_name_;
   std::string power_meter_handle_;

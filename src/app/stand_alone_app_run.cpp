@@ -12,12 +12,14 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/run_owner.h"
+#include "core/database/database.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
 #include "harness/hud_feed.h"
@@ -166,8 +168,15 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
   const int project = core::RunState::Load().project_id;
-  const int error_number = core::Project::GetErrorNumber(project);
-  const wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  int error_number = core::Project::GetErrorNumber(project);
+  wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  // A database that took no write could not record how the run ended.
+  const int unwritable = core::CheckDatabaseWritable();
+  if (unwritable != 0 && error_number <= 0) {
+    error_number = core::status::kUnknownControllerError;
+    error_text = wxString::Format("The database cannot be written (%d): the run could not be recorded", unwritable);
+    wxLogError("%s: %s", kDoneTag, error_text);
+  }
   if (error_number > 0) {
     wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
     DumpErrorLogs(project);

@@ -7,10 +7,21 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/command_line_options.h"
+#include "app/command_line_scan.h"
 #include "app/stand_alone_app.h"
 
 int main(int argc, char** argv) {
+  // The toolkit would turn such an argument into an empty value.
+  std::string reason;
+  if (!app::ArgumentsAreUtf8(std::vector<std::string>(argv, argv + argc), &reason)) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return app::kExitRefused;
+  }
   wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "Vantrel25");
   wxApp::SetInstance(new app::StandAloneApp);
   const int status = wxEntry(argc, argv);

@@ -164,6 +164,28 @@ int OpenExistingDatabase(const std::string& path, const std::string& key) {
   return Open(path, key, SQLITE_OPEN_READWRITE, true);
 }
 
+int CheckDatabaseWritable() {
+  if (!g_database) return 1;
+  sqlite3* handle = g_database->handle();
+  // A file the process may not write opens read-only without a word.
+  if (sqlite3_db_readonly(handle, "main") == 1) return SQLITE_READONLY;
+  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Writing the header's own value back touches the first page, which needs
+  // the journal beside the file: a folder that cannot take it fails here.
+  sqlite3_stmt* read = nullptr;
+  int version = 0;
+  rc = sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &read, nullptr);
+  if (rc == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
+  sqlite3_finalize(read);
+  if (rc == SQLITE_OK) {
+    const std::string write = "PRAGMA user_version = " + std::to_string(version);
+    rc = sqlite3_exec(handle, write.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
 int CloseDatabase() {
   if (!g_database) return 0;
   int rc = g_database->Close();

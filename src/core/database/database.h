@@ -54,6 +54,12 @@ int OpenDatabase(const std::string& path, const std::string& key);
 // an empty (0-byte) file would open as a new, empty database under any key.
 int OpenExistingDatabase(const std::string& path, const std::string& key);
 
+// Proves that the open database takes a write: the file and the folder its
+// journal goes into must be writable. Nothing is changed. 0 when it does;
+// 1 with no connection; else the SQLite code (SQLITE_READONLY, SQLITE_CANTOPEN,
+// SQLITE_FULL, ...).
+int CheckDatabaseWritable();
+
 // Closes the connection; 0 when none was open.
 int CloseDatabase();
 
