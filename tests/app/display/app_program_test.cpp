@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "app_display_support.h"
@@ -76,9 +80,10 @@ TEST_F(ProgramTest, ASecondStartIsRefusedAndRaisesTheFirstWindow) {
   EXPECT_TRUE(first.Running());
 }
 
-// A file that is not the installation's database stops start-up with the
-// fatal box, before anything is read from it or written into it; an empty
-// file is no new database. The box closed, the program ends with status 1.
+// A file that is not the installation's database stops an interactive
+// start-up with the fatal box, before anything is read from it or written
+// into it; an empty file is no new database. The box closed, the program
+// ends with status 1.
 TEST_F(ProgramTest, ADatabaseThatIsNotTheInstallationsIsRefusedEvenWhenEmpty) {
   struct Case {
     const char* what;
@@ -92,7 +97,7 @@ TEST_F(ProgramTest, ADatabaseThatIsNotTheInstallationsIsRefusedEvenWhenEmpty) {
     SCOPED_TRACE(c.what);
     testing_support::WriteTextFile(database, c.contents);
     const std::string errors = installation_.dir() + "/refused.err";
-    BackgroundProcess program({BinDir() + "/Vantrel25", "-p", "Night"}, errors);
+    BackgroundProcess program({BinDir() + "/Vantrel25"}, errors);
     const std::string box = WaitForWindow("Fatal Error", 60000);
     ASSERT_FALSE(box.empty()) << testing_support::ReadTextFile(errors);
     ASSERT_TRUE(FocusWindow(box));
@@ -100,6 +105,102 @@ TEST_F(ProgramTest, ADatabaseThatIsNotTheInstallationsIsRefusedEvenWhenEmpty) {
     EXPECT_EQ(1, program.WaitForExit(30000));
     EXPECT_EQ(c.contents, testing_support::ReadTextFile(database));
     EXPECT_EQ(std::string::npos, testing_support::ReadTextFile(errors).find("no such table"));
+  }
+}
+
+// Marks a file or folder immutable (chattr) while it lives: even the
+// superuser the tests may run as cannot write it then.
+class Immutable {
+ public:
+  explicit Immutable(std::string path) : path_(std::move(path)) {
+    made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
+  }
+  ~Immutable() {
+    if (made_) RunProcess({"chattr", "-i", path_});
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+// An unattended start (a project on the command line) that cannot go on
+// waits for nobody: the reason, naming the file at fault, goes to stderr,
+// the program ends with status 1 within its bound (a box would hold it to
+// the bound), and nothing is written. A database the program cannot write
+// is refused before a run could depend on it.
+TEST_F(ProgramTest, AnUnattendedStartThatCannotGoOnSaysWhyOnStderrAndEnds) {
+  // Each case has an installation of its own; the paths are the same shape.
+  std::string database;
+  std::string config;
+  std::string secrets;
+  // The shell runs the program without room to grow any file.
+  const std::vector<std::string> no_room = {"sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$@\"", "sh"};
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // to the installation before the start
+    std::string immutable;  // {db} or {config} made immutable; "" for none
+    std::vector<std::string> wrapper;
+    std::vector<std::string> arguments;
+    std::string message;  // part of stderr; {db} and {secrets} stand for the files
+  } cases[] = {
+      {"empty database", [&] { testing_support::WriteTextFile(database, ""); }, "", {}, {"-p", "Night"},
+       "Failed to open DB file {db} (26)"},
+      {"missing database", [&] { ::unlink(database.c_str()); }, "", {}, {"-p", "Night"},
+       "Failed to find DB file {db}"},
+      {"secrets readable by others", [&] { ::chmod(secrets.c_str(), 0644); }, "", {}, {"-p", "Night"},
+       "Failed to read the secrets file {secrets}"},
+      {"wrong key", [&] {
+         std::string text = testing_support::ReadTextFile(secrets);
+         const size_t at = text.find("database_key");
+         ASSERT_NE(std::string::npos, at);
+         const size_t digit = text.find_first_of("0123456789abcdef", text.find('=', at));
+         text[digit] = text[digit] == '0' ? '1' : '0';
+         testing_support::WriteTextFile(secrets, text);
+       }, "", {}, {"-p", "Night"}, "Failed to open DB file {db}"},
+      {"database file that cannot change", nullptr, "{db}", {}, {"-p", "Night"},
+       "Cannot write DB file {db}"},
+      {"folder that takes no journal", nullptr, "{config}", {}, {"-p", "Night"}, "Cannot write DB file {db}"},
+      {"no room on the disk", nullptr, "", no_room, {"-p", "Night"}, "Cannot write DB file {db}"},
+      {"project name that is not UTF-8", nullptr, "", {}, {"-p", "Night\xff"},
+       "Option 'p': the project name is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestInstallation installation;
+    database = installation.database_path();
+    config = installation.benchmark_dir() + "/Config";
+    secrets = config + "/secrets";
+    const bool existed = platform::IsRegularFile(database);
+    if (c.change) c.change();
+    const std::string before = platform::IsRegularFile(database) ? testing_support::ReadTextFile(database) : "";
+    std::unique_ptr<Immutable> guard;
+    if (!c.immutable.empty()) {
+      guard = std::make_unique<Immutable>(c.immutable == "{db}" ? database : config);
+      ASSERT_TRUE(guard->made());
+    }
+    std::vector<std::string> argv = {"timeout", "-k", "10", "120"};
+    argv.insert(argv.end(), c.wrapper.begin(), c.wrapper.end());
+    argv.push_back(BinDir() + "/Vantrel25");
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult run = RunProcess(argv);
+    guard.reset();
+    EXPECT_EQ(1, run.exit_code) << run.errors;
+    std::string message = c.message;
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"{db}", database}, {"{secrets}", secrets}}) {
+      const size_t at = message.find(name);
+      if (at != std::string::npos) message.replace(at, name.size(), path);
+    }
+    EXPECT_NE(std::string::npos, run.errors.find(message)) << run.errors;
+    if (platform::IsRegularFile(database)) {
+      EXPECT_TRUE(before == testing_support::ReadTextFile(database)) << "the database changed";
+    }
+    EXPECT_TRUE(existed);
+    EXPECT_FALSE(platform::IsRegularFile(database + "-journal"));
+    EXPECT_FALSE(platform::IsDirectory(installation.dir() + "/Home/Desktop/Results"));
   }
 }
 
