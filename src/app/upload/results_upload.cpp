@@ -130,8 +130,14 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     return;
   }
 
-  const std::string pdf_path = report::ReportPath(project_name);
-  if (!wxFileExists(platform::FromUtf8(pdf_path))) report::SaveResults(project_id, language);
+  // The report the run wrote, under whatever name it took.
+  std::string pdf_path = report::StoredReportPath(project_id);
+  if (pdf_path.empty() || !wxFileExists(platform::FromUtf8(pdf_path))) {
+    std::string written;
+    report::SaveResults(project_id, language, &written);
+    if (!written.empty()) report::StoreReportPath(project_id, written);
+    pdf_path = written;
+  }
   std::string pdf;
   if (!ReadWholeFile(pdf_path, &pdf)) {
     // Nothing is sent without the report.
