@@ -20,6 +20,7 @@
 
 #include "app/app_run_rules.h"
 #include "app/command_line_options.h"
+#include "app/command_line_scan.h"
 #include "app/prompter.h"
 #include "core/database/database.h"
 #include "core/tables/settings.h"
@@ -72,10 +73,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::wstring> texts = {L"Vantrel25"};
+  std::vector<std::string> raw = {"Vantrel25"};
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::istringstream lines(input);
   for (std::string line; texts.size() <= kMaxArguments && std::getline(lines, line);) {
+    raw.push_back(line);
     texts.push_back(wxString::FromUTF8(line).ToStdWstring());
+  }
+  // The program refuses what is no UTF-8 text before the toolkit sees it.
+  std::string refused;
+  if (!app::ArgumentsAreUtf8(raw, &refused)) {
+    fuzz::Check(!refused.empty(), "a refused argument is said why");
+    return 0;
   }
   std::vector<wxChar*> argv;
   for (std::wstring& text : texts) argv.push_back(text.data());
@@ -87,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : kNumberSettings) {
     fuzz::Check(IsIntText(core::Settings::GetValue(name)), "an accepted number setting holds an int");
   }
+  // A run named on the command line is always taken for an unattended one.
+  fuzz::Check(!options.IsProjectGiven() || app::NamesAProject(raw), "a named project makes the run unattended");
   std::string reason;
   fuzz::Check(!options.IsProjectGiven() ||
                   app::CheckProjectName(options.GetProject(), platform::env::BenchmarkDir(), &reason),

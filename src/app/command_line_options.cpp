@@ -102,11 +102,16 @@ std::vector<std::string> NameableItems(bool* any = nullptr) {
 
 // Checks the item's precondition and stores its new status. On a failed
 // precondition the item is switched off and the reason shown, titled with
-// the item's name.
-bool CheckAndSet(int id, bool on) {
+// the item's name; an unattended run has nobody to click: stderr then.
+bool CheckAndSet(int id, bool on, bool unattended) {
   std::string reason;
   if (!sysconfig::Sysconfig::CheckPrecondition(id, &reason)) {
     sysconfig::Sysconfig::SetStatus(id, false);
+    if (unattended) {
+      wxMessageOutputStderr().Printf("%s: %s\n", wxString::FromUTF8(sysconfig::Sysconfig::GetName(id)),
+                                     wxString::FromUTF8(reason));
+      return false;
+    }
     Prompter::Current().MessageBox(wxString::FromUTF8(reason), wxString::FromUTF8(sysconfig::Sysconfig::GetName(id)),
                                    wxOK | wxICON_INFORMATION, nullptr);
     return false;
@@ -188,6 +193,7 @@ void CommandLineOptions::AddSystemConfigOption() {
 }
 
 bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
+  const bool unattended = parser_->Found("project");
   for (const std::string& token : sys::Tokenize(value, ",")) {
     const std::vector<std::string> parts = sys::Tokenize(token, "=");
     if (parts.size() != 2) continue;
@@ -195,14 +201,14 @@ bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
     const bool on = parts[1] == "on";
     if (platform::EqualsIgnoringAsciiCase(name, "all")) {
       for (const std::string& item : NameableItems()) {
-        if (!CheckAndSet(sysconfig::Sysconfig::GetId(item), on)) return false;
+        if (!CheckAndSet(sysconfig::Sysconfig::GetId(item), on, unattended)) return false;
       }
       continue;
     }
     const int id = sysconfig::Sysconfig::GetId(name);
     if (id <= 0) continue;  // no such item
     if (!CanBeNamed(sysconfig::Sysconfig::GetPriority(id))) continue;
-    if (!CheckAndSet(id, on)) return false;
+    if (!CheckAndSet(id, on, unattended)) return false;
   }
   return true;
 }

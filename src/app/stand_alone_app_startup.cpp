@@ -1,6 +1,7 @@
 // Start-up and shut-down of the application object.
 
 #include <sqlite3.h>
+#include <cstdio>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -284,7 +285,11 @@ int StandAloneApp::OnRun() {
     const int loop_status = wxApp::OnRun();
     return loop_status != 0 ? loop_status : exit_status_;
   } catch (const std::exception& failure) {
-    Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
+    if (unattended_) {
+      std::fprintf(stderr, "exception: %s\n", failure.what());
+    } else {
+      Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
+    }
   }
   return 1;
 }

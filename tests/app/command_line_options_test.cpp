@@ -282,6 +282,16 @@ TEST_F(CommandLineTest, FailingPreconditionStopsAtItsToken) {
   EXPECT_FALSE(statuses[6]);
   EXPECT_FALSE(statuses[7]);  // after it
   EXPECT_EQ(prompter_.boxes.size(), 2u);
+
+  // With a project named nobody waits at the screen: the reason goes to
+  // stderr, no box.
+  ASSERT_EQ(installation_.Sqlcipher("UPDATE sysconfig SET status = 1 WHERE id = 6;").exit_code, 0);
+  const Outcome unattended = Parse({"-p", "Night", "-sc", "NeedsTamperOff=on"});
+  EXPECT_FALSE(unattended.accepted);
+  EXPECT_FALSE(Statuses()[6]);
+  EXPECT_NE(unattended.errors.find("NeedsTamperOff: Turn tamper protection off first"), std::string::npos)
+      << unattended.errors;
+  EXPECT_EQ(prompter_.boxes.size(), 2u);
 }
 
 TEST_F(CommandLineTest, UsageListsTheItemsThatCanBeNamed) {
