@@ -13,6 +13,7 @@
 #include "app/app_prefetch_cleanup.h"
 #include "app/app_program_paths.h"
 #include "app/app_run_rules.h"
+#include "app/command_line_scan.h"
 #include "controller/controller_ids.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -107,6 +108,36 @@ TEST(AppRunRulesTest, ProjectNameRule) {
   EXPECT_EQ(0, app::MaxProjectNameLength(dir220 + "more"));
   // Characters, not bytes: 30 two-byte characters leave 95 too.
   EXPECT_EQ(95, app::MaxProjectNameLength(Repeat("\xc3\xa9", 30)));
+}
+
+// Before the toolkit starts: whether a run is unattended, and arguments
+// that are not UTF-8 text (the toolkit would make them empty values).
+TEST(AppRunRulesTest, TheRawArgumentsAreScanned) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool names_project;
+    std::string refused;  // "" when every argument is UTF-8
+  } cases[] = {
+      {{"Vantrel25"}, false, ""},
+      {{"Vantrel25", "-i", "2"}, false, ""},
+      {{"Vantrel25", "-p", "Night"}, true, ""},
+      {{"Vantrel25", "/p", "Night"}, true, ""},
+      {{"Vantrel25", "--project=Night"}, true, ""},
+      {{"Vantrel25", "--project", "Caf\xc3\xa9"}, true, ""},
+      {{"-p"}, false, ""},  // the program's own name is no option
+      {{"Vantrel25", "-p", "Night\xff"}, true, "Option 'p': the project name is not UTF-8 text"},
+      {{"Vantrel25", "-pNight\xc3"}, true, "Option 'p': the project name is not UTF-8 text"},
+      {{"Vantrel25", "-p", "\xed\xa0\x80"}, true, "Option 'p'"},  // a surrogate
+      {{"Vantrel25", "-p", "\xc0\xaf"}, true, "Option 'p'"},      // an overlong form
+      {{"Vantrel25", "-i", "2", "-sc", "x\xfe"}, false, "Argument 4 is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    EXPECT_EQ(c.names_project, app::NamesAProject(c.arguments));
+    std::string reason;
+    EXPECT_EQ(c.refused.empty(), app::ArgumentsAreUtf8(c.arguments, &reason));
+    EXPECT_NE(std::string::npos, reason.find(c.refused)) << reason;
+  }
 }
 
 TEST(AppRunRulesTest, StateTooltips) {
