@@ -136,7 +136,7 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     std::string written;
     report::SaveResults(project_id, language, &written);
     if (!written.empty()) report::StoreReportPath(project_id, written);
-    pdf_path = written;
+    pdf_path = written.empty() ? report::ReportPath(project_name) : written;
   }
   std::string pdf;
   if (!ReadWholeFile(pdf_path, &pdf)) {
