@@ -132,7 +132,9 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
 
   // The report the run wrote, under whatever name it took.
   std::string pdf_path = report::StoredReportPath(project_id);
-  if (pdf_path.empty() || !wxFileExists(platform::FromUtf8(pdf_path))) {
+  // A project without a kept path has its report under the project's name.
+  if (pdf_path.empty()) pdf_path = report::ReportPath(project_name);
+  if (!wxFileExists(platform::FromUtf8(pdf_path))) {
     std::string written;
     report::SaveResults(project_id, language, &written);
     if (!written.empty()) report::StoreReportPath(project_id, written);
