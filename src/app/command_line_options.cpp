@@ -4,11 +4,14 @@
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
+#include "app/app_run_rules.h"
 #include "app/prompter.h"
 #include "core/tables/settings.h"
+#include "platform/environment.h"
 #include "platform/text.h"
 #include "sysconfig/apply_restore.h"
 #include "sysconfig/tables.h"
@@ -50,14 +53,21 @@ constexpr SwitchSetting kSwitchSettings[] = {
     {"shutdown", "shutdown", true},
 };
 struct NumberSetting {
+  const char* short_name;
   const char* long_name;
   const char* setting;
 };
 constexpr NumberSetting kNumberSettings[] = {
-    {"iterations", "iteration_count"},
-    {"retries", "max_retry"},
-    {"retrywait", "retry_wait"},
+    {"i", "iterations", "iteration_count"},
+    {"r", "retries", "max_retry"},
+    {"w", "retrywait", "retry_wait"},
 };
+
+constexpr const char* kExitStatusText =
+    "Exit status: 0 when the program ended without an error (a run named with -p: its project\n"
+    "has no error), 1 when start-up refused to run (installation missing, command line\n"
+    "rejected, another instance running), 2 when the run ended with an error recorded on\n"
+    "its project.";
 
 void AddFixedOptions(wxCmdLineParser* parser) {
   parser->AddOption("p", "project", "Specify project name", wxCMD_LINE_VAL_STRING);
@@ -92,11 +102,16 @@ std::vector<std::string> NameableItems(bool* any = nullptr) {
 
 // Checks the item's precondition and stores its new status. On a failed
 // precondition the item is switched off and the reason shown, titled with
-// the item's name.
-bool CheckAndSet(int id, bool on) {
+// the item's name; an unattended run has nobody to click: stderr then.
+bool CheckAndSet(int id, bool on, bool unattended) {
   std::string reason;
   if (!sysconfig::Sysconfig::CheckPrecondition(id, &reason)) {
     sysconfig::Sysconfig::SetStatus(id, false);
+    if (unattended) {
+      wxMessageOutputStderr().Printf("%s: %s\n", wxString::FromUTF8(sysconfig::Sysconfig::GetName(id)),
+                                     wxString::FromUTF8(reason));
+      return false;
+    }
     Prompter::Current().MessageBox(wxString::FromUTF8(reason), wxString::FromUTF8(sysconfig::Sysconfig::GetName(id)),
                                    wxOK | wxICON_INFORMATION, nullptr);
     return false;
@@ -117,18 +132,17 @@ bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
     parser_ = std::make_unique<wxCmdLineParser>();
     AddFixedOptions(parser_.get());
     AddSystemConfigOption();
+    parser_->AddUsageText(kExitStatusText);
     parser_->SetSwitchChars("-/");
   }
   // The arguments of this call, never those of an earlier one.
   parser_->SetCmdLine(argc, argv);
   parser_->Reset();
 
-  int result = 0;
   {
     ScopedStderrMessages to_stderr;
-    result = parser_->Parse(false);
+    if (parser_->Parse(false) != 0 || !CheckValues()) return false;
   }
-  if (result != 0) return false;
 
   for (const SwitchSetting& entry : kSwitchSettings) {
     if (parser_->Found(entry.long_name)) core::Settings::SetBool(entry.setting, entry.value, project_id);
@@ -142,6 +156,25 @@ bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
   }
   wxString items;
   if (parser_->Found("systemconfig", &items)) return ApplySystemConfig(items.utf8_string());
+  return true;
+}
+
+bool CommandLineOptions::CheckValues() {
+  for (const NumberSetting& entry : kNumberSettings) {
+    long number = 0;
+    if (parser_->Found(entry.long_name, &number) && (number < INT_MIN || number > INT_MAX)) {
+      wxMessageOutput::Get()->Printf("Option '%s': %ld is out of range (%d to %d)\n", entry.short_name, number,
+                                     INT_MIN, INT_MAX);
+      return false;
+    }
+  }
+  wxString project;
+  std::string reason;
+  if (parser_->Found("project", &project) &&
+      !CheckProjectName(project.utf8_string(), platform::env::BenchmarkDir(), &reason)) {
+    wxMessageOutput::Get()->Printf("Option 'p': %s\n", wxString::FromUTF8(reason));
+    return false;
+  }
   return true;
 }
 
@@ -160,6 +193,7 @@ void CommandLineOptions::AddSystemConfigOption() {
 }
 
 bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
+  const bool unattended = parser_->Found("project");
   for (const std::string& token : sys::Tokenize(value, ",")) {
     const std::vector<std::string> parts = sys::Tokenize(token, "=");
     if (parts.size() != 2) continue;
@@ -167,14 +201,14 @@ bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
     const bool on = parts[1] == "on";
     if (platform::EqualsIgnoringAsciiCase(name, "all")) {
       for (const std::string& item : NameableItems()) {
-        if (!CheckAndSet(sysconfig::Sysconfig::GetId(item), on)) return false;
+        if (!CheckAndSet(sysconfig::Sysconfig::GetId(item), on, unattended)) return false;
       }
       continue;
     }
     const int id = sysconfig::Sysconfig::GetId(name);
     if (id <= 0) continue;  // no such item
     if (!CanBeNamed(sysconfig::Sysconfig::GetPriority(id))) continue;
-    if (!CheckAndSet(id, on)) return false;
+    if (!CheckAndSet(id, on, unattended)) return false;
   }
   return true;
 }

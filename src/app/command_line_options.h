@@ -17,6 +17,12 @@ class wxCmdLineParser;
 
 namespace app {
 
+// The program's exit status, as its usage text tells the scripts that start
+// it.
+constexpr int kExitNormal = 0;     // ended without an error; a "-p" run: its project has none
+constexpr int kExitRefused = 1;    // start-up refused to run: installation, command line, another instance
+constexpr int kExitRunFailed = 2;  // the run ended with an error recorded on its project
+
 class CommandLineOptions {
  public:
   CommandLineOptions();
@@ -27,14 +33,16 @@ class CommandLineOptions {
   // Parses `argv` (argv[0] is the program; wxApp's argv converts to it) and
   // applies the values found. False means the command line was refused: a
   // parse error (unknown option, missing or malformed value; the parser's
-  // message is on stderr), the help switch, or a configuration item whose
+  // message is on stderr), a number beyond an int or a project name that
+  // CheckProjectName refuses (said on stderr; both checked before anything
+  // is written), the help switch, or a configuration item whose
   // precondition failed (its description shown in a box titled with its name;
   // items named before it stay applied). On false start-up calls Usage() and
   // ends with a non-zero exit status, without a window.
   bool Parse(int argc, wxChar** argv, int project_id);
 
-  // Writes the usage text, built from the option table, to stderr. Does
-  // nothing before the first Parse.
+  // Writes the usage text, built from the option table and ending with what
+  // the exit statuses mean, to stderr. Does nothing before the first Parse.
   void Usage();
 
   // The value of "-p"/"project"; empty when it was not given.
@@ -47,6 +55,8 @@ class CommandLineOptions {
  private:
   // Adds "-sc" with the list of the items that can be named.
   void AddSystemConfigOption();
+  // The values that cannot be used, said on stderr; false when there is one.
+  bool CheckValues();
   // Applies the "-sc" value; false when a precondition failed.
   bool ApplySystemConfig(const std::string& value);
 

@@ -73,7 +73,9 @@ class StandAloneApp : public wxApp {
   int OnExit() override;
 
   // Resets the run state, logs "<tag>: <message>" as an error and shows the
-  // error box titled "<benchmark name> Error". Returns after the box.
+  // error box titled "<benchmark name> Error". Returns after the box. An
+  // unattended run (a project named on the command line) has nobody to
+  // click it: the text goes to stderr instead of a box.
   void ShowError(const char* tag, const wxString& message);
   // The autostart value goes; the run state, the global settings and the
   // configuration items' status return to their defaults.
@@ -118,9 +120,15 @@ class StandAloneApp : public wxApp {
   wxTimer* GetStartTimer() const { return start_timer_.get(); }
   const wxFont* GetApplicationFont() const { return application_font_.get(); }
   int GetProjectId() const { return project_id_; }
+  // What OnRun answers after the main loop: kExitRunFailed once a run that
+  // ends the program ended with an error on its project, else kExitNormal.
+  int GetExitStatus() const { return exit_status_; }
   const std::string& GetWindowTitle() const { return window_title_; }
 
  private:
+  // A start-up error before the run log is there: a box titled `title`, or
+  // in an unattended run stderr alone.
+  void ReportFatal(const wxString& message, const wxString& title);
   // Start-up, in its steps.
   bool CheckInstallation();
   void ReadBenchmarkFacts();
@@ -166,6 +174,9 @@ class StandAloneApp : public wxApp {
   wxLog* previous_log_ = nullptr;
   bool previous_verbose_ = false;
   int project_id_ = 0;
+  int exit_status_ = kExitNormal;
+  // A project named on the command line: nobody waits at the screen.
+  bool unattended_ = false;
   std::string power_meter_library_;
   std::string power_meter_name_;
   std::string power_meter_handle_;

@@ -77,12 +77,19 @@ void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
     Prompter::Current().MessageBox("No project available", "Error", wxOK | wxCENTRE, nullptr);
     return;
   }
-  const std::string results = report::ResultsFolder();
-  std::string pdf = report::ReportPath(core::Project::GetName(id));
-  if (!platform::IsDirectory(results) || !platform::IsRegularFile(pdf)) {
+  // The report the run wrote, under whatever name it took.
+  std::string pdf = report::StoredReportPath(id);
+  if (pdf.empty() || !platform::IsRegularFile(pdf)) {
     std::string written;
-    // The report may land under another name when that one is taken.
-    if (report::SaveResults(id, core::Language::GetLanguage(), &written) && !written.empty()) pdf = written;
+    std::string failure;
+    report::SaveResults(id, core::Language::GetLanguage(), &written, &failure);
+    if (written.empty()) {
+      wxLogError("StandAloneApp::ViewResultsPdf: %s", wxString::FromUTF8(failure));
+      Prompter::Current().MessageBox(wxString::FromUTF8(failure), "Error", wxOK | wxICON_ERROR, nullptr);
+      return;
+    }
+    report::StoreReportPath(id, written);
+    pdf = written;
   }
   Prompter::Current().Launch(pdf);
 }

@@ -4,6 +4,7 @@
 
 #include "app/app_error_export.h"
 #include "app/app_run_rules.h"
+#include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
@@ -11,16 +12,19 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/run_owner.h"
+#include "core/database/database.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
 #include "harness/harness.h"
 #include "harness/harness_connection.h"
 #include "harness/hud_feed.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
@@ -48,16 +52,26 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
     ShowError(kStartTag, "Invalid controller object");
     return;
   }
+  std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
+  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
+    given = settings_window_->GetProjectName().utf8_string();
+  }
+  // A name that cannot name the run's files is refused before anything of
+  // the run is written.
+  std::string refused;
+  if (!CheckProjectName(given, platform::env::BenchmarkDir(), &refused)) {
+    wxLogError("%s: %s", kStartTag, wxString::FromUTF8(refused));
+    Prompter::Current().MessageBox(wxString::FromUTF8(refused),
+                                   wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)),
+                                   wxOK | wxICON_ERROR, nullptr);
+    return;
+  }
   controller_->DeleteStates();
   project_id_ = controller::CreateRunProject(project_id_);
   const int id = project_id_;
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
   if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
 
-  std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
-  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
-    given = settings_window_->GetProjectName().utf8_string();
-  }
   bool generated = false;
   const std::string name = ChooseProjectName(given, core::Project::GetNames(), &generated);
   if (generated) {
@@ -154,8 +168,15 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
   const int project = core::RunState::Load().project_id;
-  const int error_number = core::Project::GetErrorNumber(project);
-  const wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  int error_number = core::Project::GetErrorNumber(project);
+  wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  // A database that took no write could not record how the run ended.
+  const int unwritable = core::CheckDatabaseWritable();
+  if (unwritable != 0 && error_number <= 0) {
+    error_number = core::status::kUnknownControllerError;
+    error_text = wxString::Format("The database cannot be written (%d): the run could not be recorded", unwritable);
+    wxLogError("%s: %s", kDoneTag, error_text);
+  }
   if (error_number > 0) {
     wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
     DumpErrorLogs(project);
@@ -163,6 +184,8 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
 
   if (core::Settings::GetBool("exit_application", project_id_)) {
     wxLogInfo("%s: Exit Application", kDoneTag);
+    // The exit status tells the script that started the run how it ended.
+    exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
     CloseRunWindows();
     ResetRunState();
     if (error_number > 0) ShowResult(error_number, error_text);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "app/app_compatibility.h"
@@ -79,6 +80,10 @@ void StandAloneApp::ShowError(const char* tag, const wxString& message) {
   ResetRunState();
   const std::string name = core::Benchmark::GetValue("benchmark_name");
   wxLogError("%s: %s", tag, message);
+  if (unattended_) {
+    std::fprintf(stderr, "%s: %s\n", tag, message.utf8_str().data());
+    return;
+  }
   Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(name)), wxOK | wxICON_ERROR,
                                  nullptr);
 }

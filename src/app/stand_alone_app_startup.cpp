@@ -1,11 +1,13 @@
 // Start-up and shut-down of the application object.
 
 #include <sqlite3.h>
+#include <cstdio>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include "app/app_prefetch_cleanup.h"
+#include "app/command_line_scan.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
 #include "app/windows/settings_frame.h"
@@ -43,10 +45,6 @@ constexpr const char* kDatabaseFile = "%BENCHMARK_DIR%/Config/Vantrel25.db";
 // Kept for the program's lifetime: the toolkit holds on to the text.
 const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
 
-void FatalBox(const wxString& message, const wxString& title) {
-  Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
-}
-
 }  // namespace
 
 bool StandAloneApp::OnInit() {
@@ -54,13 +52,16 @@ bool StandAloneApp::OnInit() {
   // the toolkit's own target would show them in a box that waits for a
   // click, and an unattended run has nobody to click it.
   delete wxLog::SetActiveTarget(new wxLogStderr);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(wxString(argv[i]).utf8_string());
+  unattended_ = NamesAProject(arguments);
   if (!CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
   ui::Resources::RegisterImageHandlers();
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
-    FatalBox("Environment variable APPDATA not defined",
+    ReportFatal("Environment variable APPDATA not defined",
              wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
     return false;
   }
@@ -110,10 +111,19 @@ void StandAloneApp::ListenToPowerBroadcasts() {
   });
 }
 
+void StandAloneApp::ReportFatal(const wxString& message, const wxString& title) {
+  if (unattended_) {
+    // Start-up logs to stderr until the run log takes over.
+    wxLogError("%s: %s", title, message);
+    return;
+  }
+  Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
+}
+
 bool StandAloneApp::CheckInstallation() {
   const std::string benchmark_dir = platform::env::BenchmarkDir();
   if (benchmark_dir.empty()) {
-    FatalBox(wxString::Format("Environment variable %s not defined, please reinstall benchmark", "BENCHMARK_DIR"),
+    ReportFatal(wxString::Format("Environment variable %s not defined, please reinstall benchmark", "BENCHMARK_DIR"),
              "Fatal Error");
     return false;
   }
@@ -121,18 +131,35 @@ bool StandAloneApp::CheckInstallation() {
   database.MakeAbsolute();
   const std::string path = database.GetFullPath().utf8_string();
   if (!platform::IsRegularFile(path)) {
-    FatalBox(wxString::Format("Failed to find DB file %s, please reinstall benchmark", wxString::FromUTF8(path)),
+    ReportFatal(wxString::Format("Failed to find DB file %s, please reinstall benchmark", wxString::FromUTF8(path)),
              "Fatal Error");
     return false;
   }
   // The key is the installation's own secret, never a constant of the code.
   std::string key;
-  int code = platform::Secrets::Read(platform::secret::kDatabaseKey, &key).ok() ? 0 : SQLITE_AUTH;
-  if (code == 0) code = core::OpenDatabase(path, key);
+  const platform::Status secrets = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
+  if (!secrets.ok()) {
+    ReportFatal(wxString::Format("Failed to read the secrets file %s (%s), please reinstall benchmark",
+                                 wxString::FromUTF8(platform::Secrets::DefaultPath()),
+                                 wxString::FromUTF8(secrets.message())),
+                "Fatal Error");
+    return false;
+  }
+  int code = core::OpenExistingDatabase(path, key);
   if (code != 0) {
-    FatalBox(
+    ReportFatal(
         wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path), code),
         "Fatal Error");
+    return false;
+  }
+  // A run stores its place after every step: a database that takes no write
+  // would leave it walking the same step for ever.
+  code = core::CheckDatabaseWritable();
+  if (code != 0) {
+    core::CloseDatabase();
+    ReportFatal(wxString::Format("Cannot write DB file %s (%d), please check its permissions and free space",
+                                 wxString::FromUTF8(path), code),
+                "Fatal Error");
     return false;
   }
   return true;
@@ -255,9 +282,14 @@ bool StandAloneApp::StartNewRun() {
 
 int StandAloneApp::OnRun() {
   try {
-    return wxApp::OnRun();
+    const int loop_status = wxApp::OnRun();
+    return loop_status != 0 ? loop_status : exit_status_;
   } catch (const std::exception& failure) {
-    Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
+    if (unattended_) {
+      std::fprintf(stderr, "exception: %s\n", failure.what());
+    } else {
+      Prompter::Current().MessageBox(wxString::FromUTF8(failure.what()), "exception", wxOK | wxCENTRE, nullptr);
+    }
   }
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/validation/validate_project.h"
+#include "report/report_path.h"
 #include "report/save_results.h"
 
 namespace controller {
@@ -56,7 +57,15 @@ int DoneState::Enter() {
   if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
     core::Project::SetError(project_id, recorded, texts.GetText(recorded));
   }
-  report::SaveResults(project_id, core::Language::GetLanguage());
+  std::string pdf;
+  std::string failure;
+  report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
+  if (!pdf.empty()) {
+    report::StoreReportPath(project_id, pdf);
+  } else if (core::Project::GetErrorNumber(project_id) <= 0) {
+    // A run without its report has not ended well; the user is told why.
+    core::Project::SetError(project_id, core::status::kUnknownControllerError, failure);
+  }
   EndRun(controller_, kRunCompleted);
   return kStay;
 }

@@ -204,7 +204,11 @@ int ErrorState::DoRetry() {
     now.retry_count = retries + 1;
     now.reboot_script_count = now.script_count;
     now.aggregation_id = now.last_checkpoint;
-    now.Save({Key::kRetryCount, Key::kRebootScriptCount, Key::kAggregationId});
+    // An unstored retry count would allow retries for ever.
+    if (now.Save({Key::kRetryCount, Key::kRebootScriptCount, Key::kAggregationId}) != 0) {
+      wxLogError("%s: failed to store the retry in the database", kTag);
+      return SwitchToFatalPlan();
+    }
     return kToRunning;
   }
   if (result == kResultCancel) {

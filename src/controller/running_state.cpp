@@ -6,6 +6,7 @@
 #include "controller/plan_sections.h"
 #include "controller/run_requests.h"
 #include "controller/state_support.h"
+#include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
@@ -64,11 +65,12 @@ int RunningState::Next() {
     // the first-run mark is stored only when it changes.
     if (run.first_run != 0) {
       run.first_run = 0;
-      run.Save({Key::kFirstRun});
+      if (run.Save({Key::kFirstRun}) != 0) return PlaceNotStored(kTag);
     }
     if (candidate < 1) return kToDone;
     run.aggregation_id = candidate;
-    run.Save({Key::kAggregationId});
+    // Unstored, the next pass would read the same row again, for ever.
+    if (run.Save({Key::kAggregationId}) != 0) return PlaceNotStored(kTag);
     if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
@@ -135,7 +137,7 @@ int RunningState::ProcessMessage() {
       core::RunState run;
       run.script_count = script_count;
       run.project_progress = progress;
-      run.Save({Key::kScriptCount, Key::kProjectProgress});
+      if (run.Save({Key::kScriptCount, Key::kProjectProgress}) != 0) return PlaceNotStored(kTag);
       return Next();
     }
     case protocol::request::kEncrypt:
@@ -146,7 +148,7 @@ int RunningState::ProcessMessage() {
     case protocol::request::kReboot:
       return kToReconnect;
     case protocol::request::kIterationEnd:
-      IterationLoop();
+      if (!IterationLoop()) return PlaceNotStored(kTag);
       return Next();
     case protocol::record::kBattery:
       return BatteryDecision();
@@ -244,18 +246,29 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
   return Next();
 }
 
-void RunningState::IterationLoop() {
+bool RunningState::IterationLoop() {
   core::RunState run = core::RunState::Load();
   const int iterations = core::Settings::GetInt("iteration_count", run.project_id);
   if (run.current_iteration < iterations) {
     run.aggregation_id = core::Aggregation::GetIterationBegin();
     run.current_iteration += 1;
-    run.Save({Key::kAggregationId, Key::kCurrentIteration});
-  } else {
-    run.is_iteration = false;
-    run.last_checkpoint = -1;
-    run.Save({Key::kIsIteration, Key::kLastCheckpoint});
+    return run.Save({Key::kAggregationId, Key::kCurrentIteration}) == 0;
   }
+  run.is_iteration = false;
+  run.last_checkpoint = -1;
+  return run.Save({Key::kIsIteration, Key::kLastCheckpoint}) == 0;
+}
+
+int RunningState::PlaceNotStored(const char* tag) {
+  const std::string reason = core::LastDatabaseError();
+  wxLogError("%s: failed to store the run's place in the database: %s", tag, wxString::FromUTF8(reason));
+  // The fatal plan ends the run when the failure can be recorded; when not
+  // even that can, the run ends here and the owner finds the database
+  // unwritable.
+  const int recorded = core::Project::SetError(
+      CurrentProjectId(), core::status::kUnknownControllerError,
+      "Failed to store the run's place in the database: " + reason);
+  return recorded == 0 ? kToError : kToDone;
 }
 
 int RunningState::BatteryDecision() {
@@ -279,8 +292,8 @@ bool CountRebootRequest() {
   const int count = run.reboot_count < 0 ? 0 : run.reboot_count;
   if (count >= kMaxRebootsPerRun) return false;
   run.reboot_count = count + 1;
-  run.Save({Key::kRebootCount});
-  return true;
+  // An uncounted reboot could come back for ever.
+  return run.Save({Key::kRebootCount}) == 0;
 }
 
 }  // namespace controller

@@ -37,7 +37,12 @@ class RunningState : public IState {
  private:
   int ProcessErrorReply(const protocol::MessageData& response, int status);
   int CheckSystemInformation(const protocol::MessageData& response);
-  void IterationLoop();
+  // Moves to the next iteration or out of them; false when that could not
+  // be stored.
+  bool IterationLoop();
+  // A write the run's progress depends on failed: logged and recorded on
+  // the project; the state to go to.
+  int PlaceNotStored(const char* tag);
   int BatteryDecision();
 
   std::unique_ptr<protocol::MessageData> current_request_;
@@ -46,7 +51,7 @@ class RunningState : public IState {
 };
 
 // Counts a reboot request of the run; false (nothing counted) once the run
-// has asked for kMaxRebootsPerRun of them.
+// has asked for kMaxRebootsPerRun of them, or when the count cannot be stored.
 bool CountRebootRequest();
 
 }  // namespace controller

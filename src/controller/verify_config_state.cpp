@@ -50,6 +50,7 @@ void VerifyConfigState::CloseDialog() {
 int VerifyConfigState::Enter() {
   wxLogStatus("%s: Entering state", "VerifyConfigState::Enter");
   dialog_.reset();
+  awaited_request_ = 0;
   return RunSteps();
 }
 
@@ -86,7 +87,10 @@ int VerifyConfigState::NextStep() {
 }
 
 int VerifyConfigState::DoWireless() {
-  if (SendRequest(controller_, MessageData(protocol::request::kWirelessAdapterStatus))) return kStay;
+  if (SendRequest(controller_, MessageData(protocol::request::kWirelessAdapterStatus))) {
+    awaited_request_ = protocol::request::kWirelessAdapterStatus;
+    return kStay;
+  }
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoWireless");
   RecordError(core::status::kSendFailed);
   return kToError;
@@ -94,7 +98,10 @@ int VerifyConfigState::DoWireless() {
 
 int VerifyConfigState::DoBattery() {
   if (!core::Settings::GetBool("battery_run", CurrentProjectId())) return NextStep();
-  if (SendRequest(controller_, MessageData(protocol::request::kGetBatteryCondition))) return kStay;
+  if (SendRequest(controller_, MessageData(protocol::request::kGetBatteryCondition))) {
+    awaited_request_ = protocol::request::kGetBatteryCondition;
+    return kStay;
+  }
   wxLogError("%s: failed to send message to harness", "VerifyConfigState::DoBattery");
   RecordError(core::status::kSendFailed);
   return kToError;
@@ -102,6 +109,7 @@ int VerifyConfigState::DoBattery() {
 
 int VerifyConfigState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
+  if (response.IsResponseTo(awaited_request_)) awaited_request_ = 0;
   if (!dialog_) return kStay;
   if (response.IsResponseTo(protocol::request::kGetBatteryCondition)) return ProcessBatteryCondition(response);
   if (response.IsResponseTo(protocol::request::kWirelessAdapterStatus)) return ProcessWireless(response);

@@ -36,6 +36,9 @@ class VerifyConfigState : public IState {
   int DialogExit() override;
   void Leave() override;
   void Exit() override;
+  // Only an outstanding request brings an answer to the stop; while the
+  // dialog merely waits for the user or its refresh, the stop ends the run.
+  bool StopIsAnswered() const override { return awaited_request_ != 0; }
 
   int RunSteps();
   int NextStep();
@@ -54,6 +57,7 @@ class VerifyConfigState : public IState {
   std::unique_ptr<OneShotTimer> refresh_timer_;
   std::map<std::string, VerificationStepList> step_lists_;
   size_t current_step_ = 0;
+  int awaited_request_ = 0;  // the request sent and not yet answered; 0 for none
   std::string key_;
 };
 

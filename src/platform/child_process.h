@@ -3,6 +3,13 @@
 // the child's end is reported later, once, to a callback. Commands are
 // argument vectors and never pass through a shell.
 //
+// The child leads a process group of its own, which everything it starts
+// joins, and Kill signals that whole group. What the child leaves running
+// there when it ends by itself is ended with it when Start is asked to
+// (a workload: nothing of it may outlive it), else left alone (a tool that
+// hands its work to a helper and exits). A process that leaves the group on
+// purpose, with a session or group of its own, is beyond reach.
+//
 // Like RunCommand, the child finds in VANTREL_STATUS_FILE (process.h) a file
 // of its own where it may write its full 32-bit exit status; a child killed
 // by a signal reports -1.
@@ -26,6 +33,9 @@ class ChildProcess {
  public:
   // The child's process id and its exit status.
   using EndCallback = std::function<void(int pid, int exit_status)>;
+  // What becomes of the processes the child leaves in its group when it
+  // ends by itself.
+  enum class Leftovers { kKeep, kEnd };
 
   ChildProcess() = default;
   // Detaches; a child still running is left running (its end is still
@@ -35,10 +45,13 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Starts argv[0] (looked up on PATH when it holds no '/') in `working_dir`
-  // (the caller's when empty), sharing the caller's standard streams. An
+  // (the caller's when empty), sharing the caller's standard output and
+  // error; its standard input is empty (a process group of its own must not
+  // read the terminal). An
   // error when argv is empty, the object already started a child, or the
   // program cannot be started; `on_end` is then never called.
-  Status Start(const std::vector<std::string>& argv, const std::string& working_dir, EndCallback on_end);
+  Status Start(const std::vector<std::string>& argv, const std::string& working_dir, EndCallback on_end,
+               Leftovers leftovers = Leftovers::kKeep);
 
   // The child's id; -1 before a successful Start.
   int pid() const { return pid_; }
@@ -47,8 +60,9 @@ class ChildProcess {
   // No further report of the child's end.
   void Detach();
 
-  // Forced kill of the child alone (not the processes it started). Ok when
-  // it had already ended; an error when the signal could not be sent.
+  // Forced kill of the child and every process of its group (what it
+  // started). Ok when it had already ended; an error when the signal could
+  // not be sent.
   Status Kill();
 
   // Shared by the object and its waiting thread, so that either may go first.

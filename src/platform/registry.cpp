@@ -142,6 +142,17 @@ bool RegValue::operator==(const RegValue& o) const {
   return type == o.type && text == o.text && strings == o.strings && number == o.number && bytes == o.bytes;
 }
 
+std::string FormatRegTree(const RegTree& tree) { return RegistryHive::SerializeKeys(tree); }
+
+Status ParseRegTree(const std::string& text, RegTree* tree) {
+  return RegistryHive::ParseKeys(text, "saved registry key", tree);
+}
+
+bool IsRegTreeText(const std::string& text) {
+  const std::string header = std::string(RegistryHive::Header()) + "\n";
+  return text.compare(0, header.size(), header) == 0;
+}
+
 Registry::Registry(std::string machine_root) : root_(std::move(machine_root)) {}
 
 Status Registry::OpenDefault(Registry* registry) {
@@ -231,6 +242,53 @@ Status Registry::ListValues(const std::string& key, std::vector<std::string>* na
     if (found == nullptr) return KeyNotFound(key);
     names->clear();
     for (const auto& value : found->values) names->push_back(value.name);
+    return Status::Ok();
+  });
+}
+
+Status Registry::ReadTree(const std::string& key, RegTree* tree) const {
+  return ReadHive(root_, key, [&](const RegistryHive& hive, const std::string& path) {
+    if (hive.FindKey(path) == nullptr) return KeyNotFound(key);
+    const std::string wanted = AsciiLower(path);
+    tree->clear();
+    for (const RegistryHive::Key& node : hive.keys()) {
+      const std::string lower = AsciiLower(node.path);
+      if (lower == wanted) {
+        tree->push_back(RegTreeKey{std::string(), node.values});
+      } else if (wanted.empty() && !lower.empty()) {
+        tree->push_back(node);
+      } else if (!wanted.empty() && lower.size() > wanted.size() && lower.compare(0, wanted.size(), wanted) == 0 &&
+                 lower[wanted.size()] == '\\') {
+        tree->push_back(RegTreeKey{node.path.substr(wanted.size() + 1), node.values});
+      }
+    }
+    return Status::Ok();
+  });
+}
+
+Status Registry::WriteTree(const std::string& key, const RegTree& tree) {
+  for (const RegTreeKey& node : tree) {
+    for (const RegNamedValue& value : node.values) {
+      if (value.data.type == RegType::kDword && value.data.number > 0xffffffffull) {
+        return Status::InvalidArgument("REG_DWORD value out of range for " + value.name);
+      }
+    }
+  }
+  return ModifyHive(root_, key, [&](RegistryHive& hive, const std::string& path, bool* changed) {
+    hive.CreateKey(path);
+    for (const RegTreeKey& node : tree) {
+      const std::string full = node.path.empty() ? path : path.empty() ? node.path : path + "\\" + node.path;
+      // (Each lookup after CreateKey: creating a key may move the others.)
+      RegistryHive::Key* target = hive.CreateKey(full);
+      for (const RegNamedValue& value : node.values) {
+        if (RegistryHive::Value* existing = RegistryHive::FindValue(target, value.name)) {
+          existing->data = value.data;
+        } else {
+          target->values.push_back(value);
+        }
+      }
+    }
+    *changed = true;
     return Status::Ok();
   });
 }

@@ -42,6 +42,26 @@ struct RegValue {
   bool operator==(const RegValue& other) const;
 };
 
+// A named value, and a key with its values inside a subtree of keys.
+struct RegNamedValue {
+  std::string name;
+  RegValue data;
+};
+struct RegTreeKey {
+  std::string path;  // below the subtree's own key, "" for that key itself
+  std::vector<RegNamedValue> values;
+};
+// A key and everything below it, each key after its parent.
+using RegTree = std::vector<RegTreeKey>;
+
+// A tree as text that keeps every name and every value of every type
+// verbatim (the hive file's own format), and back: Corrupt for a text that
+// is not such a form.
+std::string FormatRegTree(const RegTree& tree);
+Status ParseRegTree(const std::string& text, RegTree* tree);
+// True when `text` starts as FormatRegTree's texts do.
+bool IsRegTreeText(const std::string& text);
+
 class Registry {
  public:
   // A registry over the given machine root.
@@ -64,6 +84,14 @@ class Registry {
   // Names of the direct subkeys / the values, in the order they were created.
   Status ListSubkeys(const std::string& key, std::vector<std::string>* names) const;
   Status ListValues(const std::string& key, std::vector<std::string>* names) const;
+
+  // The key with every key and value below it, in creation order. NotFound
+  // when the key does not exist.
+  Status ReadTree(const std::string& key, RegTree* tree) const;
+  // Creates the keys of `tree` below `key` and sets their values, all in one
+  // change of the hive (other processes see all of it or nothing); values
+  // and keys the tree does not name stay as they are.
+  Status WriteTree(const std::string& key, const RegTree& tree);
 
  private:
   std::string root_;

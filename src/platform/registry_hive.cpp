@@ -174,9 +174,20 @@ RegistryHive::Value* RegistryHive::FindValue(Key* key, const std::string& name) 
   return nullptr;
 }
 
-std::string RegistryHive::Serialize() const {
+const char* RegistryHive::Header() { return kHeader; }
+
+std::string RegistryHive::Serialize() const { return SerializeKeys(keys_); }
+
+Status RegistryHive::Parse(const std::string& text, const std::string& source_name) {
+  std::vector<Key> keys;
+  Status s = ParseKeys(text, source_name, &keys);
+  if (s.ok()) keys_ = std::move(keys);
+  return s;
+}
+
+std::string RegistryHive::SerializeKeys(const std::vector<Key>& keys) {
   std::string text = std::string(kHeader) + "\n";
-  for (const Key& key : keys_) {
+  for (const Key& key : keys) {
     text += "K\t" + Escape(key.path) + "\n";
     for (const Value& value : key.values) {
       text += "V\t" + Escape(value.name) + "\t" + std::to_string(static_cast<uint32_t>(value.data.type)) + "\t" +
@@ -186,7 +197,7 @@ std::string RegistryHive::Serialize() const {
   return text;
 }
 
-Status RegistryHive::Parse(const std::string& text, const std::string& source_name) {
+Status RegistryHive::ParseKeys(const std::string& text, const std::string& source_name, std::vector<Key>* parsed) {
   std::vector<Key> keys;
   std::istringstream in(text);
   std::string line;
@@ -222,7 +233,7 @@ Status RegistryHive::Parse(const std::string& text, const std::string& source_na
       return fail("unrecognised line");
     }
   }
-  keys_ = std::move(keys);
+  *parsed = std::move(keys);
   return Status::Ok();
 }
 

@@ -13,17 +13,19 @@ namespace platform {
 
 class RegistryHive {
  public:
-  struct Value {
-    std::string name;
-    RegValue data;
-  };
-  struct Key {
-    std::string path;  // as first spelled, relative to the hive
-    std::vector<Value> values;
-  };
+  using Value = RegNamedValue;
+  // Its path as first spelled, relative to the hive.
+  using Key = RegTreeKey;
 
   Status Parse(const std::string& text, const std::string& source_name);
   std::string Serialize() const;
+  // The file format of any list of keys, and back.
+  static std::string SerializeKeys(const std::vector<Key>& keys);
+  static Status ParseKeys(const std::string& text, const std::string& source_name, std::vector<Key>* keys);
+  static const char* Header();
+
+  // Every key in creation order (a parent before its subkeys).
+  const std::vector<Key>& keys() const { return keys_; }
 
   Key* FindKey(const std::string& path);
   const Key* FindKey(const std::string& path) const;

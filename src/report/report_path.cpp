@@ -2,10 +2,17 @@
 
 #include <cstdio>
 
+#include "core/database/database.h"
+#include "core/tables/settings.h"
 #include "platform/files.h"
 #include "system/folders_and_text.h"
 
 namespace report {
+namespace {
+
+constexpr const char* kReportPathSetting = "report_path";
+
+}  // namespace
 
 std::string ResultsFolder() {
   const std::string desktop = sys::GetDesktopDirectory();
@@ -27,6 +34,16 @@ std::string ReportFileName(const std::string& project_name, int copy) {
 std::string ReportPath(const std::string& project_name) {
   const std::string folder = ResultsFolder();
   return folder.empty() ? std::string() : platform::JoinPath(folder, ReportFileName(project_name));
+}
+
+std::string StoredReportPath(int project_id) { return core::Settings::GetValue(kReportPathSetting, project_id); }
+
+int StoreReportPath(int project_id, const std::string& path) {
+  // The installation's settings have no such row to update: one is made.
+  const core::SqlArgs args = {core::SqlArg::Int(project_id), core::SqlArg::Text(kReportPathSetting),
+                              core::SqlArg::Text(path)};
+  if (core::ExecuteSql("DELETE FROM settings WHERE project_id = ?1 AND name = ?2", {args[0], args[1]}) != 0) return -1;
+  return core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (?1, ?2, ?3)", args) == 0 ? 0 : -1;
 }
 
 }  // namespace report

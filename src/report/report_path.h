@@ -23,4 +23,10 @@ std::string ReportFileName(const std::string& project_name, int copy = 0);
 // desktop folder is unknown.
 std::string ReportPath(const std::string& project_name);
 
+// The path of the report SaveResults wrote for the project, kept with the
+// project (its setting "report_path"): another name than ReportPath's when
+// that one was taken. Empty when none was kept. Store returns 0 on success.
+std::string StoredReportPath(int project_id);
+int StoreReportPath(int project_id, const std::string& path);
+
 }  // namespace report

@@ -64,26 +64,43 @@ std::string ClaimTempXmlPath() {
 
 }  // namespace
 
-bool SaveResults(int project_id, const std::string& language, std::string* pdf_written) {
+bool SaveResults(int project_id, const std::string& language, std::string* pdf_written, std::string* failure) {
   if (pdf_written != nullptr) pdf_written->clear();
+  std::string why;
+  const auto fail = [&why, failure](const std::string& text) {
+    if (why.empty()) why = text;
+    if (failure != nullptr) *failure = why;
+  };
+  if (failure != nullptr) failure->clear();
   const std::string folder = ResultsFolder();
   if (folder.empty() || !platform::MakeDirectories(folder).ok()) {
     wxLogError("Failed to create directory %s", Wx(folder));
+    fail("Failed to create directory " + folder);
     return false;
   }
   const std::string pdf_path = ClaimPdfPath(folder, core::Project::GetName(project_id));
-  if (pdf_path.empty()) return true;
+  if (pdf_path.empty()) {
+    fail("Failed to create the report's file in " + folder);
+    return true;
+  }
   const std::string xml_path = ClaimTempXmlPath();
   bool saved = false;
+  if (xml_path.empty()) fail("Failed to create a temporary file for the results XML");
   if (!xml_path.empty()) {
     // Without its XML the report is not written: an empty file must not
     // be attached in its place.
-    if (!Results::SaveXML(project_id, xml_path)) ::unlink(xml_path.c_str());
+    if (!Results::SaveXML(project_id, xml_path)) {
+      ::unlink(xml_path.c_str());
+      fail("Failed to write the results XML");
+    }
     saved = Results::SavePDF(project_id, pdf_path, xml_path, language);
     ::unlink(xml_path.c_str());
   }
   // No PDF was written over the placeholder: it must not pass for a report.
-  if (!saved) ::unlink(pdf_path.c_str());
+  if (!saved) {
+    ::unlink(pdf_path.c_str());
+    fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
+  }
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   return true;
 }

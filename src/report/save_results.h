@@ -14,8 +14,10 @@ namespace report {
 // true otherwise, whatever happened to the XML and the PDF. A report never
 // replaces an earlier one: the name is the project's, or the first free one
 // with "_01", "_02"... When `pdf_written` is given it receives the path of
-// the PDF written, or the empty text when none was.
-bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr);
+// the PDF written, or the empty text when none was; `failure` then receives
+// what went wrong (empty after a report was written).
+bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr,
+                 std::string* failure = nullptr);
 
 namespace Results {
 

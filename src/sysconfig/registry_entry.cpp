@@ -34,18 +34,11 @@ bool FromBase64(const std::string& text, std::string* bytes) {
   return true;
 }
 
-// The value's data as the entry saves it.
+// The data of a value entry's value as the entry saves it.
 std::string DataText(const RegValue& v) {
   switch (v.type) {
     case RegType::kDword: return platform::FormatInt(static_cast<int32_t>(v.number));
     case RegType::kBinary: return Base64(v.bytes);
-    case RegType::kExpandSz: return platform::ExpandPath(v.text);
-    case RegType::kMultiSz: {
-      std::string joined;
-      for (const std::string& s : v.strings) joined += (joined.empty() ? "" : ",") + s;
-      return joined;
-    }
-    case RegType::kQword: return platform::FormatInt(static_cast<long long>(v.number));
     default: return v.text;
   }
 }
@@ -75,22 +68,157 @@ bool IsKnownRoot(const std::string& hkey) {
   return false;
 }
 
-void DumpInto(const platform::Registry& registry, const std::string& key, std::string* out) {
-  *out += "REGKEY$" + key + "\n";
-  std::vector<std::string> subkeys, values;
-  registry.ListSubkeys(key, &subkeys);
-  registry.ListValues(key, &values);
-  auto dump_values = [&] {
-    for (const std::string& name : values) {
-      RegValue v;
-      if (!registry.GetValue(key, name, &v).ok()) continue;
-      *out += "VALUENAME$" + key + "$" + (name.empty() ? "(Default)" : name) + "=" +
-              TypeName(static_cast<uint32_t>(v.type)) + ":" + DataText(v) + "\n";
+// A whole decimal number that fits 64 bits, signed or not.
+bool IsDecimal64(const std::string& text) {
+  const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  return start < text.size() && text.size() - start <= 20 &&
+         text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// One value line of the earlier line form, before its data is converted.
+struct LineValue {
+  size_t key;  // index of its key line
+  std::string name, type_name, data;
+};
+
+// Reads "VALUENAME$<key>$<name>=<type>:<data>" when <key> is one of `keys`
+// (the longest that fits) and <type> a type name that form used. The
+// earlier writer gave a 64-bit value (type 11) the empty type name.
+bool ReadValueLine(const std::string& line, const std::vector<std::string>& keys, LineValue* value) {
+  if (line.rfind("VALUENAME$", 0) != 0) return false;
+  const std::string rest = line.substr(10);
+  size_t best = keys.size();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& k = keys[i];
+    if (rest.size() > k.size() && rest.compare(0, k.size(), k) == 0 && rest[k.size()] == '$' &&
+        (best == keys.size() || k.size() > keys[best].size())) {
+      best = i;
     }
-  };
-  if (!subkeys.empty()) DumpInto(registry, key + "\\" + subkeys[0], out);
-  dump_values();
-  for (size_t i = 1; i < subkeys.size(); ++i) DumpInto(registry, key + "\\" + subkeys[i], out);
+  }
+  if (best == keys.size()) return false;
+  const std::string tail = rest.substr(keys[best].size() + 1);
+  size_t eq = std::string::npos;
+  std::string type_name;
+  for (const char* t : {"reg_sz", "reg_expanded_sz", "reg_binary", "reg_dword", "reg_qword", "reg_multi_sz", ""}) {
+    const size_t at = tail.find(std::string("=") + t + ":");
+    if (at != std::string::npos && (eq == std::string::npos || at < eq)) {
+      eq = at;
+      type_name = t;
+    }
+  }
+  if (eq == std::string::npos) return false;
+  value->key = best;
+  value->name = tail.substr(0, eq);
+  if (value->name == "(Default)") value->name.clear();
+  value->type_name = type_name;
+  value->data = tail.substr(eq + type_name.size() + 2);
+  return true;
+}
+
+// The typed value of a line-form value; false when its data does not fit.
+bool ConvertLineValue(const LineValue& line, RegValue* v) {
+  const std::string& t = line.type_name;
+  if (t == "reg_dword") {
+    if (!IsDecimal32(line.data)) return false;
+    *v = RegValue::Dword(static_cast<uint32_t>(platform::ParseLeadingInt64(line.data)));
+  } else if (t == "reg_qword" || t.empty()) {
+    if (!IsDecimal64(line.data)) return false;
+    *v = RegValue::Qword(static_cast<uint64_t>(platform::ParseLeadingInt64(line.data)));
+  } else if (t == "reg_binary") {
+    std::string bytes;
+    if (!FromBase64(line.data, &bytes)) return false;
+    *v = RegValue::Binary(bytes);
+  } else if (t == "reg_multi_sz") {
+    // Items were joined with ","; an item that held one comes back split.
+    std::vector<std::string> items;
+    for (size_t start = 0; !line.data.empty();) {
+      const size_t comma = line.data.find(',', start);
+      items.push_back(line.data.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    *v = RegValue::MultiString(items);
+  } else if (t == "reg_expanded_sz") {
+    *v = RegValue::ExpandString(line.data);
+  } else {
+    *v = RegValue::String(line.data);
+  }
+  return true;
+}
+
+// The line form of earlier versions as a tree below its first key. A line
+// that starts neither a key nor a value continues the text of the value
+// before it (that form wrote line breaks of texts as they were). False when
+// something could not be read; the rest is in the tree all the same.
+bool ReadLineDump(const std::string& dump, platform::RegTree* tree) {
+  std::vector<std::string> keys;
+  std::vector<LineValue> values;
+  bool complete = true;
+  bool text_before = false;
+  std::istringstream in(dump);
+  std::string line;
+  while (std::getline(in, line)) {
+    LineValue value;
+    if (line.rfind("REGKEY$", 0) == 0) {
+      keys.push_back(line.substr(7));
+      text_before = false;
+    } else if (ReadValueLine(line, keys, &value)) {
+      values.push_back(value);
+      const std::string& t = value.type_name;
+      text_before = t == "reg_sz" || t == "reg_expanded_sz" || t == "reg_multi_sz";
+    } else if (text_before) {
+      values.back().data += "\n" + line;
+    } else {
+      complete = false;
+    }
+  }
+  tree->clear();
+  if (keys.empty()) return false;
+  const std::string& base = keys[0];
+  std::vector<size_t> node_of_key(keys.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string path;
+    if (platform::EqualsIgnoringAsciiCase(keys[i], base)) {
+      path.clear();
+    } else if (keys[i].size() > base.size() + 1 && keys[i][base.size()] == '\\' &&
+               platform::EqualsIgnoringAsciiCase(keys[i].substr(0, base.size()), base)) {
+      path = keys[i].substr(base.size() + 1);
+    } else {
+      complete = false;  // not below the saved key
+      continue;
+    }
+    node_of_key[i] = tree->size();
+    tree->push_back(platform::RegTreeKey{path, {}});
+  }
+  for (const LineValue& line_value : values) {
+    RegValue v;
+    if (node_of_key[line_value.key] == keys.size() || !ConvertLineValue(line_value, &v)) {
+      complete = false;
+      continue;
+    }
+    (*tree)[node_of_key[line_value.key]].values.push_back(platform::RegNamedValue{line_value.name, v});
+  }
+  return complete;
+}
+
+// Whether the machine's tree holds every key and value of the saved one
+// (names compare without regard to case, data exactly).
+bool TreeHolds(const platform::RegTree& machine, const platform::RegTree& saved) {
+  for (const platform::RegTreeKey& node : saved) {
+    const platform::RegTreeKey* found = nullptr;
+    for (const platform::RegTreeKey& m : machine) {
+      if (platform::EqualsIgnoringAsciiCase(m.path, node.path)) found = &m;
+    }
+    if (found == nullptr) return false;
+    for (const platform::RegNamedValue& value : node.values) {
+      bool same = false;
+      for (const platform::RegNamedValue& m : found->values) {
+        if (platform::EqualsIgnoringAsciiCase(m.name, value.name)) same = m.data == value.data;
+      }
+      if (!same) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -120,65 +248,32 @@ bool SystemConfigItemWindowsRegistry::TypeMatches(RegType type) const {
   return type == RegType::kSz;
 }
 
-std::string SystemConfigItemWindowsRegistry::DumpKey(const platform::Registry& registry, const std::string& key) {
-  std::string out;
-  DumpInto(registry, platform::Trim(key), &out);
-  return out;
+platform::Status SystemConfigItemWindowsRegistry::DumpKey(const platform::Registry& registry, const std::string& key,
+                                                         std::string* dump) {
+  platform::RegTree tree;
+  platform::Status s = registry.ReadTree(platform::Trim(key), &tree);
+  if (s.ok()) *dump = platform::FormatRegTree(tree);
+  return s;
 }
 
-bool SystemConfigItemWindowsRegistry::LoadDump(platform::Registry* registry, const std::string& dump) {
-  std::vector<std::string> keys;
-  std::istringstream in(dump);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("REGKEY$", 0) == 0) {
-      keys.push_back(line.substr(7));
-      if (!registry->CreateKey(keys.back()).ok()) return false;
-      continue;
-    }
-    if (line.rfind("VALUENAME$", 0) != 0) return false;
-    // The longest key already seen that the line continues with "$".
-    const std::string rest = line.substr(10);
-    std::string key;
-    for (const std::string& k : keys) {
-      if (k.size() > key.size() && rest.compare(0, k.size(), k) == 0 && rest.size() > k.size() && rest[k.size()] == '$') {
-        key = k;
-      }
-    }
-    if (key.empty()) return false;
-    const std::string tail = rest.substr(key.size() + 1);
-    size_t eq = std::string::npos;
-    std::string type_name;
-    for (const char* t : {"reg_sz", "reg_expanded_sz", "reg_binary", "reg_dword", "reg_qword", "reg_multi_sz"}) {
-      const size_t at = tail.find(std::string("=") + t + ":");
-      if (at != std::string::npos && (eq == std::string::npos || at < eq)) {
-        eq = at;
-        type_name = t;
-      }
-    }
-    if (eq == std::string::npos) return false;
-    std::string name = tail.substr(0, eq);
-    if (name == "(Default)") name.clear();
-    const std::string data = tail.substr(eq + type_name.size() + 2);
-    RegValue v;
-    if (type_name == "reg_dword") {
-      v = RegValue::Dword(static_cast<uint32_t>(platform::ParseLeadingInt64(data)));
-    } else if (type_name == "reg_binary") {
-      std::string bytes;
-      if (!FromBase64(data, &bytes)) return false;
-      v = RegValue::Binary(bytes);
-    } else if (type_name == "reg_qword") {
-      v = RegValue::Qword(static_cast<uint64_t>(platform::ParseLeadingInt64(data)));
-    } else if (type_name == "reg_multi_sz") {
-      v = RegValue::MultiString(SplitCommas(data));
-    } else if (type_name == "reg_expanded_sz") {
-      v = RegValue::ExpandString(data);
-    } else {
-      v = RegValue::String(data);
-    }
-    if (!registry->SetValue(key, name, v).ok()) return false;
+bool SystemConfigItemWindowsRegistry::LoadDump(platform::Registry* registry, const std::string& key,
+                                               const std::string& dump) {
+  platform::RegTree tree;
+  const bool complete =
+      platform::IsRegTreeText(dump) ? platform::ParseRegTree(dump, &tree).ok() : ReadLineDump(dump, &tree);
+  if (tree.empty()) return false;
+  platform::Status s = registry->WriteTree(key, tree);
+  if (!s.ok()) {
+    std::printf("Registry %s: the saved key cannot be written back: %s\n", key.c_str(), s.ToString().c_str());
+    return false;
   }
-  return true;
+  platform::RegTree now;
+  if (!registry->ReadTree(key, &now).ok() || !TreeHolds(now, tree)) {
+    std::printf("Registry %s does not hold the saved key after writing it back\n", key.c_str());
+    return false;
+  }
+  if (!complete) std::printf("Registry %s: part of the saved key could not be read back\n", key.c_str());
+  return complete;
 }
 
 bool SystemConfigItemWindowsRegistry::BuildBinary(const std::string& new_value, const std::string* present,
@@ -243,7 +338,7 @@ int SystemConfigItemWindowsRegistry::Save() {
   if (!registry.KeyExists(key)) {
     status = "not_exist";
   } else if (!IsValueEntry()) {
-    if (operation_ == "delete") value = DumpKey(registry, key);
+    if (operation_ == "delete" && !DumpKey(registry, key, &value).ok()) return 1;
   } else {
     RegValue v;
     platform::Status s = registry.GetValue(key, value_name_, &v);
@@ -317,7 +412,9 @@ int SystemConfigItemWindowsRegistry::Restore() {
   const std::string key = FullKey();
   if (!IsValueEntry()) {
     if (orig_status_ == "not_exist") return !registry.KeyExists(key) || registry.DeleteKey(key).ok() ? 0 : 1;
-    if (!orig_value_.empty() && !registry.KeyExists(key)) return LoadDump(&registry, orig_value_) ? 0 : 1;
+    // A key Set deleted comes back with everything it held, whatever stands
+    // there now (a restore that failed half way, an empty key made since).
+    if (!orig_value_.empty()) return LoadDump(&registry, key, orig_value_) ? 0 : 1;
     return registry.CreateKey(key).ok() ? 0 : 1;
   }
   if (orig_status_ == "not_exist") {

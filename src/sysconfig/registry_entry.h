@@ -25,11 +25,15 @@ class SystemConfigItemWindowsRegistry : public SystemConfigEntry {
   const std::string& orig_value() const { return orig_value_; }
   const std::string& orig_status() const { return orig_status_; }
 
-  // The dump of a key and everything below it, one "REGKEY$<key>" or
-  // "VALUENAME$<key>$<name>=<type>:<data>" line each.
-  static std::string DumpKey(const platform::Registry& registry, const std::string& key);
-  // Recreates what a dump holds; false when a line cannot be read back.
-  static bool LoadDump(platform::Registry* registry, const std::string& dump);
+  // The saved form of a key that Set deletes: the key and everything below
+  // it, every value of every type verbatim (platform::FormatRegTree).
+  static platform::Status DumpKey(const platform::Registry& registry, const std::string& key, std::string* dump);
+  // Puts back what a saved form holds below `key`: the form above, or the
+  // line form of earlier versions ("REGKEY$<key>" and
+  // "VALUENAME$<key>$<name>=<type>:<data>" lines), which some databases may
+  // still hold. True only when the machine holds every saved key and value
+  // afterwards; what could be put back is, even when some of it could not.
+  static bool LoadDump(platform::Registry* registry, const std::string& key, const std::string& dump);
   // The binary data new_value describes, applied to the present bytes (or
   // none); false for a malformed form or an index beyond the data.
   static bool BuildBinary(const std::string& new_value, const std::string* present, std::string* bytes);

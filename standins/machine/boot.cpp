@@ -16,6 +16,7 @@
 #include "autostart.h"
 #include "platform/machine_power.h"
 #include "platform/numbers.h"
+#include "platform/process_session.h"
 #include "platform/registry.h"
 
 extern char** environ;
@@ -33,12 +34,12 @@ class StartedCommand {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    // Each command leads a process group of its own, so that the machine
-    // going down ends whatever the command started as well.
+    // Each command leads a session of its own, so that the machine going
+    // down ends whatever the command started as well, also what leads a
+    // process group of its own (the program's workload scripts do).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     int error = posix_spawnp(&pid_, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
@@ -54,7 +55,7 @@ class StartedCommand {
   StartedCommand& operator=(const StartedCommand&) = delete;
 
   // True once the command has ended. It is left unreaped until PowerLoss, so
-  // that its process id, and with it the number of its process group, cannot
+  // that its process id, and with it the number of its session, cannot
   // pass to an unrelated process before the group is killed.
   bool Ended() {
     if (pid_ <= 0 || ended_) return true;
@@ -67,11 +68,12 @@ class StartedCommand {
     return ended_;
   }
 
-  // Ends the command's whole process group, also when the command itself
-  // has already ended but left processes behind, then reaps the command.
+  // Ends the command's whole session, also when the command itself has
+  // already ended but left processes behind, then reaps the command.
   void PowerLoss() {
     if (pid_ <= 0) return;
     kill(-group_, SIGKILL);
+    platform::KillSession(group_);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "app_fixture.h"
 #include "controller/autostart.h"
@@ -99,6 +100,43 @@ TEST_F(AppRunTest, ACommandLineProjectIsPreparedAndItsRestartEntryWritten) {
   EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
 }
 
+// The settings window's name follows the command line's rule: a name the
+// run's file names cannot hold is refused at the run's start with a box,
+// before anything of the run is written.
+TEST_F(AppRunTest, ARunStartRefusesANameTheFileNamesCannotHold) {
+  ASSERT_TRUE(Start());
+  wxTextCtrl* field = nullptr;
+  for (wxWindow* child : app_->GetSettingsWindow()->GetChildren().front()->GetChildren()) {
+    auto* text = dynamic_cast<wxTextCtrl*>(child);
+    if (text != nullptr && text->GetId() != app::SettingsFrame::kIterationsFieldId && text->IsEditable()) field = text;
+  }
+  ASSERT_NE(nullptr, field);
+  struct Case {
+    wxString typed;
+    const char* reason;
+  } cases[] = {
+      {"<?>", "leaves nothing for a file name"},
+      {"\"*\"", "leaves nothing for a file name"},
+      {"two\tparts", "holds a control character"},
+  };
+  const std::string state = "SELECT count(*) FROM project; SELECT group_concat(key || '=' || value) FROM state;";
+  const std::string before = Query(state);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.utf8_string());
+    field->ChangeValue(c.typed);
+    ASSERT_EQ(c.typed, app_->GetSettingsWindow()->GetProjectName());
+    prompter_.boxes.clear();
+    wxCommandEvent start(wxEVT_BUTTON, app::StandAloneFrame::kRunButtonId);
+    app_->OnStart(start);
+    ASSERT_EQ(1u, prompter_.boxes.size());
+    EXPECT_NE(std::string::npos, prompter_.boxes[0].message.find(c.reason)) << prompter_.boxes[0].message;
+    EXPECT_EQ("Vantrel 25 Error", prompter_.boxes[0].caption);
+    EXPECT_EQ(nullptr, app_->GetStartTimer());
+    EXPECT_EQ(before, Query(state));
+    EXPECT_EQ("", controller::ReadAutostart());
+  }
+}
+
 TEST_F(AppRunTest, TheEndOfAFailedRunShowsItAndExportsItsErrors) {
   ASSERT_TRUE(Start());
   const int id = FailedProject("Bad/../..Name");
@@ -148,6 +186,32 @@ print(' '.join(r[shot] for r in ours[1:]))
             RunProcess({"python3", "-c", compare, folder + "/errors.csv", folder + "/shell.csv"}).output);
   EXPECT_NE(std::string::npos, RunProcess({"file", "-b", folder + "/error005.png"}).output.find("PNG image data, 6 x 2"));
   EXPECT_FALSE(platform::IsRegularFile(Desktop() + "/Results/errors.csv"));
+}
+
+// A run that ends the program (a "-p" run) leaves in the exit status
+// whether its project ended with an error; the program's main loop answers it.
+TEST_F(AppRunTest, TheEndOfARunThatExitsSetsTheExitStatus) {
+  struct Case {
+    int error;
+    int status;
+  } cases[] = {{0, app::kExitNormal}, {1012, app::kExitRunFailed}, {2012, app::kExitRunFailed},
+               {-1, app::kExitRunFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(app::kExitNormal, app_->GetExitStatus());
+    const int id = core::CreateProject("Scripted", 1, "CMP", false, false);
+    if (c.error != 0) core::Project::SetError(id, c.error, "failed");
+    core::RunState run;
+    run.project_id = id;
+    ASSERT_EQ(0, run.Save({core::RunState::Key::kProjectId}));
+    Query("UPDATE settings SET value = '1' WHERE project_id IS NULL AND name = 'exit_application';");
+    controller::ControllerDoneEvent done(controller::kRunCompleted);
+    app_->OnControllerDone(done);
+    EXPECT_EQ(c.status, app_->GetExitStatus());
+    EXPECT_EQ(c.error > 0, app_->GetResultDialog() != nullptr);  // the dialog only for a positive error
+  }
 }
 
 TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) {

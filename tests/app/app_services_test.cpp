@@ -13,6 +13,7 @@
 #include "app/app_prefetch_cleanup.h"
 #include "app/app_program_paths.h"
 #include "app/app_run_rules.h"
+#include "app/command_line_scan.h"
 #include "controller/controller_ids.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -52,6 +53,90 @@ TEST(AppRunRulesTest, ProjectNames) {
     bool generated = !c.generated;
     EXPECT_EQ(c.expected, app::ChooseProjectName(c.given, c.existing, &generated)) << "'" << c.given << "'";
     EXPECT_EQ(c.generated, generated) << "'" << c.given << "'";
+  }
+}
+
+// One rule for a project name from the command line and the settings
+// window: the length the BENCHMARK_DIR leaves, and what the run's file
+// names can hold.
+TEST(AppRunRulesTest, ProjectNameRule) {
+  auto Repeat = [](const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+  };
+  const std::string dir30(30, 'd');    // leaves (220 - 30) / 2 = 95 characters
+  const std::string dir220(220, 'd');  // leaves no limit of its own
+  struct Case {
+    std::string name;
+    std::string benchmark_dir;
+    std::string refused;  // part of the reason; "" when accepted
+  } cases[] = {
+      {"", dir30, ""},
+      {"   ", dir30, ""},  // a generated name follows
+      {std::string(95, 'a'), dir30, ""},
+      {std::string(95, 'a') + "   ", dir30, ""},  // blanks are not stored
+      {std::string(96, 'a'), dir30, "longer than 95 characters"},
+      {std::string(95, 'a'), std::string(31, 'd'), "longer than 94 characters"},
+      {Repeat("\xc3\xa9", 95), dir30, ""},  // characters, not bytes
+      {Repeat("\xc3\xa9", 96), dir30, "longer than 95 characters"},
+      {Repeat("\xc3\xa9", 120), dir220, "too long for a file name (240 bytes"},
+      {std::string(239, 'a'), dir220, ""},
+      {std::string(240, 'a'), dir220, "too long for a file name (240 bytes, at most 239)"},
+      {std::string(300, 'a'), dir220, "too long for a file name"},
+      {"A/B: test", dir30, ""},  // the file names leave those characters out
+      {"O'Neil \"x\" & co", dir30, ""},
+      {std::string(95, '/') + "a", dir220, ""},  // what a file name keeps counts
+      {"???", dir30, "leaves nothing for a file name"},
+      {".", dir30, "leaves nothing for a file name"},
+      {".:.", dir30, "leaves nothing for a file name"},
+      {"tab\there", dir30, "control character"},
+      {"line\nbreak", dir30, "control character"},
+      {"bell\x7f", dir30, "control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.name + "' with BENCHMARK_DIR of " + std::to_string(c.benchmark_dir.size()));
+    std::string reason;
+    const bool accepted = app::CheckProjectName(c.name, c.benchmark_dir, &reason);
+    EXPECT_EQ(c.refused.empty(), accepted) << reason;
+    if (!c.refused.empty()) {
+      EXPECT_NE(std::string::npos, reason.find(c.refused)) << reason;
+    }
+  }
+  EXPECT_EQ(95, app::MaxProjectNameLength(dir30));
+  EXPECT_EQ(0, app::MaxProjectNameLength(dir220));
+  EXPECT_EQ(0, app::MaxProjectNameLength(dir220 + "more"));
+  // Characters, not bytes: 30 two-byte characters leave 95 too.
+  EXPECT_EQ(95, app::MaxProjectNameLength(Repeat("\xc3\xa9", 30)));
+}
+
+// Before the toolkit starts: whether a run is unattended, and arguments
+// that are not UTF-8 text (the toolkit would make them empty values).
+TEST(AppRunRulesTest, TheRawArgumentsAreScanned) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool names_project;
+    std::string refused;  // "" when every argument is UTF-8
+  } cases[] = {
+      {{"Vantrel25"}, false, ""},
+      {{"Vantrel25", "-i", "2"}, false, ""},
+      {{"Vantrel25", "-p", "Night"}, true, ""},
+      {{"Vantrel25", "/p", "Night"}, true, ""},
+      {{"Vantrel25", "--project=Night"}, true, ""},
+      {{"Vantrel25", "--project", "Caf\xc3\xa9"}, true, ""},
+      {{"-p"}, false, ""},  // the program's own name is no option
+      {{"Vantrel25", "-p", "Night\xff"}, true, "Option 'p': the project name is not UTF-8 text"},
+      {{"Vantrel25", "-pNight\xc3"}, true, "Option 'p': the project name is not UTF-8 text"},
+      {{"Vantrel25", "-p", "\xed\xa0\x80"}, true, "Option 'p'"},  // a surrogate
+      {{"Vantrel25", "-p", "\xc0\xaf"}, true, "Option 'p'"},      // an overlong form
+      {{"Vantrel25", "-i", "2", "-sc", "x\xfe"}, false, "Argument 4 is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    EXPECT_EQ(c.names_project, app::NamesAProject(c.arguments));
+    std::string reason;
+    EXPECT_EQ(c.refused.empty(), app::ArgumentsAreUtf8(c.arguments, &reason));
+    EXPECT_NE(std::string::npos, reason.find(c.refused)) << reason;
   }
 }
 

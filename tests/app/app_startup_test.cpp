@@ -52,6 +52,10 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
          std::ofstream(t->installation_->database_path(), std::ios::trunc) << std::string(4096, 'x');
        },
        "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
+      // An empty file is not taken for a new database.
+      {"database empty",
+       [](AppStartupTest* t) { std::ofstream(t->installation_->database_path(), std::ios::trunc); },
+       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
       {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); }, "Environment variable APPDATA not defined",
        "Vantrel 25 Error", false},
       {"compatibility mode",

@@ -140,6 +140,8 @@ TEST_F(CommandLineTest, EveryOptionWritesItsSetting) {
       {{"-p", "Night run", "-i", "2"}, {{"iteration_count", "2"}}, "Night run"},
       {{"--project", "O'Neil \"x\" & co"}, {}, "O'Neil \"x\" & co"},
       {{"/p", "/not-an-option"}, {}, "/not-an-option"},
+      {{"-i", "2147483647", "-r", "-2147483648"}, {{"iteration_count", "2147483647"}, {"max_retry", "-2147483648"}},
+       ""},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -193,6 +195,14 @@ TEST_F(CommandLineTest, RefusedCommandLinesSayWhyAndWriteNothing) {
       {{"-nc", "stray"}, "Unexpected parameter 'stray'"},
       {{"-nc", "-h"}, ""},
       {{"/help"}, ""},
+      // Numbers beyond an int and names that cannot name the run's files,
+      // refused before any value (here -nc and -s) is written.
+      {{"-nc", "-i", "2147483648"}, "Option 'i': 2147483648 is out of range (-2147483648 to 2147483647)"},
+      {{"-s", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range"},
+      {{"--retrywait=4294967296", "-nc"}, "Option 'w': 4294967296 is out of range"},
+      {{"-nc", "-p", std::string(300, 'n')}, "Option 'p': The project name is longer than"},
+      {{"-s", "-p", "tab\there"}, "Option 'p': The project name holds a control character"},
+      {{"-nc", "-p", "<|>"}, "Option 'p': The project name leaves nothing for a file name"},
   };
   const std::string before = Dump();
   for (const Case& c : cases) {
@@ -272,6 +282,16 @@ TEST_F(CommandLineTest, FailingPreconditionStopsAtItsToken) {
   EXPECT_FALSE(statuses[6]);
   EXPECT_FALSE(statuses[7]);  // after it
   EXPECT_EQ(prompter_.boxes.size(), 2u);
+
+  // With a project named nobody waits at the screen: the reason goes to
+  // stderr, no box.
+  ASSERT_EQ(installation_.Sqlcipher("UPDATE sysconfig SET status = 1 WHERE id = 6;").exit_code, 0);
+  const Outcome unattended = Parse({"-p", "Night", "-sc", "NeedsTamperOff=on"});
+  EXPECT_FALSE(unattended.accepted);
+  EXPECT_FALSE(Statuses()[6]);
+  EXPECT_NE(unattended.errors.find("NeedsTamperOff: Turn tamper protection off first"), std::string::npos)
+      << unattended.errors;
+  EXPECT_EQ(prompter_.boxes.size(), 2u);
 }
 
 TEST_F(CommandLineTest, UsageListsTheItemsThatCanBeNamed) {
@@ -290,6 +310,16 @@ TEST_F(CommandLineTest, UsageListsTheItemsThatCanBeNamed) {
   }
   EXPECT_EQ(usage.find("PowerScheme"), std::string::npos);
   EXPECT_EQ(usage.find("NeverTouched"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, UsageSaysWhatTheExitStatusesMean) {
+  ASSERT_TRUE(Parse({}).accepted);
+  const std::string usage = UsageText();
+  const size_t at = usage.find("Exit status: 0 when the program ended without an error");
+  ASSERT_NE(at, std::string::npos) << usage;
+  EXPECT_GT(at, usage.find("--systemconfig"));  // after the options
+  EXPECT_NE(usage.find("1 when start-up refused to run", at), std::string::npos) << usage;
+  EXPECT_NE(usage.find("2 when the run ended with an error recorded on\nits project."), std::string::npos) << usage;
 }
 
 TEST_F(CommandLineTest, UsageWithoutItemsHasNoList) {

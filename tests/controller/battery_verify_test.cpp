@@ -103,6 +103,26 @@ TEST_F(BatteryRunTest, CancellingTheVerificationCancelsTheRun) {
   EXPECT_TRUE(PlanRequests().size() >= 3u);
 }
 
+// A stop while the verification waits for the user (no request out, so no
+// answer can come) ends the run at once and closes its window; the harness
+// here never answers an interrupt.
+TEST_F(BatteryRunTest, TheStopWhileTheVerificationWaitsCancelsAtOnce) {
+  PrepareBatteryRun({{"idle", 0}});
+  harness_.SetScript([](const MessageData& request) -> std::optional<MessageData> {
+    if (request.IsInterrupt()) return std::nullopt;
+    return Laptop(request, false);
+  });
+  Start();
+  ASSERT_TRUE(harness_test::RunUntil([this] { return environment_->RunningTimer(kStateTimerId) != nullptr; }));
+  ASSERT_EQ(kVerifyConfigStateId, controller_->GetStateId());
+  ASSERT_TRUE(controller_->Abort());
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_FALSE(Window(0)->alive);
+  EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ(0, environment_->LiveTimers());
+}
+
 // The verification's failures: an answer to another request, and a step
 // whose request cannot go out. Each ends in the error path with its code,
 // and the verification window goes with the state.

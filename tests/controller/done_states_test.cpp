@@ -65,6 +65,57 @@ TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
   EXPECT_NE(std::string::npos, info.output.find("Test project Results")) << info.output << info.errors;
 }
 
+// The report the run wrote is kept with the project under the name it
+// took; a report that cannot be written fails the run with its own text and
+// leaves nothing under the report's name.
+TEST_F(DoneStateTest, TheReportsPathIsKeptAndAFailedReportIsRecorded) {
+  struct Case {
+    const char* what;
+    bool name_taken;       // an earlier report holds the project's name
+    bool folder_unusable;  // the results folder takes no file (chattr +i)
+    std::string kept;      // the path kept; "" for none
+    int error;
+  } cases[] = {
+      {"the name is free", false, false, "/Test project.pdf", 0},
+      {"the name is taken", true, false, "/Test project_01.pdf", 0},
+      {"the folder takes no file", false, true, "", core::status::kUnknownControllerError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string results = installation_->dir() + "/Home/Desktop/Results";
+    ASSERT_TRUE(platform::MakeDirectories(results).ok());
+    if (c.name_taken) testing_support::WriteTextFile(Report(), "an earlier report");
+    WritePlan(kPlan);
+    PrepareProject();
+    bool immutable = false;
+    if (c.folder_unusable) {
+      immutable = testing_support::RunProcess({"chattr", "+i", results}).exit_code == 0;
+      ASSERT_TRUE(immutable);
+    }
+    Start();
+    const bool ended = RunToEnd();
+    if (immutable) testing_support::RunProcess({"chattr", "-i", results});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(c.error, ErrorNumber()) << ErrorMessage();
+    const std::string kept = installation_->Sqlcipher(
+        "SELECT value FROM settings WHERE project_id = 1 AND name = 'report_path';").output;
+    if (c.kept.empty()) {
+      EXPECT_EQ(std::string::npos, kept.find(".pdf")) << kept;
+      EXPECT_EQ("Failed to create the report's file in " + results, ErrorMessage());
+      EXPECT_FALSE(platform::IsRegularFile(Report()));
+    } else {
+      EXPECT_NE(std::string::npos, kept.find(results + c.kept + "\n")) << kept;
+      testing_support::ProcessResult info = testing_support::RunProcess({"pdfinfo", results + c.kept});
+      EXPECT_EQ(0, info.exit_code) << info.errors;
+    }
+    if (c.name_taken) {
+      EXPECT_EQ("an earlier report", testing_support::ReadTextFile(Report()));
+    }
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  }
+}
+
 TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
   struct Case {
     const char* what;

@@ -171,6 +171,54 @@ TEST_F(ControllerTest, PlanEndsAndSkips) {
   }
 }
 
+// A database that stops taking writes mid-run never leaves the plan walk
+// reading the same row again: when the failure can be recorded the fatal
+// plan ends the run, else the run ends at once. Disabled scenario rows make
+// the walk take a second row without a request in between.
+TEST_F(ControllerTest, AnUnwritableDatabaseEndsTheRunInsteadOfSpinning) {
+  struct Case {
+    const char* name;
+    const char* break_writes;  // run when the first plan request is answered
+    std::vector<int> requests;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"the run's place cannot be stored",
+       "CREATE TEMP TRIGGER no_state_update BEFORE UPDATE ON state BEGIN SELECT RAISE(ABORT, 'disk I/O'); END;"
+       "CREATE TEMP TRIGGER no_state_insert BEFORE INSERT ON state BEGIN SELECT RAISE(ABORT, 'disk I/O'); END;",
+       {kIdle, kEnableNetwork}, core::status::kUnknownControllerError},
+      {"nothing can be stored", "PRAGMA query_only = 1;", {kIdle}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan({{"idle", 0}, {"decrypt", 9}, {"scenario_script", 9}, {"idle", 0}, {"fatal_begin", 0},
+               {"enablenetwork", 0}});
+    ASSERT_EQ(0, core::ExecuteSql("INSERT INTO scenario (scenario_id, subscenario_id, abbr, name, enabled) VALUES "
+                                  "(9, 0, 'OFF', 'Off', 0)"));
+    PrepareProject();
+    const std::string sql = c.break_writes;
+    bool broken = false;
+    harness_.SetScript([sql, &broken](const MessageData& request) {
+      if (!broken && request.GetType() == kIdle) {
+        broken = true;
+        EXPECT_EQ(0, core::ExecuteSql(sql));
+      }
+      return std::optional<MessageData>(Answer(request));
+    });
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(c.requests, PlanRequests());
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+    ASSERT_EQ(0, core::ExecuteSql("PRAGMA query_only = 0; DROP TRIGGER IF EXISTS no_state_update;"
+                                  "DROP TRIGGER IF EXISTS no_state_insert;"));
+    EXPECT_EQ(c.error, ErrorNumber());
+    if (c.error != 0) {
+      EXPECT_EQ(0u, ErrorMessage().find("Failed to store the run's place in the database")) << ErrorMessage();
+    }
+  }
+}
+
 TEST_F(ControllerTest, BadResponsesEndInTheErrorPath) {
   struct Case {
     const char* name;

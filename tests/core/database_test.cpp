@@ -1,6 +1,12 @@
 #include "core/database/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
 
 #include "core/database/row_callbacks.h"
 #include "support/process.h"
@@ -13,6 +19,8 @@ using testing_support::TempDir;
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 constexpr const char* kOtherKey = "f123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::string KeyPragma(const char* key) { return std::string("PRAGMA key=\"x'") + key + "'\";\n"; }
 
@@ -81,6 +89,110 @@ TEST_F(DatabaseTest, UnreadableFilesAreRefusedAndKept) {
   EXPECT_EQ(testing_support::ReadTextFile(dir_.File("garbage.db")), garbage);
   EXPECT_EQ(core::OpenDatabase(dir_.path(), kKey), 14);  // a folder
   EXPECT_FALSE(core::IsDatabaseOpen());
+}
+
+// The installation's database must already be there and hold tables: an
+// empty (0-byte) file would open as a new, empty database under any key.
+// Refused files are left exactly as they were; the plain open still makes
+// a new database, as the installation builder needs.
+TEST_F(DatabaseTest, AnExistingDatabaseMustHoldTablesAndIsNeverMade) {
+  const std::string no_tables = dir_.File("no_tables.db");
+  auto made = RunProcess({"sqlcipher", "-batch", "-bail", no_tables}, KeyPragma(kKey) + "PRAGMA user_version = 7;\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+  testing_support::WriteTextFile(dir_.File("empty.db"), "");
+  testing_support::WriteTextFile(dir_.File("garbage.db"), std::string(4096, 'g'));
+  struct Case {
+    const char* what;
+    std::string path;
+    int expected;  // SQLite result code
+  } cases[] = {
+      {"our database", path_, 0},
+      {"empty file", dir_.File("empty.db"), 26},
+      {"database without tables", no_tables, 26},
+      {"foreign file", dir_.File("garbage.db"), 26},
+      {"missing file", dir_.File("missing.db"), 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool existed = Exists(c.path);
+    const std::string before = existed ? testing_support::ReadTextFile(c.path) : std::string();
+    EXPECT_EQ(core::OpenExistingDatabase(c.path, kKey), c.expected);
+    EXPECT_EQ(core::IsDatabaseOpen(), c.expected == 0);
+    core::CloseDatabase();
+    EXPECT_EQ(Exists(c.path), existed);
+    if (existed) {
+      EXPECT_EQ(testing_support::ReadTextFile(c.path), before);
+    }
+  }
+  EXPECT_EQ(Shell("SELECT count(*) FROM t;"), "1\n");
+  // The plain open takes an empty file for a new database.
+  EXPECT_EQ(core::OpenDatabase(dir_.File("empty.db"), kKey), 0);
+}
+
+// Marks a file or folder immutable with chattr for its lifetime: even the
+// superuser the tests may run as cannot write it then.
+class Immutable {
+ public:
+  explicit Immutable(std::string path) : path_(std::move(path)) {
+    made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
+  }
+  ~Immutable() {
+    if (made_) RunProcess({"chattr", "-i", path_});
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+// A database the process cannot write is found before anything depends on
+// a write: the file, the folder its journal goes into, no room to grow. The
+// check changes nothing in the file.
+TEST_F(DatabaseTest, AnUnwritableDatabaseIsFoundAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string immutable;  // "" for none
+    bool no_room;           // a file-size limit of 0 bytes
+    bool writable;
+  } cases[] = {
+      {"writable", "", false, true},
+      {"file that cannot change", path_, false, false},
+      {"folder that takes no journal", dir_.path(), false, false},
+      {"no room for the journal", "", true, false},
+  };
+  const std::string before = testing_support::ReadTextFile(path_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Immutable> guard;
+    if (!c.immutable.empty()) {
+      guard = std::make_unique<Immutable>(c.immutable);
+      ASSERT_TRUE(guard->made());
+    }
+    // A file that cannot change still opens, for reading.
+    ASSERT_EQ(core::OpenExistingDatabase(path_, kKey), 0);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    void (*previous)(int) = SIG_DFL;
+    if (c.no_room) {
+      previous = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit none = saved;
+      none.rlim_cur = 0;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    const int result = core::CheckDatabaseWritable();
+    if (c.no_room) {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(result == 0, c.writable) << result;
+    core::CloseDatabase();
+    guard.reset();
+    EXPECT_EQ(testing_support::ReadTextFile(path_), before);
+    EXPECT_FALSE(Exists(path_ + "-journal"));
+  }
+  EXPECT_EQ(core::CheckDatabaseWritable(), 1);  // no connection
+  EXPECT_EQ(Shell("SELECT v FROM t;"), "from the shell\n");
 }
 
 TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {

@@ -15,6 +15,7 @@
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "platform/machine_power.h"
+#include "platform/process_session.h"
 #include "support/machine_dump.h"
 #include "support/shipped_scenarios.h"
 #include "install_msinfo.h"
@@ -101,8 +102,8 @@ pid_t WholeRun::Start(bool new_run, const std::vector<std::string>& extra) {
   posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
+  // A session of its own: its workload scripts lead process groups of their own.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
@@ -124,6 +125,7 @@ Ending WholeRun::Wait(pid_t pid, bool or_stop) {
 
 void WholeRun::Kill(pid_t pid) {
   ::kill(-pid, SIGKILL);
+  platform::KillSession(pid);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

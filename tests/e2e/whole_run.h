@@ -1,7 +1,7 @@
 #pragma once
 // A whole run of the demo installation, driven from outside as the machine
-// and the user drive it: the run's program started in a process group of
-// its own (the user's start), ended with SIGKILL (a power loss), brought
+// and the user drive it: the run's program started in a session of its own
+// (the user's start), ended with SIGKILL (a power loss), brought
 // back by the machine tool's boot; everything afterwards is read with tools
 // we did not write (the sqlcipher shell).
 
@@ -60,7 +60,8 @@ class WholeRun {
   pid_t Start(bool new_run, const std::vector<std::string>& extra = {});
   // Waits for the program to end, or with `or_stop` also to stop itself.
   Ending Wait(pid_t pid, bool or_stop = false);
-  // Ends the program's whole process group at once and reaps the program.
+  // Ends the program's whole session (everything it started) at once and
+  // reaps the program.
   void Kill(pid_t pid);
   // The machine tool boots the machine (and again at each reboot request).
   testing_support::ProcessResult Boot();

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
+#include "platform/child_process.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -112,6 +116,69 @@ TEST(RunCommandTest, ThingsThatCannotRunAreErrors) {
     EXPECT_EQ(result.exit_status, -1);
     EXPECT_EQ(result.output, "");
   }
+}
+
+// Whether the process runs (a zombie, ended but not yet reaped by its new
+// parent, does not), as procfs has it.
+bool Living(int pid) {
+  const std::string stat = testing_support::ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+// A child and what it starts end together when it is killed (as a process
+// group), and also when it ends by itself if Start was asked to end its
+// leftovers; otherwise what it leaves running goes on. A process started
+// beside it by its starter is left alone.
+TEST(ChildProcessTest, TheChildAndEverythingItStartedEndTogether) {
+  using Leftovers = platform::ChildProcess::Leftovers;
+  struct Case {
+    const char* what;
+    const char* ending;  // the child's last command
+    Leftovers leftovers;
+    bool kill;
+    int status;  // the end reported
+    bool grandchild_ends;
+  } cases[] = {
+      {"killed while it waits for its own child", "wait", Leftovers::kKeep, true, -1, true},
+      {"ended by itself, its leftovers ended", "exit 3", Leftovers::kEnd, false, 3, true},
+      {"ended by itself, its leftovers kept", "exit 4", Leftovers::kKeep, false, 4, false},
+  };
+  TempDir dir;
+  platform::ChildProcess bystander;
+  ASSERT_TRUE(bystander.Start({"sleep", "600"}, "", [](int, int) {}).ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string marker = dir.File(std::string("grandchild-") + c.ending);
+    std::atomic<int> reported{-100};
+    platform::ChildProcess child;
+    ASSERT_TRUE(child
+                    .Start({"/bin/sh", "-c", std::string("sleep 600 & echo $! > \"$0\"; ") + c.ending, marker}, "",
+                           [&reported](int, int status) { reported = status; }, c.leftovers)
+                    .ok());
+    ASSERT_TRUE(Eventually([&] { return std::atoi(testing_support::ReadTextFile(marker).c_str()) > 0; }));
+    const int grandchild = std::atoi(testing_support::ReadTextFile(marker).c_str());
+    if (c.kill) {
+      EXPECT_TRUE(child.Kill().ok());
+    }
+    ASSERT_TRUE(Eventually([&] { return child.HasEnded() && reported != -100; }));
+    EXPECT_EQ(reported, c.status);
+    if (c.grandchild_ends) {
+      EXPECT_TRUE(Eventually([&] { return !Living(grandchild); })) << "grandchild " << grandchild << " still runs";
+    } else {
+      EXPECT_TRUE(Living(grandchild));
+      ::kill(grandchild, SIGKILL);
+    }
+    EXPECT_TRUE(child.Kill().ok());  // after its end: nothing left to reach
+  }
+  EXPECT_TRUE(Living(bystander.pid()));
+  EXPECT_TRUE(bystander.Kill().ok());
+  EXPECT_TRUE(Eventually([&] { return bystander.HasEnded(); }));
 }
 
 TEST(SplitCommandLineTest, QuotesGroupAndBackslashesStay) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -173,6 +177,161 @@ TEST_F(SystemConfigTest, DeletedKeyComesBackWithItsValuesAndSubkeys) {
   EXPECT_FALSE(registry.KeyExists(key));
   EXPECT_FALSE(app.Restore(0));
   EXPECT_EQ(Dump(), before);
+}
+
+// A key whose values hold everything a saved form must keep: every type,
+// texts with line breaks, expandable texts, list items with commas, names
+// with "=" and "$" and lines that look like the earlier line form, 64-bit
+// numbers, and subkeys below subkeys.
+class DeletedKeyTest : public SystemConfigTest {
+ protected:
+  static constexpr const char* kKey = "HKLM\\SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting";
+  struct KeyValue {
+    std::string key;
+    std::string name;
+    platform::RegValue value;
+  };
+
+  void SetUp() override {
+    SystemConfigTest::SetUp();
+    using platform::RegValue;
+    const std::string key = kKey;
+    const KeyValue values[] = {
+        {key, "", RegValue::String("default text")},
+        {key, "Lines", RegValue::String("first line\nsecond line\r\nthird\n")},
+        {key, "Expandable", RegValue::ExpandString("%SystemRoot%\\system32;%NO_SUCH_VARIABLE%")},
+        {key, "List", RegValue::MultiString({"a,b", "", "c=d", "two\nlines", "$x$"})},
+        {key, "EmptyList", RegValue::MultiString({})},
+        {key, "Big", RegValue::Qword(0xfedcba9876543210ull)},
+        {key, "Top", RegValue::Dword(0xffffffffu)},
+        {key, "Blob", RegValue::Binary(std::string("\x00\n=reg_sz:\xff", 11))},
+        {key, "name=with=equals", RegValue::String("v=reg_sz:w")},
+        {key, "name$with$dollars", RegValue::Dword(7)},
+        {key, "VALUENAME$fake", RegValue::String("REGKEY$fake\nVALUENAME$x$y=reg_sz:z")},
+        {key + "\\Sub$Key", "Inner", RegValue::Qword(1)},
+        {key + "\\Sub$Key\\Deeper", "x=y", RegValue::MultiString({"only"})},
+    };
+    platform::Registry registry(installation_.machine_root());
+    for (const auto& v : values) ASSERT_TRUE(registry.SetValue(v.key, v.name, v.value).ok()) << v.name;
+    ASSERT_TRUE(registry.CreateKey(key + "\\Empty Subkey").ok());
+    Sql("UPDATE sysconfig SET status = (id = 3);"
+        "INSERT INTO sysconfig_registrykeys (sysconfig_id, is_regkey, hkey, key_name, operation) VALUES "
+        "(3, 1, 'HKEY_LOCAL_MACHINE', 'SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting', 'delete');");
+  }
+
+  bool KeyExists() { return platform::Registry(installation_.machine_root()).KeyExists(kKey); }
+  std::string SavedForms() {
+    return Shell("SELECT count(*) FROM sysconfig_registrykeys WHERE orig_status IS NOT NULL;");
+  }
+};
+
+TEST_F(DeletedKeyTest, EveryValueOfEveryTypeComesBackVerbatim) {
+  const std::string before = Dump();
+  // The machine's own file holds them as written (a 64-bit number whole).
+  EXPECT_NE(before.find("\tBig\t11\t18364758544493064720\n"), std::string::npos) << before;
+  sysconfig::SystemConfigApp app;
+  ASSERT_TRUE(app.Apply(0));
+  EXPECT_FALSE(KeyExists());
+  // The saved form keeps the expandable text as it was written.
+  EXPECT_EQ(Shell("SELECT instr(orig_value, '%SystemRoot%') > 0 FROM sysconfig_registrykeys WHERE is_regkey = 1;"),
+            "1\n");
+  EXPECT_FALSE(app.Restore(0));
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(SavedState(), "0\n0\n0\n0\n0\n");
+}
+
+// A restore reports success only when the machine holds the saved key
+// again; until then the saved forms stay, and a later restore puts it back.
+TEST_F(DeletedKeyTest, ARestoreSucceedsOnlyWhenTheMachineHoldsTheKeyAgain) {
+  const std::string root = installation_.machine_root();
+  const std::string lock = root + "/registry/HKEY_LOCAL_MACHINE.reg.lock";
+  struct Case {
+    const char* what;
+    std::function<void()> after_apply;
+    bool first_fails;
+  } cases[] = {
+      {"an empty key made in its place",
+       [&root] { ASSERT_TRUE(platform::Registry(root).CreateKey(kKey).ok()); }, false},
+      {"the machine's registry cannot be written at first",
+       [&lock] {
+         // A folder where the hive's lock file belongs: every change is refused.
+         ::unlink(lock.c_str());
+         ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+       },
+       true},
+  };
+  const std::string before = Dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sysconfig::SystemConfigApp app;
+    ASSERT_TRUE(app.Apply(0));
+    ASSERT_FALSE(KeyExists());
+    c.after_apply();
+    if (c.first_fails) {
+      EXPECT_TRUE(app.Restore(0));
+      EXPECT_FALSE(KeyExists());
+      EXPECT_NE(SavedForms(), "0\n");  // kept for the next restore
+      ASSERT_EQ(::rmdir(lock.c_str()), 0);
+    }
+    EXPECT_FALSE(app.Restore(0));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(SavedForms(), "0\n");
+  }
+}
+
+// Saved forms that earlier versions wrote (one line per key and value) still
+// restore, line breaks of texts and 64-bit values (written with an empty
+// type name) included. One with a line that cannot be read puts back what it
+// can, fails, and stays saved, also at the next restore.
+TEST_F(DeletedKeyTest, SavedFormsOfEarlierVersionsStillRestore) {
+  const std::string k = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting";
+  const std::string readable = "REGKEY$" + k + "\n" +
+                               "REGKEY$" + k + "\\Sub$Key\n" +
+                               "VALUENAME$" + k + "\\Sub$Key$Inner=:-81985529216486896\n" +
+                               "VALUENAME$" + k + "$(Default)=reg_sz:default text\n" +
+                               "VALUENAME$" + k + "$Lines=reg_sz:first line\nsecond line\n\n" +
+                               "VALUENAME$" + k + "$Top=reg_dword:-1\n" +
+                               "VALUENAME$" + k + "$Blob=reg_binary:AAo9cmVnX3N6Ov8=\n" +
+                               "VALUENAME$" + k + "$List=reg_multi_sz:a,,c\n" +
+                               "VALUENAME$" + k + "$Expandable=reg_expanded_sz:C:\\Windows\n";
+  using platform::RegValue;
+  const KeyValue expected[] = {
+      {kKey, "", RegValue::String("default text")},
+      {kKey, "Lines", RegValue::String("first line\nsecond line\n")},
+      {kKey, "Top", RegValue::Dword(0xffffffffu)},
+      {kKey, "Blob", RegValue::Binary(std::string("\x00\n=reg_sz:\xff", 11))},
+      {kKey, "List", RegValue::MultiString({"a", "", "c"})},
+      {kKey, "Expandable", RegValue::ExpandString("C:\\Windows")},
+      {std::string(kKey) + "\\Sub$Key", "Inner", RegValue::Qword(0xfedcba9876543210ull)},
+  };
+  struct Case {
+    const char* what;
+    std::string form;
+    bool restores;
+  } cases[] = {
+      {"readable", readable, true},
+      {"with an unreadable line", readable + "VALUENAME$" + k + "$Odd=reg_dword:many\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Registry registry(installation_.machine_root());
+    ASSERT_TRUE(!registry.KeyExists(kKey) || registry.DeleteKey(kKey).ok());
+    ASSERT_EQ(core::ExecuteSql("UPDATE sysconfig_registrykeys SET orig_status = 'exist', orig_value = ?1 "
+                               "WHERE is_regkey = 1",
+                               {core::SqlArg::Text(c.form)}),
+              0);
+    sysconfig::SystemConfigApp app;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(app.Restore(0), !c.restores);
+      for (const auto& v : expected) {
+        RegValue value;
+        ASSERT_TRUE(registry.GetValue(v.key, v.name, &value).ok()) << v.name;
+        EXPECT_TRUE(value == v.value) << v.name;
+      }
+      EXPECT_EQ(SavedForms(), c.restores ? "0\n" : "1\n");
+      if (c.restores) break;
+    }
+  }
 }
 
 TEST_F(SystemConfigTest, BinaryFormsAndNeverSavedEntries) {

@@ -130,8 +130,16 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
     return;
   }
 
-  const std::string pdf_path = report::ReportPath(project_name);
-  if (!wxFileExists(platform::FromUtf8(pdf_path))) report::SaveResults(project_id, language);
+  // The report the run wrote, under whatever name it took.
+  std::string pdf_path = report::StoredReportPath(project_id);
+  // A project without a kept path has its report under the project's name.
+  if (pdf_path.empty()) pdf_path = report::ReportPath(project_name);
+  if (!wxFileExists(platform::FromUtf8(pdf_path))) {
+    std::string written;
+    report::SaveResults(project_id, language, &written);
+    if (!written.empty()) report::StoreReportPath(project_id, written);
+    pdf_path = written.empty() ? report::ReportPath(project_name) : written;
+  }
   std::string pdf;
   if (!ReadWholeFile(pdf_path, &pdf)) {
     // Nothing is sent without the report.

@@ -6,8 +6,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
-#include <cstdlib>
-
+#include "app/app_run_rules.h"
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/image_panel.h"
 #include "app/widgets/static_bitmap_transparent.h"
@@ -16,6 +15,7 @@
 #include "app/windows/settings_colours.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
+#include "platform/environment.h"
 #include "platform/text.h"
 #include "sysconfig/apply_restore.h"
 #include "ui/resources.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr int kPanelWidth = 1024;
 constexpr int kPanelHeight = 720;
 constexpr int kTitleBandHeight = 75;
-constexpr int kProjectNameRoom = 220;
 
 }  // namespace
 
@@ -234,11 +233,8 @@ void SettingsFrame::CreateOptionControls() {
 }
 
 int SettingsFrame::GetMaxProjectNameLength() {
-  const char* dir = std::getenv("BENCHMARK_DIR");
-  const int characters = dir == nullptr ? 0 : static_cast<int>(wxString::FromUTF8(dir).length());
-  // From 220 characters on the field has no limit (a toolkit limit of 0).
-  if (characters >= kProjectNameRoom) return 0;
-  return (kProjectNameRoom - characters) / 2;
+  // The command line's names follow the same rule; 0 is the toolkit's "no limit".
+  return MaxProjectNameLength(platform::env::BenchmarkDir());
 }
 
 wxString SettingsFrame::GetProjectName() const { return project_name_->GetValue(); }

@@ -96,7 +96,17 @@ SqlArg SqlArg::Blob(std::string bytes) {
   return arg;
 }
 
-int OpenDatabase(const std::string& path, const std::string& key) {
+namespace {
+
+// Counts the rows a statement gives.
+int CountRow(void* count, int, char**, char**) {
+  ++*static_cast<int*>(count);
+  return 0;
+}
+
+// Opens the file with the SQLite open flags, proves the key and, when
+// `require_tables`, that the file holds at least one table.
+int Open(const std::string& path, const std::string& key, int flags, bool require_tables) {
   CloseDatabase();
   if (path.empty()) return 1;
   std::string expanded = platform::ExpandPath(path);
@@ -106,7 +116,7 @@ int OpenDatabase(const std::string& path, const std::string& key) {
     return SQLITE_CANTOPEN;
   }
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(expanded.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(expanded.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Can't open database: %s", wxString::FromUTF8(handle ? sqlite3_errmsg(handle) : "out of memory"));
     sqlite3_close_v2(handle);
@@ -129,13 +139,51 @@ int OpenDatabase(const std::string& path, const std::string& key) {
     CloseDatabase();
     return rc;
   }
-  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1");
+  int tables = 0;
+  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(ErrorText().c_str()));
     CloseDatabase();
     return rc;
   }
+  if (require_tables && tables == 0) {
+    wxLogVerbose("Invalid sqlite database: %s", "no table in it (an empty file)");
+    CloseDatabase();
+    return SQLITE_NOTADB;
+  }
   return SQLITE_OK;
+}
+
+}  // namespace
+
+int OpenDatabase(const std::string& path, const std::string& key) {
+  return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+}
+
+int OpenExistingDatabase(const std::string& path, const std::string& key) {
+  return Open(path, key, SQLITE_OPEN_READWRITE, true);
+}
+
+int CheckDatabaseWritable() {
+  if (!g_database) return 1;
+  sqlite3* handle = g_database->handle();
+  // A file the process may not write opens read-only without a word.
+  if (sqlite3_db_readonly(handle, "main") == 1) return SQLITE_READONLY;
+  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Writing the header's own value back touches the first page, which needs
+  // the journal beside the file: a folder that cannot take it fails here.
+  sqlite3_stmt* read = nullptr;
+  int version = 0;
+  rc = sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &read, nullptr);
+  if (rc == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW) version = sqlite3_column_int(read, 0);
+  sqlite3_finalize(read);
+  if (rc == SQLITE_OK) {
+    const std::string write = "PRAGMA user_version = " + std::to_string(version);
+    rc = sqlite3_exec(handle, write.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
 }
 
 int CloseDatabase() {

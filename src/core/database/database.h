@@ -48,6 +48,18 @@ using SqlArgs = std::vector<SqlArg>;
 // otherwise the SQLite code of the failing step, with no connection left open.
 int OpenDatabase(const std::string& path, const std::string& key);
 
+// Opens a database that must already be there, as the program's start-up
+// does: like OpenDatabase, but a missing file is never created, and a file
+// that holds no table is refused like a foreign file, with SQLITE_NOTADB (26):
+// an empty (0-byte) file would open as a new, empty database under any key.
+int OpenExistingDatabase(const std::string& path, const std::string& key);
+
+// Proves that the open database takes a write: the file and the folder its
+// journal goes into must be writable. Nothing is changed. 0 when it does;
+// 1 with no connection; else the SQLite code (SQLITE_READONLY, SQLITE_CANTOPEN,
+// SQLITE_FULL, ...).
+int CheckDatabaseWritable();
+
 // Closes the connection; 0 when none was open.
 int CloseDatabase();
 

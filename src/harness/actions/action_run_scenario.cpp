@@ -43,11 +43,13 @@ wxBEGIN_EVENT_TABLE(ActionRunScenario, ActionNormal) EVT_END_PROCESS(wxID_ANY, A
 ActionRunScenario::~ActionRunScenario() {
   scenario_timer_.Stop();
   if (pause_timer_) pause_timer_->Stop();
-  // Scripts still running are left alone, but their ends no longer reach
-  // this object.
+  // A script still running would outlive its run: it ends here, with
+  // everything it started, and its end no longer reaches this object.
   for (ScriptMap* scripts : {&foreground_, &background_}) {
     for (auto& entry : *scripts) {
-      if (entry.second.process) entry.second.process->Detach();
+      if (!entry.second.process) continue;
+      entry.second.process->Detach();
+      entry.second.process->Kill();
     }
   }
 }
@@ -138,9 +140,11 @@ int ActionRunScenario::Launch(bool first) {
     platform::Status s = BuildScriptCommand(core::Scenario::GetScriptExecutable(id), wireless_ip_address_, &argv);
     auto process = std::make_unique<platform::ChildProcess>();
     if (s.ok()) {
-      s = process->Start(argv, std::string(), [this](int pid, int exit_status) {
-        wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status));
-      });
+      // A workload ends with everything it started, also when it ends by itself.
+      s = process->Start(
+          argv, std::string(),
+          [this](int pid, int exit_status) { wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status)); },
+          platform::ChildProcess::Leftovers::kEnd);
     }
     if (!s.ok()) {
       wxLogError("%s: Failed to launch script %s", kTag, platform::FromUtf8(name));

@@ -7,7 +7,8 @@
 // scripts run alongside the following ones. A clean script end that comes
 // before the scenario's calibrated time has passed pads the scenario with an
 // idle pause up to that time. The first script that ends badly fails the
-// request and every script still running is killed; so does the time-out.
+// request and every script still running is killed with everything it
+// started; so does the time-out.
 //
 // Run only starts the work; completion comes from process ends and timers,
 // all handled on the GUI thread. Once halted or completed, a late process
@@ -43,7 +44,8 @@ class ActionRunScenario : public ActionNormal {
 
   // Loads both libraries.
   ActionRunScenario(wxEvtHandler* handler, int completion_id);
-  // Kills nothing: the Harness halts a running action before deleting it.
+  // The Harness halts a running action before deleting it; a script still
+  // running here all the same is killed with what it started.
   ~ActionRunScenario() override;
 
   void ReadRequest(const protocol::MessageData& request) override;
@@ -57,8 +59,8 @@ class ActionRunScenario : public ActionNormal {
   // Stops the time-out, then completes (once).
   void NotifyDone() override;
 
-  // Kills every script still running (the script alone, not what it
-  // started) and forgets them all; answers how many kills failed.
+  // Kills every script still running with everything it started (its
+  // process group) and forgets them all; answers how many kills failed.
   int KillAll();
 
  private:

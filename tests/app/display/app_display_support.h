@@ -2,6 +2,7 @@
 // Other programs' windows on the test's display, seen through xdotool: the
 // independent eye on which window exists and which one has the focus.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,15 +19,22 @@ extern char** environ;
 namespace app_test {
 
 // A program started in the background and killed (it is ours) and reaped
-// when the object goes.
+// when the object goes; its standard error goes to `errors_file` when one
+// is named.
 class BackgroundProcess {
  public:
-  explicit BackgroundProcess(const std::vector<std::string>& argv) {
+  explicit BackgroundProcess(const std::vector<std::string>& argv, const std::string& errors_file = "") {
     std::vector<std::string> args = argv;
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
-    if (posix_spawnp(&pid_, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (!errors_file.empty()) {
+      posix_spawn_file_actions_addopen(&files, 2, errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (posix_spawnp(&pid_, pointers[0], &files, nullptr, pointers.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&files);
   }
   ~BackgroundProcess() {
     if (pid_ <= 0) return;
@@ -37,6 +45,24 @@ class BackgroundProcess {
   BackgroundProcess(const BackgroundProcess&) = delete;
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
   bool started() const { return pid_ > 0; }
+  // Its exit status once it has ended, within `timeout_ms`; -1 when it was
+  // ended by a signal or had to be killed at the bound.
+  int WaitForExit(int timeout_ms) {
+    if (pid_ <= 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   // True while it has not ended.
   bool Running() {
     int status = 0;

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 #include "core/run_state/run_state.h"
 #include "core/tables/scenario.h"
@@ -25,6 +28,22 @@ using harness_test::RunUntil;
 bool ProcessGone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 int PidFrom(const std::string& path) { return platform::ParseLeadingInt(testing_support::ReadTextFile(path)); }
+
+// The living processes (zombies aside) of process group `group`, as ps
+// lists them: "pid args" each.
+std::vector<std::string> LivingInGroup(int group) {
+  std::vector<std::string> living;
+  std::istringstream lines(testing_support::RunProcess({"ps", "-eo", "pid=,pgid=,stat=,args="}).output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int pid = 0, pgid = 0;
+    std::string stat, args;
+    fields >> pid >> pgid >> stat;
+    std::getline(fields, args);
+    if (pgid == group && !stat.empty() && stat[0] != 'Z') living.push_back(std::to_string(pid) + args);
+  }
+  return living;
+}
 
 TEST_F(ScenarioTest, ScriptsRecordTheirTimingsUnderTheRunAndTheResponseCarriesTheProgress) {
   AddScenario(kScenario, 3600, -1, "Compress \"it\"");
@@ -135,6 +154,55 @@ TEST_F(ScenarioTest, TimeoutIsScaledByTheEnvironmentsMultiplierAndKillsTheScript
   ASSERT_TRUE(RunUntil([this] { return Exists(Marker("pid")); }, 5000));
   const int pid = PidFrom(Marker("pid"));
   EXPECT_TRUE(RunUntil([pid] { return ProcessGone(pid); }, 5000)) << "script " << pid << " still runs";
+}
+
+// A script and everything it started end together: a hung script that
+// times out (twice, as a retry runs it again), one halted, and one that ends
+// by itself with a process left running. Afterwards ps finds no living
+// process of the script's group, its child among them.
+TEST_F(ScenarioTest, AScriptAndEverythingItStartedEndTogether) {
+  struct Case {
+    const char* what;
+    const char* ending;  // the script's last line
+    bool halt;
+    int runs;
+    int status;
+  } cases[] = {
+      {"hung and timed out, then retried", "wait", false, 2, core::status::kScenarioTimeout},
+      {"halted", "wait", true, 1, core::status::kCancelled},
+      {"ended with its child still running", "exit 0", false, 1, core::status::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    // A hung script times out after 3 s of real time; the others never do.
+    SetEnv("VANTREL_TIME_SCALE", "10000");
+    AddScenario(kScenario, c.halt || c.runs == 1 ? 3600000 : 30000, -1);
+    AddScripts(kScenario, {{"parent", WriteScript("parent", "echo $$ > '" + Marker("pid") + "'\n"
+                                                            "sleep 600 &\n"
+                                                            "echo $! > '" + Marker("child") + "'\n" +
+                                                            c.ending + "\n")}});
+    for (int run = 0; run < c.runs; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run + 1));
+      std::remove(Marker("pid").c_str());
+      std::remove(Marker("child").c_str());
+      listener_.completions = 0;
+      action_.reset(harness::ActionFactory::Create(Request(), &listener_, 0));
+      action_->Run();
+      ASSERT_TRUE(RunUntil([this] { return PidFrom(Marker("child")) > 0 || listener_.completions > 0; }, 20000));
+      const int script = PidFrom(Marker("pid"));
+      const int child = PidFrom(Marker("child"));
+      ASSERT_GT(child, 0) << "the script ended before it started its child";
+      if (c.halt) action_->Halt();
+      ASSERT_TRUE(RunUntil([this] { return listener_.completions > 0; }, 20000));
+      EXPECT_EQ(action_->GetStatus(), c.status);
+      EXPECT_TRUE(RunUntil([script] { return LivingInGroup(script).empty(); }, 10000))
+          << testing::PrintToString(LivingInGroup(script));
+      EXPECT_EQ(std::string(), testing_support::ReadTextFile("/proc/" + std::to_string(child) + "/cmdline"))
+          << "child " << child << " still runs";
+    }
+  }
 }
 
 TEST_F(ScenarioTest, ScriptStatusAbove8BitsFailsTheScenarioAndKillsBackgroundScripts) {
