@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string markup(reinterpret_cast<const char*>(data), size);
   std::string html;
   std::string error;
-  const bool parsed = kits::pdf::MarkupToHtml(markup, &html, &error);
+  // About a portrait page's text width.
+  constexpr int kWidthUnits = 500 * kits::pdf::kUnitsPerPoint;
+  const bool parsed = kits::pdf::MarkupToHtml(markup, kWidthUnits, &html, &error);
   fuzz::Check(parsed || !error.empty(), "refused markup says why");
   if (!parsed) return 0;
   fuzz::Check(NextPage().WriteXml(markup), "markup that parsed is laid out");

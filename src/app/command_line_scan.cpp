@@ -5,10 +5,50 @@ namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// The command line's short names (command_line_options.cpp): the switches,
+// which may stand together in one argument ("-s" then "-p..." in "-sp..."),
+// and the options that take a value (the rest of the argument is it).
+constexpr const char* kShortSwitches[] = {"nc", "ep", "drsc", "s", "h"};
+constexpr const char* kShortOptions[] = {"p", "i", "r", "w", "j", "sc"};
+
+// The longest short name `text` starts with; empty when none.
+std::string LongestShortName(const std::string& text, bool* takes_value) {
+  std::string best;
+  for (const char* name : kShortSwitches) {
+    if (StartsWith(text, name) && std::string(name).size() > best.size()) {
+      best = name;
+      *takes_value = false;
+    }
+  }
+  for (const char* name : kShortOptions) {
+    if (StartsWith(text, name) && std::string(name).size() > best.size()) {
+      best = name;
+      *takes_value = true;
+    }
+  }
+  return best;
+}
+
+// An argument of short names ("-x" or "/x") that reaches the project option
+// the way the parser reads it: the longest known name first, switches one
+// after the other, an option's value to the end.
+bool ShortNamesReachProject(const std::string& names) {
+  std::string rest = names;
+  while (!rest.empty()) {
+    bool takes_value = false;
+    const std::string name = LongestShortName(rest, &takes_value);
+    if (name.empty()) return false;
+    if (name == "p") return true;
+    if (takes_value) return false;
+    rest.erase(0, name.size());
+  }
+  return false;
+}
+
 bool IsProjectOption(const std::string& argument) {
-  // No other option's short name starts with "p".
-  return StartsWith(argument, "-p") || StartsWith(argument, "/p") || argument == "--project" ||
-         StartsWith(argument, "--project=");
+  if (argument == "--project" || StartsWith(argument, "--project=")) return true;
+  if (StartsWith(argument, "--") || argument.size() < 2) return false;
+  return (argument[0] == '-' || argument[0] == '/') && ShortNamesReachProject(argument.substr(1));
 }
 
 // Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.

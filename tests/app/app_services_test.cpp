@@ -125,6 +125,13 @@ TEST(AppRunRulesTest, TheRawArgumentsAreScanned) {
       {{"Vantrel25", "--project=Night"}, true, ""},
       {{"Vantrel25", "--project", "Caf\xc3\xa9"}, true, ""},
       {{"-p"}, false, ""},  // the program's own name is no option
+      // Switches standing together before the project option, as the
+      // parser reads them; an option's value is no switch.
+      {{"Vantrel25", "-sprioritc[ae=off"}, true, ""},
+      {{"Vantrel25", "-ncsp", "Night"}, true, ""},
+      {{"Vantrel25", "-scp"}, false, ""},
+      {{"Vantrel25", "-ip"}, false, ""},
+      {{"Vantrel25", "-x"}, false, ""},
       {{"Vantrel25", "-p", "Night\xff"}, true, "Option 'p': the project name is not UTF-8 text"},
       {{"Vantrel25", "-pNight\xc3"}, true, "Option 'p': the project name is not UTF-8 text"},
       {{"Vantrel25", "-p", "\xed\xa0\x80"}, true, "Option 'p'"},  // a surrogate
