@@ -9,11 +9,13 @@
 #include <string>
 
 #include "core/database/row_callbacks.h"
+#include "support/immutable_path.h"
 #include "support/process.h"
 #include "support/test_environment.h"
 
 namespace {
 
+using testing_support::Immutable;
 using testing_support::RunProcess;
 using testing_support::TempDir;
 
@@ -128,23 +130,6 @@ TEST_F(DatabaseTest, AnExistingDatabaseMustHoldTablesAndIsNeverMade) {
   // The plain open takes an empty file for a new database.
   EXPECT_EQ(core::OpenDatabase(dir_.File("empty.db"), kKey), 0);
 }
-
-// Marks a file or folder immutable with chattr for its lifetime: even the
-// superuser the tests may run as cannot write it then.
-class Immutable {
- public:
-  explicit Immutable(std::string path) : path_(std::move(path)) {
-    made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
-  }
-  ~Immutable() {
-    if (made_) RunProcess({"chattr", "-i", path_});
-  }
-  bool made() const { return made_; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
 
 // A database the process cannot write is found before anything depends on
 // a write: the file, the folder its journal goes into, no room to grow. The

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/machine_power.h"
 #include "platform/registry.h"
+#include "support/immutable_path.h"
 #include "support/shipped_scenarios.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
@@ -31,6 +32,7 @@ namespace {
 
 using testing_support::BinDir;
 using testing_support::ProcessResult;
+using testing_support::Immutable;
 using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
@@ -108,25 +110,6 @@ TEST_F(ProgramTest, ADatabaseThatIsNotTheInstallationsIsRefusedEvenWhenEmpty) {
     EXPECT_EQ(std::string::npos, testing_support::ReadTextFile(errors).find("no such table"));
   }
 }
-
-// Marks a file or folder immutable (chattr) while it lives: even the
-// superuser the tests may run as cannot write it then.
-class Immutable {
- public:
-  explicit Immutable(std::string path) : path_(std::move(path)) {
-    made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
-  }
-  ~Immutable() {
-    if (made_) RunProcess({"chattr", "-i", path_});
-  }
-  Immutable(const Immutable&) = delete;
-  Immutable& operator=(const Immutable&) = delete;
-  bool made() const { return made_; }
-
- private:
-  std::string path_;
-  bool made_ = false;
-};
 
 // An unattended start (a project on the command line) that cannot go on
 // waits for nobody: the reason, naming the file at fault, goes to stderr,
