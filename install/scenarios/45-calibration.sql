@@ -7,12 +7,12 @@
 --   energy_cal   watt-hours: a scenario's energy, measured over its script section
 --                by the installation's power meter (Responsiveness measures none,
 --                its 0 keeps it out of the energy scores)
-UPDATE scenario SET calibration = 1620 WHERE scenario_id = 1 AND subscenario_id = 1;
-UPDATE scenario SET calibration = 479 WHERE scenario_id = 1 AND subscenario_id = 2;
-UPDATE scenario SET calibration = 284 WHERE scenario_id = 1 AND subscenario_id = 3;
-UPDATE scenario SET calibration = 1765 WHERE scenario_id = 2 AND subscenario_id = 1;
-UPDATE scenario SET calibration = 986 WHERE scenario_id = 2 AND subscenario_id = 2;
-UPDATE scenario SET calibration = 1667 WHERE scenario_id = 3 AND subscenario_id = 1;
-UPDATE scenario SET calibration = 2458 WHERE scenario_id = 3 AND subscenario_id = 2;
-UPDATE scenario SET energy_cal = 0.050954 WHERE scenario_id = 1 AND subscenario_id = 0;
-UPDATE scenario SET energy_cal = 0.051351 WHERE scenario_id = 2 AND subscenario_id = 0;
+UPDATE scenario SET calibration = 494 WHERE scenario_id = 1 AND subscenario_id = 1;
+UPDATE scenario SET calibration = 249 WHERE scenario_id = 1 AND subscenario_id = 2;
+UPDATE scenario SET calibration = 167 WHERE scenario_id = 1 AND subscenario_id = 3;
+UPDATE scenario SET calibration = 656 WHERE scenario_id = 2 AND subscenario_id = 1;
+UPDATE scenario SET calibration = 622 WHERE scenario_id = 2 AND subscenario_id = 2;
+UPDATE scenario SET calibration = 458 WHERE scenario_id = 3 AND subscenario_id = 1;
+UPDATE scenario SET calibration = 723 WHERE scenario_id = 3 AND subscenario_id = 2;
+UPDATE scenario SET energy_cal = 0.006774 WHERE scenario_id = 1 AND subscenario_id = 0;
+UPDATE scenario SET energy_cal = 0.006959 WHERE scenario_id = 2 AND subscenario_id = 0;
