@@ -1,5 +1,7 @@
 #include "app/command_line_scan.h"
 
+#include <cctype>
+
 namespace app {
 namespace {
 
@@ -45,8 +47,15 @@ bool ShortNamesReachProject(const std::string& names) {
   return false;
 }
 
+// A character the parser takes into a long option's name.
+bool IsLongNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '?';
+}
+
 bool IsProjectOption(const std::string& argument) {
-  if (argument == "--project" || StartsWith(argument, "--project=")) return true;
+  // The parser reads "--project" up to the first character that cannot be in
+  // a name; whatever follows ("=Night", "/Night") is the value.
+  if (StartsWith(argument, "--project") && (argument.size() == 9 || !IsLongNameChar(argument[9]))) return true;
   if (StartsWith(argument, "--") || argument.size() < 2) return false;
   return (argument[0] == '-' || argument[0] == '/') && ShortNamesReachProject(argument.substr(1));
 }

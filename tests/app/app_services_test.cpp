@@ -132,6 +132,8 @@ TEST(AppRunRulesTest, TheRawArgumentsAreScanned) {
       {{"Vantrel25", "-scp"}, false, ""},
       {{"Vantrel25", "-ip"}, false, ""},
       {{"Vantrel25", "-x"}, false, ""},
+      {{"Vantrel25", "--project/Night"}, true, ""},
+      {{"Vantrel25", "--projects"}, false, ""},
       {{"Vantrel25", "-p", "Night\xff"}, true, "Option 'p': the project name is not UTF-8 text"},
       {{"Vantrel25", "-pNight\xc3"}, true, "Option 'p': the project name is not UTF-8 text"},
       {{"Vantrel25", "-p", "\xed\xa0\x80"}, true, "Option 'p'"},  // a surrogate
