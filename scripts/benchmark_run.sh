@@ -36,7 +36,7 @@ run_benchmark() {
   local steps='"$bin/Vantrel25" -p "$project" -i "$iterations" || true
 "$bin/vantrel-machine" boot --max-boots 3'
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$steps"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c "$steps"
   else
     bash -c "$steps"
   fi

@@ -17,6 +17,7 @@
 #include "core/database/database.h"
 #include "platform/files.h"
 #include "platform/machine_power.h"
+#include "platform/process_session.h"
 #include "support/process.h"
 #include "support/shipped_scenarios.h"
 
@@ -98,15 +99,16 @@ TEST_F(ResumeTest, ARebootRowEndsTheProcessAndTheNextBootFinishesTheRun) {
 }
 
 TEST_F(ResumeTest, AKilledRunEndsOnTheFatalPathAtTheNextBoot) {
-  // Started as the user starts it, in a process group of its own.
+  // Started in a session of its own, so that the kill below ends every
+  // process of the run (its scripts lead process groups of their own), as a
+  // power loss does.
   std::vector<std::string> args = NewRunCommand();
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
   ASSERT_EQ(0, posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ));
   posix_spawnattr_destroy(&attributes);
@@ -118,7 +120,8 @@ TEST_F(ResumeTest, AKilledRunEndsOnTheFatalPathAtTheNextBoot) {
     reached = Query("SELECT value FROM state WHERE key = 'aggregation_id';") == script_row;
     if (!reached) usleep(50000);
   }
-  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  platform::KillSession(pid);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(reached);

@@ -20,16 +20,26 @@ class TestApp : public wxApp {
 
 // A virtual display shared by many test processes at once can refuse a
 // connection for a moment when the machine is busy; give it a few seconds
-// before the toolkit, which tries only once, gives up.
-void WaitForDisplay() {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (Display* display = XOpenDisplay(nullptr)) {
-      XCloseDisplay(display);
-      return;
+// before the toolkit, which tries only once, gives up. The connection stays
+// open until the toolkit has its own: an X server resets when its last
+// client leaves, and refuses connections while it does.
+class DisplayProbe {
+ public:
+  DisplayProbe() {
+    for (int attempt = 0; attempt < 50 && display_ == nullptr; ++attempt) {
+      display_ = XOpenDisplay(nullptr);
+      if (display_ == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-}
+  ~DisplayProbe() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  DisplayProbe(const DisplayProbe&) = delete;
+  DisplayProbe& operator=(const DisplayProbe&) = delete;
+
+ private:
+  Display* display_ = nullptr;
+};
 
 }  // namespace
 
@@ -41,11 +51,13 @@ int main(int argc, char** argv) {
   // test does (a nearly flat laptop battery would power the "machine" off).
   testing_support::TempDir no_batteries;
   testing_support::ScopedEnv power_supply_root("VANTREL_POWER_SUPPLY_ROOT", no_batteries.path());
-  WaitForDisplay();
-  wxApp::SetInstance(new TestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    fprintf(stderr, "the toolkit did not start (no display?)\n");
-    return 1;
+  {
+    DisplayProbe probe;
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+      fprintf(stderr, "the toolkit did not start (no display?)\n");
+      return 1;
+    }
   }
   // Errors go to the standard error stream, never into message boxes that
   // would wait for a click.
