@@ -53,7 +53,12 @@ int ErrorState::Enter() {
   awaited_request_ = 0;
   const int stored_row = core::RunState::Load().aggregation_id;
   const PlanSection section = stored_row > 0 ? SectionOf(stored_row) : PlanSection::kMain;
-  if (section != PlanSection::kMain) {
+  // A fatal code in the error plan is a restart that came unplanned: the
+  // fatal plan still has to put the machine back, and the error plan, which
+  // ends where the fatal plan begins, would not.
+  const bool unplanned_in_error_plan =
+      section == PlanSection::kError && IsFatalCode(core::Project::GetErrorNumber(project_id));
+  if (section != PlanSection::kMain && !unplanned_in_error_plan) {
     // Back after a reboot inside a plan: it goes on after that row.
     fatal_ = section == PlanSection::kFatal;
     plan_row_ = stored_row;
