@@ -30,7 +30,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kRebootRow = 28;
 // The scenario script of the first scenario, and the user's stop after it.
 constexpr int kScriptRow = 9;
 

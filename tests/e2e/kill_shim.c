@@ -3,12 +3,12 @@
 // guessed delay:
 //
 //   VANTREL_STOP_LEAVING_ROW=<row>[,<row>...]   the process stops itself
-//       (SIGSTOP) just before the run state moves on from plan row <row>
-//       (any row of the list; the error and fatal plans' rows too: the run
-//       state names them as it names the main plan's) (to another row,
-//       or, after the plan's last row, to another state of the run, whose
-//       entry is logged), or just after the run state says "resume" while
-//       that row is the current one (a reboot row readies the restart). The
+//       (SIGSTOP) just before the run state moves on from a plan row of the
+//       list (to another row, or, after the plan's last row, to another
+//       state of the run, whose entry is logged), or just after the run
+//       state says "resume" while that row is the current one (a reboot row
+//       readies the restart). The error and fatal plans' rows count as the
+//       main plan's: the run state names them alike. The
 //       test reads the state from the database while the process is stopped
 //       and then kills it, or lets it go on (SIGCONT) to the next row of the
 //       list.
