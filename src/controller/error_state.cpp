@@ -59,9 +59,15 @@ int ErrorState::Enter() {
   const bool unplanned_in_error_plan =
       section == PlanSection::kError && IsFatalCode(core::Project::GetErrorNumber(project_id));
   if (section != PlanSection::kMain && !unplanned_in_error_plan) {
-    // Back after a reboot inside a plan: it goes on after that row.
     fatal_ = section == PlanSection::kFatal;
     plan_row_ = stored_row;
+    // Any other row than a reboot may not have finished when the machine
+    // went down: it runs again (its work is safe to repeat).
+    if (core::Aggregation::GetType(stored_row) != "reboot") {
+      wxLogStatus("%s: running row %d of the %s plan again", kTag, stored_row, fatal_ ? "fatal" : "error");
+      return CreateMessageData();
+    }
+    // Back after a reboot inside a plan: it goes on after that row.
     wxLogStatus("%s: continuing the %s plan after row %d", kTag, fatal_ ? "fatal" : "error", stored_row);
     return Next();
   }

@@ -284,5 +284,22 @@ TEST_F(ControllerTest, AnUnplannedRestartInsideTheErrorPlanRunsTheFatalPlan) {
   EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
 }
 
+// The machine went down while a row of the fatal plan ran: that row runs
+// again at the next start, so the configuration is restored after all.
+TEST_F(ControllerTest, AnUnplannedRestartInsideTheFatalPlanRunsItsRowAgain) {
+  WritePlan(kRetryPlan);
+  PrepareProject();
+  core::Project::SetError(1, core::status::kUnexpectedReboot, "Error - unexpected reboot");
+  core::RunState killed;
+  killed.aggregation_id = RowOf("restoresystemconfig");
+  killed.status = core::kStatusUnknown;
+  ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
+  ASSERT_EQ(RunStart::kResume, PickUpRun().start);
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
+  EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
+}
+
 }  // namespace
 }  // namespace controller_test
