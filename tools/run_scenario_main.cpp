@@ -10,6 +10,9 @@
 // itself (without arguments) to start at the machine's next boot, so that
 // the machine tool resumes the run after a reboot row.
 //
+// Ctrl-C (SIGINT) is the user's stop, as the program's Stop command: the
+// run is cancelled and ends through its plan.
+//
 // At the end it prints the project's outcome, the timings its scripts
 // recorded and where the run's PDF report is, and clears the run as the
 // program does at the end of a run.
@@ -18,11 +21,13 @@
 // a wrong call.
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 #include <cstdio>
 #include <memory>
@@ -48,6 +53,11 @@
 namespace {
 
 constexpr const char* kTool = "vantrel-run-scenario";
+
+// Set by SIGINT; the event loop passes the stop on to the controller.
+volatile sig_atomic_t stop_asked = 0;
+
+void AskToStop(int) { stop_asked = 1; }
 class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
@@ -151,7 +161,19 @@ int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) 
     std::fprintf(stderr, "%s: the controller did not start\n", kTool);
     return 1;
   }
+  wxTimer stop_check;
+  stop_check.Bind(wxEVT_TIMER, [&owner](wxTimerEvent&) {
+    if (stop_asked == 0) return;
+    stop_asked = 0;
+    owner.controller().Abort();
+  });
+  stop_check.Start(20);
+  struct sigaction stop = {};
+  stop.sa_handler = AskToStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGINT, &stop, nullptr);
   const int result = owner.RunToEnd();
+  stop_check.Stop();
   std::printf("run %s\n", result == controller::kRunCompleted ? "completed" : "cancelled");
   PrintOutcome(project_id);
   PrintReport(project_id);

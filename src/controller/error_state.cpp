@@ -53,10 +53,21 @@ int ErrorState::Enter() {
   awaited_request_ = 0;
   const int stored_row = core::RunState::Load().aggregation_id;
   const PlanSection section = stored_row > 0 ? SectionOf(stored_row) : PlanSection::kMain;
-  if (section != PlanSection::kMain) {
-    // Back after a reboot inside a plan: it goes on after that row.
+  // A fatal code in the error plan is a restart that came unplanned: the
+  // fatal plan still has to put the machine back, and the error plan, which
+  // ends where the fatal plan begins, would not.
+  const bool unplanned_in_error_plan =
+      section == PlanSection::kError && IsFatalCode(core::Project::GetErrorNumber(project_id));
+  if (section != PlanSection::kMain && !unplanned_in_error_plan) {
     fatal_ = section == PlanSection::kFatal;
     plan_row_ = stored_row;
+    // Any other row than a reboot may not have finished when the machine
+    // went down: it runs again (its work is safe to repeat).
+    if (core::Aggregation::GetType(stored_row) != "reboot") {
+      wxLogStatus("%s: running row %d of the %s plan again", kTag, stored_row, fatal_ ? "fatal" : "error");
+      return CreateMessageData();
+    }
+    // Back after a reboot inside a plan: it goes on after that row.
     wxLogStatus("%s: continuing the %s plan after row %d", kTag, fatal_ ? "fatal" : "error", stored_row);
     return Next();
   }

@@ -6,9 +6,12 @@
 // they were, nothing is written twice, and the run ends as its plan says.
 // The planned reboot row readies the restart, so a kill there resumes
 // after it and the run completes; a kill anywhere else is an unexpected
-// restart (2018) and the run ends through its fatal plan. Either way the
-// workload files are protected again and the machine's configuration is
-// back as it was.
+// restart (2018) and the run ends through its fatal plan. The same holds
+// for kills inside the error and fatal plans of a run whose script fails;
+// a run the user stopped keeps its cancellation (2012) and finishes its
+// fatal plan. Either way the workload files are protected again, the
+// machine's configuration is back as it was and no process of the run is
+// left.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,23 @@
 namespace e2e {
 namespace {
 
-constexpr int kRebootRow = 28;
+// The scenario script of the first scenario, and the user's stop after it.
+constexpr int kScriptRow = 9;
+
+constexpr const char* kCompleted = "0||1\n";
+constexpr const char* kUnexpectedReboot = "2018|Error - unexpected reboot|1\n";
+constexpr const char* kCancelled = "2012|The benchmark run was cancelled by the user|1\n";
+
+// What the run does besides the demo plan.
+enum class Run {
+  kDemo,           // the plan as it stands
+  kFailingScript,  // a scenario script fails: one retry, then the fatal plan
+  kStoppedByUser,  // the user stops it (SIGINT) after the first scenario script
+};
+
+void Prepare(WholeRun& run, Run kind) {
+  if (kind == Run::kFailingScript) AddAFailingScript(run, "", 1);
+}
 
 struct Reference {
   RunRows rows;
@@ -47,14 +66,19 @@ std::string Outcome(const WholeRun& run) {
   return run.Query("SELECT error_number, ifnull(error_message, ''), end_time IS NOT NULL FROM project WHERE id = 1;");
 }
 
-// One uninterrupted run of the same plan, made once per test process.
-const Reference& UninterruptedRun() {
-  static const Reference reference = [] {
+// One uninterrupted run of the same plan, made once per test process; none
+// for a run the user stops (where the stop lands is not one fixed row).
+const Reference* UninterruptedRun(Run kind) {
+  if (kind == Run::kStoppedByUser) return nullptr;
+  static std::map<Run, Reference> references;
+  auto found = references.find(kind);
+  if (found == references.end()) {
     WholeRun run;
+    Prepare(run, kind);
     run.RunToEnd();
-    return Reference{run.Rows(), Outcome(run), ScoreRows(run), run.Output()};
-  }();
-  return reference;
+    found = references.emplace(kind, Reference{run.Rows(), Outcome(run), ScoreRows(run), run.Output()}).first;
+  }
+  return &found->second;
 }
 
 std::vector<std::string> FirstRows(const std::vector<std::string>& rows, size_t count) {
@@ -76,9 +100,14 @@ void ExpectSameRows(const std::vector<std::string>& expected, const std::vector<
 struct KillCase {
   int row;
   const char* type;
+  Run run = Run::kDemo;
+  const char* status = "unknown";            // the run status at the kill
+  const char* outcome = kUnexpectedReboot;   // the project's, after the boot
+  bool after_reboot = false;                 // killed in the program the planned reboot started
 };
 
-// The demo's main plan, row by row (install/scenarios/90-run-plan.sql).
+// The demo's main plan, row by row (install/scenarios/90-run-plan.sql), then
+// its error and fatal plans.
 const KillCase kKillCases[] = {
     {1, "checkpoint"},           {2, "systeminfo"},           {3, "runsystemconfig"},
     {4, "iteration_begin"},      {5, "checkpoint"},           {6, "security"},
@@ -89,48 +118,72 @@ const KillCase kKillCases[] = {
     {19, "checkpoint"},          {20, "security"},            {21, "decrypt"},
     {22, "scenario_initialize"}, {23, "scenario_script"},     {24, "scenario_verify"},
     {25, "encrypt"},             {26, "iteration_end"},       {27, "restoresystemconfig"},
-    {28, "reboot"},              {29, "checkpoint"},
+    {28, "reboot", Run::kDemo, "resume", kCompleted},
+    {29, "checkpoint", Run::kDemo, "unknown", kUnexpectedReboot, true},
+    // The error plan decides on the retry the failing script still has; the
+    // fatal plan runs once no retry is left, or after the user's stop.
+    {31, "retry", Run::kFailingScript},
+    {33, "encrypt", Run::kFailingScript},
+    {35, "checkpoint", Run::kFailingScript},
+    {33, "encrypt", Run::kStoppedByUser, "canceled", kCancelled},
 };
 
 class CrashResumeTest : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
   const KillCase& kill = GetParam();
-  const Reference& reference = UninterruptedRun();
-  ASSERT_EQ("0||1\n", reference.outcome) << reference.output;
-  const bool planned = kill.row == kRebootRow;
+  const Reference* reference = UninterruptedRun(kill.run);
+  if (reference != nullptr) {
+    if (kill.run == Run::kDemo) {
+      ASSERT_EQ(kCompleted, reference->outcome) << reference->output;
+    } else {
+      ASSERT_NE(kCompleted, reference->outcome) << reference->output;
+    }
+  }
+  const bool planned = std::string(kill.outcome) == kCompleted;
 
   WholeRun run;
+  Prepare(run, kill.run);
   ASSERT_EQ(std::vector<std::string>({kill.type}),
             run.Lines("SELECT type FROM aggregation WHERE id = " + std::to_string(kill.row) + ";"));
   const std::string machine_before = run.MachineDump();
   const std::string workloads = run.installation().benchmark_dir() + "/workloads";
   const std::string files_before = testing_support::DumpFolder(workloads);
 
-  const std::vector<std::string> stop = {"LD_PRELOAD=" + KillShim(),
-                                         "VANTREL_STOP_LEAVING_ROW=" + std::to_string(kill.row)};
-  pid_t pid = run.Start(true, kill.row > kRebootRow ? std::vector<std::string>() : stop);
+  const bool user_stops = kill.run == Run::kStoppedByUser;
+  const std::string rows = (user_stops ? std::to_string(kScriptRow) + "," : std::string()) + std::to_string(kill.row);
+  const std::vector<std::string> stop = {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + rows};
+  pid_t pid = run.Start(true, kill.after_reboot ? std::vector<std::string>() : stop);
   ASSERT_GT(pid, 0);
-  if (kill.row > kRebootRow) {
+  if (kill.after_reboot) {
     // The planned reboot ends the first process; the run goes on where the
     // machine would start it again.
     ASSERT_EQ(0, run.Wait(pid).exit_code) << run.Output();
     ASSERT_EQ(1, run.PowerRequests("reboot"));
     pid = run.Start(false, stop);
   }
+  if (user_stops) {
+    // Stopped as the first scenario's script is done; the user's stop
+    // arrives as it goes on.
+    ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
+    ASSERT_EQ(std::to_string(kScriptRow), run.State("aggregation_id"));
+    ::kill(pid, SIGINT);
+    ::kill(pid, SIGCONT);
+  }
   const Ending stopped = run.Wait(pid, true);
   ASSERT_TRUE(stopped.stopped) << run.Output();
   // The kill point, as the run state in the database has it.
   EXPECT_EQ(std::to_string(kill.row), run.State("aggregation_id"));
-  EXPECT_EQ(planned ? "resume" : "unknown", run.State("status"));
+  EXPECT_EQ(kill.status, run.State("status"));
   run.Kill(pid);
 
   // What the run had written is exactly what an uninterrupted run writes
   // first: the same rows under the same ids.
   const RunRows before = run.Rows();
   for (const auto& table : before.tables) {
+    if (reference == nullptr) break;
     SCOPED_TRACE(table.first);
-    const std::vector<std::string>& expected = reference.rows.tables.at(table.first);
+    const std::vector<std::string>& expected = reference->rows.tables.at(table.first);
     ASSERT_LE(table.second.size(), expected.size());
     ExpectSameRows(FirstRows(expected, table.second.size()), table.second);
   }
@@ -138,9 +191,9 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
   const testing_support::ProcessResult boot = run.Boot();
   ASSERT_EQ(0, boot.exit_code) << boot.output << boot.errors;
   EXPECT_EQ(1, run.PowerRequests("boot"));
-  EXPECT_EQ(kill.row > kRebootRow ? 1 : 0, run.PowerRequests("reboot"));
+  EXPECT_EQ(kill.after_reboot ? 1 : 0, run.PowerRequests("reboot"));
   EXPECT_EQ("newrun", run.State("status"));
-  EXPECT_EQ(planned ? std::string("0||1\n") : std::string("2018|Error - unexpected reboot|1\n"), Outcome(run));
+  EXPECT_EQ(kill.outcome, Outcome(run)) << run.Output();
 
   // Nothing written before the kill was lost, changed or written again.
   const RunRows after = run.Rows();
@@ -157,19 +210,23 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
     // uninterrupted run's, timings aside, and it is scored.
     for (const char* table : {"measure_performance", "measure_energy", "errors"}) {
       SCOPED_TRACE(table);
-      ExpectSameRows(reference.rows.tables.at(table), after.tables.at(table));
+      ExpectSameRows(reference->rows.tables.at(table), after.tables.at(table));
     }
-    EXPECT_EQ(reference.scores, ScoreRows(run));
-    EXPECT_FALSE(reference.scores.empty());
-    for (const std::string& score : reference.scores) EXPECT_EQ('1', score.back()) << score;
+    EXPECT_EQ(reference->scores, ScoreRows(run));
+    EXPECT_FALSE(reference->scores.empty());
+    for (const std::string& score : reference->scores) EXPECT_EQ('1', score.back()) << score;
   }
-  // The workload files are protected again, and the machine is as it was.
+  // The workload files are protected again, the machine is as it was, and
+  // nothing the run started runs on.
   EXPECT_EQ("", DumpDifference(files_before, testing_support::DumpFolder(workloads)));
   EXPECT_EQ("", DumpDifference(machine_before, run.MachineDump()));
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
 std::string RowName(const ::testing::TestParamInfo<KillCase>& info) {
-  return "Row" + std::to_string(info.param.row) + "_" + info.param.type;
+  static const char* const kRunNames[] = {"", "_FailingScript", "_StoppedByUser"};
+  return "Row" + std::to_string(info.param.row) + "_" + info.param.type +
+         kRunNames[static_cast<int>(info.param.run)];
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoPlan, CrashResumeTest, ::testing::ValuesIn(kKillCases), RowName);

@@ -2,13 +2,16 @@
 // that the program ends at a point the run itself defines, never after a
 // guessed delay:
 //
-//   VANTREL_STOP_LEAVING_ROW=<row>   the process stops itself (SIGSTOP) just
-//       before the run state moves on from plan row <row> (to another row,
-//       or, after the plan's last row, to another state of the run, whose
-//       entry is logged), or just after the run state says "resume" while
-//       that row is the current one (a reboot row readies the restart). The
+//   VANTREL_STOP_LEAVING_ROW=<row>[,<row>...]   the process stops itself
+//       (SIGSTOP) just before the run state moves on from a plan row of the
+//       list (to another row, or, after the plan's last row, to another
+//       state of the run, whose entry is logged), or just after the run
+//       state says "resume" while that row is the current one (a reboot row
+//       readies the restart). The error and fatal plans' rows count as the
+//       main plan's: the run state names them alike. The
 //       test reads the state from the database while the process is stopped
-//       and then kills it.
+//       and then kills it, or lets it go on (SIGCONT) to the next row of the
+//       list.
 //   VANTREL_KILL_AT_WRITE=<n> with VANTREL_KILL_DATABASE=<path>   the n-th
 //       write to the database file while its rollback journal exists writes
 //       half of its bytes, then the process gets SIGKILL: a power loss in the
@@ -37,7 +40,9 @@
 
 typedef struct sqlite3_stmt sqlite3_stmt;
 
-static long stop_row = -1;
+// The rows to stop at; none when stop_row_count is 0.
+static long stop_rows[16];
+static int stop_row_count = 0;
 static long current_row = -1;
 static long kill_at_write = -1;
 static long journal_writes = 0;
@@ -46,6 +51,22 @@ static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
 static long NumberOrMinusOne(const char* text) { return text != NULL && *text != '\0' ? atol(text) : -1; }
+
+static void ReadStopRows(const char* list) {
+  for (const char* at = list; at != NULL && *at != '\0' && stop_row_count < 16;) {
+    const long row = NumberOrMinusOne(at);
+    if (row >= 0) stop_rows[stop_row_count++] = row;
+    at = strchr(at, ',');
+    if (at != NULL) ++at;
+  }
+}
+
+static int IsStopRow(long row) {
+  for (int i = 0; i < stop_row_count; ++i) {
+    if (stop_rows[i] == row) return 1;
+  }
+  return 0;
+}
 
 // True when the shim is to act in this process.
 static int IsTheProgram(void) {
@@ -60,7 +81,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   if (!IsTheProgram()) return;
   mark_file = getenv("VANTREL_MARK_FIRST_ROW");
   if (mark_file != NULL && *mark_file == '\0') mark_file = NULL;
-  stop_row = NumberOrMinusOne(getenv("VANTREL_STOP_LEAVING_ROW"));
+  ReadStopRows(getenv("VANTREL_STOP_LEAVING_ROW"));
   kill_at_write = NumberOrMinusOne(getenv("VANTREL_KILL_AT_WRITE"));
   const char* database = getenv("VANTREL_KILL_DATABASE");
   if (database != NULL && realpath(database, database_path) != NULL) {
@@ -130,19 +151,19 @@ static long RunStateChange(sqlite3_stmt* statement) {
 
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if (stop_row < 0 && mark_file == NULL) return step(statement);
+  if (stop_row_count == 0 && mark_file == NULL) return step(statement);
   const long change = RunStateChange(statement);
   if (mark_file != NULL && change >= 1) MarkAndEnd(change);
   // Only marking: no row to stop at, so the stops below never apply (their
   // test of the current row against -1 would stop at the first state entry).
-  if (stop_row < 0) return step(statement);
+  if (stop_row_count == 0) return step(statement);
   if (change >= 0) {
-    if (current_row == stop_row && change != stop_row) raise(SIGSTOP);
+    if (IsStopRow(current_row) && change != current_row) raise(SIGSTOP);
     current_row = change;
   }
-  if (change == -3 && current_row == stop_row) raise(SIGSTOP);
+  if (change == -3 && IsStopRow(current_row)) raise(SIGSTOP);
   const int result = step(statement);
-  if (change == -2 && current_row == stop_row) raise(SIGSTOP);
+  if (change == -2 && IsStopRow(current_row)) raise(SIGSTOP);
   return result;
 }
 

@@ -1,7 +1,8 @@
 // However a run ends, it leaves the machine as it found it: the emulated
 // machine's registry, power schemes, services, tasks, network and prefetch
 // folder, and the protected workload files, compared as canonical dumps
-// taken before the run and after its end.
+// taken before the run and after its end; and no process the run started
+// outlives it, as `ps` lists them.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,14 @@
 namespace e2e {
 namespace {
 
-// A scenario script that fails, after the run has changed the machine's
-// configuration and decrypted the workload files; with no retries left the
-// run ends through its fatal plan.
-void MakeTheScenarioFail(WholeRun& run) {
-  testing_support::WriteTextFile(run.installation().benchmark_dir() + "/workloads/fails.bat", "exit 3\n");
-  ASSERT_EQ(std::vector<std::string>(), run.Lines("INSERT INTO scenario_script (scenario_id, script_type, name, executable, background, "
-                          "concurrent) VALUES (1, 'script', 'Fails', '%BENCHMARK_DIR%/workloads/fails.bat', 0, 0);"
-                          "UPDATE settings SET value = '0' WHERE project_id IS NULL AND name = 'max_retry';"));
-}
+// A scenario script that fails with no retries left: the run ends through
+// its fatal plan.
+void MakeTheScenarioFail(WholeRun& run) { AddAFailingScript(run, "", 0); }
+
+// The failing script leaves a child behind that would run on for minutes
+// (started well before the script ends); its command line names the
+// script, and so the installation's folder.
+void LeaveAChildBehind(WholeRun& run) { AddAFailingScript(run, "sh -c 'sleep 600; :' \"$0\" &\nsleep 1\n", 0); }
 
 struct Ending {
   const char* name;
@@ -47,6 +47,7 @@ const Ending kEndings[] = {
     {"Completed", Nothing, Complete, false},
     {"FatalPlan", MakeTheScenarioFail, Complete, true},
     {"KilledThenStartedAgain", Nothing, KillAndStartAgain, true},
+    {"ScriptLeftAChildBehind", LeaveAChildBehind, Complete, true},
 };
 
 class LeftoverTest : public ::testing::TestWithParam<Ending> {};
@@ -66,6 +67,7 @@ TEST_P(LeftoverTest, TheMachineIsLeftAsItWasFound) {
   EXPECT_EQ(std::vector<std::string>({ending.fails ? "1|1" : "0|1"}), outcome) << run.Output();
   EXPECT_EQ("", DumpDifference(machine_before, run.MachineDump()));
   EXPECT_EQ("", DumpDifference(files_before, testing_support::DumpFolder(workloads)));
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, LeftoverTest, ::testing::ValuesIn(kEndings),

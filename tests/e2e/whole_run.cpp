@@ -108,6 +108,7 @@ pid_t WholeRun::Start(bool new_run, const std::vector<std::string>& extra) {
   if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&files);
+  if (pid > 0) sessions_.push_back(pid);
   return pid;
 }
 
@@ -198,6 +199,31 @@ void WholeRun::RunToEnd() {
   const pid_t pid = Start(true);
   Wait(pid);
   Boot();
+}
+
+std::vector<std::string> WholeRun::LiveProcesses() const {
+  const testing_support::ProcessResult ps = testing_support::RunProcess({"ps", "-eo", "pid=,sid=,stat=,args="});
+  EXPECT_EQ(0, ps.exit_code) << ps.errors;
+  std::vector<std::string> live;
+  std::istringstream lines(ps.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    long pid = 0, sid = 0;
+    std::string stat;
+    if (!(fields >> pid >> sid >> stat) || stat[0] == 'Z') continue;  // a zombie has ended
+    const bool in_session = std::find(sessions_.begin(), sessions_.end(), sid) != sessions_.end();
+    if (in_session || line.find(installation_->dir()) != std::string::npos) live.push_back(line);
+  }
+  return live;
+}
+
+void AddAFailingScript(WholeRun& run, const std::string& body, int max_retry) {
+  testing_support::WriteTextFile(run.installation().benchmark_dir() + "/workloads/fails.bat", body + "exit 3\n");
+  ASSERT_EQ(std::vector<std::string>(),
+            run.Lines("INSERT INTO scenario_script (scenario_id, script_type, name, executable, background, "
+                      "concurrent) VALUES (1, 'script', 'Fails', '%BENCHMARK_DIR%/workloads/fails.bat', 0, 0);"
+                      "UPDATE settings SET value = '" + std::to_string(max_retry) +
+                      "' WHERE project_id IS NULL AND name = 'max_retry';"));
 }
 
 std::string DumpDifference(const std::string& before, const std::string& after) {

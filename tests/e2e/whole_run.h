@@ -84,11 +84,24 @@ class WholeRun {
   // Runs a new run to its end: started, rebooted at the reboot row, booted.
   void RunToEnd();
 
+  // The processes still alive (`ps`'s "pid sid stat args" lines) that belong
+  // to the run: in the session of a program Start started, or with the
+  // installation's folder on their command line.
+  std::vector<std::string> LiveProcesses() const;
+
  private:
   std::unique_ptr<testing_support::TestInstallation> installation_;
   std::vector<std::unique_ptr<testing_support::ScopedEnv>> env_;
   std::string boot_output_;
+  std::vector<pid_t> sessions_;
 };
+
+// Adds a script to the first scenario that runs the shell text `body` and
+// fails (exit 3), after the run has changed the machine's configuration and
+// decrypted the workload files, and allows the scenario `max_retry` retries:
+// the run goes through its error plan, and with no retries left on through
+// its fatal plan.
+void AddAFailingScript(WholeRun& run, const std::string& body, int max_retry);
 
 // The shim that ends the program at a point of the run (see kill_shim.c).
 std::string KillShim();
