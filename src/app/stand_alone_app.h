@@ -148,6 +148,13 @@ class StandAloneApp : public wxApp {
   void ListenToPowerBroadcasts();
   // The main window, built (hidden) with its title.
   StandAloneFrame* CreateMainWindow();
+  // The settings window; built hidden, showing the stored settings, when
+  // first asked for (shown, or a run's start reads its project name).
+  SettingsFrame* SettingsWindow();
+  // The settings window shows the stored settings again; without one, what
+  // that stores (the dark-mode item) is stored alone. The meter search it
+  // would make feeds only the window.
+  void LoadSettings();
   // The end of a run that exits: the main window and the HUD close.
   void CloseRunWindows();
   // The first argument the program was started with.

@@ -36,12 +36,9 @@ void StandAloneApp::OnSettings(wxCommandEvent&) {
   const wxPoint position = main_window_->GetPosition();
   if (hud_) hud_->SlideOut();
   main_window_->Hide();
-  if (!settings_window_) {
-    settings_window_ = new SettingsFrame(main_window_.get(), wxID_ANY);
-    settings_window_->LoadSettings(0);
-  }
-  SetTopWindow(settings_window_.get());
-  ShowAt(settings_window_.get(), position);
+  SettingsFrame* settings = SettingsWindow();
+  SetTopWindow(settings);
+  ShowAt(settings, position);
 }
 
 void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {

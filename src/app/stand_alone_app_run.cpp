@@ -53,9 +53,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
     return;
   }
   std::string given = command_line_.IsProjectGiven() ? command_line_.GetProject() : std::string();
-  if (!command_line_.IsProjectGiven() && settings_window_ != nullptr) {
-    given = settings_window_->GetProjectName().utf8_string();
-  }
+  if (!command_line_.IsProjectGiven()) given = SettingsWindow()->GetProjectName().utf8_string();
   // A name that cannot name the run's files is refused before anything of
   // the run is written.
   std::string refused;
@@ -215,7 +213,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
   main_window_->ShowEnergyTest(project);
   ShowAndRaise(main_window_);
   ResetRunState();
-  if (settings_window_ != nullptr) settings_window_->LoadSettings(0);
+  LoadSettings();
   ShowResult(error_number, error_text);
 }
 

@@ -87,7 +87,8 @@ bool StandAloneApp::OnInit() {
   main_window_ = CreateMainWindow();
   hud_ = new ui::HUD(nullptr);
   ListenToPowerBroadcasts();
-  settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
+  // The settings window is built when first needed (SettingsWindow): it is
+  // not on the way to the first shown window.
 
   const controller::PickedUpRun run = controller::PickUpRun();
   if (run.start == controller::RunStart::kNewRun) return StartNewRun();
@@ -222,6 +223,22 @@ StandAloneFrame* StandAloneApp::CreateMainWindow() {
   return frame;
 }
 
+SettingsFrame* StandAloneApp::SettingsWindow() {
+  if (!settings_window_) {
+    settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
+    settings_window_->LoadSettings(0);
+  }
+  return settings_window_.get();
+}
+
+void StandAloneApp::LoadSettings() {
+  if (settings_window_) {
+    settings_window_->LoadSettings(0);
+  } else {
+    SettingsFrame::MarkDarkMode();
+  }
+}
+
 bool StandAloneApp::FindPowerMeter(int project_id) {
   if (!sys::FindPowerMeterLibrary(&power_meter_library_, &power_meter_name_, &power_meter_handle_)) {
     return false;
@@ -252,7 +269,7 @@ bool StandAloneApp::ResumeStoredRun(controller::RunStart start) {
 }
 
 bool StandAloneApp::StartNewRun() {
-  settings_window_->LoadSettings(0);
+  LoadSettings();
   core::Settings::SetInt("max_retry", 5);
   core::Settings::SetInt("retry_wait", 120);
   core::Settings::SetInt("iteration_count", 1);

@@ -105,6 +105,10 @@ TEST_F(AppRunTest, ACommandLineProjectIsPreparedAndItsRestartEntryWritten) {
 // before anything of the run is written.
 TEST_F(AppRunTest, ARunStartRefusesANameTheFileNamesCannotHold) {
   ASSERT_TRUE(Start());
+  // The name is typed in the settings window, built when first opened.
+  wxCommandEvent open(wxEVT_BUTTON);
+  app_->OnSettings(open);
+  ASSERT_NE(nullptr, app_->GetSettingsWindow());
   wxTextCtrl* field = nullptr;
   for (wxWindow* child : app_->GetSettingsWindow()->GetChildren().front()->GetChildren()) {
     auto* text = dynamic_cast<wxTextCtrl*>(child);

@@ -84,9 +84,12 @@ void wxStaticBitmapTransparent::OnPaint(wxPaintEvent&) {
   VANTREL_ASSERT_GUI_THREAD();
   wxPaintDC dc(this);
   if (!ready_) {
-    normal_ = BlendOverParent(normal_);
-    hover_ = BlendOverParent(hover_);
-    pressed_ = BlendOverParent(pressed_);
+    // A state without a picture of its own shares the normal one: one
+    // blend serves them all.
+    const wxBitmap normal = normal_;
+    normal_ = BlendOverParent(normal);
+    hover_ = hover_.IsSameAs(normal) ? normal_ : BlendOverParent(hover_);
+    pressed_ = pressed_.IsSameAs(normal) ? normal_ : BlendOverParent(pressed_);
     ready_ = true;
     const wxBitmap& shown = state_ == kHover ? hover_ : state_ == kPressed ? pressed_ : normal_;
     m_bitmapBundle = wxBitmapBundle(shown);

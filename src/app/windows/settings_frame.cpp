@@ -2,7 +2,6 @@
 
 #include <wx/accel.h>
 #include <wx/bmpbuttn.h>
-#include <wx/region.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -11,6 +10,7 @@
 #include "app/widgets/image_panel.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
+#include "app/widgets/window_shape.h"
 #include "app/windows/label_fit.h"
 #include "app/windows/settings_colours.h"
 #include "core/tables/benchmark.h"
@@ -140,8 +140,7 @@ void SettingsFrame::BuildPanel() {
 }
 
 void SettingsFrame::ShapeWindow() {
-  const wxBitmap crop = Picture(background_crop_);
-  SetShape(crop.IsOk() ? wxRegion(crop, wxColour("white"), 0) : wxRegion());
+  SetShape(ShapeOfPicture(ui::Resources::LoadPicture(background_crop_), wxColour("white")));
   SetClientSize(panel_->GetBitmapSize());
   const wxSize outer = GetSize();
   const wxSize client = GetClientSize();

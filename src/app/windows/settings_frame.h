@@ -6,8 +6,9 @@
 //
 // There is no OK or Cancel: every change is written at once into the global
 // settings rows (project id 0) and the template rows of "sysconfig".
-// LoadSettings reads them again. The application creates the window hidden,
-// shows and hides it, and owns its life: a close request only hides it.
+// LoadSettings reads them again. The application creates the window hidden
+// when it is first needed, shows and hides it, and owns its life: a close
+// request only hides it.
 // Back (5028) and exit (5026) clicks travel on to the application object.
 //
 // GUI thread only.
@@ -77,6 +78,9 @@ class SettingsFrame : public wxFrame {
   // global rows), looks for a power meter again and suggests a free project
   // name.
   void LoadSettings(int project_id);
+  // What LoadSettings stores without a window: a desktop in dark mode
+  // switches the "EnableDarkMode" item on. True when it did.
+  static bool MarkDarkMode();
   // The project name field's text, as typed.
   wxString GetProjectName() const;
   // (220 - characters of BENCHMARK_DIR) / 2; no practical limit (0) from 220

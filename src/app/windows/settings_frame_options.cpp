@@ -106,12 +106,17 @@ void SettingsFrame::LoadSettings(int project_id) {
 
   project_name_->SetValue(platform::FromUtf8(SuggestProjectName()));
 
-  if (sys::IsWindowsRelease1903OrLater() && sys::IsWindowsDarkMode()) {
-    sysconfig::Sysconfig::SetStatus(sysconfig::Sysconfig::GetId("EnableDarkMode"), true);
+  if (MarkDarkMode()) {
     // The rows were read before the switch: show the stored state.
     SortItems();
     ShowItems();
   }
+}
+
+bool SettingsFrame::MarkDarkMode() {
+  if (!sys::IsWindowsRelease1903OrLater() || !sys::IsWindowsDarkMode()) return false;
+  sysconfig::Sysconfig::SetStatus(sysconfig::Sysconfig::GetId("EnableDarkMode"), true);
+  return true;
 }
 
 }  // namespace app

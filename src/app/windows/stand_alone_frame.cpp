@@ -5,7 +5,6 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/region.h>
 
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
 #include "app/widgets/taskbar.h"
+#include "app/widgets/window_shape.h"
 #include "app/windows/label_fit.h"
 #include "app/windows/main_placement.h"
 #include "core/tables/benchmark.h"
@@ -156,10 +156,7 @@ void StandAloneFrame::CreateTaskbar() {
 }
 
 void StandAloneFrame::ShapeAndPlace() {
-  const wxImage crop = ui::Resources::LoadPicture(pictures_.background_crop);
-  wxRegion shape;
-  if (crop.IsOk()) shape = wxRegion(wxBitmap(crop), wxColour("white"), 0);
-  SetShape(shape);
+  SetShape(ShapeOfPicture(ui::Resources::LoadPicture(pictures_.background_crop), wxColour("white")));
   SetClientSize(panel_->GetBitmapSize());
   int screen_width = 0, screen_height = 0;
   platform::GetPrimaryScreenSize(&screen_width, &screen_height);
