@@ -266,39 +266,37 @@ TEST_F(ControllerTest, ARebootInsideTheErrorPlanResumesThatPlan) {
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
 }
 
-// The machine restarted unplanned while the error plan ran: the restart's
-// fatal error runs the fatal plan, which puts the machine back, instead of
-// the rest of the error plan, which would end the run without it.
-TEST_F(ControllerTest, AnUnplannedRestartInsideTheErrorPlanRunsTheFatalPlan) {
-  WritePlan(kRetryPlan);
-  PrepareProject({{"max_retry", "1"}});
-  core::Project::SetError(1, 5, "exit code 5");
-  core::RunState killed;
-  killed.aggregation_id = RowOf("retry");
-  killed.status = core::kStatusUnknown;
-  ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
-  ASSERT_EQ(RunStart::kResume, PickUpRun().start);
-  Start();
-  ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
-  EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
-}
-
-// The machine went down while a row of the fatal plan ran: that row runs
-// again at the next start, so the configuration is restored after all.
-TEST_F(ControllerTest, AnUnplannedRestartInsideTheFatalPlanRunsItsRowAgain) {
-  WritePlan(kRetryPlan);
-  PrepareProject();
-  core::Project::SetError(1, core::status::kUnexpectedReboot, "Error - unexpected reboot");
-  core::RunState killed;
-  killed.aggregation_id = RowOf("restoresystemconfig");
-  killed.status = core::kStatusUnknown;
-  ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
-  ASSERT_EQ(RunStart::kResume, PickUpRun().start);
-  Start();
-  ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
-  EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
+// The machine went down while a row of the error or fatal plan ran. In the
+// error plan, the restart's fatal error runs the fatal plan, which puts the
+// machine back, instead of the rest of the error plan, which would end the
+// run without it; in the fatal plan, the cut-short row runs again, so the
+// configuration is restored after all.
+TEST_F(ControllerTest, AnUnplannedRestartInsideAnErrorOrFatalPlanStillPutsTheMachineBack) {
+  struct Case {
+    const char* killed_in;
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"retry", 5, "exit code 5"},
+      {"restoresystemconfig", core::status::kUnexpectedReboot, "Error - unexpected reboot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.killed_in);
+    Restart();
+    WritePlan(kRetryPlan);
+    PrepareProject({{"max_retry", "1"}});
+    core::Project::SetError(1, c.error, c.message);
+    core::RunState killed;
+    killed.aggregation_id = RowOf(c.killed_in);
+    killed.status = core::kStatusUnknown;
+    ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
+    ASSERT_EQ(RunStart::kResume, PickUpRun().start);
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
+    EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
+  }
 }
 
 }  // namespace
