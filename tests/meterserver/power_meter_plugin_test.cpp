@@ -5,8 +5,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "install_power_meter.h"
 #include "platform/files.h"
@@ -80,8 +83,16 @@ TEST_F(PowerMeterPluginTest, PackageCountersGiveTheMeasuredEnergy) {
     WriteTextFile(temp_.File("powercap/intel-rapl:0:0/energy_uj"), "999999999");
     ASSERT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
     EXPECT_NEAR(energy_, 0.001, 1e-9);
-    EXPECT_NE(std::string(list_).find('.'), std::string::npos) << list_;
-    EXPECT_EQ(std::string(list_).find(';'), std::string::npos) << list_;
+    // One sample a second: a busy machine may take a second one before the
+    // stop, so the list holds at least one, each a number with decimals.
+    std::stringstream samples(list_);
+    int count = 0;
+    for (std::string sample; std::getline(samples, sample, ';'); ++count) {
+      char* end = nullptr;
+      std::strtod(sample.c_str(), &end);
+      EXPECT_TRUE(!sample.empty() && *end == '\0' && sample.find('.') != std::string::npos) << list_;
+    }
+    EXPECT_GE(count, 1) << list_;
   }
   // The session is gone once read: stopping again fails.
   EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
