@@ -5,6 +5,7 @@
 
 #include "core/translation/language.h"
 #include "core/translation/ui_fonts.h"
+#include "core/utilities/image_handlers.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -60,18 +61,6 @@ wxIcon Resources::ProgramIcon() { return IconOf("zelko-icon.png"); }
 
 wxIcon Resources::RunIcon() { return IconOf("zelko-run-icon.png"); }
 
-void Resources::RegisterImageHandlers() {
-  // The handlers the pictures come in; wxInitAllImageHandlers adds them
-  // with the others.
-  const wxBitmapType kUsed[] = {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG, wxBITMAP_TYPE_GIF, wxBITMAP_TYPE_TIFF};
-  bool all_there = true;
-  for (wxBitmapType type : kUsed) all_there = all_there && wxImage::FindHandler(type) != nullptr;
-  if (all_there) return;
-  // A handler already there (the core's readers add PNG or JPEG alone)
-  // stays; the toolkit drops the copy and logs a note that has no place in
-  // the run log.
-  wxLogNull quiet;
-  wxInitAllImageHandlers();
-}
+void Resources::RegisterImageHandlers() { core::EnsureImageHandlers(); }
 
 }  // namespace ui

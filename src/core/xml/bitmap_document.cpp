@@ -5,12 +5,12 @@
 #include <libxml/tree.h>
 #include <wx/base64.h>
 #include <wx/image.h>
-#include <wx/imagjpeg.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <vector>
 
+#include "core/utilities/image_handlers.h"
 #include "core/xml/jpeg_header.h"
 #include "core/xml/xml2_document.h"
 #include "core/xml/xml2_schema.h"
@@ -20,10 +20,6 @@ namespace core {
 namespace {
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-
-void EnsureJpegHandler() {
-  if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr) wxImage::AddHandler(new wxJPEGHandler);
-}
 
 // The byte count that a base64 text of this form decodes to; -1 when its
 // length cannot be base64 at all.
@@ -44,7 +40,7 @@ wxImage DecodingError() {
 
 bool Xml2Document::FromImage(const wxImage& picture, bool validate) {
   if (!picture.IsOk()) return false;
-  EnsureJpegHandler();
+  EnsureImageHandlers();
   wxMemoryOutputStream stream;
   {
     wxLogNull quiet;  // a failure is reported through the result
@@ -101,7 +97,7 @@ wxImage Xml2Document::ToImage() const {
     return DecodingError();
   }
 
-  EnsureJpegHandler();
+  EnsureImageHandlers();
   wxImage picture;
   bool loaded;
   {
