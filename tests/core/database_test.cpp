@@ -7,6 +7,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/database/row_callbacks.h"
 #include "support/immutable_path.h"
@@ -31,8 +32,9 @@ class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto made = RunProcess({"sqlcipher", "-batch", "-bail", path_},
-                           KeyPragma(kKey) + "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, b BLOB);\n"
-                                             "INSERT INTO t (v) VALUES ('from the shell');\n");
+                           KeyPragma(kKey) +
+                               "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, b BLOB);\n"
+                               "INSERT INTO t (v) VALUES ('from the shell');\n");
     ASSERT_EQ(made.exit_code, 0) << made.errors;
   }
   void TearDown() override { core::CloseDatabase(); }
@@ -67,10 +69,10 @@ TEST_F(DatabaseTest, FailedOpensLeaveNoConnection) {
     int expected;  // SQLite result code
   } cases[] = {
       {"", kKey, 1},
-      {path_, kOtherKey, 26},                             // SQLITE_NOTADB from the probe
-      {path_, "", 26},                                    // no key for an encrypted file
-      {dir_.File("missing/dir/x.db"), kKey, 14},          // SQLITE_CANTOPEN
-      {path_, "x'; DROP TABLE t; --", 21},                // never spliced into the key statement
+      {path_, kOtherKey, 26},                     // SQLITE_NOTADB from the probe
+      {path_, "", 26},                            // no key for an encrypted file
+      {dir_.File("missing/dir/x.db"), kKey, 14},  // SQLITE_CANTOPEN
+      {path_, "x'; DROP TABLE t; --", 21},        // never spliced into the key statement
   };
   for (const Case& c : cases) {
     ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);  // an open connection is closed by the next open
@@ -210,6 +212,60 @@ TEST_F(DatabaseTest, CallbackStopsExecutionWithAbort) {
   EXPECT_EQ(core::ExecuteSql("SELECT v FROM t", stop, nullptr), 4);
   EXPECT_EQ(core::ExecuteSql("SELECT v FROM t", {}, stop, nullptr), 4);
   EXPECT_NE(core::ExecuteSql("SELECT nonsense FROM"), 0);
+}
+
+// A statement run again is the one kept from its last run: it must behave as
+// a freshly prepared one whatever the last run left.
+TEST_F(DatabaseTest, AStatementRunAgainStartsAfresh) {
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  const std::string insert = "INSERT INTO t (v, b) VALUES (?1, ?2)";
+  ASSERT_EQ(core::ExecuteSql(insert, {core::SqlArg::Text("both"), core::SqlArg::Text("bound")}), 0);
+  // A value bound last time does not stay for a parameter left out now.
+  ASSERT_EQ(core::ExecuteSql(insert, {core::SqlArg::Text("one")}), 0);
+  EXPECT_EQ(Shell("SELECT v, ifnull(b, 'NULL') FROM t WHERE id > 1 ORDER BY id;"), "both|bound\none|NULL\n");
+
+  // A run stopped halfway, then the same text to its end.
+  const std::string select = "SELECT v FROM t ORDER BY id";
+  auto stop = [](void*, int, char**, char**) { return 1; };
+  EXPECT_EQ(core::ExecuteSql(select, {}, stop, nullptr), 4);
+  std::vector<std::string> values;
+  ASSERT_EQ(core::ExecuteSql(select, {}, core::TextListRowCallback, &values), 0);
+  EXPECT_EQ(values, (std::vector<std::string>{"from the shell", "both", "one"}));
+
+  // A row callback that runs the same text again gets a statement of its own.
+  struct Nested {
+    std::string sql;
+    int inner_rows = 0;
+  } nested{"SELECT id FROM t WHERE id <= ?1 ORDER BY id"};
+  auto again = [](void* context, int, char**, char**) {
+    auto* n = static_cast<Nested*>(context);
+    int rows = 0;
+    auto count = [](void* c, int, char**, char**) { return ++*static_cast<int*>(c), 0; };
+    if (core::ExecuteSql(n->sql, {core::SqlArg::Int(2)}, count, &rows) != 0) return 1;
+    n->inner_rows += rows;
+    return 0;
+  };
+  ASSERT_EQ(core::ExecuteSql(nested.sql, {core::SqlArg::Int(3)}, again, &nested), 0);
+  EXPECT_EQ(nested.inner_rows, 3 * 2);
+
+  // Kept statements hold no lock: another process writes, and the table
+  // they read can be dropped.
+  EXPECT_EQ(Shell("INSERT INTO t (v) VALUES ('shell again'); SELECT count(*) FROM t;"), "4\n");
+  EXPECT_EQ(core::ExecuteSql("DROP TABLE t"), 0);
+  EXPECT_NE(core::ExecuteSql(select, {}, core::TextListRowCallback, &values), 0);
+
+  // The next database answers the same text with its own rows.
+  core::CloseDatabase();
+  const std::string other = dir_.File("other.db");
+  auto made = RunProcess({"sqlcipher", "-batch", "-bail", other},
+                         KeyPragma(kKey) +
+                             "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, b BLOB);\n"
+                             "INSERT INTO t (v) VALUES ('other');\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+  ASSERT_EQ(core::OpenDatabase(other, kKey), 0);
+  values.clear();
+  ASSERT_EQ(core::ExecuteSql(select, {}, core::TextListRowCallback, &values), 0);
+  EXPECT_EQ(values, std::vector<std::string>{"other"});
 }
 
 }  // namespace

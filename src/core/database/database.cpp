@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/database/statement.h"
+#include "core/database/statement_cache.h"
 #include "platform/expand_path.h"
 #include "platform/numbers.h"
 
@@ -22,14 +23,17 @@ class Database {
  public:
   Database(std::string path, sqlite3* handle) : path_(std::move(path)), handle_(handle) {}
   ~Database() {
+    statements_.Clear();
     if (handle_ != nullptr) sqlite3_close_v2(handle_);
   }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   sqlite3* handle() const { return handle_; }
+  StatementCache& statements() { return statements_; }
   // Closes the handle and reports SQLite's result.
   int Close() {
+    statements_.Clear();
     int rc = sqlite3_close_v2(handle_);
     handle_ = nullptr;
     return rc;
@@ -38,6 +42,7 @@ class Database {
  private:
   std::string path_;
   sqlite3* handle_;
+  StatementCache statements_;
 };
 
 std::unique_ptr<Database> g_database;
@@ -68,6 +73,20 @@ int RunStatement(sqlite3_stmt* statement, RowCallback callback, void* context) {
     }
     if (callback(context, columns, values.data(), names.data()) != 0) return SQLITE_ABORT;
   }
+}
+
+// Each statement of a text takes as many of the values as it has
+// parameters; parameters beyond the values stay NULL.
+SqlArgs TakenArgs(sqlite3_stmt* statement, const SqlArgs& args) {
+  const int parameters = sqlite3_bind_parameter_count(statement);
+  return SqlArgs(args.begin(), args.begin() + std::min<size_t>(args.size(), static_cast<size_t>(parameters)));
+}
+
+// True when nothing but white space (or nothing) is left of a text.
+bool IsBlank(const char* text) {
+  if (text == nullptr) return true;
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+  return *text == '\0';
 }
 
 }  // namespace
@@ -206,6 +225,15 @@ int ExecuteSql(const std::string& sql, RowCallback callback, void* context) {
 
 int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback, void* context) {
   if (!g_database) return 1;
+  StatementCache& cache = g_database->statements();
+  Statement kept = cache.Take(sql);
+  if (kept) {
+    int rc = BindArgs(kept.get(), TakenArgs(kept.get(), args));
+    if (rc == SQLITE_OK) rc = RunStatement(kept.get(), callback, context);
+    cache.Keep(sql, std::move(kept));
+    if (rc != SQLITE_OK) ReportSqlError(rc);
+    return rc;
+  }
   const char* remaining = sql.c_str();
   int rc = SQLITE_OK;
   while (rc == SQLITE_OK && remaining != nullptr && *remaining != '\0') {
@@ -213,14 +241,12 @@ int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback
     const char* tail = nullptr;
     rc = sqlite3_prepare_v2(g_database->handle(), remaining, -1, &raw, &tail);
     Statement statement(raw);
+    const bool whole_text = remaining == sql.c_str() && IsBlank(tail);
     remaining = tail;
     if (rc != SQLITE_OK || !statement) break;  // a syntax error, or only white space was left
-    // Each statement of the text takes as many of the values as it has
-    // parameters; parameters beyond the values stay NULL.
-    int parameters = sqlite3_bind_parameter_count(statement.get());
-    SqlArgs taken(args.begin(), args.begin() + std::min<size_t>(args.size(), static_cast<size_t>(parameters)));
-    rc = BindArgs(statement.get(), taken);
+    rc = BindArgs(statement.get(), TakenArgs(statement.get(), args));
     if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
+    if (whole_text) cache.Keep(sql, std::move(statement));
   }
   if (rc != SQLITE_OK) ReportSqlError(rc);
   return rc;
