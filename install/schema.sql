@@ -208,11 +208,11 @@ CREATE TABLE measure_performance (
     measurement INTEGER,
     timestamp   TEXT                   -- when the timing was recorded
 );
--- Scores read an iteration's operations at their highest retry in one pass
--- along this index (grouped by opid, the highest retry last in each group,
--- and a retry's rows in id order); the per-operation look-ups use it too.
+-- Scores read an iteration's measurements in one pass along this index
+-- alone (by opid, the highest retry last in each group, a retry's rows in id
+-- order, the measurement at hand); the per-operation look-ups use it too.
 CREATE INDEX measure_performance_opid
-    ON measure_performance (project_id, iteration, opid, retry_count);
+    ON measure_performance (project_id, iteration, opid, retry_count, id, measurement);
 -- The highest retry of a scenario's iteration.
 CREATE INDEX measure_performance_run
     ON measure_performance (project_id, scenario_id, iteration, retry_count);

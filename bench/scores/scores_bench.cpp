@@ -3,8 +3,10 @@
 // operations) and compares the time with the floor: one hand-written query
 // that gives the subscenarios' mean scores, run on the same warm connection,
 // and their geometric mean. Every run checks that both give the same overall
-// score. Goals: within 1.5x of the query at every size, and time growing no
-// faster than the data (at most 1.5x linear from one size to the next).
+// score. Goals: within 1.5x of the query at every size and 1.2x at the
+// smallest (where a computation's fixed costs, its one durable commit above
+// all, weigh most), and time growing no faster than the data (at most 1.5x
+// linear from one size to the next).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,14 +16,15 @@
 #include "core/database/database.h"
 #include "core/scores/score_computation.h"
 #include "interleaved_runs.h"
-#include "tools/installation_builder.h"
 #include "platform/secrets.h"
+#include "tools/installation_builder.h"
 
 namespace {
 
 using bench::Check;
 
 constexpr double kGoal = 1.5;
+constexpr double kSmallestGoal = 1.2;
 constexpr double kGrowthGoal = 1.5;
 
 // The fixture with ?1 times the operations of each subscenario (50 at 1x).
@@ -122,7 +125,8 @@ int main() {
           Check(Close(overall, expected), "the query's overall score changed");
           return seconds;
         });
-    bench::ReportRatio("overall score, " + std::to_string(scale) + "x fixture", pairs, kGoal);
+    bench::ReportRatio("overall score, " + std::to_string(scale) + "x fixture", pairs,
+                       scale == 1 ? kSmallestGoal : kGoal);
     if (previous_scale != 0) {
       const double growth = pairs.MedianOurs() / previous_seconds;
       const double data_growth = static_cast<double>(scale) / previous_scale;

@@ -13,15 +13,13 @@
 namespace core {
 namespace {
 
-// Per operation of one iteration: its highest retry and that retry's
-// measurement (of its latest row). The grouping runs along the index on
-// (project_id, iteration, opid, retry_count), whose last entry of a group is
-// the highest retry, and the measurement is one look-up per operation.
+// Every measurement of one iteration, in the order of the index on
+// (project_id, iteration, opid, retry_count, id): the last row of each
+// operation is its highest retry's latest row, so one pass along the index
+// leaves each operation with the measurement that counts.
 constexpr const char* kIterationSql =
-    "SELECT b.opid, b.retry, (SELECT m.measurement FROM '%s' m WHERE m.project_id = ?1 AND m.iteration = ?2 "
-    "AND m.opid = b.opid AND m.retry_count = b.retry ORDER BY m.id DESC LIMIT 1) "
-    "FROM (SELECT opid, MAX(retry_count) AS retry FROM '%s' WHERE project_id = ?1 AND iteration = ?2 "
-    "GROUP BY opid) AS b";
+    "SELECT opid, retry_count, measurement FROM '%s' WHERE project_id = ?1 AND iteration = ?2 "
+    "ORDER BY opid, retry_count, id";
 
 }  // namespace
 
@@ -50,19 +48,20 @@ const MeasuredRuntimes::Iteration& MeasuredRuntimes::Load(int iteration) {
   auto known = iterations_.find(iteration);
   if (known != iterations_.end()) return known->second;
   Iteration& loaded = iterations_[iteration];
-  const std::string sql = WithTables(kIterationSql, Measure::kPerformanceTable, Measure::kPerformanceTable);
-  loaded.read = ExecuteSql(
-                    sql, {SqlArg::Int(project_id_), SqlArg::Int(iteration)},
-                    [](void* context, int count, char** values, char**) {
-                      if (count < 3) return 1;
-                      Measured measured;
-                      measured.retry = values[1] ? platform::ParseLeadingInt(values[1]) : 0;
-                      measured.value = platform::ParseLeadingInt64(values[2] ? values[2] : "");
-                      static_cast<Iteration*>(context)->operations[platform::ParseLeadingInt(
-                          values[0] ? values[0] : "")] = measured;
-                      return 0;
-                    },
-                    &loaded) == 0;
+  const std::string sql = WithTable(kIterationSql, Measure::kPerformanceTable);
+  loaded.read =
+      ExecuteSql(
+          sql, {SqlArg::Int(project_id_), SqlArg::Int(iteration)},
+          [](void* context, int count, char** values, char**) {
+            if (count < 3) return 1;
+            Measured measured;
+            measured.retry = values[1] ? platform::ParseLeadingInt(values[1]) : 0;
+            measured.value = platform::ParseLeadingInt64(values[2] ? values[2] : "");
+            static_cast<Iteration*>(context)->operations[platform::ParseLeadingInt(values[0] ? values[0] : "")] =
+                measured;
+            return 0;
+          },
+          &loaded) == 0;
   return loaded;
 }
 

@@ -4,7 +4,7 @@
 // the operation's own highest retry (the later row when that retry was
 // recorded twice), as SumOpidMeasurements reads them. Instead of two queries
 // per subscenario and iteration, each iteration's measurements are read once,
-// in one grouped pass, and each subscenario's operation list once; both are
+// in one pass along an index, and each subscenario's operation list once; both are
 // kept for the object's life, during which the computation writes only
 // scores. Not thread-safe: one object per computation.
 
