@@ -68,6 +68,8 @@ class StandAloneApp : public wxApp {
   StandAloneApp();
   ~StandAloneApp() override;
 
+  // Starts the toolkit without its OpenGL probe (see the definition).
+  bool Initialize(int& argc, wxChar** argv) override;
   bool OnInit() override;
   int OnRun() override;
   int OnExit() override;

@@ -1,10 +1,11 @@
 // Start-up and shut-down of the application object.
 
 #include <sqlite3.h>
-#include <cstdio>
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+
+#include <cstdio>
 
 #include "app/app_prefetch_cleanup.h"
 #include "app/command_line_scan.h"
@@ -47,6 +48,16 @@ const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
 
 }  // namespace
 
+bool StandAloneApp::Initialize(int& argc, wxChar** argv) {
+  // Choosing its visuals, the toolkit may load the whole OpenGL stack (on a
+  // machine without a graphics driver, a software renderer of some forty
+  // megabytes resident); the program draws with cairo alone. GDK_GL is the
+  // toolkit's own switch, read once while it starts; it is withdrawn then, so
+  // the workloads the program starts find the environment they were given.
+  const platform::env::ScopedDefault without_opengl("GDK_GL", "disable");
+  return wxApp::Initialize(argc, argv);
+}
+
 bool StandAloneApp::OnInit() {
   // Until the run log takes over, records go to the standard error stream:
   // the toolkit's own target would show them in a box that waits for a
@@ -62,7 +73,7 @@ bool StandAloneApp::OnInit() {
   if (!CheckSingleInstance()) return false;
   if (platform::env::Lookup("APPDATA").value_or("").empty()) {
     ReportFatal("Environment variable APPDATA not defined",
-             wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
+                wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
     return false;
   }
   InstallRunLog();
@@ -125,7 +136,7 @@ bool StandAloneApp::CheckInstallation() {
   const std::string benchmark_dir = platform::env::BenchmarkDir();
   if (benchmark_dir.empty()) {
     ReportFatal(wxString::Format("Environment variable %s not defined, please reinstall benchmark", "BENCHMARK_DIR"),
-             "Fatal Error");
+                "Fatal Error");
     return false;
   }
   wxFileName database(wxString::FromUTF8(platform::ExpandPath(kDatabaseFile)));
@@ -133,17 +144,17 @@ bool StandAloneApp::CheckInstallation() {
   const std::string path = database.GetFullPath().utf8_string();
   if (!platform::IsRegularFile(path)) {
     ReportFatal(wxString::Format("Failed to find DB file %s, please reinstall benchmark", wxString::FromUTF8(path)),
-             "Fatal Error");
+                "Fatal Error");
     return false;
   }
   // The key is the installation's own secret, never a constant of the code.
   std::string key;
   const platform::Status secrets = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
   if (!secrets.ok()) {
-    ReportFatal(wxString::Format("Failed to read the secrets file %s (%s), please reinstall benchmark",
-                                 wxString::FromUTF8(platform::Secrets::DefaultPath()),
-                                 wxString::FromUTF8(secrets.message())),
-                "Fatal Error");
+    ReportFatal(
+        wxString::Format("Failed to read the secrets file %s (%s), please reinstall benchmark",
+                         wxString::FromUTF8(platform::Secrets::DefaultPath()), wxString::FromUTF8(secrets.message())),
+        "Fatal Error");
     return false;
   }
   int code = core::OpenExistingDatabase(path, key);

@@ -47,5 +47,13 @@ std::optional<std::string> Lookup(const std::string& name) {
   return std::string(value);
 }
 
+ScopedDefault::ScopedDefault(const std::string& name, const std::string& value) : name_(name) {
+  set_here_ = std::getenv(name.c_str()) == nullptr && ::setenv(name.c_str(), value.c_str(), 0) == 0;
+}
+
+ScopedDefault::~ScopedDefault() {
+  if (set_here_) ::unsetenv(name_.c_str());
+}
+
 }  // namespace env
 }  // namespace platform

@@ -65,5 +65,21 @@ std::string ProcRoot();
 // nullopt, while set and empty expands to nothing.
 std::optional<std::string> Lookup(const std::string& name);
 
+// Sets a variable for as long as the object lives, unless the environment
+// names it already (the user's choice stands); it is withdrawn after, so
+// the processes started later never see it. For a library that reads its
+// switches while it starts.
+class ScopedDefault {
+ public:
+  ScopedDefault(const std::string& name, const std::string& value);
+  ~ScopedDefault();
+  ScopedDefault(const ScopedDefault&) = delete;
+  ScopedDefault& operator=(const ScopedDefault&) = delete;
+
+ private:
+  std::string name_;
+  bool set_here_ = false;
+};
+
 }  // namespace env
 }  // namespace platform
