@@ -248,6 +248,23 @@ TEST_F(DatabaseTest, AStatementRunAgainStartsAfresh) {
   ASSERT_EQ(core::ExecuteSql(nested.sql, {core::SqlArg::Int(3)}, again, &nested), 0);
   EXPECT_EQ(nested.inner_rows, 3 * 2);
 
+  // A kept statement reads a changed table as it is now: its columns' names
+  // and number come from the statement as its run prepared it again.
+  struct Columns {
+    std::vector<std::string> names;
+  } columns;
+  auto collect = [](void* context, int count, char**, char** names) {
+    auto* c = static_cast<Columns*>(context);
+    c->names.assign(names, names + count);
+    return 0;
+  };
+  const std::string star = "SELECT * FROM t WHERE id = ?1";
+  ASSERT_EQ(core::ExecuteSql(star, {core::SqlArg::Int(1)}, collect, &columns), 0);
+  EXPECT_EQ(columns.names, (std::vector<std::string>{"id", "v", "b"}));
+  ASSERT_EQ(core::ExecuteSql("ALTER TABLE t ADD COLUMN added TEXT DEFAULT 'new'"), 0);
+  ASSERT_EQ(core::ExecuteSql(star, {core::SqlArg::Int(1)}, collect, &columns), 0);
+  EXPECT_EQ(columns.names, (std::vector<std::string>{"id", "v", "b", "added"}));
+
   // Kept statements hold no lock: another process writes, and the table
   // they read can be dropped.
   EXPECT_EQ(Shell("INSERT INTO t (v) VALUES ('shell again'); SELECT count(*) FROM t;"), "4\n");

@@ -58,16 +58,23 @@ void ReportSqlError(int rc) {
 }
 
 // Steps one prepared statement to its end, handing each row to the callback.
+// The columns are read at the first row: a kept statement may be prepared
+// anew by its first step (the schema changed since), which frees its old
+// column names and may change their number.
 int RunStatement(sqlite3_stmt* statement, RowCallback callback, void* context) {
-  int columns = sqlite3_column_count(statement);
-  std::vector<char*> names(columns);
-  for (int i = 0; i < columns; ++i) names[i] = const_cast<char*>(sqlite3_column_name(statement, i));
-  std::vector<char*> values(columns);
-  for (;;) {
+  std::vector<char*> names;
+  std::vector<char*> values;
+  for (bool first_row = true;; first_row = false) {
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return SQLITE_OK;
     if (rc != SQLITE_ROW) return rc;
     if (callback == nullptr) continue;
+    const int columns = sqlite3_column_count(statement);
+    if (first_row) {
+      names.resize(columns);
+      values.resize(columns);
+      for (int i = 0; i < columns; ++i) names[i] = const_cast<char*>(sqlite3_column_name(statement, i));
+    }
     for (int i = 0; i < columns; ++i) {
       values[i] = reinterpret_cast<char*>(const_cast<unsigned char*>(sqlite3_column_text(statement, i)));
     }
