@@ -10,12 +10,17 @@
 //                   (a row of measure_energy under the configured run,
 //                   stamped with the local time now)
 //
-// A run without a power meter leaves the library unconfigured: both calls
-// then measure nothing and succeed, so the same scripts serve every run.
+// The benchmark program configures the library before each scenario it runs
+// and starts the scenario's scripts with VANTREL_PROGRAM_DIR set. A run
+// without a power meter leaves the library unconfigured: both calls then
+// measure nothing and succeed, so the same scripts serve every run. Called
+// outside a run (no program started us and nothing configured the library),
+// both calls say so and fail: a silent success would pass for a recorded
+// measurement.
 //
-// Exit status: 0 done (or nothing to measure); 1 bad arguments; 2 the
-// library or one of its exports cannot be loaded; 3 the library refused
-// (its result code is printed).
+// Exit status: 0 done (or nothing to measure in a run without a meter);
+// 1 no run configured, the library cannot be loaded or it refused (its
+// result code is printed); 2 a wrong call.
 
 #include <cstdio>
 #include <string>
@@ -23,21 +28,30 @@
 #include "core/companion_library/companion_library.h"
 #include "core/database/local_timestamp.h"
 #include "meterserver/ampwell.h"
+#include "platform/environment.h"
 #include "platform/program_folder.h"
 
 namespace {
 
 constexpr const char* kLibraryFileName = "Ampwell.so";
-constexpr int kBadArguments = 1;
-constexpr int kNoLibrary = 2;
-constexpr int kRefused = 3;
+constexpr int kFailed = 1;
+constexpr int kBadCall = 2;
 
-int Usage() {
-  std::fprintf(stderr,
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
                "usage: ampwell start   starts the energy measurement of the configured run\n"
-               "       ampwell stop    stops it and records its energy\n");
-  return kBadArguments;
+               "       ampwell stop    stops it and records its energy\n"
+               "       ampwell --help  shows this text\n"
+               "The benchmark program (Vantrel25, vantrel-run-scenario) configures the run before\n"
+               "each scenario and starts the scenario's scripts, which call ampwell; outside a run\n"
+               "there is nothing to measure. Exit status: 0 done (in a run without a power meter:\n"
+               "nothing measured), 1 failed (said why), 2 a wrong call.\n");
+  return status;
 }
+
+// Only the program hands its scripts the program folder; a script of a run
+// without a meter meets an unconfigured library too, and goes on.
+bool StartedByTheProgram() { return !platform::env::ProgramDir().empty(); }
 
 // The library's exports the workload side calls.
 struct Exports {
@@ -60,13 +74,19 @@ bool Resolve(const core::CompanionLibrary& library, Exports* exports) {
 
 int Refused(const char* what, int result) {
   std::fprintf(stderr, "ampwell: %s (Ampwell result %d)\n", what, result);
-  return kRefused;
+  return kFailed;
 }
 
 // One start or stop inside the process's own connection.
 int Measure(const Exports& exports, bool start) {
   int result = exports.connect();
-  if (result == meterserver::kNotConfigured) return 0;  // no meter in this run
+  if (result == meterserver::kNotConfigured) {
+    if (StartedByTheProgram()) return 0;  // a run without a meter
+    std::fprintf(stderr,
+                 "ampwell: no run is configured; the benchmark program configures one for each scenario it "
+                 "runs\n");
+    return kFailed;
+  }
   if (result != meterserver::kOk) {
     exports.disconnect();
     return Refused("cannot open the run's database", result);
@@ -82,14 +102,14 @@ int Measure(const Exports& exports, bool start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Usage();
-  const std::string verb = argv[1];
-  if (verb != "start" && verb != "stop") return Usage();
+  const std::string verb = argc == 2 ? argv[1] : "";
+  if (verb == "--help" || verb == "-h") return Usage(stdout, 0);
+  if (verb != "start" && verb != "stop") return Usage(stderr, kBadCall);
   const core::CompanionLibrary library(kLibraryFileName, "PowerMeter");
   Exports exports;
   if (!Resolve(library, &exports)) {
     std::fprintf(stderr, "ampwell: cannot load %s\n", platform::ProgramLibraryPath(kLibraryFileName).c_str());
-    return kNoLibrary;
+    return kFailed;
   }
   return Measure(exports, verb == "start");
 }

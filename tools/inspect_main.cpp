@@ -71,13 +71,21 @@ void PrintLatestProject() {
   PrintRow("report", platform::IsRegularFile(pdf) ? pdf : std::string());
 }
 
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: vantrel-inspect          prints the installation's benchmark, its run state and\n"
+               "                                its latest project (outcome, scores, report)\n"
+               "       vantrel-inspect --help   shows this text\n"
+               "The installation is the folder named by BENCHMARK_DIR. Exit status: 0 printed,\n"
+               "1 the installation cannot be read, 2 for a wrong call.\n");
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: %s   (with BENCHMARK_DIR set; takes no arguments)\n", argv[0]);
-    return 2;
-  }
+  if (argc == 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
+  if (argc != 1) return Usage(stderr, 2);
   platform::Status s = install::OpenNamedInstallation();
   if (!s.ok()) {
     std::fprintf(stderr, "vantrel-inspect: %s\n", s.message().c_str());

@@ -47,13 +47,23 @@ platform::Status Build(const std::string& source_dir, const std::string& benchma
   return s;
 }
 
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: vantrel-make-installation <install source folder> <new installation folder>\n"
+               "           makes a benchmark installation (database, secrets, workloads, machine\n"
+               "           root, power meter) from the source folder (the repository's install/)\n"
+               "       vantrel-make-installation --help\n"
+               "           shows this text\n"
+               "The new folder must not exist yet; its parent must. Exit status: 0 made, 1 failed\n"
+               "(nothing is left behind), 2 for a wrong call.\n");
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <install source folder> <new installation folder>\n", argv[0]);
-    return 2;
-  }
+  if (argc == 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
+  if (argc != 3) return Usage(stderr, 2);
   const std::string source_dir = argv[1];
   std::string benchmark_dir;
   platform::Status s = install::AbsoluteInstallationPath(argv[2], &benchmark_dir);

@@ -18,7 +18,7 @@
 // program does at the end of a run.
 // Needs a display (xvfb-run will do).
 // Exit status 0 when the run completed without an error, 1 otherwise, 2 for
-// a wrong call.
+// a wrong call (a scenario the installation does not have among them).
 
 #include <dirent.h>
 #include <signal.h>
@@ -29,6 +29,7 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/measure.h"
 #include "core/tables/project.h"
+#include "core/tables/scenario.h"
 #include "harness/actions/protected_files.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
@@ -58,6 +60,37 @@ constexpr const char* kTool = "vantrel-run-scenario";
 volatile sig_atomic_t stop_asked = 0;
 
 void AskToStop(int) { stop_asked = 1; }
+
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: vantrel-run-scenario <scenario abbreviation>...\n"
+               "           starts a new run of the named scenarios (PR, CR, RE, ...) through the run\n"
+               "           controller and the harness, and registers itself to go on after a reboot\n"
+               "       vantrel-run-scenario\n"
+               "           goes on with the run the database holds (after a reboot)\n"
+               "       vantrel-run-scenario --help\n"
+               "           shows this text\n"
+               "The installation is the folder named by BENCHMARK_DIR; a display is needed (xvfb-run\n"
+               "will do); Ctrl-C stops the run. Exit status: 0 the run completed without an error,\n"
+               "1 otherwise, 2 for a wrong call.\n");
+  return status;
+}
+
+// The named scenarios that the installation cannot run, said with the ones
+// it can; false when there is one.
+bool ScenariosExist(const std::vector<std::string>& scenarios) {
+  const std::vector<std::string> known = core::Scenario::GetEnabledAbbrs();
+  std::string unknown;
+  for (const std::string& scenario : scenarios) {
+    if (std::find(known.begin(), known.end(), scenario) == known.end()) unknown += (unknown.empty() ? "" : ", ") + scenario;
+  }
+  if (unknown.empty()) return true;
+  std::string list;
+  for (const std::string& abbreviation : known) list += (list.empty() ? "" : ", ") + abbreviation;
+  std::fprintf(stderr, "%s: no scenario %s in this installation; its scenarios: %s\n", kTool, unknown.c_str(),
+               list.empty() ? "(none)" : list.c_str());
+  return false;
+}
 class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
@@ -206,17 +239,26 @@ class StatePrinter : public wxLog {
 
 int main(int argc, char** argv) {
   std::vector<std::string> scenarios(argv + 1, argv + argc);
+  if (scenarios.size() == 1 && scenarios[0] == "--help") return Usage(stdout, 0);
   for (const std::string& scenario : scenarios) {
-    if (scenario.empty() || scenario[0] == '-') {
-      std::fprintf(stderr, "usage: %s [<scenario abbreviation>...]   (with BENCHMARK_DIR set)\n", argv[0]);
-      return 2;
-    }
+    if (scenario.empty() || scenario[0] == '-') return Usage(stderr, 2);
   }
   // The installation first: its faults are reported also where no display is.
   const platform::Status opened = install::OpenNamedInstallation();
   if (!opened.ok()) {
     std::fprintf(stderr, "%s: %s\n", kTool, opened.message().c_str());
     return 1;
+  }
+  // A run of no scenario would walk the plan doing nothing; going on with
+  // no run would do nothing either. Both are told before the toolkit starts.
+  bool known_call = ScenariosExist(scenarios);
+  if (known_call && scenarios.empty() && core::RunState::Load().status == core::kStatusNewRun) {
+    std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
+    known_call = false;
+  }
+  if (!known_call) {
+    core::CloseDatabase();
+    return Usage(stderr, 2);
   }
   platform::ExportProgramFolder();
   wxApp::SetInstance(new ToolApp);

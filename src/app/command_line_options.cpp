@@ -1,10 +1,12 @@
 #include "app/command_line_options.h"
 
 #include <wx/cmdline.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
 
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -26,19 +28,68 @@ constexpr const char* kDisabled = "Disabled";
 bool CanBeNamed(const std::string& priority) { return priority != kRequired && priority != kDisabled; }
 
 // While it lives, the parser's messages (its error report, the usage text)
-// go to stderr, whatever the toolkit would use otherwise: the program is
-// run from scripts that read them there.
-class ScopedStderrMessages {
+// go to the given stream (stderr unless the usage was asked for), whatever
+// the toolkit would use otherwise: the program is run from scripts that read
+// them there.
+class ScopedStreamMessages {
  public:
-  ScopedStderrMessages() : previous_(wxMessageOutput::Set(&stderr_)) {}
-  ~ScopedStderrMessages() { wxMessageOutput::Set(previous_); }
-  ScopedStderrMessages(const ScopedStderrMessages&) = delete;
-  ScopedStderrMessages& operator=(const ScopedStderrMessages&) = delete;
+  explicit ScopedStreamMessages(FILE* stream = stderr) : stream_(stream), previous_(wxMessageOutput::Set(&stream_)) {}
+  ~ScopedStreamMessages() { wxMessageOutput::Set(previous_); }
+  ScopedStreamMessages(const ScopedStreamMessages&) = delete;
+  ScopedStreamMessages& operator=(const ScopedStreamMessages&) = delete;
 
  private:
-  wxMessageOutputStderr stderr_;
+  wxMessageOutputStderr stream_;
   wxMessageOutput* previous_;
 };
+
+// While it lives, each message (a fault the parser or a value check found)
+// goes to stderr as "<program>: <fault>", the form of every message of ours.
+class ScopedProgramMessages : public wxMessageOutputStderr {
+ public:
+  explicit ScopedProgramMessages(const wxString& program)
+      : prefix_(wxFileName(program).GetFullName() + ": "), previous_(wxMessageOutput::Set(this)) {}
+  ~ScopedProgramMessages() override { wxMessageOutput::Set(previous_); }
+  ScopedProgramMessages(const ScopedProgramMessages&) = delete;
+  ScopedProgramMessages& operator=(const ScopedProgramMessages&) = delete;
+  void Output(const wxString& text) override { wxMessageOutputStderr::Output(prefix_ + text); }
+
+ private:
+  wxString prefix_;
+  wxMessageOutput* previous_;
+};
+
+// While it lives, the parser says nothing: a look at the arguments before
+// start-up leaves their faults to start-up's own report.
+class ScopedSilence : public wxMessageOutput {
+ public:
+  ScopedSilence() : previous_(wxMessageOutput::Set(this)) {}
+  ~ScopedSilence() override { wxMessageOutput::Set(previous_); }
+  ScopedSilence(const ScopedSilence&) = delete;
+  ScopedSilence& operator=(const ScopedSilence&) = delete;
+  void Output(const wxString&) override {}
+
+ private:
+  wxMessageOutput* previous_;
+};
+
+// The arguments as the parser takes them: the toolkit's wide characters.
+class WideArguments {
+ public:
+  explicit WideArguments(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) texts_.push_back(wxString::FromUTF8(argument).ToStdWstring());
+    for (std::wstring& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(texts_.size()); }
+  wchar_t** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::wstring> texts_;
+  std::vector<wchar_t*> pointers_;
+};
+
+constexpr const char* kSwitchChars = "-/";
 
 // The fixed options: each switch and the setting it writes.
 struct SwitchSetting {
@@ -65,9 +116,9 @@ constexpr NumberSetting kNumberSettings[] = {
 
 constexpr const char* kExitStatusText =
     "Exit status: 0 when the program ended without an error (a run named with -p: its project\n"
-    "has no error), 1 when start-up refused to run (installation missing, command line\n"
-    "rejected, another instance running), 2 when the run ended with an error recorded on\n"
-    "its project.";
+    "has no error), 1 when start-up refused to run (no display, installation missing, command\n"
+    "line rejected, another instance running), 2 when the run ended with an error recorded on\n"
+    "its project. -h prints this text on standard output and exits with 0.";
 
 void AddFixedOptions(wxCmdLineParser* parser) {
   parser->AddOption("p", "project", "Specify project name", wxCMD_LINE_VAL_STRING);
@@ -120,6 +171,18 @@ bool CheckAndSet(int id, bool on, bool unattended) {
   return true;
 }
 
+// Every option, "-sc" without its list of the items that can be named: the
+// list is the database's, and the usage asked for needs none. The help
+// switch is found the same without it.
+void AddOptionsWithoutItems(wxCmdLineParser* parser, const std::vector<std::string>& arguments) {
+  AddFixedOptions(parser);
+  parser->AddOption("sc", "systemconfig", "Specify system config items", wxCMD_LINE_VAL_STRING);
+  parser->AddUsageText(kExitStatusText);
+  parser->SetSwitchChars(kSwitchChars);
+  WideArguments wide(arguments);
+  parser->SetCmdLine(wide.argc(), wide.argv());
+}
+
 }  // namespace
 
 CommandLineOptions::CommandLineOptions() = default;
@@ -128,19 +191,13 @@ CommandLineOptions::~CommandLineOptions() = default;
 bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
   for (int i = 1; i < argc; ++i) command_line_ += wxString(argv[i]).utf8_string() + " ";
 
-  if (!parser_) {
-    parser_ = std::make_unique<wxCmdLineParser>();
-    AddFixedOptions(parser_.get());
-    AddSystemConfigOption();
-    parser_->AddUsageText(kExitStatusText);
-    parser_->SetSwitchChars("-/");
-  }
+  BuildParser();
   // The arguments of this call, never those of an earlier one.
   parser_->SetCmdLine(argc, argv);
   parser_->Reset();
 
   {
-    ScopedStderrMessages to_stderr;
+    ScopedProgramMessages to_stderr(argc > 0 ? wxString(argv[0]) : wxString());
     if (parser_->Parse(false) != 0 || !CheckValues()) return false;
   }
 
@@ -176,6 +233,29 @@ bool CommandLineOptions::CheckValues() {
     return false;
   }
   return true;
+}
+
+void CommandLineOptions::BuildParser() {
+  if (parser_) return;
+  parser_ = std::make_unique<wxCmdLineParser>();
+  AddFixedOptions(parser_.get());
+  AddSystemConfigOption();
+  parser_->AddUsageText(kExitStatusText);
+  parser_->SetSwitchChars(kSwitchChars);
+}
+
+bool CommandLineOptions::AsksForHelp(const std::vector<std::string>& arguments) {
+  wxCmdLineParser parser;
+  AddOptionsWithoutItems(&parser, arguments);
+  ScopedSilence quiet;
+  return parser.Parse(false) == -1;
+}
+
+void CommandLineOptions::PrintHelp(const std::vector<std::string>& arguments) {
+  wxCmdLineParser parser;
+  AddOptionsWithoutItems(&parser, arguments);
+  ScopedStreamMessages to_stdout(stdout);
+  parser.Usage();
 }
 
 void CommandLineOptions::AddSystemConfigOption() {
@@ -215,7 +295,7 @@ bool CommandLineOptions::ApplySystemConfig(const std::string& value) {
 
 void CommandLineOptions::Usage() {
   if (!parser_) return;
-  ScopedStderrMessages to_stderr;
+  ScopedStreamMessages to_stderr;
   parser_->Usage();
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/chartype.h>
 
@@ -45,6 +46,17 @@ class CommandLineOptions {
   // the exit statuses mean, to stderr. Does nothing before the first Parse.
   void Usage();
 
+  // True when `arguments` (the program first, UTF-8 text) ask for the usage
+  // text, read with the option table Parse uses. Needs no toolkit, display
+  // or database, so the program can answer before it opens any; says
+  // nothing about arguments it refuses (Parse does that).
+  static bool AsksForHelp(const std::vector<std::string>& arguments);
+
+  // The usage text for `arguments` as they asked for it: on stdout, since it
+  // is then what the program was asked to print. Like AsksForHelp it needs
+  // no display or database; "-sc" is shown without the installation's items.
+  static void PrintHelp(const std::vector<std::string>& arguments);
+
   // The value of "-p"/"project"; empty when it was not given.
   std::string GetProject() const;
   bool IsProjectGiven() const { return project_given_; }
@@ -53,6 +65,8 @@ class CommandLineOptions {
   std::string GetCommandLine() const { return command_line_; }
 
  private:
+  // Makes the parser with every option, once.
+  void BuildParser();
   // Adds "-sc" with the list of the items that can be named.
   void AddSystemConfigOption();
   // The values that cannot be used, said on stderr; false when there is one.

@@ -40,13 +40,29 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 void Sleep(long long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: vantrel-msinfo32 /nfo <report file>   writes the machine's system information\n"
+               "                                              report to the file\n"
+               "       vantrel-msinfo32 --help               shows this text\n"
+               "The Windows identity comes from the machine named by VANTREL_MACHINE. Exit status:\n"
+               "0 written, 1 the file cannot be written, 2 a wrong call.\n");
+  return status;
+}
+
+// What the report's writer says when the file takes no report.
+int CannotWrite(const std::string& path) {
+  std::fprintf(stderr, "vantrel-msinfo32: cannot write %s\n", path.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], "/nfo") != 0) {
-    std::fprintf(stderr, "usage: %s /nfo <report file>\n", argv[0]);
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "/?") == 0)) {
+    return Usage(stdout, 0);
   }
+  if (argc != 3 || std::strcmp(argv[1], "/nfo") != 0) return Usage(stderr, 2);
   const std::string path = argv[2];
   platform::KeyValues test;
   const std::string test_file = platform::MachinePath("windows/msinfo_test");
@@ -55,18 +71,18 @@ int main(int argc, char** argv) {
   const long long delay_ms = platform::ParseLeadingInt64(test["delay_ms"]);
 
   if (mode == "no_file") return 0;
-  if (mode == "not_xml") return WriteText(path, "System Information report\nnot available\n") ? 0 : 1;
+  if (mode == "not_xml") return WriteText(path, "System Information report\nnot available\n") ? 0 : CannotWrite(path);
   const std::string report = msinfo::WriteReport(msinfo::GatherSystemSummary());
   const std::string cut_off = report.substr(0, report.size() / 2);
-  if (mode == "never_valid") return WriteText(path, cut_off) ? 0 : 1;
+  if (mode == "never_valid") return WriteText(path, cut_off) ? 0 : CannotWrite(path);
   if (mode == "huge") {
     const long long bytes = platform::ParseLeadingInt64(test["huge_bytes"]);
     std::string padded = report;
     padded.insert(padded.rfind("</MsInfo>"), "<!--" + std::string(static_cast<size_t>(bytes > 0 ? bytes : 0), 'x') + "-->\n");
-    return WriteText(path, padded) ? 0 : 1;
+    return WriteText(path, padded) ? 0 : CannotWrite(path);
   }
   if (mode == "invalid_then_valid") {
-    if (!WriteText(path, cut_off)) return 1;
+    if (!WriteText(path, cut_off)) return CannotWrite(path);
     pid_t pid = ::fork();
     if (pid == 0) {
       // Waits (at most a minute) for the word to finish the report.
@@ -76,13 +92,12 @@ int main(int argc, char** argv) {
       ::unlink(go.c_str());
       _exit(written ? 0 : 1);
     }
-    return pid > 0 ? 0 : 1;
-  }
-  if (mode == "delay") Sleep(delay_ms);
-  if (!WriteText(path, report)) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    if (pid > 0) return 0;
+    std::fprintf(stderr, "vantrel-msinfo32: cannot start the process that finishes the report\n");
     return 1;
   }
+  if (mode == "delay") Sleep(delay_ms);
+  if (!WriteText(path, report)) return CannotWrite(path);
   if (mode == "linger") Sleep(delay_ms);
   return 0;
 }

@@ -7,9 +7,12 @@
 //                                          with the command's status
 //   penwick error <code> <message>         one failed step
 //
-// Exit status: 0 recorded; 1 bad arguments; 2 no run configured or the
-// database cannot be opened; 3 the row could not be written; for "run", the
-// command's own status when it fails.
+// The benchmark program configures the run (through the library's Config)
+// before each scenario whose scripts call penwick.
+//
+// Exit status: 0 recorded; 1 failed (no run configured, the database cannot
+// be opened or the row not written; said why); 2 a wrong call; for "run",
+// the command's own status when it fails (said too).
 
 #include <chrono>
 #include <cmath>
@@ -31,16 +34,21 @@
 
 namespace {
 
-constexpr int kBadArguments = 1;
-constexpr int kNoDatabase = 2;
-constexpr int kWriteFailed = 3;
+constexpr int kFailed = 1;
+constexpr int kBadCall = 2;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: penwick time <opid> <milliseconds>\n"
-               "       penwick run <opid> -- <command> [arguments...]\n"
-               "       penwick error <code> <message>\n");
-  return kBadArguments;
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: penwick time <opid> <milliseconds>            records one timed operation\n"
+               "       penwick run <opid> -- <command> [arguments...] times the command and records\n"
+               "                                                     the timing when it succeeds\n"
+               "       penwick error <code> <message>                records one failed step\n"
+               "       penwick --help                                shows this text\n"
+               "The rows go to the run the benchmark program configured for the installation\n"
+               "(BENCHMARK_DIR) before the scenario whose scripts call penwick. Exit status: 0\n"
+               "recorded, 1 failed (said why), 2 a wrong call; for \"run\", the command's own\n"
+               "status when it fails.\n");
+  return status;
 }
 
 // A whole decimal integer within 32 bits, nothing else.
@@ -57,7 +65,7 @@ int Connect(penwick::PenwickRun* run) {
   platform::Status s = penwick::ReadRun(run);
   if (!s.ok()) {
     std::fprintf(stderr, "penwick: no run configured: %s\n", s.ToString().c_str());
-    return kNoDatabase;
+    return kFailed;
   }
   platform::Secrets secrets;
   std::string key;
@@ -65,19 +73,26 @@ int Connect(penwick::PenwickRun* run) {
   if (s.ok()) s = secrets.Require(platform::secret::kDatabaseKey, &key);
   if (!s.ok()) {
     std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
-    return kNoDatabase;
+    return kFailed;
   }
   // Opening would create a missing file; a wrong path must not leave an
   // empty database behind.
   if (!platform::IsRegularFile(platform::ExpandPath(run->database_path))) {
     std::fprintf(stderr, "penwick: no database at %s\n", run->database_path.c_str());
-    return kNoDatabase;
+    return kFailed;
   }
   if (core::OpenDatabase(run->database_path, key) != 0) {
     std::fprintf(stderr, "penwick: cannot open the database %s\n", run->database_path.c_str());
-    return kNoDatabase;
+    return kFailed;
   }
   return 0;
+}
+
+// The exit status of one row's write (`rc`, the database's code).
+int Written(int rc, const penwick::PenwickRun& run) {
+  if (rc == 0) return 0;
+  std::fprintf(stderr, "penwick: cannot write the row to %s\n", run.database_path.c_str());
+  return kFailed;
 }
 
 int RecordTiming(long long opid, long long milliseconds) {
@@ -86,7 +101,7 @@ int RecordTiming(long long opid, long long milliseconds) {
   if (rc != 0) return rc;
   rc = core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow());
   core::CloseDatabase();
-  return rc == 0 ? 0 : kWriteFailed;
+  return Written(rc, run);
 }
 
 int RecordError(long long code, const std::string& message) {
@@ -95,7 +110,7 @@ int RecordError(long long code, const std::string& message) {
   if (rc != 0) return rc;
   rc = core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message);
   core::CloseDatabase();
-  return rc == 0 ? 0 : kWriteFailed;
+  return Written(rc, run);
 }
 
 // Passes a status that does not fit 8 bits on through the side channel of
@@ -118,7 +133,11 @@ int TimeCommand(long long opid, const std::vector<std::string>& command) {
     std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
     return ExitWith(result.exit_status);
   }
-  if (result.exit_status != 0) return ExitWith(result.exit_status);
+  if (result.exit_status != 0) {
+    std::fprintf(stderr, "penwick: %s ended with status %d; no timing recorded\n", command[0].c_str(),
+                 result.exit_status);
+    return ExitWith(result.exit_status);
+  }
   // Any operation takes some time: never record 0, which scores refuse.
   double ms = std::ceil(std::chrono::duration<double, std::milli>(elapsed).count());
   return RecordTiming(opid, ms < 1.0 ? 1 : static_cast<long long>(ms));
@@ -128,8 +147,9 @@ int TimeCommand(long long opid, const std::vector<std::string>& command) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
+  if (args.empty()) return Usage(stderr, kBadCall);
   const std::string& verb = args[0];
+  if ((verb == "--help" || verb == "-h") && args.size() == 1) return Usage(stdout, 0);
   long long first = 0, second = 0;
   if (verb == "time" && args.size() == 3 && ParseInt(args[1], 1, INT32_MAX, &first) &&
       ParseInt(args[2], 1, INT32_MAX, &second)) {
@@ -142,5 +162,5 @@ int main(int argc, char** argv) {
     // A Windows status above 2^31 is stored as the 32-bit value it is.
     return RecordError(static_cast<int32_t>(static_cast<uint32_t>(first)), args[2]);
   }
-  return Usage();
+  return Usage(stderr, kBadCall);
 }

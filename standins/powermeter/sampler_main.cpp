@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +27,7 @@
 
 namespace {
 
+constexpr const char* kProgram = "vantrel-power-sampler";
 constexpr auto kSamplePeriod = std::chrono::seconds(1);
 constexpr auto kLongestSession = std::chrono::hours(24);
 // A last partial second shorter than this adds no sample of its own.
@@ -92,18 +95,50 @@ int Sample(powermeter::PowerSource* source, const std::string& session) {
              : 1;
 }
 
+
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: %s --source <rapl|cpuload> --session <folder>\n"
+               "           samples the machine's power once a second until SIGTERM, then writes\n"
+               "           the session's result into the folder; the power meter plug-in starts it\n"
+               "       %s --help\n"
+               "           shows this text\n"
+               "Exit status: 0 once the sampler runs, 1 when the source cannot be read or the\n"
+               "sampler cannot start, 2 for a wrong call.\n",
+               kProgram, kProgram);
+  return status;
+}
+
+// What went wrong before the sampler detached, said on stderr.
+int Failed(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+  return 1;
+}
+
+// "--source" and "--session", each once, in either order; nothing else.
+bool ParseArguments(int argc, char** argv, std::string* source_name, std::string* session) {
+  if (argc != 5) return false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string* value = std::strcmp(argv[i], "--source") == 0    ? source_name
+                         : std::strcmp(argv[i], "--session") == 0 ? session
+                                                                  : nullptr;
+    if (value == nullptr || !value->empty()) return false;
+    *value = argv[i + 1];
+  }
+  return !session->empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Usage(stdout, 0);
   std::string source_name, session;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--source") == 0) source_name = argv[i + 1];
-    if (std::strcmp(argv[i], "--session") == 0) session = argv[i + 1];
-  }
   powermeter::SourceKind kind;
-  if (session.empty() || !powermeter::ParseSourceName(source_name, &kind)) return 2;
+  if (!ParseArguments(argc, argv, &source_name, &session) || !powermeter::ParseSourceName(source_name, &kind)) {
+    return Usage(stderr, 2);
+  }
   powermeter::PowerSource source(kind);
-  if (!source.Begin()) return 1;
+  if (!source.Begin()) return Failed("cannot read the power source " + source_name);
 
   // SIGTERM is taken by sigtimedwait only.
   sigset_t set;
@@ -112,14 +147,14 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
 
   int ready[2];
-  if (::pipe(ready) != 0) return 1;
+  if (::pipe(ready) != 0) return Failed(std::string("cannot make a pipe: ") + std::strerror(errno));
   pid_t child = ::fork();
-  if (child < 0) return 1;
+  if (child < 0) return Failed(std::string("cannot start the sampler: ") + std::strerror(errno));
   if (child > 0) {
     ::close(ready[1]);
     char byte = 0;
     bool started = ::read(ready[0], &byte, 1) == 1;
-    return started ? 0 : 1;
+    return started ? 0 : Failed("the sampler did not start in " + session);
   }
   ::close(ready[0]);
   ::setsid();

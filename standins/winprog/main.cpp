@@ -22,17 +22,31 @@ int RunProgram(const std::string& name, const Args& args, std::string* out, std:
 
 }  // namespace winprog
 
+namespace {
+
+int Usage(FILE* stream, int status) {
+  std::fprintf(stream,
+               "usage: vantrel-winprog <program> [arguments...]\n"
+               "           runs one emulated Windows program (cmd, netsh, ping, sc, powercfg,\n"
+               "           rundll32) against the machine named by VANTREL_MACHINE\n"
+               "       vantrel-winprog --help\n"
+               "           shows this text\n"
+               "Exit status: the program's own (one beyond 8 bits goes through the launcher's\n"
+               "status file, and the exit status is then 1), 2 for a wrong call.\n");
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vantrel-winprog <program> [arguments...]\n");
-    return 2;
-  }
+  if (argc == 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
+  if (argc < 2) return Usage(stderr, 2);
   winprog::Args args(argv + 2, argv + argc);
   std::string out, err;
   int code = winprog::RunProgram(argv[1], args, &out, &err);
   if (code == -1) {
     std::fprintf(stderr, "vantrel-winprog: no emulated program %s\n", argv[1]);
-    return 2;
+    return Usage(stderr, 2);
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fwrite(err.data(), 1, err.size(), stderr);

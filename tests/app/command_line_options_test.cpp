@@ -322,6 +322,47 @@ TEST_F(CommandLineTest, UsageSaysWhatTheExitStatusesMean) {
   EXPECT_NE(usage.find("2 when the run ended with an error recorded on\nits project."), std::string::npos) << usage;
 }
 
+// The help switch is found before start-up, in every form the parser takes
+// it, and only there: a value that reads "-h" or a stray word is no help,
+// and after an option the parser refuses the call is a wrong one.
+TEST_F(CommandLineTest, AsksForHelpFindsTheHelpSwitchAsTheParserReadsIt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+  } cases[] = {
+      {{"-h"}, true},           {{"--help"}, true},         {{"/h"}, true},
+      {{"/help"}, true},        {{"-nc", "-h"}, true},      {{"-x", "--help"}, false},
+      {{}, false},              {{"-p", "Night"}, false},   {{"-p", "-h"}, false},
+      {{"--bogus"}, false},     {{"help"}, false},          {{"-sc", "all=on"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"Vantrel25"};
+    arguments.insert(arguments.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front() + " " + c.args.back());
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(app::CommandLineOptions::AsksForHelp(arguments), c.help);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+// Asked for, the usage is the program's output: on stdout, the same text
+// the refusal writes on stderr (here, of an installation without items:
+// the usage asked for does not read the database for them).
+TEST_F(CommandLineTest, HelpPrintsTheUsageOnStdout) {
+  ASSERT_EQ(installation_.Sqlcipher("DELETE FROM sysconfig;").exit_code, 0);
+  ASSERT_FALSE(Parse({"-x"}).accepted);
+  const std::string refused = UsageText();
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  app::CommandLineOptions::PrintHelp({"Vantrel25", "-h"});
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(help.rfind("Usage: Vantrel25 ", 0), 0u) << help;
+  EXPECT_EQ(help, refused);
+}
+
 TEST_F(CommandLineTest, UsageWithoutItemsHasNoList) {
   ASSERT_EQ(installation_.Sqlcipher("DELETE FROM sysconfig;").exit_code, 0);
   ASSERT_TRUE(Parse({}).accepted);

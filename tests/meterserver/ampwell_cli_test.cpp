@@ -36,7 +36,7 @@ TEST_F(AmpwellCliTest, StartAndStopInTwoProcessesRecordTheMeasurementUnderTheCon
   EXPECT_EQ(stop.exit_code, 0) << stop.errors;
   // A stop without a start is the library's refusal, with its result code.
   ProcessResult again = Ampwell({"stop"});
-  EXPECT_EQ(again.exit_code, 3);
+  EXPECT_EQ(again.exit_code, 1);
   EXPECT_NE(again.errors.find("(Ampwell result 10)"), std::string::npos) << again.errors;
   holder.Release();
 
@@ -63,6 +63,18 @@ TEST_F(AmpwellCliTest, ARunWithoutAMeterMeasuresNothingAndTheScriptGoesOn) {
   EXPECT_EQ(Rows(), "0\n0\n");
 }
 
+// Outside a run (no program started the front end, nothing configured the
+// library) a call is no silent success: it says so and fails.
+TEST_F(AmpwellCliTest, OutsideARunACallSaysNoRunIsConfiguredAndFails) {
+  for (const char* verb : {"start", "stop"}) {
+    const ProcessResult result =
+        testing_support::RunProcess({"env", "-u", "VANTREL_PROGRAM_DIR", testing_support::BinDir() + "/ampwell", verb});
+    EXPECT_EQ(result.exit_code, 1) << verb;
+    EXPECT_EQ(result.errors.rfind("ampwell: no run is configured", 0), 0u) << verb << ": " << result.errors;
+  }
+  EXPECT_EQ(Rows(), "0\n0\n");
+}
+
 TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {
   Holder holder(this, {Config(7)}, installation_->dir());
   struct Case {
@@ -71,10 +83,10 @@ TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {
     int exit_code;
     const char* message;
   } cases[] = {
-      {{}, testing_support::BinDir(), 1, "usage: ampwell"},
-      {{"begin"}, testing_support::BinDir(), 1, "usage: ampwell"},
-      {{"start", "now"}, testing_support::BinDir(), 1, "usage: ampwell"},
-      {{"start"}, installation_->dir(), 2, "cannot load"},
+      {{}, testing_support::BinDir(), 2, "usage: ampwell"},
+      {{"begin"}, testing_support::BinDir(), 2, "usage: ampwell"},
+      {{"start", "now"}, testing_support::BinDir(), 2, "usage: ampwell"},
+      {{"start"}, installation_->dir(), 1, "ampwell: cannot load"},
   };
   for (const Case& c : cases) {
     ProcessResult result = Ampwell(c.args, c.program_dir);

@@ -58,7 +58,9 @@ TEST_F(PenwickTest, ConfigRefusesAWrongTokenAndStoresNothing) {
   EXPECT_FALSE(config_(token_.substr(0, 31).c_str(), installation_.database_path().c_str(), 1, 2, 3, 4));
   EXPECT_FALSE(config_(token_.c_str(), "", 1, 2, 3, 4));
   EXPECT_FALSE(platform::IsRegularFile(penwick::RunFilePath()));
-  EXPECT_EQ(Penwick({"time", "1", "5"}).exit_code, 2);
+  const ProcessResult unconfigured = Penwick({"time", "1", "5"});
+  EXPECT_EQ(unconfigured.exit_code, 1);
+  EXPECT_EQ(unconfigured.errors.rfind("penwick: no run configured", 0), 0u) << unconfigured.errors;
 }
 
 TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
@@ -69,8 +71,13 @@ TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
 
   EXPECT_EQ(Penwick({"time", "101", "1250"}).exit_code, 0);
   EXPECT_EQ(Penwick({"run", "102", "--", "/bin/sh", "-c", "exit 0"}).exit_code, 0);
-  // A failed command passes its status on and records no timing.
-  EXPECT_EQ(Penwick({"run", "103", "--", "/bin/sh", "-c", "exit 7"}).exit_code, 7);
+  // A failed command passes its status on, says so and records no timing.
+  const ProcessResult failed = Penwick({"run", "103", "--", "/bin/sh", "-c", "exit 7"});
+  EXPECT_EQ(failed.exit_code, 7);
+  EXPECT_EQ(failed.errors, "penwick: /bin/sh ended with status 7; no timing recorded\n");
+  const ProcessResult false_command = Penwick({"run", "104", "--", "false"});
+  EXPECT_EQ(false_command.exit_code, 1);
+  EXPECT_EQ(false_command.errors, "penwick: false ended with status 1; no timing recorded\n");
   EXPECT_EQ(Penwick({"error", "3000", "can't open 'file'"}).exit_code, 0);
 
   EXPECT_EQ(Sql("SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0, length(timestamp) "
@@ -102,7 +109,7 @@ TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
   };
   for (const auto& args : bad) {
     ProcessResult result = Penwick(args);
-    EXPECT_EQ(result.exit_code, 1) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(result.exit_code, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(result.errors.find("usage: penwick"), std::string::npos);
   }
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance; SELECT count(*) FROM errors;"), "0\n0\n");

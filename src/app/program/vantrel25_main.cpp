@@ -1,28 +1,59 @@
 // The program's entry: the toolkit's standard one, with the exit status
 // made plain for the scripts that start the program (the usage text says
-// it too): 0 after an end without error, 1 when start-up refused to run (a
-// missing installation, a rejected command line, another instance
-// running, ...), 2 when the run ended with an error on its project.
+// it too): 0 after an end without error (and after printing the usage asked
+// for), 1 when start-up refused to run (no display, a missing installation,
+// a rejected command line, another instance running, ...), 2 when the run
+// ended with an error on its project.
 
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/command_line_options.h"
 #include "app/command_line_scan.h"
 #include "app/stand_alone_app.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr const char* kProgram = "Vantrel25";
+
+// The toolkit ends the process with a trap when it cannot open a display:
+// the reason is said here first, in words.
+bool DisplayCanBeOpened() {
+  int width = 0, height = 0;
+  platform::GetPrimaryScreenSize(&width, &height);
+  if (width > 0) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::fprintf(stderr, "%s: no display could be opened: DISPLAY is not set\n", kProgram);
+  } else {
+    std::fprintf(stderr, "%s: no display could be opened: cannot reach the display \"%s\"\n", kProgram, display);
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
   // The toolkit would turn such an argument into an empty value.
   std::string reason;
-  if (!app::ArgumentsAreUtf8(std::vector<std::string>(argv, argv + argc), &reason)) {
-    std::fprintf(stderr, "%s\n", reason.c_str());
+  if (!app::ArgumentsAreUtf8(arguments, &reason)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
     return app::kExitRefused;
   }
-  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "Vantrel25");
+  // Asked for, the usage needs no display.
+  if (app::CommandLineOptions::AsksForHelp(arguments)) {
+    app::CommandLineOptions::PrintHelp(arguments);
+    return app::kExitNormal;
+  }
+  if (!DisplayCanBeOpened()) return app::kExitRefused;
+  wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, kProgram);
   wxApp::SetInstance(new app::StandAloneApp);
   const int status = wxEntry(argc, argv);
   if (status == app::kExitNormal || status == app::kExitRunFailed) return status;

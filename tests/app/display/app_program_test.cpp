@@ -205,7 +205,6 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
       {{"-p", "Night\nRun"}, "Option 'p': The project name holds a control character"},
       {{"-p", "???"}, "Option 'p': The project name leaves nothing for a file name"},
       {{"-p", "Night", "-i", "many"}, "'many' is not a correct numeric value for option 'i'"},
-      {{"-h"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());

@@ -1,0 +1,156 @@
+// Every program the build makes, and every script, as a user first meets
+// it: asked for help, called without arguments and called with one bad
+// argument. One convention holds throughout: the usage asked for goes to
+// stdout with status 0; a wrong call gets the usage on stderr and status 2;
+// any other failure says "<program>: why" on stderr with status 1. (The
+// program's own refusals stay 1, as 2 tells a run that ended with an error.)
+// Each case runs the real program as a process, without a display.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/test_environment.h"
+#include "tools/installation_builder.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+
+enum class Stream { kOut, kErr };
+
+struct Case {
+  std::string program;  // in the build's program folder, or "scripts/..." in the sources
+  std::vector<std::string> arguments;
+  Stream stream;           // where everything it says goes; the other stays empty
+  int exit_code;
+  std::string first_line;  // what the first line it says starts with
+};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string Path(const std::string& program) {
+  return program.rfind("scripts/", 0) == 0 ? testing_support::SourceDir() + "/" + program
+                                           : testing_support::BinDir() + "/" + program;
+}
+
+// Help, no argument and one bad argument of every program; the scripts
+// are asked for help and given a bad argument only (without arguments they
+// build, test or install).
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"Vantrel25", {"--help"}, Stream::kOut, 0, "Usage: Vantrel25 "},
+      {"Vantrel25", {"-h"}, Stream::kOut, 0, "Usage: Vantrel25 "},
+      {"Vantrel25", {}, Stream::kErr, 1, "Vantrel25: no display could be opened: DISPLAY is not set"},
+      // Refused before the display is looked for; the options the parser
+      // refuses (app_program_test) are read once the installation is open.
+      {"Vantrel25", {"-p", "Night\xff"}, Stream::kErr, 1, "Vantrel25: Option 'p': the project name is not UTF-8"},
+      {"ampwell", {"--help"}, Stream::kOut, 0, "usage: ampwell start"},
+      {"ampwell", {}, Stream::kErr, 2, "usage: ampwell start"},
+      {"ampwell", {"begin"}, Stream::kErr, 2, "usage: ampwell start"},
+      {"penwick", {"--help"}, Stream::kOut, 0, "usage: penwick time"},
+      {"penwick", {}, Stream::kErr, 2, "usage: penwick time"},
+      {"penwick", {"bogus"}, Stream::kErr, 2, "usage: penwick time"},
+      {"vantrel-machine", {"--help"}, Stream::kOut, 0, "usage: vantrel-machine boot"},
+      {"vantrel-machine", {}, Stream::kErr, 2, "usage: vantrel-machine boot"},
+      {"vantrel-machine", {"reboot"}, Stream::kErr, 2, "usage: vantrel-machine boot"},
+      {"vantrel-msinfo32", {"--help"}, Stream::kOut, 0, "usage: vantrel-msinfo32 /nfo"},
+      {"vantrel-msinfo32", {}, Stream::kErr, 2, "usage: vantrel-msinfo32 /nfo"},
+      {"vantrel-msinfo32", {"/report"}, Stream::kErr, 2, "usage: vantrel-msinfo32 /nfo"},
+      {"vantrel-power-sampler", {"--help"}, Stream::kOut, 0, "usage: vantrel-power-sampler --source"},
+      {"vantrel-power-sampler", {}, Stream::kErr, 2, "usage: vantrel-power-sampler --source"},
+      {"vantrel-power-sampler", {"--source"}, Stream::kErr, 2, "usage: vantrel-power-sampler --source"},
+      {"vantrel-make-installation", {"--help"}, Stream::kOut, 0, "usage: vantrel-make-installation <install"},
+      {"vantrel-make-installation", {}, Stream::kErr, 2, "usage: vantrel-make-installation <install"},
+      {"vantrel-make-installation", {"install"}, Stream::kErr, 2, "usage: vantrel-make-installation <install"},
+      {"vantrel-inspect", {"--help"}, Stream::kOut, 0, "usage: vantrel-inspect "},
+      {"vantrel-inspect", {}, Stream::kOut, 0, "Benchmark"},
+      {"vantrel-inspect", {"extra"}, Stream::kErr, 2, "usage: vantrel-inspect "},
+      {"vantrel-run-scenario", {"--help"}, Stream::kOut, 0, "usage: vantrel-run-scenario <scenario"},
+      {"vantrel-run-scenario", {}, Stream::kErr, 2, "vantrel-run-scenario: no run in progress"},
+      {"vantrel-run-scenario", {"XX"}, Stream::kErr, 2,
+       "vantrel-run-scenario: no scenario XX in this installation; its scenarios: PR, CR, RE"},
+      {"vantrel-winprog", {"--help"}, Stream::kOut, 0, "usage: vantrel-winprog <program>"},
+      {"vantrel-winprog", {}, Stream::kErr, 2, "usage: vantrel-winprog <program>"},
+      {"vantrel-winprog", {"notepad"}, Stream::kErr, 2, "vantrel-winprog: no emulated program notepad"},
+      {"scripts/bench", {"--help"}, Stream::kOut, 0, "usage: scripts/bench"},
+      {"scripts/bench", {"--quick"}, Stream::kErr, 2, "usage: scripts/bench"},
+      {"scripts/build", {"--help"}, Stream::kOut, 0, "usage: scripts/build [release]"},
+      {"scripts/build", {"debug"}, Stream::kErr, 2, "usage: scripts/build [release]"},
+      {"scripts/calibrate", {"--help"}, Stream::kOut, 0, "usage: scripts/calibrate [iterations]"},
+      {"scripts/calibrate", {"0"}, Stream::kErr, 2, "usage: scripts/calibrate [iterations]"},
+      {"scripts/check-layers", {"--help"}, Stream::kOut, 0, "usage: scripts/check-layers [--report]"},
+      {"scripts/check-layers", {"--fix"}, Stream::kErr, 2, "usage: scripts/check-layers [--report]"},
+      {"scripts/demo", {"--help"}, Stream::kOut, 0, "usage: scripts/demo"},
+      {"scripts/demo", {"again"}, Stream::kErr, 2, "usage: scripts/demo"},
+      {"scripts/fuzz", {"--help"}, Stream::kOut, 0, "usage: scripts/fuzz [--seconds N] [target...]"},
+      {"scripts/fuzz", {"--seconds"}, Stream::kErr, 2, "usage: scripts/fuzz [--seconds N] [target...]"},
+      {"scripts/fuzz", {"fuzz_nothing"}, Stream::kErr, 2, "fuzz: no fuzz target fuzz_nothing"},
+      {"scripts/setup", {"--help"}, Stream::kOut, 0, "usage: scripts/setup"},
+      {"scripts/setup", {"--yes"}, Stream::kErr, 2, "usage: scripts/setup"},
+      {"scripts/test", {"--help"}, Stream::kOut, 0, "usage: scripts/test"},
+      {"scripts/test", {"fast"}, Stream::kErr, 2, "usage: scripts/test"},
+  };
+  return cases;
+}
+
+class ProgramUsageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(install::BuildInstallation(testing_support::SourceDir() + "/install", benchmark_dir_).ok());
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", benchmark_dir_).ok());
+  }
+
+  // Each case with the installation named, in a home of the test's own,
+  // outside any run of the program and without a display.
+  ProcessResult Run(const Case& c) const {
+    std::vector<std::string> argv = {"env", "-u", "VANTREL_PROGRAM_DIR", "-u", "VANTREL_AMPWELL_SHM", "-u", "DISPLAY"};
+    argv.push_back(Path(c.program));
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    return RunProcess(argv);
+  }
+
+  TempDir temp_;
+  std::string benchmark_dir_ = temp_.File("Benchmark");
+  ScopedEnv benchmark_env_{"BENCHMARK_DIR", benchmark_dir_};
+  ScopedEnv machine_env_{"VANTREL_MACHINE", benchmark_dir_ + "/Machine"};
+};
+
+TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
+  for (const Case& c : Cases()) {
+    std::string call = c.program;
+    for (const std::string& argument : c.arguments) call += " " + argument;
+    SCOPED_TRACE(call);
+    const ProcessResult result = Run(c);
+    const std::string& said = c.stream == Stream::kOut ? result.output : result.errors;
+    const std::string& other = c.stream == Stream::kOut ? result.errors : result.output;
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.output << result.errors;
+    EXPECT_EQ(FirstLine(said).rfind(c.first_line, 0), 0u) << said << other;
+    // A wrong call is told how to call.
+    if (c.exit_code == 2) {
+      EXPECT_NE(said.find("usage: "), std::string::npos) << said;
+    }
+    EXPECT_EQ(other, "");
+  }
+}
+
+// The table above holds every program the build makes beside the
+// benchmarks (which scripts/bench runs with their own checks).
+TEST_F(ProgramUsageTest, TheTableHoldsEveryProgram) {
+  std::set<std::string> built;
+  std::istringstream list(VANTREL_PROGRAMS);
+  for (std::string name; std::getline(list, name, ';');) built.insert(name);
+  std::set<std::string> covered;
+  for (const Case& c : Cases()) {
+    if (c.program.rfind("scripts/", 0) != 0) covered.insert(c.program);
+  }
+  EXPECT_EQ(covered, built);
+}
+
+}  // namespace
