@@ -1,6 +1,5 @@
 #include "meterserver/shared_block.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,13 +45,12 @@ bool SameObject(int fd, const std::string& name) {
   return same;
 }
 
-// The real path of the file this code was loaded from (the library, or the
-// program it is linked into); empty when it cannot be told.
-std::string OwnFilePath() {
-  Dl_info info;
-  if (::dladdr(reinterpret_cast<void*>(&OwnFilePath), &info) == 0 || info.dli_fname == nullptr) return std::string();
-  char* real = ::realpath(info.dli_fname, nullptr);
-  if (real == nullptr) return info.dli_fname;
+// The installation's folder with every link and "." resolved, so that
+// however a process was handed BENCHMARK_DIR it finds the same block; the
+// text as given when the folder cannot be resolved.
+std::string ResolvedFolder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return folder;
   std::string path = real;
   std::free(real);
   return path;
@@ -73,16 +71,20 @@ uint64_t PathTag(const std::string& path) {
 std::string SharedBlock::NameFromEnvironment() {
   const std::string name = platform::env::AmpwellSharedBlock();
   if (!name.empty()) return name[0] == '/' ? name : "/" + name;
-  // One block per library file, as a shared section belongs to one image:
-  // the program and the scripts of one installation load the same file and
-  // meet; a second installation on the machine keeps its own measurement.
+  // One block per installation: its program and its scripts meet there,
+  // while a second installation run from the same program folder keeps its
+  // own measurement and its own database out of reach. Without an
+  // installation there is no database to measure into, and so no block.
+  const std::string installation = platform::env::BenchmarkDir();
+  if (installation.empty()) return std::string();
   char tag[17];
-  std::snprintf(tag, sizeof tag, "%016" PRIx64, PathTag(OwnFilePath()));
+  std::snprintf(tag, sizeof tag, "%016" PRIx64, PathTag(ResolvedFolder(installation)));
   return std::string(kDefaultSharedBlockName) + "-" + tag;
 }
 
 platform::Status SharedBlock::Attach(const std::string& name) {
   Detach();
+  if (name.empty()) return platform::Status::InvalidArgument("no installation names the shared block");
   // A detaching last user may remove the name between our open and our
   // guard lock; then the object we hold is orphaned and we start over.
   for (int attempt = 0; attempt < 100; ++attempt) {

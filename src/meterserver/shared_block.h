@@ -1,8 +1,9 @@
 #pragma once
 // The shared block as a POSIX shared-memory object (mode 0600), named by
-// VANTREL_AMPWELL_SHM or else "/vantrel-ampwell-" and a tag of the loaded
-// library file's real path, so every process that loads one library file
-// shares one block and two installations never share theirs.
+// VANTREL_AMPWELL_SHM or else "/vantrel-ampwell-" and a tag of the real path
+// of the installation (BENCHMARK_DIR), so the program and the scripts of one
+// installation share one block and two installations never share theirs,
+// even when they run one program folder's library.
 //
 // Who has it attached is kept by open-file-description locks on the object
 // itself, which the kernel drops when a process ends in any way, SIGKILL
@@ -30,7 +31,8 @@ class SharedBlock {
   SharedBlock& operator=(const SharedBlock&) = delete;
 
   // Attaches to the named block, creating it zeroed when nobody else has it
-  // attached. Refuses an object owned by another user or open to others.
+  // attached. Refuses an empty name, and an object owned by another user or
+  // open to others.
   platform::Status Attach(const std::string& name);
   // Drops this process's presence; removes the name when it was the last.
   void Detach();
@@ -38,7 +40,8 @@ class SharedBlock {
   // Null while not attached.
   SharedMeterState* state() const { return state_; }
 
-  // The block's name: from the environment, else from the library file.
+  // The block's name: from VANTREL_AMPWELL_SHM, else from the installation;
+  // empty when neither is set.
   static std::string NameFromEnvironment();
 
   // Exclusive use of the block by one thread of one process at a time.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "meter_fixture.h"
@@ -13,13 +14,34 @@ namespace {
 
 class AmpwellCliTest : public MeterTest {
  protected:
-  // Runs the front end with the program folder the program hands its scripts.
+  // Runs the front end with the program folder the program hands its scripts
+  // and the given "NAME=value" settings.
   ProcessResult Ampwell(const std::vector<std::string>& args,
-                        const std::string& program_dir = testing_support::BinDir()) const {
-    std::vector<std::string> argv = {"env", "VANTREL_PROGRAM_DIR=" + program_dir,
-                                     testing_support::BinDir() + "/ampwell"};
+                        const std::string& program_dir = testing_support::BinDir(),
+                        const std::vector<std::string>& variables = {}) const {
+    std::vector<std::string> argv = {"env", "VANTREL_PROGRAM_DIR=" + program_dir};
+    argv.insert(argv.end(), variables.begin(), variables.end());
+    argv.push_back(testing_support::BinDir() + "/ampwell");
     argv.insert(argv.end(), args.begin(), args.end());
     return testing_support::RunProcess(argv);
+  }
+
+  // Whether every sampler process of the installation's meter has ended, as
+  // ps lists the processes; a stopped sampler may take a moment to go.
+  static bool SamplersEnd(const std::string& benchmark_dir) {
+    const std::string sampler = benchmark_dir + "/PowerMeters/vantrel-power-sampler";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      ProcessResult listed = testing_support::RunProcess({"ps", "-eo", "stat=,args="});
+      std::istringstream lines(listed.output);
+      bool running = false;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != 'Z' && line.find(sampler) != std::string::npos) running = true;
+      }
+      if (listed.exit_code == 0 && !running) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 
   std::string Rows() const {
@@ -97,33 +119,50 @@ TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {
   EXPECT_EQ(Rows(), "0\n0\n");
 }
 
-// Without a block name from the environment each library file has a block
-// of its own: two installations measuring at once on one machine (the second
-// program's configuration, its start) leave each other's measurement alone.
-TEST_F(AmpwellCliTest, TwoInstallationsMeasuringAtOnceKeepTheirOwnMeasurement) {
+// Two fresh installations run from one program folder measure at once. Each
+// program configures the library for its own run and each script finds its
+// own installation's block, however its BENCHMARK_DIR is written: every
+// database holds its own measurement and no error, and no sampler of either
+// meter runs on once the stops are done.
+TEST_F(AmpwellCliTest, TwoInstallationsMeasuringAtOnceRecordIntoTheirOwnDatabases) {
   block_env_.reset();
   const testing_support::ScopedEnv no_name("VANTREL_AMPWELL_SHM");
-  const std::string first = installation_->dir() + "/first-program";
-  const std::string second = installation_->dir() + "/second-program";
-  for (const std::string& folder : {first, second}) {
-    ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", folder}).exit_code, 0);
-    ASSERT_EQ(testing_support::RunProcess({"cp", Library("Ampwell.so"), folder + "/Ampwell.so"}).exit_code, 0);
-  }
+  const testing_support::TestInstallation other;
+  std::string other_plugin;
+  ASSERT_TRUE(powermeter::InstallPowerMeter(testing_support::BinDir(), other.benchmark_dir(), &other_plugin).ok());
+  platform::Secrets other_secrets;  // the environment names the other installation now
+  ASSERT_TRUE(platform::Secrets::Load(&other_secrets).ok());
+  struct Side {
+    const testing_support::TestInstallation* installation;
+    std::vector<std::string> config;
+    std::string scripts_benchmark_dir;  // as the scripts are handed it
+  };
+  std::vector<std::string> other_config = {"config", other_secrets.Get(platform::secret::kLibraryToken),
+                                           other.database_path(), other_plugin, "8", "3", "2", "1"};
+  const Side sides[] = {{installation_.get(), Config(7), installation_->benchmark_dir()},
+                        {&other, other_config, other.benchmark_dir() + "/./"}};
   {
-    Holder first_program(this, {Config(7)}, first, first + "/Ampwell.so");
-    Holder second_program(this, {Config(8)}, second, second + "/Ampwell.so");
-    for (const std::string& folder : {first, second}) {
-      ProcessResult start = Ampwell({"start"}, folder);
-      EXPECT_EQ(start.exit_code, 0) << folder << ": " << start.errors;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    for (const std::string& folder : {first, second}) {
-      ProcessResult stop = Ampwell({"stop"}, folder);
-      EXPECT_EQ(stop.exit_code, 0) << folder << ": " << stop.errors;
+    Holder first(this, {sides[0].config}, sides[0].installation->dir(),
+                 {"BENCHMARK_DIR=" + sides[0].installation->benchmark_dir()});
+    Holder second(this, {sides[1].config}, sides[1].installation->dir(),
+                  {"BENCHMARK_DIR=" + sides[1].installation->benchmark_dir()});
+    for (const char* verb : {"start", "stop"}) {
+      for (const Side& side : sides) {
+        ProcessResult result =
+            Ampwell({verb}, testing_support::BinDir(), {"BENCHMARK_DIR=" + side.scripts_benchmark_dir});
+        EXPECT_EQ(result.exit_code, 0) << verb << " in " << side.scripts_benchmark_dir << ": " << result.errors;
+      }
     }
   }
-  EXPECT_EQ(Sql("SELECT project_id FROM measure_energy ORDER BY project_id;"), "7\n8\n");
-  EXPECT_EQ(Sql("SELECT count(*) FROM log WHERE component = 'Ampwell' AND message LIKE 'Error%';"), "0\n");
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.installation->benchmark_dir());
+    ProcessResult rows = side.installation->Sqlcipher(
+        "SELECT project_id FROM measure_energy; "
+        "SELECT count(*) FROM log WHERE component = 'Ampwell' AND message LIKE 'Error%';");
+    EXPECT_EQ(rows.exit_code, 0) << rows.errors;
+    EXPECT_EQ(rows.output, side.config[4] + "\n0\n");
+    EXPECT_TRUE(SamplersEnd(side.installation->benchmark_dir())) << "a sampler still runs";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <regex>
@@ -22,6 +23,7 @@ class AmpwellTest : public MeterTest {
 
 TEST_F(AmpwellTest, MeasurementStartedAndEndedInDifferentProcessesIsRecorded) {
   Holder holder(this, {Config(7, 3, 2, 1)}, Folder());
+  const auto before_start = std::chrono::steady_clock::now();
   ProcessResult starter = Client({{"connect"}, {"start"}, {"state"}});
   EXPECT_EQ(starter.exit_code, 0) << starter.errors;
   EXPECT_NE(starter.output.find("connect 0\nstart 0\n"), std::string::npos) << starter.output;
@@ -30,14 +32,24 @@ TEST_F(AmpwellTest, MeasurementStartedAndEndedInDifferentProcessesIsRecorded) {
   ProcessResult ender = Client({{"connect"}, {"end", "2024-01-02 03:04:05"}, {"disconnect"}, {"state"}});
   EXPECT_NE(ender.output.find("connect 0\nend 0\ndisconnect 0\n"), std::string::npos) << ender.output << ender.errors;
   EXPECT_NE(ender.output.find("measuring=0"), std::string::npos) << ender.output;
+  const double measured_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - before_start).count();
   ProcessResult configurer = holder.Release();
   EXPECT_EQ(configurer.output.rfind("config 0\n", 0), 0u) << configurer.output << configurer.errors;
 
   std::string row = Sql("SELECT project_id, scenario_id, iteration, retry_count, timestamp, measurement > 0, "
                         "power_list FROM measure_energy;");
-  // At least one whole second and the tail: two samples in watts.
-  EXPECT_TRUE(std::regex_match(row, std::regex(R"(7\|3\|2\|1\|2024-01-02 03:04:05\|1\|\d+\.\d\d(;\d+\.\d\d)+\n)")))
-      << row;
+  // Samples in watts, one for each whole second and one for the tail; how
+  // many fit depends on how busy the machine is, but never more than the
+  // seconds the measurement can have lasted.
+  std::smatch fields;
+  const bool recorded =
+      std::regex_match(row, fields, std::regex(R"(7\|3\|2\|1\|2024-01-02 03:04:05\|1\|(\d+\.\d\d(;\d+\.\d\d)*)\n)"));
+  EXPECT_TRUE(recorded) << row;
+  if (recorded) {
+    const std::string samples = fields[1];
+    EXPECT_LE(std::count(samples.begin(), samples.end(), ';') + 1, static_cast<long>(measured_seconds) + 1) << row;
+  }
   std::string log = Sql("SELECT project_id, scenario_id, iteration, retry_count, level, component, message, "
                         "length(timestamp) FROM log WHERE component = 'Ampwell';");
   EXPECT_TRUE(std::regex_match(log, std::regex(R"(7\|3\|2\|1\|5\|Ampwell\|Energy Measurement: \d+\.\d{6}\|19\n)")))

@@ -32,18 +32,20 @@ inline std::string UniqueBlockName() {
 class MeterTest : public ::testing::Test {
  public:
   // Runs the client with one command a line; arguments are joined by tabs.
-  // It loads the program folder's library unless given another file.
-  ProcessResult Client(const std::vector<std::vector<std::string>>& commands, std::string library = "") const {
-    if (library.empty()) library = Library("Ampwell.so");
+  // It loads the program folder's library, in this process's environment
+  // with the given "NAME=value" settings added.
+  ProcessResult Client(const std::vector<std::vector<std::string>>& commands,
+                       const std::vector<std::string>& variables = {}) const {
     std::string script;
     for (const auto& command : commands) {
       for (size_t i = 0; i < command.size(); ++i) script += (i ? "\t" : "") + command[i];
       script += "\n";
     }
     std::vector<std::string> argv = {"env", "ASAN_OPTIONS=detect_leaks=0"};
+    argv.insert(argv.end(), variables.begin(), variables.end());
     std::string preload = VANTREL_SANITIZER_PRELOAD;
     if (!preload.empty()) argv.push_back("LD_PRELOAD=" + preload);
-    argv.insert(argv.end(), {"python3", AMPWELL_CLIENT, library});
+    argv.insert(argv.end(), {"python3", AMPWELL_CLIENT, Library("Ampwell.so")});
     return testing_support::RunProcess(argv, script);
   }
 
@@ -94,11 +96,11 @@ class MeterTest : public ::testing::Test {
 class Holder {
  public:
   Holder(const MeterTest* test, std::vector<std::vector<std::string>> first, const std::string& folder,
-         const std::string& library = "")
+         const std::vector<std::string>& variables = {})
       : ready_(folder + "/holder-ready"), release_(folder + "/holder-release") {
     first.push_back({"signal", ready_});
     first.push_back({"wait", release_});
-    thread_ = std::thread([this, test, first, library] { result_ = test->Client(first, library); });
+    thread_ = std::thread([this, test, first, variables] { result_ = test->Client(first, variables); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (::access(ready_.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "install_power_meter.h"
 #include "platform/files.h"
@@ -23,6 +24,16 @@ namespace {
 
 using testing_support::ScopedEnv;
 using testing_support::WriteTextFile;
+
+// The power samples of a list, one a second: a busy machine may take one
+// more before a stop than an idle one, so tests check each sample and never
+// how many fitted between the start and the stop.
+std::vector<std::string> Samples(const char* list) {
+  std::vector<std::string> samples;
+  std::stringstream text(list);
+  for (std::string sample; std::getline(text, sample, ';');) samples.push_back(sample);
+  return samples;
+}
 
 class PowerMeterPluginTest : public ::testing::Test {
  protected:
@@ -83,16 +94,14 @@ TEST_F(PowerMeterPluginTest, PackageCountersGiveTheMeasuredEnergy) {
     WriteTextFile(temp_.File("powercap/intel-rapl:0:0/energy_uj"), "999999999");
     ASSERT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
     EXPECT_NEAR(energy_, 0.001, 1e-9);
-    // One sample a second: a busy machine may take a second one before the
-    // stop, so the list holds at least one, each a number with decimals.
-    std::stringstream samples(list_);
-    int count = 0;
-    for (std::string sample; std::getline(samples, sample, ';'); ++count) {
+    // At least one sample, each a number with decimals.
+    const std::vector<std::string> samples = Samples(list_);
+    EXPECT_FALSE(samples.empty()) << list_;
+    for (const std::string& sample : samples) {
       char* end = nullptr;
       std::strtod(sample.c_str(), &end);
       EXPECT_TRUE(!sample.empty() && *end == '\0' && sample.find('.') != std::string::npos) << list_;
     }
-    EXPECT_GE(count, 1) << list_;
   }
   // The session is gone once read: stopping again fails.
   EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), 0);
@@ -107,7 +116,10 @@ TEST_F(PowerMeterPluginTest, WithoutCountersPowerFollowsTheCpuLoadModel) {
   EXPECT_EQ(std::string(handle_).rfind("vantrel-cpuload-", 0), 0u) << handle_;
   ASSERT_EQ(driver_->Start(handle_, nullptr), 0);
   ASSERT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, nullptr), 0);
-  EXPECT_STREQ(list_, "10.00");
+  // Every sample of an idle machine is the idle power, however many fitted.
+  const std::vector<std::string> samples = Samples(list_);
+  EXPECT_FALSE(samples.empty()) << list_;
+  for (const std::string& sample : samples) EXPECT_EQ(sample, "10.00") << list_;
   EXPECT_GT(energy_, 0.0);
   EXPECT_LT(energy_, powermeter::kIdleWatts * 60 / 3600.0);
   EXPECT_FALSE(platform::IsRegularFile(LogPath()));

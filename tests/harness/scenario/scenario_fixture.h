@@ -43,13 +43,17 @@ class Listener : public wxEvtHandler {
     Bind(wxEVT_MENU, &Listener::OnDone, this, 0);
   }
   std::vector<wxString> messages;
+  std::vector<std::chrono::steady_clock::time_point> message_times;  // when each message came
   std::vector<int> progress;
   std::vector<wxString> scenarios;
   int completions = 0;
 
  private:
   void OnStatus(protocol::StatusEvent& event) {
-    if (event.IsStatusMessageValid()) messages.push_back(event.GetStatusMessage());
+    if (event.IsStatusMessageValid()) {
+      messages.push_back(event.GetStatusMessage());
+      message_times.push_back(std::chrono::steady_clock::now());
+    }
     if (event.IsProgressValid()) progress.push_back(event.GetProgress());
     if (event.IsScenarioValid()) scenarios.push_back(event.GetScenario());
   }

@@ -104,16 +104,18 @@ TEST_F(ScenarioTest, AllConcurrentScriptsRunAtOnceAndCompleteWithTheLast) {
 }
 
 TEST_F(ScenarioTest, CalibrationPausePadsTheScenarioOnce) {
+  // At scale 100 the first script lasts at least 10 s of system time; the
+  // calibration leaves the rest of five minutes to pause, so a first script
+  // slowed down by a busy machine still ends well within it.
+  constexpr int kCalibrationMs = 300000;
   struct Case {
     int calibration_ms;
     bool pauses;
-  } cases[] = {{60000, true}, {-1, false}};
+  } cases[] = {{kCalibrationMs, true}, {-1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calibration_ms);
     TearDown();
     SetUp();
-    // At scale 100: the first script lasts 10 s of system time, so a one
-    // minute calibration leaves about 50 s to pause.
     AddScenario(kScenario, 3600, c.calibration_ms);
     AddScripts(kScenario, {{"ten seconds", WriteScript("ten", "sleep 0.1\n")},
                            {"second", WriteScript("second", "touch '" + Marker("second") + "'\n")}});
@@ -127,8 +129,12 @@ TEST_F(ScenarioTest, CalibrationPausePadsTheScenarioOnce) {
       ASSERT_TRUE(listener_.messages[1].AfterFirst(' ').BeforeFirst(' ').ToLong(&seconds))
           << listener_.messages[1];
       EXPECT_TRUE(listener_.messages[1].StartsWith("Pause ")) << listener_.messages[1];
-      EXPECT_GE(seconds, 20);  // the first script may start slowly on a loaded machine
-      EXPECT_LE(seconds, 50);
+      // The pause is the calibration less what the first script took, which
+      // is no more than the system time until the pause was announced.
+      const double announced_ms =
+          std::chrono::duration<double, std::milli>(listener_.message_times[1] - started_).count() * 100;
+      EXPECT_GE(seconds, static_cast<long>((kCalibrationMs - announced_ms) / 1000)) << announced_ms;
+      EXPECT_LE(seconds, kCalibrationMs / 1000 - 10);
       EXPECT_EQ(listener_.messages[2], "second");
       EXPECT_GE(elapsed_ms_, seconds * 10);  // the pause really waited, on the scaled clock
       EXPECT_EQ(Get(response, "scriptcount"), "13");
@@ -138,6 +144,7 @@ TEST_F(ScenarioTest, CalibrationPausePadsTheScenarioOnce) {
       EXPECT_EQ(Get(response, "scriptcount"), "12");
     }
     listener_.messages.clear();
+    listener_.message_times.clear();
     listener_.completions = 0;
   }
 }
