@@ -7,10 +7,14 @@
 -- another scenario left decrypted, and the files the scenarios share must
 -- be protected when the next scenario's digests are checked). Then it puts
 -- the machine's configuration back, reboots the machine once and finishes.
--- The error plan (after "error_begin") decides on a retry; the fatal plan
--- (after "fatal_begin") protects every file again, puts the configuration
--- back and closes the run. A row of scenario 1 (PR), 2 (CR) or 3 (RE) runs
--- only while that scenario is enabled.
+-- The error plan (after "error_begin") protects every file again and then
+-- decides on a retry: a retry goes on after the failed scenario's
+-- checkpoint, whose first rows check and decrypt protected files, so the
+-- retried scenario starts from its files as shipped, not from what the
+-- failed attempt left of them. The fatal plan (after "fatal_begin")
+-- protects every file again, puts the configuration back and closes the
+-- run. A row of scenario 1 (PR), 2 (CR) or 3 (RE) runs only while that
+-- scenario is enabled.
 INSERT INTO aggregation (id, type, scenario_id) VALUES
   (1, 'checkpoint', 0),
   (2, 'systeminfo', 0),
@@ -42,8 +46,9 @@ INSERT INTO aggregation (id, type, scenario_id) VALUES
   (28, 'reboot', 0),
   (29, 'checkpoint', 0),
   (30, 'error_begin', 0),
-  (31, 'retry', 0),
-  (32, 'fatal_begin', 0),
-  (33, 'encrypt', 0),
-  (34, 'restoresystemconfig', 0),
-  (35, 'checkpoint', 0);
+  (31, 'encrypt', 0),
+  (32, 'retry', 0),
+  (33, 'fatal_begin', 0),
+  (34, 'encrypt', 0),
+  (35, 'restoresystemconfig', 0),
+  (36, 'checkpoint', 0);

@@ -7,9 +7,10 @@
 // The planned reboot row readies the restart, so a kill there resumes
 // after it and the run completes; a kill anywhere else is an unexpected
 // restart (2018) and the run ends through its fatal plan. The same holds
-// for kills inside the error and fatal plans of a run whose script fails;
-// a run the user stopped keeps its cancellation (2012) and finishes its
-// fatal plan. Either way the workload files are protected again, the
+// for kills inside the error and fatal plans of a run whose script fails,
+// and for a kill in the retry of a scenario whose script failed once; a run
+// the user stopped keeps its cancellation (2012) and finishes its fatal
+// plan. Either way the workload files are protected again, the
 // machine's configuration is back as it was and no process of the run is
 // left.
 
@@ -40,13 +41,21 @@ constexpr const char* kCancelled = "2012|The benchmark run was cancelled by the 
 // What the run does besides the demo plan.
 enum class Run {
   kDemo,           // the plan as it stands
-  kFailingScript,  // a scenario script fails: one retry, then the fatal plan
+  kFailingScript,  // a scenario script fails below 3000: the error plan, then the fatal plan
+  kRetriedScript,  // a scenario script fails once with 4005 in the conditioning pass; its retry completes
   kStoppedByUser,  // the user stops it (SIGINT) after the first scenario script
 };
 
+// The first scenario's script row runs in the conditioning pass (its first
+// visit), fails and runs again in the retry (its second).
+constexpr int kRetriedVisit = 2;
+
 void Prepare(WholeRun& run, Run kind) {
   if (kind == Run::kFailingScript) AddAFailingScript(run, "", 1);
+  if (kind == Run::kRetriedScript) AddAScriptThatFails(run, {4005, 1, 1, 1});
 }
+
+bool Completes(Run kind) { return kind == Run::kDemo || kind == Run::kRetriedScript; }
 
 struct Reference {
   RunRows rows;
@@ -104,6 +113,7 @@ struct KillCase {
   const char* status = "unknown";            // the run status at the kill
   const char* outcome = kUnexpectedReboot;   // the project's, after the boot
   bool after_reboot = false;                 // killed in the program the planned reboot started
+  int visit = 0;                             // killed at this visit of the row only (0: the first)
 };
 
 // The demo's main plan, row by row (install/scenarios/90-run-plan.sql), then
@@ -120,12 +130,16 @@ const KillCase kKillCases[] = {
     {25, "encrypt"},             {26, "iteration_end"},       {27, "restoresystemconfig"},
     {28, "reboot", Run::kDemo, "resume", kCompleted},
     {29, "checkpoint", Run::kDemo, "unknown", kUnexpectedReboot, true},
-    // The error plan decides on the retry the failing script still has; the
-    // fatal plan runs once no retry is left, or after the user's stop.
-    {31, "retry", Run::kFailingScript},
-    {33, "encrypt", Run::kFailingScript},
-    {35, "checkpoint", Run::kFailingScript},
-    {33, "encrypt", Run::kStoppedByUser, "canceled", kCancelled},
+    // The error plan protects the files again and decides on a retry,
+    // which a status below 3000 never gets; the fatal plan runs then, or
+    // after the user's stop.
+    {31, "encrypt", Run::kFailingScript},
+    {32, "retry", Run::kFailingScript},
+    {34, "encrypt", Run::kFailingScript},
+    {36, "checkpoint", Run::kFailingScript},
+    {34, "encrypt", Run::kStoppedByUser, "canceled", kCancelled},
+    // The retried script has run again with the files decrypted.
+    {kScriptRow, "scenario_script", Run::kRetriedScript, "unknown", kUnexpectedReboot, false, kRetriedVisit},
 };
 
 class CrashResumeTest : public ::testing::TestWithParam<KillCase> {};
@@ -134,7 +148,7 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
   const KillCase& kill = GetParam();
   const Reference* reference = UninterruptedRun(kill.run);
   if (reference != nullptr) {
-    if (kill.run == Run::kDemo) {
+    if (Completes(kill.run)) {
       ASSERT_EQ(kCompleted, reference->outcome) << reference->output;
     } else {
       ASSERT_NE(kCompleted, reference->outcome) << reference->output;
@@ -151,7 +165,8 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
   const std::string files_before = testing_support::DumpFolder(workloads);
 
   const bool user_stops = kill.run == Run::kStoppedByUser;
-  const std::string rows = (user_stops ? std::to_string(kScriptRow) + "," : std::string()) + std::to_string(kill.row);
+  const std::string rows = (user_stops ? std::to_string(kScriptRow) + "," : std::string()) + std::to_string(kill.row) +
+                           (kill.visit > 0 ? ":" + std::to_string(kill.visit) : std::string());
   const std::vector<std::string> stop = {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + rows};
   pid_t pid = run.Start(true, kill.after_reboot ? std::vector<std::string>() : stop);
   ASSERT_GT(pid, 0);
@@ -175,6 +190,9 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
   // The kill point, as the run state in the database has it.
   EXPECT_EQ(std::to_string(kill.row), run.State("aggregation_id"));
   EXPECT_EQ(kill.status, run.State("status"));
+  if (kill.run == Run::kRetriedScript) {
+    EXPECT_EQ("1", run.State("retry_count"));
+  }
   run.Kill(pid);
 
   // What the run had written is exactly what an uninterrupted run writes
@@ -224,9 +242,10 @@ TEST_P(CrashResumeTest, KilledWhileTheRowRunsTheRunEndsAsItsPlanSays) {
 }
 
 std::string RowName(const ::testing::TestParamInfo<KillCase>& info) {
-  static const char* const kRunNames[] = {"", "_FailingScript", "_StoppedByUser"};
+  static const char* const kRunNames[] = {"", "_FailingScript", "_RetriedScript", "_StoppedByUser"};
   return "Row" + std::to_string(info.param.row) + "_" + info.param.type +
-         kRunNames[static_cast<int>(info.param.run)];
+         kRunNames[static_cast<int>(info.param.run)] +
+         (info.param.visit > 1 ? "_Visit" + std::to_string(info.param.visit) : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoPlan, CrashResumeTest, ::testing::ValuesIn(kKillCases), RowName);

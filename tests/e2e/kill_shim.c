@@ -2,13 +2,16 @@
 // that the program ends at a point the run itself defines, never after a
 // guessed delay:
 //
-//   VANTREL_STOP_LEAVING_ROW=<row>[,<row>...]   the process stops itself
-//       (SIGSTOP) just before the run state moves on from a plan row of the
-//       list (to another row, or, after the plan's last row, to another
-//       state of the run, whose entry is logged), or just after the run
-//       state says "resume" while that row is the current one (a reboot row
-//       readies the restart). The error and fatal plans' rows count as the
-//       main plan's: the run state names them alike. The
+//   VANTREL_STOP_LEAVING_ROW=<row>[:<visit>][,...]   the process stops
+//       itself (SIGSTOP) just before the run state moves on from a plan row
+//       of the list (to another row, or, after the plan's last row, to
+//       another state of the run, whose entry is logged), or just after the
+//       run state says "resume" while that row is the current one (a reboot
+//       row readies the restart). With a visit, only while the run state
+//       names the row for the visit-th time in this process (a retry runs
+//       the rows after its checkpoint again); without, at every visit. The
+//       error and fatal plans' rows count as the main plan's: the run state
+//       names them alike. The
 //       test reads the state from the database while the process is stopped
 //       and then kills it, or lets it go on (SIGCONT) to the next row of the
 //       list.
@@ -40,8 +43,15 @@
 
 typedef struct sqlite3_stmt sqlite3_stmt;
 
-// The rows to stop at; none when stop_row_count is 0.
-static long stop_rows[16];
+// The rows to stop at, each with the visit it applies to (0: every visit)
+// and how often the run state has named it so far; none when
+// stop_row_count is 0.
+struct StopRow {
+  long row;
+  long visit;
+  long visits;
+};
+static struct StopRow stop_rows[16];
 static int stop_row_count = 0;
 static long current_row = -1;
 static long kill_at_write = -1;
@@ -55,15 +65,29 @@ static long NumberOrMinusOne(const char* text) { return text != NULL && *text !=
 static void ReadStopRows(const char* list) {
   for (const char* at = list; at != NULL && *at != '\0' && stop_row_count < 16;) {
     const long row = NumberOrMinusOne(at);
-    if (row >= 0) stop_rows[stop_row_count++] = row;
-    at = strchr(at, ',');
-    if (at != NULL) ++at;
+    const char* end = strchr(at, ',');
+    const char* visit = strchr(at, ':');
+    const int has_visit = visit != NULL && (end == NULL || visit < end);
+    if (row >= 0) {
+      stop_rows[stop_row_count].row = row;
+      stop_rows[stop_row_count].visit = has_visit ? NumberOrMinusOne(visit + 1) : 0;
+      stop_rows[stop_row_count].visits = 0;
+      ++stop_row_count;
+    }
+    at = end != NULL ? end + 1 : NULL;
+  }
+}
+
+// The run state names `row` anew.
+static void CountVisit(long row) {
+  for (int i = 0; i < stop_row_count; ++i) {
+    if (stop_rows[i].row == row) ++stop_rows[i].visits;
   }
 }
 
 static int IsStopRow(long row) {
   for (int i = 0; i < stop_row_count; ++i) {
-    if (stop_rows[i] == row) return 1;
+    if (stop_rows[i].row == row && (stop_rows[i].visit == 0 || stop_rows[i].visit == stop_rows[i].visits)) return 1;
   }
   return 0;
 }
@@ -157,9 +181,10 @@ int sqlite3_step(sqlite3_stmt* statement) {
   // Only marking: no row to stop at, so the stops below never apply (their
   // test of the current row against -1 would stop at the first state entry).
   if (stop_row_count == 0) return step(statement);
-  if (change >= 0) {
-    if (IsStopRow(current_row) && change != current_row) raise(SIGSTOP);
+  if (change >= 0 && change != current_row) {
+    if (IsStopRow(current_row)) raise(SIGSTOP);
     current_row = change;
+    CountVisit(change);
   }
   if (change == -3 && IsStopRow(current_row)) raise(SIGSTOP);
   const int result = step(statement);

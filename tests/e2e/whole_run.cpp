@@ -226,6 +226,40 @@ void AddAFailingScript(WholeRun& run, const std::string& body, int max_retry) {
                       "' WHERE project_id IS NULL AND name = 'max_retry';"));
 }
 
+namespace {
+
+std::string ScriptCallsFile(WholeRun& run) { return run.installation().dir() + "/script-calls"; }
+
+}  // namespace
+
+void AddAScriptThatFails(WholeRun& run, const ScriptFailure& failure) {
+  const std::string calls = ScriptCallsFile(run);
+  ASSERT_EQ(std::string::npos, calls.find('\'')) << calls;
+  const int last_call = failure.first_call + failure.calls - 1;
+  testing_support::WriteTextFile(
+      run.installation().benchmark_dir() + "/workloads/fails-on-calls.bat",
+      ". \"$BENCHMARK_DIR/workloads/common.sh\"\n"
+      "call=$(( $(cat '" + calls + "' 2>/dev/null || echo 0) + 1 ))\n"
+      "echo \"$call\" > '" + calls + "'\n"
+      "if [ \"$call\" -ge " + std::to_string(failure.first_call) + " ] && [ \"$call\" -le " +
+          std::to_string(last_call) + " ]; then fail " + std::to_string(failure.status) +
+          " \"Failed on call $call\"; fi\n");
+  // The scenario's own scripts move behind it, in their order.
+  ASSERT_EQ(std::vector<std::string>(),
+            run.Lines("INSERT INTO scenario_script (scenario_id, script_type, name, executable, background, "
+                      "concurrent) VALUES (1, 'script', 'Fails on calls', "
+                      "'%BENCHMARK_DIR%/workloads/fails-on-calls.bat', 0, 0);"
+                      "UPDATE scenario_script SET id = id + (SELECT max(id) FROM scenario_script) "
+                      "WHERE scenario_id = 1 AND script_type = 'script' AND name <> 'Fails on calls';"
+                      "UPDATE settings SET value = '" + std::to_string(failure.max_retry) +
+                      "' WHERE project_id IS NULL AND name = 'max_retry';"));
+}
+
+int ScriptCalls(WholeRun& run) {
+  const std::string text = testing_support::ReadTextFile(ScriptCallsFile(run));
+  return text.empty() ? 0 : std::stoi(text);
+}
+
 std::string DumpDifference(const std::string& before, const std::string& after) {
   auto lines = [](const std::string& text) {
     std::multiset<std::string> set;

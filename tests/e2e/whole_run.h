@@ -98,10 +98,30 @@ class WholeRun {
 
 // Adds a script to the first scenario that runs the shell text `body` and
 // fails (exit 3), after the run has changed the machine's configuration and
-// decrypted the workload files, and allows the scenario `max_retry` retries:
-// the run goes through its error plan, and with no retries left on through
-// its fatal plan.
+// decrypted the workload files, and allows the scenario `max_retry` retries.
+// A status below 3000 is never retried: the run goes through its error plan
+// straight on to its fatal plan.
 void AddAFailingScript(WholeRun& run, const std::string& body, int max_retry);
+
+// A script of the first scenario that fails with its own status on some of
+// its calls: the calls from `first_call` (1 for its first call) on, `calls`
+// of them in a row. The scenario allows `max_retry` retries.
+struct ScriptFailure {
+  int status;
+  int first_call;
+  int calls;
+  int max_retry;
+};
+
+// Adds the script of `failure` as the first of the first scenario's script
+// section, so that a failing call comes before any timed operation of the
+// scenario's attempt. It fails as the workload scripts do (the error
+// recorded through the logger with the message "Failed on call <n>", the
+// status through the launcher's side channel) and otherwise does nothing.
+// Its calls are counted in a file outside the workloads (ScriptCalls), so
+// they count on across restarts of the program.
+void AddAScriptThatFails(WholeRun& run, const ScriptFailure& failure);
+int ScriptCalls(WholeRun& run);
 
 // The shim that ends the program at a point of the run (see kill_shim.c).
 std::string KillShim();
