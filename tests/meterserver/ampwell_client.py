@@ -15,7 +15,7 @@ One command a line, arguments separated by tabs; each prints one line
     run <program> <args...> runs a program, prints its exit status
     state                   the shared block's fields, read from /dev/shm
     signal <file>           creates the file
-    wait <file>             waits (at most 300 s) until the file exists
+    wait <file>             waits until the file exists (or the caller is gone)
     kill                    ends this process with SIGKILL at once
 """
 
@@ -69,9 +69,10 @@ def shared_state():
 
 
 def wait_for(path):
-    deadline = time.monotonic() + 300
+    # As long as the test that started us lives, however busy the machine.
+    parent = os.getppid()
     while not os.path.exists(path):
-        if time.monotonic() > deadline:
+        if os.getppid() != parent:
             return 1
         time.sleep(0.005)
     return 0

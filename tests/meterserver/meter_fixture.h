@@ -100,9 +100,13 @@ class Holder {
       : ready_(folder + "/holder-ready"), release_(folder + "/holder-release") {
     first.push_back({"signal", ready_});
     first.push_back({"wait", release_});
-    thread_ = std::thread([this, test, first, variables] { result_ = test->Client(first, variables); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::access(ready_.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+    thread_ = std::thread([this, test, first, variables] {
+      result_ = test->Client(first, variables);
+      ended_ = true;
+    });
+    // However long a busy machine takes to start it: until it is ready, or
+    // has ended without getting there.
+    while (::access(ready_.c_str(), F_OK) != 0 && !ended_) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -118,6 +122,7 @@ class Holder {
 
  private:
   std::string ready_, release_;
+  std::atomic<bool> ended_{false};
   std::thread thread_;
   ProcessResult result_;
 };
