@@ -94,6 +94,12 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
   const std::string project_name = core::Project::GetName(project_id);
   int copy = 0;
   std::string pdf_path = FreePdfPath(folder, project_name, &copy);
+  // A folder that takes no file (read-only, immutable) is known before the
+  // pages are built: the report is written beside its name first.
+  if (!pdf_path.empty() && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    wxLogError("Failed to create file %s", Wx(pdf_path));
+    pdf_path.clear();
+  }
   if (pdf_path.empty()) {
     fail("Failed to create the report's file in " + folder);
     return true;
