@@ -5,16 +5,14 @@
 
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
+#include "controller/run_report.h"
 #include "controller/state_support.h"
 #include "core/run_state/run_state.h"
 #include "core/scores/score_computation.h"
 #include "core/tables/project.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
-#include "core/translation/language.h"
 #include "core/validation/validate_project.h"
-#include "report/report_path.h"
-#include "report/save_results.h"
 
 namespace controller {
 namespace {
@@ -57,15 +55,7 @@ int DoneState::Enter() {
   if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
     core::Project::SetError(project_id, recorded, texts.GetText(recorded));
   }
-  std::string pdf;
-  std::string failure;
-  report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
-  if (!pdf.empty()) {
-    report::StoreReportPath(project_id, pdf);
-  } else if (core::Project::GetErrorNumber(project_id) <= 0) {
-    // A run without its report has not ended well; the user is told why.
-    core::Project::SetError(project_id, core::status::kUnknownControllerError, failure);
-  }
+  WriteRunReport(project_id);
   EndRun(controller_, kRunCompleted);
   return kStay;
 }

@@ -59,7 +59,8 @@ struct PickedUpRun {
 // database for it: error 2018 with its text recorded on the project when the
 // restart was not a planned reboot (status "unknown"), then the status
 // "unknown" again, so that a restart that comes before the next planned
-// reboot counts as unexpected too.
+// reboot counts as unexpected too. For a run that has ended, the report it
+// reached but did not finish is written first (FinishDueReport).
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the restart value goes; the

@@ -5,6 +5,7 @@
 
 #include "controller/autostart.h"
 #include "controller/run_owner.h"
+#include "controller/run_report.h"
 #include "controller/run_totals.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
@@ -72,6 +73,7 @@ PickedUpRun PickUpRun() {
   picked.project_id = run.project_id;
   if (run.status == core::kStatusCompleted) {
     picked.start = RunStart::kFinished;
+    FinishDueReport(run.project_id);
     return picked;
   }
   if (run.status == core::kStatusUnknown) {

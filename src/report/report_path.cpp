@@ -11,6 +11,14 @@ namespace report {
 namespace {
 
 constexpr const char* kReportPathSetting = "report_path";
+constexpr const char* kReportDueSetting = "report_due";
+
+// The installation's settings have no such row to update: one is made.
+int StoreProjectSetting(int project_id, const char* name, const std::string& value) {
+  const core::SqlArgs args = {core::SqlArg::Int(project_id), core::SqlArg::Text(name), core::SqlArg::Text(value)};
+  if (core::ExecuteSql("DELETE FROM settings WHERE project_id = ?1 AND name = ?2", {args[0], args[1]}) != 0) return -1;
+  return core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (?1, ?2, ?3)", args) == 0 ? 0 : -1;
+}
 
 }  // namespace
 
@@ -39,11 +47,11 @@ std::string ReportPath(const std::string& project_name) {
 std::string StoredReportPath(int project_id) { return core::Settings::GetValue(kReportPathSetting, project_id); }
 
 int StoreReportPath(int project_id, const std::string& path) {
-  // The installation's settings have no such row to update: one is made.
-  const core::SqlArgs args = {core::SqlArg::Int(project_id), core::SqlArg::Text(kReportPathSetting),
-                              core::SqlArg::Text(path)};
-  if (core::ExecuteSql("DELETE FROM settings WHERE project_id = ?1 AND name = ?2", {args[0], args[1]}) != 0) return -1;
-  return core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (?1, ?2, ?3)", args) == 0 ? 0 : -1;
+  return StoreProjectSetting(project_id, kReportPathSetting, path);
 }
+
+bool IsReportDue(int project_id) { return core::Settings::GetValue(kReportDueSetting, project_id) == "1"; }
+
+int MarkReportDue(int project_id, bool due) { return StoreProjectSetting(project_id, kReportDueSetting, due ? "1" : "0"); }
 
 }  // namespace report

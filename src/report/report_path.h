@@ -29,4 +29,12 @@ std::string ReportPath(const std::string& project_name);
 std::string StoredReportPath(int project_id);
 int StoreReportPath(int project_id, const std::string& path);
 
+// Whether the end of a run has reached its report without finishing it,
+// kept with the project (its setting "report_due"): marked before the
+// report is written and cleared once it is written or has failed, so that
+// a start after the process died in between writes it then. Mark returns 0
+// on success.
+bool IsReportDue(int project_id);
+int MarkReportDue(int project_id, bool due);
+
 }  // namespace report

@@ -1,12 +1,14 @@
 #include "report/save_results.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
 
 #include <cerrno>
 
 #include "core/tables/project.h"
+#include "kits/pdf/aside_file.h"
 #include "platform/files.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
@@ -18,6 +20,9 @@ namespace report {
 namespace {
 
 constexpr int kTempNameAttempts = 100;
+// Other reports of the same name written at the same moment are rare; a
+// few tries give each its own name.
+constexpr int kPlaceAttempts = 3;
 
 wxString Wx(const std::string& text) { return platform::FromUtf8(text); }
 
@@ -33,14 +38,22 @@ Claim ClaimFile(const std::string& path, int mode) {
   return errno == EEXIST ? Claim::kTaken : Claim::kFailed;
 }
 
-// The project's name, or with "_NN" the first free one; the empty
-// placeholder keeps the name until the PDF replaces it.
-std::string ClaimPdfPath(const std::string& folder, const std::string& project_name) {
-  for (int n = 0;; ++n) {
-    const std::string path = platform::JoinPath(folder, ReportFileName(project_name, n));
-    const Claim claim = ClaimFile(path, 0644);
-    if (claim == Claim::kClaimed) return path;
-    if (claim == Claim::kFailed) {
+// True when a file or link has the name (a link is not followed).
+bool NameTaken(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The first of the project's report names, from copy `*copy` on, that no
+// file or link has yet: the project's own name, or with "_NN". Nothing is
+// made under it: the PDF takes the name only once it is whole, so a process
+// that dies before leaves nothing under a report's name. `*copy` receives
+// the copy number of the name; the empty text when the folder cannot be read.
+std::string FreePdfPath(const std::string& folder, const std::string& project_name, int* copy) {
+  for (;; ++*copy) {
+    const std::string path = platform::JoinPath(folder, ReportFileName(project_name, *copy));
+    if (!NameTaken(path)) {
+      if (errno == ENOENT) return path;
       wxLogError("Failed to create file %s", Wx(path));
       return std::string();
     }
@@ -78,7 +91,15 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     fail("Failed to create directory " + folder);
     return false;
   }
-  const std::string pdf_path = ClaimPdfPath(folder, core::Project::GetName(project_id));
+  const std::string project_name = core::Project::GetName(project_id);
+  int copy = 0;
+  std::string pdf_path = FreePdfPath(folder, project_name, &copy);
+  // A folder that takes no file (read-only, immutable) is known before the
+  // pages are built: the report is written beside its name first.
+  if (!pdf_path.empty() && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+    wxLogError("Failed to create file %s", Wx(pdf_path));
+    pdf_path.clear();
+  }
   if (pdf_path.empty()) {
     fail("Failed to create the report's file in " + folder);
     return true;
@@ -93,14 +114,17 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       ::unlink(xml_path.c_str());
       fail("Failed to write the results XML");
     }
-    saved = Results::SavePDF(project_id, pdf_path, xml_path, language);
+    for (int attempt = 0; attempt < kPlaceAttempts && !pdf_path.empty(); ++attempt) {
+      // What a process killed while writing this name left aside goes first.
+      kits::pdf::RemoveAbandonedAsideFiles(pdf_path);
+      saved = Results::SavePDF(project_id, pdf_path, xml_path, language);
+      if (saved || !NameTaken(pdf_path)) break;
+      // Another report took the name meanwhile: the next free one.
+      pdf_path = FreePdfPath(folder, project_name, &copy);
+    }
     ::unlink(xml_path.c_str());
   }
-  // No PDF was written over the placeholder: it must not pass for a report.
-  if (!saved) {
-    ::unlink(pdf_path.c_str());
-    fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
-  }
+  if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   return true;
 }

@@ -3,9 +3,13 @@
 // the comparison chart's private picture file.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +117,30 @@ TEST_F(MainFrameTest, ChartPictureIsPrivateAndGoesWithTheWindow) {
   DestroyFrame();
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(second_path));
+}
+
+// A picture whose window's process was killed, or ended by the machine's
+// reboot, is held by nobody: the next window's picture removes it. One
+// another window still holds (its lock taken) stays.
+TEST_F(MainFrameTest, PicturesOfDeadWindowsGoWithTheNextOne) {
+  AddProject("PR,CR,RE", false, {{0, false, 1700}});
+  const std::string temp = getenv("TMPDIR");
+  const std::string dead = temp + "/vantrel-chart-a1b2c3.png";
+  const std::string live = temp + "/vantrel-chart-d4e5f6.png";
+  std::ofstream(dead) << "left by a killed process";
+  std::ofstream(live) << "held";
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, ::flock(held, LOCK_EX));
+  const std::string path = MakeFrame()->chart_path();
+  ASSERT_FALSE(path.empty());
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  ::close(held);
+  DestroyFrame();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ::unlink(live.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -257,6 +258,7 @@ TEST_F(MarkupWriterTest, TablesLandWhereTheirAttributesPlaceThem) {
     ASSERT_TRUE(doc.AddFont("NotoSans", "", kits_test::WriteFontDescription(dir_, "r.xml", kits_test::kNotoSansRegular)));
     ASSERT_TRUE(doc.SetFont("NotoSans", "", 10));
     ASSERT_TRUE(doc.WriteXml(c.markup)) << doc.LastError();
+    std::remove(Pdf().c_str());  // a save never replaces the case before
     ASSERT_TRUE(doc.SaveAsFile(Pdf())) << doc.LastError();
     EXPECT_EQ(Pages(), c.pages);
     for (int page = 1; page <= c.pages; ++page) {

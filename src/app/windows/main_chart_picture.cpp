@@ -1,12 +1,12 @@
 #include "app/windows/main_chart_picture.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "core/translation/language.h"
 #include "kits/chart/chart_renderer.h"
+#include "report/charts/held_scratch.h"
 #include "system/folders_and_text.h"
 
 namespace app {
@@ -22,6 +22,8 @@ std::string Translated(const std::string& english) {
 }
 
 const Colour kWhite{255, 255, 255};
+constexpr char kPicturePrefix[] = "vantrel-chart-";
+constexpr char kPictureSuffix[] = ".png";
 
 }  // namespace
 
@@ -66,20 +68,24 @@ MainChartPicture::~MainChartPicture() { Remove(); }
 void MainChartPicture::Remove() {
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
+  held_.reset();
 }
 
 bool MainChartPicture::Draw(const MainScores& scores, std::string* error) {
   Remove();
-  std::string pattern = sys::GetTempDirectory() + "vantrel-chart-XXXXXX.png";
-  // mkstemps creates the file exclusively, readable and writable by its
-  // owner only: nobody can put a file or a link in its place first.
-  const int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) {
+  const std::string temp = sys::GetTempDirectory();
+  // The pictures of windows whose process was killed, or ended by the
+  // machine's reboot, go first: nobody else removes them.
+  report::RemoveUnheldScratch(report::ScratchKind::kFile, temp, kPicturePrefix, kPictureSuffix);
+  // Made exclusively, readable and writable by its owner only: nobody can
+  // put a file or a link in its place first.
+  held_ = std::make_unique<report::HeldScratch>(report::ScratchKind::kFile, temp, kPicturePrefix, kPictureSuffix);
+  if (held_->path().empty()) {
+    held_.reset();
     *error = "cannot make a temporary file for the chart";
     return false;
   }
-  ::close(fd);
-  path_ = pattern;
+  path_ = held_->path();
   const kits::chart::Chart chart{std::string(), Solid(kWhite)};
   if (!kits::chart::RenderBarChart(chart, MainComparisonPlot(scores), kMainChartWidth, kMainChartHeight, path_,
                                    error)) {

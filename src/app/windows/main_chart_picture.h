@@ -5,13 +5,17 @@
 //
 // The picture lives in a file created exclusively, with mode 0600 and a
 // ".png" suffix, in the user's temporary folder; the object removes it when
-// it goes, so a window rebuilt after every run leaves nothing behind.
+// it goes, so a window rebuilt after every run leaves nothing behind. The
+// file is held while it lives (report/charts/held_scratch.h): the next
+// picture drawn removes those a killed or rebooted process left.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/windows/main_scores.h"
 #include "kits/chart/chart_model.h"
+#include "report/charts/held_scratch.h"
 
 namespace app {
 
@@ -49,6 +53,7 @@ class MainChartPicture {
   void Remove();
 
   std::string path_;
+  std::unique_ptr<report::HeldScratch> held_;
 };
 
 }  // namespace app

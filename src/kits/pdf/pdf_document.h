@@ -108,8 +108,9 @@ class PdfDocument {
   // Embeds the file's current bytes under `name`. False when it cannot be read.
   bool AttachFile(const std::string& file, const std::string& name, const std::string& description);
 
-  // Ends the last page and writes the document. The file appears complete or
-  // not at all. The document is closed afterwards: a second call fails.
+  // Ends the last page and writes the document to `path`, which must not
+  // exist yet (nothing is replaced). The file appears complete or not at
+  // all (FinishPdf). The document is closed afterwards: a second call fails.
   bool SaveAsFile(const std::string& path);
 
   const std::string& LastError() const { return error_; }

@@ -1,48 +1,19 @@
 #include "kits/pdf/pdf_finisher.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <memory>
+
+#include "kits/pdf/aside_file.h"
 
 namespace kits::pdf {
 namespace {
-
-// A temporary file beside the target, removed unless it was renamed into place.
-class AsideFile {
- public:
-  explicit AsideFile(const std::string& target) : path_(target + ".XXXXXX") {
-    fd_ = mkstemp(path_.data());
-  }
-  ~AsideFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!renamed_ && fd_ != -1) unlink(path_.c_str());
-  }
-  AsideFile(const AsideFile&) = delete;
-  AsideFile& operator=(const AsideFile&) = delete;
-  bool ok() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
-  bool RenameTo(const std::string& target) {
-    close(fd_);
-    fd_ = -2;
-    renamed_ = std::rename(path_.c_str(), target.c_str()) == 0;
-    if (!renamed_) unlink(path_.c_str());
-    return renamed_;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool renamed_ = false;
-};
 
 void Attach(QPDF& pdf, const Attachment& attachment) {
   QPDFEmbeddedFileDocumentHelper files(pdf);
@@ -70,29 +41,30 @@ bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachment
                const std::string& path, std::string* error) {
   AsideFile aside(path);
   if (!aside.ok()) {
-    *error = "cannot create a file beside " + path;
+    *error = aside.error();
     return false;
   }
+  // qpdf builds the file in memory: its own file output leaves the last
+  // flush and the close unchecked, and every call to the file is ours.
+  std::string bytes;
   try {
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile("document", pdf.data(), pdf.size());
     for (const auto& attachment : attachments) Attach(document, attachment);
-    QPDFWriter writer(document, aside.path().c_str());
+    QPDFWriter writer(document);
+    writer.setOutputMemory();
     // A fresh document identifier each time: two reports never share one.
     writer.setStaticID(false);
     if (protection != nullptr) Protect(writer, *protection);
     writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
     *error = std::string("cannot write the PDF: ") + e.what();
     return false;
   }
-  chmod(aside.path().c_str(), 0644);
-  if (!aside.RenameTo(path)) {
-    *error = "cannot move the PDF into place at " + path;
-    return false;
-  }
-  return true;
+  return aside.Place(bytes, 0644, error);
 }
 
 }  // namespace kits::pdf

@@ -36,8 +36,10 @@ struct Attachment {
 };
 
 // Writes `pdf` with the attachments (and, when `protection` is given, the
-// encryption) to `path`. The file appears only complete: it is written aside
-// and renamed into place, and nothing is left behind on failure.
+// encryption) to `path`, which must not exist yet: a file or link there is
+// neither replaced nor followed, and the save fails. The file appears only
+// complete (aside_file.h): every write, the sync and the close are checked,
+// and nothing is left behind on failure.
 bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachments, const Protection* protection,
                const std::string& path, std::string* error);
 

@@ -8,10 +8,13 @@
 #include <system_error>
 #include <vector>
 
+#include "report/charts/held_scratch.h"
 #include "system/folders_and_text.h"
 
 namespace report {
 namespace {
+
+constexpr char kFolderPrefix[] = "vantrel-charts-";
 
 // The folder that chart pictures go to now (GUI thread only).
 const ChartFolder* g_current = nullptr;
@@ -19,10 +22,11 @@ const ChartFolder* g_current = nullptr;
 }  // namespace
 
 ChartFolder::ChartFolder() : outer_(g_current) {
-  std::string pattern = sys::GetTempDirectory() + "vantrel-charts-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) != nullptr) path_ = name.data();  // mkdtemp makes it 0700
+  const std::string temp = sys::GetTempDirectory();
+  // What reports of processes that died while they were made left behind.
+  RemoveUnheldScratch(ScratchKind::kFolder, temp, kFolderPrefix, "");
+  held_ = std::make_unique<HeldScratch>(ScratchKind::kFolder, temp, kFolderPrefix, "");
+  path_ = held_->path();
   g_current = this;
 }
 

@@ -1,0 +1,129 @@
+// Preloaded (LD_PRELOAD) into the run's program by the report tests, so
+// that the calls on one file fail as a failing disk makes them fail:
+//
+//   VANTREL_FAULT_PATH=<text>   the calls on files whose path holds the text
+//       (the open descriptor's path, as /proc/self/fd names it, or the old
+//       path of a move) are the ones counted.
+//   VANTREL_FAULT_CALL=write|fsync|close|move   the call that fails: write
+//       (write), the sync (fsync, fdatasync), the close (close), or the move
+//       into place (rename, renameat, renameat2, link).
+//   VANTREL_FAULT_AT=<n>   the n-th such call fails (from 1), and with
+//       VANTREL_FAULT_ONWARD=1 every later one too (a disk that stays full).
+//   VANTREL_FAULT_ERRNO=EIO|ENOSPC|KILL   the error the call returns; KILL
+//       ends the process with SIGKILL instead, before the call is made.
+//   VANTREL_FAULT_CHUNK=<bytes>   the matching writes before the failing one
+//       write at most that many bytes each, as a filling disk may.
+//
+// A call that does not match passes through untouched. Built without the
+// sanitizers, so that it can be preloaded into a sanitized program.
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+enum Call { kNone, kWrite, kSync, kClose, kMove };
+
+static const char* fault_path = NULL;
+static enum Call fault_call = kNone;
+static long fault_at = 0;
+static int fault_onward = 0;
+static int fault_errno = 0;  // 0: kill
+static size_t write_chunk = 0;  // 0: whole writes
+static long calls = 0;
+
+__attribute__((constructor)) static void ReadSettings(void) {
+  fault_path = getenv("VANTREL_FAULT_PATH");
+  const char* call = getenv("VANTREL_FAULT_CALL");
+  const char* at = getenv("VANTREL_FAULT_AT");
+  const char* onward = getenv("VANTREL_FAULT_ONWARD");
+  const char* error = getenv("VANTREL_FAULT_ERRNO");
+  if (fault_path == NULL || *fault_path == '\0' || call == NULL || at == NULL) return;
+  if (strcmp(call, "write") == 0) fault_call = kWrite;
+  if (strcmp(call, "fsync") == 0) fault_call = kSync;
+  if (strcmp(call, "close") == 0) fault_call = kClose;
+  if (strcmp(call, "move") == 0) fault_call = kMove;
+  fault_at = atol(at);
+  const char* chunk = getenv("VANTREL_FAULT_CHUNK");
+  if (chunk != NULL) write_chunk = (size_t)atol(chunk);
+  fault_onward = onward != NULL && strcmp(onward, "1") == 0;
+  fault_errno = EIO;
+  if (error != NULL && strcmp(error, "ENOSPC") == 0) fault_errno = ENOSPC;
+  if (error != NULL && strcmp(error, "KILL") == 0) fault_errno = 0;
+}
+
+static int PathMatches(const char* path) { return path != NULL && strstr(path, fault_path) != NULL; }
+
+static int DescriptorMatches(int fd) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0) return 0;
+  target[n] = '\0';
+  return PathMatches(target);
+}
+
+// True when this call is to fail; it then has set errno (or never returns).
+static int Fails(enum Call call, int matches) {
+  if (fault_call != call || !matches) return 0;
+  ++calls;
+  if (calls < fault_at || (calls > fault_at && !fault_onward)) return 0;
+  if (fault_errno == 0) raise(SIGKILL);
+  errno = fault_errno;
+  return 1;
+}
+
+#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  if (fault_call == kWrite) {
+    const int matches = DescriptorMatches(fd);
+    if (Fails(kWrite, matches)) return -1;
+    if (matches && write_chunk > 0 && count > write_chunk) count = write_chunk;
+  }
+  return NEXT(write)(fd, buffer, count);
+}
+
+int fsync(int fd) {
+  if (fault_call == kSync && Fails(kSync, DescriptorMatches(fd))) return -1;
+  return NEXT(fsync)(fd);
+}
+
+int fdatasync(int fd) {
+  if (fault_call == kSync && Fails(kSync, DescriptorMatches(fd))) return -1;
+  return NEXT(fdatasync)(fd);
+}
+
+int close(int fd) {
+  if (fault_call == kClose && Fails(kClose, DescriptorMatches(fd))) {
+    // A failed close still releases the descriptor, as the kernel's does.
+    NEXT(close)(fd);
+    return -1;
+  }
+  return NEXT(close)(fd);
+}
+
+int rename(const char* from, const char* to) {
+  if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
+  return NEXT(rename)(from, to);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
+  return NEXT(renameat)(from_dir, from, to_dir, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
+  if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
+  return NEXT(renameat2)(from_dir, from, to_dir, to, flags);
+}
+
+int link(const char* from, const char* to) {
+  if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
+  return NEXT(link)(from, to);
+}

@@ -1,0 +1,141 @@
+// A run's report is whole or absent, never broken. The calls on the
+// report's file fail inside the run's program (a preloaded shim: a write,
+// a disk that fills, the sync, the close, the move into place, the sync of
+// the folder), or the program is killed while it writes the report; qpdf
+// checks whatever has a report's name, the sqlcipher shell the project's
+// recorded failure, and the program's exit says it failed.
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "whole_run.h"
+
+namespace e2e {
+namespace {
+
+std::string FaultShim() { return testing_support::TestsDir() + "/libvantrel_file_fault_shim.so"; }
+
+std::string ResultsFolder() { return std::string(std::getenv("XDG_DESKTOP_DIR")) + "/Results"; }
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// The temporary folder's chart pictures and picture folders.
+std::vector<std::string> ChartLeftovers() {
+  std::vector<std::string> leftovers;
+  for (const std::string& name : Names(std::getenv("TMPDIR"))) {
+    if (name.rfind("vantrel-chart", 0) == 0) leftovers.push_back(name);
+  }
+  return leftovers;
+}
+
+// The run's first part, up to its reboot: the next start writes the report.
+void RunToTheReboot(WholeRun& run) {
+  const Ending first = run.Wait(run.Start(true));
+  ASSERT_EQ(0, first.signal) << run.Output();
+  ASSERT_EQ("resume", run.State("status")) << run.Output();
+}
+
+std::vector<std::string> Fault(const char* path, const char* call, int at, const char* error, bool onward = false,
+                               int chunk = 0) {
+  return {"LD_PRELOAD=" + FaultShim(),
+          std::string("VANTREL_FAULT_PATH=") + path,
+          std::string("VANTREL_FAULT_CALL=") + call,
+          "VANTREL_FAULT_AT=" + std::to_string(at),
+          std::string("VANTREL_FAULT_ERRNO=") + error,
+          std::string("VANTREL_FAULT_ONWARD=") + (onward ? "1" : "0"),
+          "VANTREL_FAULT_CHUNK=" + std::to_string(chunk)};
+}
+
+struct FailingCall {
+  const char* name;
+  std::vector<std::string> fault;
+};
+
+// "/Results/Demo.pdf." names only the file the report is written into
+// before it moves; "/Results/Demo.pdf" also the report once moved, and
+// "/Results" the folder too (its second sync is the folder's).
+const FailingCall kFailingCalls[] = {
+    {"AWrite", Fault("/Results/Demo.pdf.", "write", 1, "EIO")},
+    {"TheDiskFillsFromTheFifthWrite", Fault("/Results/Demo.pdf.", "write", 5, "ENOSPC", true, 4096)},
+    {"TheSync", Fault("/Results/Demo.pdf.", "fsync", 1, "EIO")},
+    {"TheMove", Fault("/Results/Demo.pdf.", "move", 1, "EIO")},
+    {"TheClose", Fault("/Results/Demo.pdf", "close", 1, "EIO")},
+    {"TheFolderSync", Fault("/Results", "fsync", 2, "EIO")},
+};
+
+class ReportWriteFailureTest : public ::testing::TestWithParam<FailingCall> {};
+
+TEST_P(ReportWriteFailureTest, NoReportIsKeptAndTheFailureIsRecorded) {
+  WholeRun run;
+  RunToTheReboot(run);
+  const Ending ending = run.Wait(run.Start(false, GetParam().fault));
+  EXPECT_EQ(0, ending.signal) << run.Output();
+  EXPECT_NE(0, ending.exit_code) << run.Output();
+  // Absent: no report, broken or whole, and nothing left beside it.
+  EXPECT_EQ(std::vector<std::string>(), Names(ResultsFolder()));
+  EXPECT_EQ(std::vector<std::string>({"2000|Failed to save the report " + ResultsFolder() +
+                                      "/Demo.pdf (disk full or not writable?)"}),
+            run.Lines("SELECT error_number, error_message FROM project WHERE id = 1;"))
+      << run.Output();
+  EXPECT_EQ(std::vector<std::string>(),
+            run.Lines("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_path';"));
+  EXPECT_EQ(std::vector<std::string>(), ChartLeftovers());
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingCalls, ReportWriteFailureTest, ::testing::ValuesIn(kFailingCalls),
+                         [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
+
+// Killed while the report is written: what the process left has no
+// report's name, and the next start writes the report whole.
+const FailingCall kKills[] = {
+    {"WhileWriting", Fault("/Results/Demo.pdf.", "write", 1, "KILL")},
+    {"OnTheMove", Fault("/Results/Demo.pdf.", "move", 1, "KILL")},
+};
+
+class ReportKillTest : public ::testing::TestWithParam<FailingCall> {};
+
+TEST_P(ReportKillTest, TheNextStartWritesTheWholeReport) {
+  WholeRun run;
+  RunToTheReboot(run);
+  const Ending killed = run.Wait(run.Start(false, GetParam().fault));
+  ASSERT_EQ(SIGKILL, killed.signal) << run.Output();
+  for (const std::string& name : Names(ResultsFolder())) {
+    EXPECT_NE("Demo.pdf", name) << "a report's name on what a killed process left";
+  }
+  EXPECT_FALSE(ChartLeftovers().empty()) << "the killed process had its pictures out";
+
+  const Ending next = run.Wait(run.Start(false));
+  EXPECT_EQ(0, next.exit_code) << run.Output();
+  const std::string report = ResultsFolder() + "/Demo.pdf";
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
+  const testing_support::ProcessResult check = testing_support::RunProcess({"qpdf", "--check", report});
+  EXPECT_EQ(0, check.exit_code) << check.output << check.errors;
+  const testing_support::ProcessResult attachment = testing_support::RunProcess({"qpdf", "--list-attachments", report});
+  EXPECT_NE(std::string::npos, attachment.output.find("results.xml")) << attachment.output << attachment.errors;
+  EXPECT_EQ(std::vector<std::string>({"0|" + report}),
+            run.Lines("SELECT p.error_number, s.value FROM project p JOIN settings s ON s.project_id = p.id "
+                      "WHERE p.id = 1 AND s.name = 'report_path';"))
+      << run.Output();
+  EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_EQ(std::vector<std::string>(), ChartLeftovers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, ReportKillTest, ::testing::ValuesIn(kKills),
+                         [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

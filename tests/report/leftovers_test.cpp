@@ -1,0 +1,223 @@
+// What a process leaves while it makes a report, and what goes when it
+// dies: the file a report is written into before it takes its name, and the
+// chart pictures and their folders. Each is made and held by a real child
+// process; while it lives a sweep keeps the thing, once it is killed the
+// sweep removes it, and nothing else the sweep meets is touched.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kits/pdf/aside_file.h"
+#include "report/charts/held_scratch.h"
+#include "support/process.h"
+#include "support/test_environment.h"
+
+namespace report_test {
+namespace {
+
+using testing_support::ReadTextFile;
+using testing_support::TempDir;
+using testing_support::WriteTextFile;
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A thing made, and what holds it while it lives.
+struct Made {
+  std::shared_ptr<void> hold;
+  std::string path;
+};
+
+// A child process that makes something and holds it until it is killed.
+// The path it made comes back through a pipe, so nothing waits on a clock.
+class Holder {
+ public:
+  explicit Holder(const std::function<Made()>& make) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(pipe_fds[0]);
+      static Made made;  // held until the process is killed
+      made = make();
+      const std::string line = made.path + "\n";
+      if (::write(pipe_fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(pipe_fds[1]);
+    char c;
+    while (pid_ > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') path_ += c;
+    ::close(pipe_fds[0]);
+  }
+  ~Holder() { Kill(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  const std::string& path() const { return path_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+struct Leftover {
+  const char* name;
+  const char* prefix;  // of the names the sweep looks at
+  const char* suffix;
+  Made (*make)(const std::string& folder);
+  void (*sweep)(const std::string& folder);
+};
+
+constexpr char kReport[] = "Demo.pdf";
+
+const Leftover kLeftovers[] = {
+    {"TheFileAReportIsWrittenInto", "Demo.pdf.", "",
+     [](const std::string& folder) {
+       auto aside = std::make_shared<kits::pdf::AsideFile>(folder + kReport);
+       return Made{aside, aside->path()};
+     },
+     [](const std::string& folder) { kits::pdf::RemoveAbandonedAsideFiles(folder + kReport); }},
+    {"AChartPicture", "vantrel-chart-", ".png",
+     [](const std::string& folder) {
+       auto held = std::make_shared<report::HeldScratch>(report::ScratchKind::kFile, folder, "vantrel-chart-", ".png");
+       return Made{held, held->path()};
+     },
+     [](const std::string& folder) {
+       report::RemoveUnheldScratch(report::ScratchKind::kFile, folder, "vantrel-chart-", ".png");
+     }},
+    {"AReportsChartFolder", "vantrel-charts-", "",
+     [](const std::string& folder) {
+       auto held = std::make_shared<report::HeldScratch>(report::ScratchKind::kFolder, folder, "vantrel-charts-", "");
+       WriteTextFile(held->path() + "/chart-abcdef.png", "picture");
+       return Made{held, held->path()};
+     },
+     [](const std::string& folder) {
+       report::RemoveUnheldScratch(report::ScratchKind::kFolder, folder, "vantrel-charts-", "");
+     }},
+};
+
+class LeftoverTest : public ::testing::TestWithParam<Leftover> {};
+
+TEST_P(LeftoverTest, GoesOnceItsProcessIsDeadAndNeverBefore) {
+  const Leftover& leftover = GetParam();
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  // What the sweep meets and must leave: a link with a leftover's name
+  // (never followed), what it points to, and a name of another kind.
+  TempDir outside;
+  WriteTextFile(outside.File("keep"), "kept");
+  const std::string link = folder + leftover.prefix + "linked" + leftover.suffix;
+  ASSERT_EQ(0, ::symlink(outside.File("keep").c_str(), link.c_str()));
+  WriteTextFile(folder + "other.txt", "other");
+
+  Holder holder([&] { return leftover.make(folder); });
+  ASSERT_FALSE(holder.path().empty());
+  ASSERT_TRUE(Exists(holder.path()));
+  leftover.sweep(folder);
+  EXPECT_TRUE(Exists(holder.path())) << "held by a live process";
+
+  holder.Kill();
+  leftover.sweep(folder);
+  EXPECT_FALSE(Exists(holder.path()));
+  EXPECT_TRUE(Exists(link));
+  EXPECT_EQ("kept", ReadTextFile(outside.File("keep")));
+  EXPECT_EQ("other", ReadTextFile(folder + "other.txt"));
+
+  // This process's own, held, is kept as well.
+  Holder next([&] { return leftover.make(folder); });
+  const Made own = leftover.make(folder);
+  leftover.sweep(folder);
+  EXPECT_TRUE(Exists(own.path));
+  EXPECT_TRUE(Exists(next.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest, ::testing::ValuesIn(kLeftovers),
+                         [](const ::testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
+
+// A document takes its name only whole, and never from anything that has
+// the name already.
+TEST(AsideFileTest, TakesOnlyAFreeNameAndLeavesNothingWhenItCannot) {
+  TempDir dir;
+  WriteTextFile(dir.File("outside"), "outside");
+  struct Taken {
+    const char* name;
+    void (*make)(const TempDir& dir, const std::string& path);
+  };
+  const Taken kTaken[] = {
+      {"a file", [](const TempDir&, const std::string& path) { WriteTextFile(path, "earlier"); }},
+      {"a link", [](const TempDir& d, const std::string& path) { ::symlink(d.File("outside").c_str(), path.c_str()); }},
+      {"a dangling link", [](const TempDir& d, const std::string& path) { ::symlink(d.File("none").c_str(), path.c_str()); }},
+  };
+  for (const Taken& taken : kTaken) {
+    SCOPED_TRACE(taken.name);
+    const std::string target = dir.File(std::string(taken.name) + ".pdf");
+    taken.make(dir, target);
+    struct stat before {};
+    ASSERT_EQ(0, ::lstat(target.c_str(), &before));
+    kits::pdf::AsideFile aside(target);
+    ASSERT_TRUE(aside.ok()) << aside.error();
+    std::string error;
+    EXPECT_FALSE(aside.Place("%PDF-new", 0644, &error));
+    EXPECT_NE(std::string::npos, error.find(target)) << error;
+    struct stat after {};
+    ASSERT_EQ(0, ::lstat(target.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(Exists(aside.path()));
+  }
+  EXPECT_EQ("outside", ReadTextFile(dir.File("outside")));
+  EXPECT_FALSE(Exists(dir.File("none")));
+
+  const std::string target = dir.File("free.pdf");
+  kits::pdf::AsideFile aside(target);
+  std::string error;
+  ASSERT_TRUE(aside.Place("%PDF-whole", 0644, &error)) << error;
+  EXPECT_EQ("%PDF-whole", ReadTextFile(target));
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(target.c_str(), &info));
+  EXPECT_EQ(0644u, info.st_mode & 0777);
+  EXPECT_FALSE(Exists(aside.path()));
+}
+
+// The kernel refuses the bytes past a file-size limit (a real short write
+// and then EFBIG): the document is not placed and nothing stays.
+TEST(AsideFileTest, AWriteTheKernelRefusesLeavesNoDocument) {
+  TempDir dir;
+  const std::string target = dir.File("limited.pdf");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    kits::pdf::AsideFile aside(target);
+    std::string error;
+    const bool placed = aside.ok() && aside.Place(std::string(64 * 1024, 'x'), 0644, &error);
+    ::_exit(placed ? 1 : error.find("cannot write") != std::string::npos ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ("", testing_support::RunProcess({"ls", "-A", dir.path()}).output);
+}
+
+}  // namespace
+}  // namespace report_test
