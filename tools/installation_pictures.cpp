@@ -174,7 +174,10 @@ void Letter(cairo_t* cr, double s, const char* letter) {
   cairo_show_text(cr, letter);
 }
 
-// A square check box: empty, ticked, crossed out or greyed.
+// Nothing at all: the face shows through the whole picture.
+void Blank(cairo_t*, int, int) {}
+
+// A square check box: ticked, empty or crossed out.
 Painter CheckBox(const Colour& frame, std::function<void(cairo_t*, double)> mark) {
   return [=](cairo_t* cr, int w, int h) {
     RoundedRectangle(cr, 1.5, 1.5, w - 3, h - 3, 3);
@@ -312,7 +315,7 @@ std::vector<Picture> Pictures() {
       {"buttons/results_btn.png", 220, 50, false, OutlinedPlate(kLight, kBlue)},
       {"buttons/view_pdf_btn.png", 220, 50, false, Button("", kBlue, kWhite)},
       // The back caption covers its whole button: the picture stays clear.
-      {"buttons/back_button_img.png", 100, 36, false, [](cairo_t*, int, int) {}},
+      {"buttons/back_button_img.png", 100, 36, false, Blank},
       {"buttons/exit_btn_off.png", 28, 28, false, RoundIcon(kOffPlate, Cross)},
       {"buttons/exit_btn_hover.png", 28, 28, false, RoundIcon(kRed, Cross)},
       {"buttons/help_btn_off.png", 28, 28, false,
@@ -333,7 +336,8 @@ std::vector<Picture> Pictures() {
       {"buttons/checkbox_selected.png", 18, 18, false, CheckBox(kBlue, Tick)},
       {"buttons/checkbox_not_selected.png", 18, 18, false, CheckBox(kDark, nullptr)},
       {"buttons/checkbox_not_available.png", 18, 18, false, CheckBox(Rgb(170, 170, 170), Cross)},
-      {"buttons/checkbox_empty.png", 18, 18, false, CheckBox(Rgb(170, 170, 170), nullptr)},
+      // A row without an item has nothing to offer: its check button is blank.
+      {"buttons/checkbox_empty.png", 18, 18, false, Blank},
       // A tab is as wide as its caption and 38 high, the caption on its top:
       // white there, the tab's underline below it.
       {"buttons/system_config_header_selected.png", 320, 38, false, TabPicture(kBlue, 3)},

@@ -2,12 +2,12 @@
 -- on the machine before its workloads and puts back afterwards. Every entry
 -- names a setting, service or task that the emulated machine has.
 INSERT INTO sysconfig (id, project_id, name, description, priority, status, os, precond, precond_desc, restore) VALUES
-  (1, NULL, 'PowerScheme', 'Use a power scheme of the benchmark''s own', 'Required', 1, '', '', '', 1),
+  (1, NULL, 'PowerScheme', 'Use the benchmark''s own power scheme', 'Required', 1, '', '', '', 1),
   (2, NULL, 'DisplayAlwaysOn', 'Keep the display on while on mains power', 'Required', 1, '', '', '', 1),
   (3, NULL, 'DisableErrorReporting', 'Turn Windows error reporting off', 'Recommended', 1, '', '', '', 1),
   (4, NULL, 'DisableWindowsUpdate', 'Keep Windows Update from starting', 'Recommended', 1, '', '', '', 1),
-  (5, NULL, 'DisableScheduledDefrag', 'Keep the scheduled defragmentation from running', 'Recommended', 1, '', '', '', 1),
-  (6, NULL, 'EnableDarkMode', 'Switch Windows and the applications to their dark themes', 'Optional', 0, '10.0', '', '', 0);
+  (5, NULL, 'DisableScheduledDefrag', 'Stop scheduled defragmentation', 'Recommended', 1, '', '', '', 1),
+  (6, NULL, 'EnableDarkMode', 'Switch Windows and apps to dark mode', 'Optional', 0, '10.0', '', '', 0);
 
 INSERT INTO sysconfig_powerplan (sysconfig_id, sysconfig_name, powerplan_desc, power_source, setting_guid,
                                  subsetting_guid, new_value, mode) VALUES

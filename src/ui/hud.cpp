@@ -157,7 +157,7 @@ void HUD::ApplyShape() {
 
 bool HUD::Show(bool show) {
   if (show) {
-    if (slide_out_.IsRunning()) slide_out_.Stop();
+    StopSlide(slide_out_);
     if (!IsShown()) {
       int screen_width = 0, screen_height = 0;
       platform::GetPrimaryScreenSize(&screen_width, &screen_height);
@@ -170,7 +170,7 @@ bool HUD::Show(bool show) {
 }
 
 bool HUD::SlideOut() {
-  if (slide_in_.IsRunning()) slide_in_.Stop();
+  StopSlide(slide_in_);
   if (IsShown()) StartSlide(slide_out_);
   return true;
 }
@@ -181,33 +181,35 @@ void HUD::StartSlide(wxTimer& timer) {
   timer.Start(platform::ScaledMilliseconds(step_interval_ms_));
 }
 
-void HUD::OnSlideIn(wxTimerEvent&) {
-  const wxPoint position = GetPosition();
-  if (position.y != 0) {
-    MoveTo(position.x, position.y + 1);
-    Refresh();
-    Update();
-    return;
-  }
-  slide_in_.Stop();
+void HUD::StopSlide(wxTimer& timer) {
+  if (!timer.IsRunning()) return;
+  timer.Stop();
   step_interval_ms_ = 0;
 }
 
-void HUD::OnSlideOut(wxTimerEvent&) {
-  const wxPoint position = GetPosition();
-  const wxSize size = GetSize();
-  if (size.y + position.y != 0) {
-    MoveTo(position.x, position.y - 1);
+void HUD::OnSlideIn(wxTimerEvent&) {
+  if (slide_position_.y < 0) {
+    MoveTo(slide_position_.x, slide_position_.y + 1);
     Refresh();
     Update();
     return;
   }
-  slide_out_.Stop();
-  step_interval_ms_ = 0;
+  StopSlide(slide_in_);
+}
+
+void HUD::OnSlideOut(wxTimerEvent&) {
+  if (GetSize().y + slide_position_.y > 0) {
+    MoveTo(slide_position_.x, slide_position_.y - 1);
+    Refresh();
+    Update();
+    return;
+  }
+  StopSlide(slide_out_);
   Show(false);
 }
 
 void HUD::MoveTo(int x, int y) {
+  slide_position_ = wxPoint(x, y);
   // -1 is a real row here (one pixel above the screen), not "keep as is".
   Move(x, y, wxSIZE_ALLOW_MINUS_ONE);
 }

@@ -58,7 +58,8 @@ class HUD : public wxFrame {
   // For tests and the application's checks.
   const std::string& GetShapePicturePath() const { return shape_picture_path_; }
   bool IsShaped() const { return shaped_; }
-  bool IsSliding() const { return step_interval_ms_ != 0; }
+  // True while a slide's timer runs; a HUD at rest or hidden has none.
+  bool IsSliding() const { return slide_in_.IsRunning() || slide_out_.IsRunning(); }
   wxString GetProject() const;
   wxString GetScenario() const;
   wxString GetStatusValue() const;
@@ -75,6 +76,7 @@ class HUD : public wxFrame {
   // Every label and value: the text font at 9 points.
   wxFont SmallFont() const;
   void StartSlide(wxTimer& timer);
+  void StopSlide(wxTimer& timer);
   void OnSlideIn(wxTimerEvent& event);
   void OnSlideOut(wxTimerEvent& event);
   void MoveTo(int x, int y);
@@ -94,6 +96,10 @@ class HUD : public wxFrame {
   wxTimer slide_in_;
   wxTimer slide_out_;
   int step_interval_ms_ = 0;
+  // Where the slide has put the window. A window manager may keep a window
+  // partly on the screen and answer a position the slide never reaches, so
+  // the slide counts its own rows instead of reading the window's back.
+  wxPoint slide_position_;
 };
 
 }  // namespace ui

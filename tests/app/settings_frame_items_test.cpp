@@ -3,11 +3,13 @@
 // (read back with the sqlcipher shell), and items whose preconditions fail.
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 
 #include <string>
 #include <vector>
 
+#include "app/widgets/static_text_transparent.h"
 #include "settings_frame_fixture.h"
 #include "system/security_state.h"
 
@@ -53,21 +55,45 @@ TEST_F(SettingsFrameTest, ItemsAreSortedByPriorityAndDarkModeNeedsRelease1903) {
 TEST_F(SettingsFrameTest, TabsShowTheirItemsAndClearTheRowsLeftOver) {
   MakeFrame();
   EXPECT_EQ(frame_->GetSelectedTab(), Tab::kRequired);
-  EXPECT_EQ(frame_->GetRowName(0), "Use a power scheme of the benchmark's own");
+  EXPECT_EQ(frame_->GetRowName(0), "Use the benchmark's own power scheme");
   EXPECT_EQ(frame_->GetRowPicture(0), frame_->CheckSelectedPicture());
   EXPECT_EQ(frame_->GetRowName(2), " ");
   EXPECT_EQ(frame_->GetRowPicture(2), frame_->CheckEmptyPicture());
 
   Click(SettingsFrame::kOptionalTabId);
   EXPECT_EQ(frame_->GetSelectedTab(), Tab::kOptional);
-  EXPECT_EQ(frame_->GetRowName(0), "Switch Windows and the applications to their dark themes");
+  EXPECT_EQ(frame_->GetRowName(0), "Switch Windows and apps to dark mode");
   EXPECT_EQ(frame_->GetRowPicture(0), frame_->CheckNotSelectedPicture());
   EXPECT_EQ(frame_->GetRowName(1), " ");
 
   Click(SettingsFrame::kRecommendedTabId);
   EXPECT_EQ(frame_->GetSelectedTab(), Tab::kRecommended);
-  EXPECT_EQ(frame_->GetRowName(2), "Keep the scheduled defragmentation from running");
+  EXPECT_EQ(frame_->GetRowName(2), "Stop scheduled defragmentation");
   EXPECT_EQ(frame_->GetRowName(3), " ");
+}
+
+// The installation's item descriptions fit their rows whole, in the row's
+// font and at the next size up, so no name ends in an ellipsis.
+TEST_F(SettingsFrameTest, EveryItemNameFitsItsRowWhole) {
+  MakeFrame();
+  for (int tab : {SettingsFrame::kRequiredTabId, SettingsFrame::kRecommendedTabId, SettingsFrame::kOptionalTabId}) {
+    Click(tab);
+    int named = 0;
+    for (wxWindow* child : frame_->FindWindow(SettingsFrame::kFirstItemCheckId)->GetParent()->GetChildren()) {
+      auto* name = dynamic_cast<app::wxStaticTextTransparent*>(child);
+      if (name == nullptr || !name->HasFlag(wxST_ELLIPSIZE_END) || name->GetLabel() == " ") continue;
+      SCOPED_TRACE(name->GetLabel().utf8_string());
+      ++named;
+      wxClientDC dc(name);
+      for (int points : {name->GetFont().GetPointSize(), name->GetFont().GetPointSize() + 1}) {
+        wxFont font = name->GetFont();
+        font.SetPointSize(points);
+        dc.SetFont(font);
+        EXPECT_LE(dc.GetTextExtent(name->GetLabel()).x, name->GetSize().x) << points << " pt";
+      }
+    }
+    EXPECT_EQ(named, static_cast<int>(frame_->GetListedItemNames(frame_->GetSelectedTab()).size()));
+  }
 }
 
 TEST_F(SettingsFrameTest, ARequiredItemsCheckMarkChangesNothing) {

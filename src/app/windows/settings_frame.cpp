@@ -13,6 +13,7 @@
 #include "app/widgets/window_shape.h"
 #include "app/windows/label_fit.h"
 #include "app/windows/settings_colours.h"
+#include "app/windows/settings_iterations_field.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
 #include "platform/environment.h"
@@ -207,8 +208,7 @@ void SettingsFrame::CreateOptionControls() {
                                     wxSize(100, 26), wxSL_HORIZONTAL);
   iterations_slider_->SetBackgroundColour(wxColour("white"));
 
-  iterations_field_ =
-      new wxTextCtrl(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27), wxBORDER_SIMPLE);
+  iterations_field_ = new IterationsField(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27));
   iterations_field_->SetMaxLength(3);
   iterations_field_->SetFont(LanguageFont(14));
   iterations_field_->SetForegroundColour(colours::kBrand);

@@ -1,0 +1,194 @@
+// The settings window as a user meets it on the test's own X screen: clicked
+// and typed into with real X events from xdotool, what it stores read back
+// with the sqlcipher shell and what it shows read back from xwd's screenshot.
+
+#include <gtest/gtest.h>
+#include <wx/dcclient.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/display/app_display_support.h"
+#include "app/main_frame_display/window_checks.h"
+#include "app/settings_frame_fixture.h"
+#include "support/process.h"
+#include "support/screen_support.h"
+#include "ui/resources.h"
+
+namespace app_test {
+namespace {
+
+using app::SettingsFrame;
+
+// Runs xdotool with these arguments and expects it to succeed.
+void Xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const testing_support::ProcessResult run = testing_support::RunProcess(argv);
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+}
+
+// A left click in the middle of the control, on the screen.
+void ClickOn(const wxWindow* control) {
+  const wxPoint at = control->GetScreenPosition() + wxPoint(control->GetSize().x / 2, control->GetSize().y / 2);
+  Xdotool({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+class SettingsFrameOnScreenTest : public SettingsFrameTest {
+ protected:
+  // The window shown with the stored choices, holding the keyboard focus.
+  SettingsFrame* ShowFrame() {
+    SettingsFrame* frame = MakeFrame();
+    frame->LoadSettings(0);
+    frame->Show();
+    EXPECT_TRUE(display_test::WaitUntil([frame] { return frame->IsShownOnScreen(); }));
+    const std::string id = WaitForWindow(frame->GetTitle().utf8_string());
+    EXPECT_FALSE(id.empty());
+    EXPECT_TRUE(FocusWindow(id));
+    display_test::Pump(300);  // the controls paint
+    return frame;
+  }
+  // The pixels of `control` on the screen whose colour is the field's text
+  // colour or a mix of it with white: leftmost and rightmost column, or
+  // (-1, -1) when there is none.
+  static std::pair<int, int> InkColumns(const wxImage& screen, const wxWindow* control) {
+    const wxRect box(control->GetScreenPosition(), control->GetSize());
+    int first = -1, last = -1;
+    for (int x = box.x + 2; x < box.GetRight() - 1; ++x) {
+      for (int y = box.y + 2; y < box.GetBottom() - 1; ++y) {
+        const display_test::Rgb seen = window_checks::At(screen, x, y);
+        // The text's blue mixed with white: blue stays high, red falls.
+        if (seen.b - seen.r < 40) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    return {first, last};
+  }
+};
+
+// Focus reaches the iterations field by a click and by Tab from the slider;
+// what is typed there is stored as read and moves the slider within its
+// range, and Home or End typed there stay in the field.
+TEST_F(SettingsFrameOnScreenTest, TheIterationsFieldTakesFocusAndStoresWhatIsTyped) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> keys;
+    const char* text;
+    const char* stored;
+    int slider;
+  } cases[] = {
+      {"click", {"7"}, "7", "7", 7},
+      {"tab", {"1", "2"}, "12", "12", 12},
+      {"click", {"1", "2", "0"}, "120", "120", 49},
+      {"tab", {"0"}, "0", "0", 1},
+      {"click", {"x"}, "x", "0", 1},
+      {"tab", {}, "", "0", 1},
+      {"click", {"3", "Home", "4", "End"}, "43", "43", 43},
+  };
+  SettingsFrame* frame = ShowFrame();
+  wxTextCtrl* field = IterationsField();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " then \"" + c.text + "\"");
+    if (std::string(c.how) == "click") {
+      // Away first, so the click is what brings the focus.
+      frame->FindWindow(SettingsFrame::kConditioningButtonId)->SetFocus();
+      ASSERT_TRUE(display_test::WaitUntil([field] { return wxWindow::FindFocus() != field; }));
+      ClickOn(field);
+    } else {
+      Slider()->SetFocus();
+      ASSERT_TRUE(display_test::WaitUntil([this] { return wxWindow::FindFocus() == Slider(); }));
+      Xdotool({"key", "--delay", "30", "Tab"});
+    }
+    ASSERT_TRUE(display_test::WaitUntil([field] { return wxWindow::FindFocus() == field; }));
+    // The field holds three characters at most: clear them.
+    Xdotool({"key", "--delay", "30", "End", "BackSpace", "BackSpace", "BackSpace"});
+    ASSERT_TRUE(display_test::WaitUntil([field] { return field->GetValue().empty(); }));
+    if (!c.keys.empty()) {
+      std::vector<std::string> keys = {"key", "--delay", "30"};
+      keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+      Xdotool(keys);
+    }
+    const wxString text = wxString::FromUTF8(c.text);
+    ASSERT_TRUE(display_test::WaitUntil([&] { return field->GetValue() == text; }))
+        << "the field shows \"" << field->GetValue() << "\"";
+    display_test::Pump(50);
+    EXPECT_EQ(GlobalSetting("iteration_count"), c.stored);
+    EXPECT_EQ(Slider()->GetValue(), c.slider);
+    EXPECT_EQ(frame->GetIterationsText(), text);
+  }
+}
+
+// Three digits, the most the field takes, are shown whole: the ink on the
+// screen spans the width of their text.
+TEST_F(SettingsFrameOnScreenTest, TheIterationsFieldShowsThreeDigitsWhole) {
+  ShowFrame();
+  wxTextCtrl* field = IterationsField();
+  for (const char* digits : {"120", "888", "49"}) {
+    SCOPED_TRACE(digits);
+    ClickOn(field);
+    ASSERT_TRUE(display_test::WaitUntil([field] { return wxWindow::FindFocus() == field; }));
+    Xdotool({"key", "--delay", "30", "End", "BackSpace", "BackSpace", "BackSpace"});
+    Xdotool({"type", "--delay", "30", digits});
+    ASSERT_TRUE(display_test::WaitUntil([&] { return field->GetValue() == digits; }));
+    // Away from the field, so no cursor stands beside the digits.
+    frame_->FindWindow(SettingsFrame::kConditioningButtonId)->SetFocus();
+    display_test::Pump(300);
+    wxClientDC dc(field);
+    dc.SetFont(field->GetFont());
+    const int text_width = dc.GetTextExtent(digits).x;
+    const auto [first, last] = InkColumns(window_checks::Screen(), field);
+    ASSERT_GE(first, 0) << "no digit is seen";
+    EXPECT_GE(last - first + 1, text_width - 4) << "the digits' ink spans " << first << " to " << last;
+  }
+}
+
+// On a fresh installation the Required tab lists two items; the eleven
+// rows below them show the window's face and nothing else, after real
+// clicks on the tabs.
+TEST_F(SettingsFrameOnScreenTest, TheRequiredTabShowsNothingInItsEmptyRows) {
+  SettingsFrame* frame = ShowFrame();
+  ClickOn(frame->FindWindow(SettingsFrame::kOptionalTabId));
+  ASSERT_TRUE(display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kOptional; }));
+  ClickOn(frame->FindWindow(SettingsFrame::kRequiredTabId));
+  ASSERT_TRUE(display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kRequired; }));
+  // The pointer leaves the rows alone while the screen is taken.
+  Xdotool({"mousemove", "--sync", "0", "0"});
+  display_test::Pump(300);
+  ASSERT_EQ(frame->GetListedItemNames(SettingsFrame::Tab::kRequired).size(), 2u);
+
+  wxImage face;
+  wxImage::AddHandler(new wxPNGHandler);
+  ASSERT_TRUE(face.LoadFile(wxString::FromUTF8(ui::Resources::ImageFolder() + "/backgrounds/settings_background.png"),
+                            wxBITMAP_TYPE_PNG));
+  const wxImage screen = window_checks::Screen();
+  wxWindow* panel = frame->FindWindow(SettingsFrame::kFirstItemCheckId)->GetParent();
+  const wxPoint origin = panel->ClientToScreen(wxPoint(0, 0));
+  // Pixels of a row's check button that differ from the face beneath it.
+  auto marked_pixels = [&](int row) {
+    const wxRect box = frame->FindWindow(SettingsFrame::kFirstItemCheckId + row)->GetRect();
+    int marked = 0;
+    for (int y = box.y; y <= box.GetBottom(); ++y) {
+      for (int x = box.x; x <= box.GetRight(); ++x) {
+        const wxPoint p = origin + wxPoint(x, y);
+        if (!window_checks::OnScreen(screen, p)) continue;
+        marked += window_checks::At(screen, p.x, p.y).Near(window_checks::At(face, x, y), 6) ? 0 : 1;
+      }
+    }
+    return marked;
+  };
+  for (int row = 0; row < SettingsFrame::kItemRows; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    if (row < 2) {
+      EXPECT_GT(marked_pixels(row), 20) << "an item's check mark is drawn";
+    } else {
+      EXPECT_EQ(frame->GetRowName(row), " ");
+      EXPECT_EQ(marked_pixels(row), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace app_test
