@@ -38,6 +38,14 @@ platform::Status OpenNamedInstallation() {
     core::CloseDatabase();
     return Status::Corrupt(path + " holds no benchmark (an empty or another program's database)");
   }
+  // What a damaged file answers cannot be trusted, and a tool that writes
+  // would write into it further.
+  std::string problem;
+  const int check = core::CheckDatabaseIntegrity(&problem);
+  if (check != 0) {
+    core::CloseDatabase();
+    return Status::Corrupt(path + " is damaged: " + problem + " (SQLite code " + std::to_string(check) + ")");
+  }
   return Status::Ok();
 }
 
