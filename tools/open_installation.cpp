@@ -26,6 +26,7 @@ platform::Status OpenNamedInstallation() {
     return Status::Corrupt(path + " is not this installation's database: another file, or a key that does not fit " +
                            "(SQLite code " + std::to_string(rc) + ")");
   }
+  if (rc == SQLITE_CORRUPT) return Status::Corrupt(path + " is damaged (SQLite code " + std::to_string(rc) + ")");
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
     return Status::IOError(path + " is locked by another program (SQLite code " + std::to_string(rc) + ")");
   }

@@ -29,11 +29,15 @@ std::string Row(const std::string& output, const std::string& key) {
   return output.substr(value, output.find('\n', value) - value);
 }
 
-// Random bytes over the middle of a database, away from its first page,
-// in pages the database uses (a vacuumed file has no free ones).
+// Random bytes over the middle of a database, among the rows a run logged
+// and away from its schema, in pages the database uses (a vacuumed file
+// has no free ones).
 TEST(InspectTest, ADamagedDatabaseIsRefusedByNameAndLeftAsItWas) {
   testing_support::TestInstallation installation;
-  ASSERT_EQ(0, installation.Sqlcipher("VACUUM;").exit_code);
+  ASSERT_EQ(0, installation.Sqlcipher(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                   "INSERT INTO log (message) SELECT hex(randomblob(100)) FROM n; VACUUM;")
+                   .exit_code);
   ASSERT_EQ("0\n", installation.Sqlcipher("PRAGMA freelist_count;").output);
   const std::string database = installation.database_path();
   const size_t size = testing_support::ReadTextFile(database).size();
