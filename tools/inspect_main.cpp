@@ -67,8 +67,10 @@ void PrintLatestProject() {
   PrintRow("overall performance", PerformanceText(core::Scores::GetOverallPerformance(id)));
   PrintRow("overall energy", EnergyText(core::Scores::GetOverallEnergy(id)));
   PrintCategories(id);
-  const std::string pdf = report::ReportPath(core::Project::GetName(id));
-  PrintRow("report", platform::IsRegularFile(pdf) ? pdf : std::string());
+  // The name the report was saved under: another than the project's own
+  // when that was taken.
+  const std::string pdf = report::StoredReportPath(id);
+  PrintRow("report", !pdf.empty() && platform::IsRegularFile(pdf) ? pdf : std::string());
 }
 
 int Usage(FILE* stream, int status) {

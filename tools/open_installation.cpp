@@ -26,6 +26,7 @@ platform::Status OpenNamedInstallation() {
     return Status::Corrupt(path + " is not this installation's database: another file, or a key that does not fit " +
                            "(SQLite code " + std::to_string(rc) + ")");
   }
+  if (rc == SQLITE_CORRUPT) return Status::Corrupt(path + " is damaged (SQLite code " + std::to_string(rc) + ")");
   if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
     return Status::IOError(path + " is locked by another program (SQLite code " + std::to_string(rc) + ")");
   }
@@ -37,6 +38,14 @@ platform::Status OpenNamedInstallation() {
   if (query != 0 || tables != "2") {
     core::CloseDatabase();
     return Status::Corrupt(path + " holds no benchmark (an empty or another program's database)");
+  }
+  // What a damaged file answers cannot be trusted, and a tool that writes
+  // would write into it further.
+  std::string problem;
+  const int check = core::CheckDatabaseIntegrity(&problem);
+  if (check != 0) {
+    core::CloseDatabase();
+    return Status::Corrupt(path + " is damaged: " + problem + " (SQLite code " + std::to_string(check) + ")");
   }
   return Status::Ok();
 }

@@ -3,7 +3,8 @@
 // command-line tool that works on an existing installation (the inspector,
 // the run tool). Only the installation builder makes databases: this never
 // creates a file, and refuses a database that holds no benchmark (an empty
-// file, another program's database, a key that is not this installation's).
+// file, another program's database, a key that is not this installation's)
+// or that is damaged, before anything is written into it.
 
 #include <string>
 

@@ -128,14 +128,17 @@ class StandAloneApp : public wxApp {
   const std::string& GetWindowTitle() const { return window_title_; }
 
  private:
-  // A start-up error before the run log is there: a box titled `title`, or
-  // in an unattended run stderr alone.
+  // A start-up error: logged (to stderr until the run log is there, then
+  // into it), then a box titled `title`, or in an unattended run stderr
+  // alone.
   void ReportFatal(const wxString& message, const wxString& title);
   // Start-up, in its steps.
   bool CheckInstallation();
   void ReadBenchmarkFacts();
   bool CheckSingleInstance();
   void InstallRunLog();
+  // The emulated machine (VANTREL_MACHINE) is there to run on.
+  bool CheckMachine();
   // Puts the log target and verbosity the run log replaced back.
   void RemoveRunLog();
   void SetWorkingFolder();
@@ -184,7 +187,8 @@ class StandAloneApp : public wxApp {
   bool previous_verbose_ = false;
   int project_id_ = 0;
   int exit_status_ = kExitNormal;
-  // A project named on the command line: nobody waits at the screen.
+  // A project named on the command line, or a start that carries on a run
+  // begun so: nobody waits at the screen.
   bool unattended_ = false;
   std::string power_meter_library_;
   std::string power_meter_name_;

@@ -19,6 +19,7 @@
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/run_log/db_log.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
@@ -30,6 +31,7 @@
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
+#include "platform/machine_root.h"
 #include "platform/numbers.h"
 #include "platform/power_events.h"
 #include "platform/program_folder.h"
@@ -45,6 +47,17 @@ constexpr const char* kInitTag = "StandAloneApp::OnInit";
 constexpr const char* kDatabaseFile = "%BENCHMARK_DIR%/Config/Vantrel25.db";
 // Kept for the program's lifetime: the toolkit holds on to the text.
 const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
+
+// The run the database holds was begun from the command line (a project
+// named there, so the program exits at its end): the starts that carry it
+// on after a reboot, by the machine's autostart value, have nobody at the
+// screen either. That value holds no arguments, so the run's project,
+// which keeps the setting, is what says so.
+bool ResumesAnUnattendedRun() {
+  const core::RunState state = core::RunState::Load();
+  return state.status != core::kStatusNewRun && state.project_id > 0 &&
+         core::Settings::GetBool("exit_application", state.project_id);
+}
 
 }  // namespace
 
@@ -77,6 +90,7 @@ bool StandAloneApp::OnInit() {
     return false;
   }
   InstallRunLog();
+  if (!CheckMachine()) return false;
   SetWorkingFolder();
   const std::string multiplier = platform::env::BenchmarkTimeoutMult();
   if (!multiplier.empty()) {
@@ -124,9 +138,10 @@ void StandAloneApp::ListenToPowerBroadcasts() {
 }
 
 void StandAloneApp::ReportFatal(const wxString& message, const wxString& title) {
+  // Start-up logs to stderr until the run log takes over.
+  wxLogError("%s: %s", title, message);
   if (unattended_) {
-    // Start-up logs to stderr until the run log takes over.
-    wxLogError("%s: %s", title, message);
+    if (run_log_ != nullptr) std::fprintf(stderr, "%s: %s\n", title.utf8_str().data(), message.utf8_str().data());
     return;
   }
   Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
@@ -164,6 +179,18 @@ bool StandAloneApp::CheckInstallation() {
         "Fatal Error");
     return false;
   }
+  if (!unattended_) unattended_ = ResumesAnUnattendedRun();
+  // A damaged file would be written into further and give misleading
+  // errors later (a run plan that reads wrong): refused before any write.
+  std::string problem;
+  code = core::CheckDatabaseIntegrity(&problem);
+  if (code != 0) {
+    core::CloseDatabase();
+    ReportFatal(wxString::Format("DB file %s is damaged (%d: %s), please reinstall benchmark",
+                                 wxString::FromUTF8(path), code, wxString::FromUTF8(problem)),
+                "Fatal Error");
+    return false;
+  }
   // A run stores its place after every step: a database that takes no write
   // would leave it walking the same step for ever.
   code = core::CheckDatabaseWritable();
@@ -192,6 +219,19 @@ bool StandAloneApp::CheckSingleInstance() {
   if (!instance_checker_->Create(wxString::FromUTF8(benchmark_name_ + ".exe"), lock_folder)) return true;
   if (!instance_checker_->IsAnotherRunning()) return true;
   platform::BringWindowToFront(window_title_);
+  // No box: the running one is in front. A script that started this one
+  // still learns why it ended.
+  std::fprintf(stderr, "Vantrel25: another instance is running; its window was brought to the front\n");
+  return false;
+}
+
+bool StandAloneApp::CheckMachine() {
+  // Every change a run makes goes to the emulated machine: without one a
+  // run would only fail minutes later, with the cause deep in the run log.
+  std::string root;
+  const platform::Status machine = platform::GetMachineRoot(&root);
+  if (machine.ok()) return true;
+  ReportFatal(wxString::FromUTF8(machine.message()), "Fatal Error");
   return false;
 }
 

@@ -7,6 +7,10 @@
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 #include "app/app_compatibility.h"
@@ -16,13 +20,45 @@
 #include "harness/event_loop.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "support/damaged_file.h"
+#include "support/immutable_path.h"
 #include "support/test_environment.h"
 #include "ui/hud.h"
 
 namespace app_test {
 namespace {
 
+using testing_support::Immutable;
 using testing_support::ScopedEnv;
+
+// What the process writes to its standard error while the object lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(std::string path) : path_(std::move(path)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+  }
+  ~StderrCapture() { Stop(); }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+  // Stops the capture and answers what was written.
+  std::string Stop() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    return testing_support::ReadTextFile(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
 
 class AppStartupTest : public AppFixture {
  public:
@@ -33,6 +69,19 @@ class AppStartupTest : public AppFixture {
     Query("UPDATE settings SET value = '7' WHERE project_id IS NULL AND name = 'max_retry';");
   }
   std::string MaxRetry() { return Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"); }
+  // A run in progress on project 4, begun from the command line ("1") or
+  // from the window ("0"), as the machine's next boot finds it.
+  void LeaveRunInProgress(const std::string& status, const std::string& exit_application) {
+    Query("INSERT INTO project (id, name, iterations, scenario_list, energy_test, battery_test, valid, submitted, "
+          "error_number) VALUES (4, 'Night', 1, 'CMP', 0, 0, 0, 0, 0);"
+          "INSERT INTO settings (project_id, name, value, defvalue) SELECT 4, name, value, defvalue FROM settings "
+          "WHERE project_id IS NULL;"
+          "UPDATE settings SET value = '" + exit_application + "' WHERE project_id = 4 AND name = 'exit_application';"
+          "UPDATE state SET value = '4' WHERE key = 'project_id';"
+          "UPDATE state SET value = '" + status + "' WHERE key = 'status';");
+    ASSERT_TRUE(controller::WriteAutostart("\"/old/Vantrel25\""));
+  }
+  std::string StderrFile() const { return installation_->dir() + "/stderr.txt"; }
 };
 
 TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
@@ -221,6 +270,121 @@ TEST_F(AppStartupTest, TheEnergyTestFollowsThePowerMeterSearch) {
         Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'power_meter_library';");
     EXPECT_EQ(c.meter, library.find("VantrelPowerMeter.so") != std::string::npos) << library;
     Finish();
+  }
+}
+
+// A damaged database (random bytes over pages in its middle) is refused,
+// naming the file, before anything is written into it: a box for the user
+// at the screen, standard error alone for a command-line run.
+TEST_F(AppStartupTest, ADamagedDatabaseIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool box;
+  } cases[] = {
+      {{}, true},
+      {{"-p", "Night"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Reinstall();
+    // The rows a run logged fill the middle of the file, away from the
+    // schema; vacuumed, it has no free pages: the damage lands in used ones.
+    Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+          "INSERT INTO log (message) SELECT hex(randomblob(100)) FROM n; VACUUM;");
+    const std::string database = installation_->database_path();
+    const size_t size = testing_support::ReadTextFile(database).size();
+    const std::string bytes = testing_support::OverwriteWithRandomBytes(database, size / 2, 4096);
+    ASSERT_NE("ok\n", Query("PRAGMA integrity_check;"));
+    prompter_.boxes.clear();
+    StderrCapture errors(StderrFile());
+    EXPECT_FALSE(Start(c.arguments));
+    const std::string written = errors.Stop();
+    EXPECT_NE(std::string::npos, written.find("DB file " + database + " is damaged (")) << written;
+    ASSERT_EQ(c.box ? 1u : 0u, prompter_.boxes.size());
+    if (c.box) {
+      const std::string message = prompter_.boxes[0].message;
+      EXPECT_EQ(0u, message.find("DB file " + database + " is damaged (")) << message;
+      EXPECT_NE(std::string::npos, message.find("please reinstall benchmark")) << message;
+      EXPECT_EQ("Fatal Error", prompter_.boxes[0].caption);
+    }
+    Finish();
+    EXPECT_TRUE(bytes == testing_support::ReadTextFile(database)) << "the damaged database was written";
+    EXPECT_FALSE(platform::IsRegularFile(database + "-journal"));
+  }
+}
+
+// A start by the machine's autostart value that carries on a run begun from
+// the command line has nobody at the screen either: a database it cannot
+// write is reported on standard error, with no box to wait on. A run begun
+// from the window, or no run at all, still gets the box.
+TEST_F(AppStartupTest, AStartCarryingOnACommandLineRunNeverWaitsForAClick) {
+  struct Case {
+    const char* what;
+    std::string status;
+    std::string exit_application;
+    bool box;
+  } cases[] = {
+      {"run begun from the command line", "resume", "1", false},
+      {"run begun from the command line, ended unplanned", "unknown", "1", false},
+      {"run begun from the window", "resume", "0", true},
+      {"no run in progress", "newrun", "1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reinstall();
+    LeaveRunInProgress(c.status, c.exit_application);
+    const std::string database = installation_->database_path();
+    const std::string before = testing_support::ReadTextFile(database);
+    prompter_.boxes.clear();
+    {
+      Immutable unwritable(database);
+      ASSERT_TRUE(unwritable.made());
+      StderrCapture errors(StderrFile());
+      EXPECT_FALSE(Start());
+      const std::string written = errors.Stop();
+      EXPECT_NE(std::string::npos, written.find("Cannot write DB file " + database)) << written;
+    }
+    EXPECT_EQ(c.box ? 1u : 0u, prompter_.boxes.size());
+    Finish();
+    EXPECT_TRUE(before == testing_support::ReadTextFile(database)) << "the database changed";
+    // The next boot still finds the run to carry on.
+    EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
+  }
+}
+
+// Without the emulated machine nothing of a run can work: start-up refuses
+// at once, naming the variable, in the run log and, with nobody at the
+// screen, on standard error instead of a box.
+TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool run_in_progress;  // begun from the command line
+    bool box;
+  } cases[] = {
+      {"project on the command line", {"-p", "Night"}, false, false},
+      {"carrying on a command-line run", {}, true, false},
+      {"user at the screen", {}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reinstall();
+    if (c.run_in_progress) LeaveRunInProgress("resume", "1");
+    prompter_.boxes.clear();
+    {
+      ScopedEnv no_machine("VANTREL_MACHINE");
+      StderrCapture errors(StderrFile());
+      EXPECT_FALSE(Start(c.arguments));
+      const std::string written = errors.Stop();
+      EXPECT_EQ(c.box, written.find("VANTREL_MACHINE is not set") == std::string::npos) << written;
+    }
+    ASSERT_EQ(c.box ? 1u : 0u, prompter_.boxes.size());
+    if (c.box) {
+      EXPECT_NE(std::string::npos, prompter_.boxes[0].message.find("VANTREL_MACHINE is not set"));
+    }
+    Finish();
+    EXPECT_EQ("1\n", Query("SELECT count(*) FROM log WHERE level = 1 AND message LIKE '%VANTREL_MACHINE is not set%';"));
+    EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE name = 'Night' AND id <> 4;"));
   }
 }
 

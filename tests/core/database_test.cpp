@@ -4,12 +4,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database/row_callbacks.h"
+#include "support/damaged_file.h"
 #include "support/immutable_path.h"
 #include "support/process.h"
 #include "support/test_environment.h"
@@ -283,6 +288,151 @@ TEST_F(DatabaseTest, AStatementRunAgainStartsAfresh) {
   values.clear();
   ASSERT_EQ(core::ExecuteSql(select, {}, core::TextListRowCallback, &values), 0);
   EXPECT_EQ(values, std::vector<std::string>{"other"});
+}
+
+// Open descriptors of this process on the file: a closed connection
+// leaves none.
+int DescriptorsOn(const std::string& path) {
+  const std::filesystem::path file = std::filesystem::canonical(path);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+  }
+  return count;
+}
+
+// Some hundred pages of rows and an index, so that damage can lie in the
+// middle of the file, away from its first page.
+void FillPages(const std::string& path) {
+  auto made = RunProcess({"sqlcipher", "-batch", "-bail", path},
+                         KeyPragma(kKey) +
+                             "CREATE TABLE rows (id INTEGER PRIMARY KEY, v TEXT);\n"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                             "INSERT INTO rows (v) SELECT hex(randomblob(100)) FROM n;\n"
+                             "CREATE INDEX rows_v ON rows (v);\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+}
+
+// Damage anywhere in a database is found before anything trusts it, and
+// looking for it writes nothing. The sqlcipher shell's full check is the
+// independent judge of each copy.
+TEST_F(DatabaseTest, TheIntegrityCheckFindsDamageAndWritesNothing) {
+  FillPages(path_);
+  const std::string whole = testing_support::ReadTextFile(path_);
+  ASSERT_GT(whole.size(), 64u * 1024);
+  struct Case {
+    const char* what;
+    size_t offset;  // where random bytes go
+    size_t bytes;   // 0 for none
+  } cases[] = {
+      {"whole", 0, 0},
+      {"4 KB of random bytes in the middle", whole.size() / 2, 4096},
+      {"one page's worth near the end", whole.size() - 2048, 1024},
+      {"a few bytes inside one page", whole.size() / 3 + 100, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string copy = dir_.File("copy.db");
+    testing_support::WriteTextFile(copy, whole);
+    const std::string damaged = testing_support::OverwriteWithRandomBytes(copy, c.offset, c.bytes);
+    const bool shell_finds_it_whole =
+        RunProcess({"sqlcipher", "-batch", copy}, KeyPragma(kKey) + "PRAGMA integrity_check;\n").output == "ok\n";
+    ASSERT_EQ(shell_finds_it_whole, c.bytes == 0);
+
+    ASSERT_EQ(core::OpenExistingDatabase(copy, kKey), 0);
+    std::string problem;
+    const int result = core::CheckDatabaseIntegrity(&problem);
+    EXPECT_EQ(result == 0, c.bytes == 0) << result << " " << problem;
+    EXPECT_EQ(problem.empty(), c.bytes == 0) << problem;
+    EXPECT_TRUE(core::IsDatabaseOpen());
+    core::CloseDatabase();
+    EXPECT_TRUE(testing_support::ReadTextFile(copy) == damaged) << "the check wrote into the file";
+    EXPECT_FALSE(Exists(copy + "-journal"));
+  }
+  EXPECT_EQ(core::CheckDatabaseIntegrity(), 1);  // no connection
+}
+
+// A close or re-open while a statement runs (from its own row callback, or
+// from another thread, as at exit while a worker logs) lets the statement
+// end on the connection it began on; the connection goes when it has
+// ended. AddressSanitizer sees any use of what a close freed.
+TEST_F(DatabaseTest, ClosingWhileAStatementRunsIsSafe) {
+  FillPages(path_);
+  const std::string other = dir_.File("other.db");
+  auto made = RunProcess({"sqlcipher", "-batch", "-bail", other},
+                         KeyPragma(kKey) + "CREATE TABLE rows (id INTEGER PRIMARY KEY, v TEXT);\n");
+  ASSERT_EQ(made.exit_code, 0) << made.errors;
+  struct Run {
+    std::function<void()> at_first_row;
+    int rows = 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> at_first_row;
+    bool open_after;  // the process's connection afterwards
+  } cases[] = {
+      {"close in the callback", [] { core::CloseDatabase(); }, false},
+      {"re-open in the callback", [&] { ASSERT_EQ(core::OpenDatabase(other, kKey), 0); }, true},
+      {"close from another thread", [] { std::thread([] { core::CloseDatabase(); }).join(); }, false},
+      {"re-open from another thread", [&] { std::thread([&] { core::OpenDatabase(other, kKey); }).join(); }, true},
+  };
+  auto each_row = [](void* context, int, char**, char**) {
+    auto* run = static_cast<Run*>(context);
+    if (run->rows++ == 0) run->at_first_row();
+    return 0;
+  };
+  const std::string select = "SELECT v FROM rows WHERE id <= ?1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+    // The text is kept from an earlier run, so the run below takes it out
+    // of the cache that the close empties, and puts it back after.
+    ASSERT_EQ(core::ExecuteSql(select, {core::SqlArg::Int(1)}), 0);
+    Run run{c.at_first_row};
+    EXPECT_EQ(core::ExecuteSql(select, {core::SqlArg::Int(50)}, each_row, &run), 0);
+    EXPECT_EQ(run.rows, 50);
+    // The unbound form runs on the connection it began on as well.
+    ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+    run = Run{c.at_first_row};
+    EXPECT_EQ(core::ExecuteSql("SELECT v FROM rows WHERE id <= 50", each_row, &run), 0);
+    EXPECT_EQ(run.rows, 50);
+    EXPECT_EQ(core::IsDatabaseOpen(), c.open_after);
+    EXPECT_EQ(DescriptorsOn(path_), 0) << "the closed connection stayed open";
+    if (c.open_after) {
+      // The other database's table is empty.
+      std::string value;
+      EXPECT_EQ(core::ExecuteSql(select, {core::SqlArg::Int(50)}, core::TextRowCallback, &value), 0);
+      EXPECT_EQ(value, "") << "a statement kept on the closed connection answered";
+    }
+    core::CloseDatabase();
+  }
+}
+
+// A worker writing rows while the main thread closes and re-opens over and
+// over: every write either lands or finds no connection.
+TEST_F(DatabaseTest, AWorkerWritesWhileTheConnectionComesAndGoes) {
+  constexpr int kRounds = 200;
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  std::vector<int> results;
+  std::thread worker([&results] {
+    for (int i = 0; i < kRounds; ++i) {
+      results.push_back(core::ExecuteSql("INSERT INTO t (v) VALUES (?1)", {core::SqlArg::Text("worker")}));
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    core::CloseDatabase();
+    core::OpenDatabase(path_, kKey);
+  }
+  worker.join();
+  core::CloseDatabase();
+  int landed = 0;
+  for (int result : results) {
+    EXPECT_TRUE(result == 0 || result == 1) << result;
+    landed += result == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(Shell("SELECT count(*) FROM t WHERE v = 'worker';"), std::to_string(landed) + "\n");
+  EXPECT_EQ(DescriptorsOn(path_), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "core/database/statement.h"
 #include "core/database/statement_cache.h"
@@ -18,20 +19,21 @@ namespace {
 constexpr size_t kMaxPathBytes = 255;
 constexpr int kBusyTimeoutMs = 5000;
 
-// The connection record: the expanded path as opened and its handle.
+// The connection record: the expanded path as opened, its handle and its
+// kept statements. The handle closes when the record goes.
 class Database {
  public:
   Database(std::string path, sqlite3* handle) : path_(std::move(path)), handle_(handle) {}
   ~Database() {
     statements_.Clear();
-    if (handle_ != nullptr) sqlite3_close_v2(handle_);
+    sqlite3_close_v2(handle_);
   }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   sqlite3* handle() const { return handle_; }
   StatementCache& statements() { return statements_; }
-  // Closes the handle and reports SQLite's result.
+  // Closes the handle and reports SQLite's result; only for the last owner.
   int Close() {
     statements_.Clear();
     int rc = sqlite3_close_v2(handle_);
@@ -45,14 +47,29 @@ class Database {
   StatementCache statements_;
 };
 
-std::unique_ptr<Database> g_database;
+// The process's connection. Every statement holds its own reference while
+// it runs, so that a close or a re-open (from a row callback, or from
+// another thread while a worker logs) only drops the process's reference:
+// the connection and its kept statements go when the last run has ended.
+std::mutex g_database_mutex;
+std::shared_ptr<Database> g_database;  // guarded by g_database_mutex
 
-std::string ErrorText() { return g_database ? sqlite3_errmsg(g_database->handle()) : std::string(); }
+std::shared_ptr<Database> CurrentDatabase() {
+  std::lock_guard<std::mutex> lock(g_database_mutex);
+  return g_database;
+}
 
-void ReportSqlError(int rc) {
+// Puts `next` in the process's place and hands back what was there.
+std::shared_ptr<Database> ReplaceDatabase(std::shared_ptr<Database> next) {
+  std::lock_guard<std::mutex> lock(g_database_mutex);
+  g_database.swap(next);
+  return next;
+}
+
+void ReportSqlError(sqlite3* handle, int rc) {
   // A stop requested by a row callback of a bound statement leaves no error
   // text on the connection; name the result code instead.
-  std::string text = sqlite3_errcode(g_database->handle()) == SQLITE_OK ? sqlite3_errstr(rc) : ErrorText();
+  std::string text = sqlite3_errcode(handle) == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(handle);
   wxLogVerbose("SQL error: %s", wxString::FromUTF8(text.c_str()));
   std::fprintf(stderr, "SQL error: %s\n", text.c_str());
 }
@@ -130,8 +147,46 @@ int CountRow(void* count, int, char**, char**) {
   return 0;
 }
 
+// Runs every statement of the text on the connection.
+int RunText(const Database& database, const std::string& sql, RowCallback callback, void* context) {
+  int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
+  if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+  return rc;
+}
+
+// Runs the statements of the text with the values bound, through the
+// connection's kept statements.
+int RunBound(Database& database, const std::string& sql, const SqlArgs& args, RowCallback callback, void* context) {
+  StatementCache& cache = database.statements();
+  Statement kept = cache.Take(sql);
+  if (kept) {
+    int rc = BindArgs(kept.get(), TakenArgs(kept.get(), args));
+    if (rc == SQLITE_OK) rc = RunStatement(kept.get(), callback, context);
+    cache.Keep(sql, std::move(kept));
+    if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+    return rc;
+  }
+  const char* remaining = sql.c_str();
+  int rc = SQLITE_OK;
+  while (rc == SQLITE_OK && remaining != nullptr && *remaining != '\0') {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    rc = sqlite3_prepare_v2(database.handle(), remaining, -1, &raw, &tail);
+    Statement statement(raw);
+    const bool whole_text = remaining == sql.c_str() && IsBlank(tail);
+    remaining = tail;
+    if (rc != SQLITE_OK || !statement) break;  // a syntax error, or only white space was left
+    rc = BindArgs(statement.get(), TakenArgs(statement.get(), args));
+    if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
+    if (whole_text) cache.Keep(sql, std::move(statement));
+  }
+  if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+  return rc;
+}
+
 // Opens the file with the SQLite open flags, proves the key and, when
-// `require_tables`, that the file holds at least one table.
+// `require_tables`, that the file holds at least one table. The connection
+// becomes the process's only once it has passed.
 int Open(const std::string& path, const std::string& key, int flags, bool require_tables) {
   CloseDatabase();
   if (path.empty()) return 1;
@@ -148,7 +203,7 @@ int Open(const std::string& path, const std::string& key, int flags, bool requir
     sqlite3_close_v2(handle);
     return rc;
   }
-  g_database = std::make_unique<Database>(expanded, handle);
+  auto database = std::make_shared<Database>(expanded, handle);
   sqlite3_busy_timeout(handle, kBusyTimeoutMs);
 
   // The key goes into the statement's text, so only the two shapes that
@@ -156,27 +211,24 @@ int Open(const std::string& path, const std::string& key, int flags, bool requir
   std::string key_statement;
   if (!BuildKeyStatement(key, &key_statement)) {
     wxLogVerbose("Invalid sqlite database: %s", "the key is not 64 hexadecimal digits");
-    CloseDatabase();
     return SQLITE_MISUSE;
   }
-  rc = ExecuteSql(key_statement);
+  rc = RunText(*database, key_statement, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    wxLogVerbose("Invalid sqlite database: %s", wxString::FromUTF8(ErrorText().c_str()));
-    CloseDatabase();
+    wxLogVerbose("Invalid sqlite database: %s", wxString::FromUTF8(sqlite3_errmsg(handle)));
     return rc;
   }
   int tables = 0;
-  rc = ExecuteSql("SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
+  rc = RunText(*database, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
   if (rc != SQLITE_OK) {
-    wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(ErrorText().c_str()));
-    CloseDatabase();
+    wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(sqlite3_errmsg(handle)));
     return rc;
   }
   if (require_tables && tables == 0) {
     wxLogVerbose("Invalid sqlite database: %s", "no table in it (an empty file)");
-    CloseDatabase();
     return SQLITE_NOTADB;
   }
+  ReplaceDatabase(std::move(database));
   return SQLITE_OK;
 }
 
@@ -191,8 +243,9 @@ int OpenExistingDatabase(const std::string& path, const std::string& key) {
 }
 
 int CheckDatabaseWritable() {
-  if (!g_database) return 1;
-  sqlite3* handle = g_database->handle();
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return 1;
+  sqlite3* handle = database->handle();
   // A file the process may not write opens read-only without a word.
   if (sqlite3_db_readonly(handle, "main") == 1) return SQLITE_READONLY;
   int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -212,58 +265,68 @@ int CheckDatabaseWritable() {
   return rc;
 }
 
-int CloseDatabase() {
-  if (!g_database) return 0;
-  int rc = g_database->Close();
-  g_database.reset();
+int CheckDatabaseIntegrity(std::string* problem) {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return 1;
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(database->handle(), "PRAGMA quick_check", -1, &raw, nullptr);
+  Statement check(raw);
+  // A whole database answers one row "ok"; a damaged one a row per problem,
+  // or a read error where a page cannot be read at all.
+  std::string first;
+  while (rc == SQLITE_OK) {
+    const int step = sqlite3_step(check.get());
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      rc = step;
+      first = sqlite3_errmsg(database->handle());
+      break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    const std::string row = text != nullptr ? text : "";
+    if (row == "ok") continue;
+    rc = SQLITE_CORRUPT;
+    first = row;
+  }
+  if (rc != SQLITE_OK && first.empty()) first = sqlite3_errmsg(database->handle());
+  if (problem != nullptr) *problem = first;
   return rc;
 }
 
-bool IsDatabaseOpen() { return g_database != nullptr; }
+int CloseDatabase() {
+  std::shared_ptr<Database> database = ReplaceDatabase(nullptr);
+  if (!database) return 0;
+  // Nobody else can take it any more: when no statement runs on it, it
+  // closes here and says how; otherwise the last one to end closes it.
+  if (database.use_count() == 1) return database->Close();
+  return SQLITE_OK;
+}
 
-std::string LastDatabaseError() { return ErrorText(); }
+bool IsDatabaseOpen() { return CurrentDatabase() != nullptr; }
+
+std::string LastDatabaseError() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  return database ? sqlite3_errmsg(database->handle()) : std::string();
+}
 
 int ExecuteSql(const std::string& sql, RowCallback callback, void* context) {
-  if (!g_database) return 1;
-  int rc = sqlite3_exec(g_database->handle(), sql.c_str(), callback, context, nullptr);
-  if (rc != SQLITE_OK) ReportSqlError(rc);
-  return rc;
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return 1;
+  return RunText(*database, sql, callback, context);
 }
 
 int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback, void* context) {
-  if (!g_database) return 1;
-  StatementCache& cache = g_database->statements();
-  Statement kept = cache.Take(sql);
-  if (kept) {
-    int rc = BindArgs(kept.get(), TakenArgs(kept.get(), args));
-    if (rc == SQLITE_OK) rc = RunStatement(kept.get(), callback, context);
-    cache.Keep(sql, std::move(kept));
-    if (rc != SQLITE_OK) ReportSqlError(rc);
-    return rc;
-  }
-  const char* remaining = sql.c_str();
-  int rc = SQLITE_OK;
-  while (rc == SQLITE_OK && remaining != nullptr && *remaining != '\0') {
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    rc = sqlite3_prepare_v2(g_database->handle(), remaining, -1, &raw, &tail);
-    Statement statement(raw);
-    const bool whole_text = remaining == sql.c_str() && IsBlank(tail);
-    remaining = tail;
-    if (rc != SQLITE_OK || !statement) break;  // a syntax error, or only white space was left
-    rc = BindArgs(statement.get(), TakenArgs(statement.get(), args));
-    if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
-    if (whole_text) cache.Keep(sql, std::move(statement));
-  }
-  if (rc != SQLITE_OK) ReportSqlError(rc);
-  return rc;
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return 1;
+  return RunBound(*database, sql, args, callback, context);
 }
 
 int ExecuteSqlWithBlob(const std::string& sql, const std::string& value) { return ExecuteSqlWithBlob(sql, value, {}); }
 
 int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args) {
-  if (!g_database) return 1;
-  sqlite3* db = g_database->handle();
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return 1;
+  sqlite3* db = database->handle();
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
   Statement statement(raw);

@@ -3,7 +3,8 @@
 //
 // There is no connection object to pass around: OpenDatabase opens it, every
 // accessor runs its statements through ExecuteSql, CloseDatabase closes it.
-// SQLite runs in serialized mode, so calls may come from any thread.
+// SQLite runs in serialized mode, so calls may come from any thread, and a
+// close or re-open may come while statements run.
 // Return values are SQLite result codes (0 success); nothing throws.
 
 #include <cstdint>
@@ -60,7 +61,17 @@ int OpenExistingDatabase(const std::string& path, const std::string& key);
 // SQLITE_FULL, ...).
 int CheckDatabaseWritable();
 
-// Closes the connection; 0 when none was open.
+// Checks that the open database is whole: every page in use is read (and
+// with it the cipher's check of each page) and the tables' and indexes'
+// structure is walked, as SQLite's quick check does. Nothing is written.
+// 0 when whole; 1 with no connection; else SQLITE_CORRUPT (11) or the code
+// of the read that failed, with the first problem SQLite names in `problem`
+// when given.
+int CheckDatabaseIntegrity(std::string* problem = nullptr);
+
+// Closes the connection; 0 when none was open. A statement running on it
+// (in a row callback that closes, or on another thread) runs to its end on
+// it, and the connection closes when the last such statement has ended.
 int CloseDatabase();
 
 bool IsDatabaseOpen();

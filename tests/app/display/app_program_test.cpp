@@ -77,6 +77,7 @@ TEST_F(ProgramTest, ASecondStartIsRefusedAndRaisesTheFirstWindow) {
 
   ProcessResult second = RunProcess({BinDir() + "/Vantrel25"});
   EXPECT_EQ(1, second.exit_code) << second.output << second.errors;
+  EXPECT_NE(std::string::npos, second.errors.find("Vantrel25: another instance is running")) << second.errors;
   EXPECT_EQ(window, FocusedWindow());
   // No box of its own, and the first one still runs with its one window.
   EXPECT_EQ(window, Trimmed(RunProcess({"xdotool", "search", "--onlyvisible", "--name", "Vantrel 25"}).output));
