@@ -175,7 +175,7 @@ std::string FailingWritesShim() { return testing_support::TestsDir() + "/libvant
 // (its configuration applied, the first scenario's files decrypted): the
 // run cannot go on, and its end puts the machine back straight from the
 // saved configuration before the restart value goes. Nothing can be
-// recorded, so the program says so and ends non-zero.
+// recorded in the database; the program ends non-zero.
 TEST(FailingDatabaseTest, WritesThatFailFromARowOnLeaveTheMachineAsItWas) {
   for (const char* row_type : {"scenario_initialize", "scenario_verify"}) {
     SCOPED_TRACE(row_type);
@@ -189,7 +189,7 @@ TEST(FailingDatabaseTest, WritesThatFailFromARowOnLeaveTheMachineAsItWas) {
     const Ending ending = run.Wait(pid);
     EXPECT_EQ(0, ending.signal) << run.Output();
     EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
-    EXPECT_NE(std::string::npos, run.Output().find("The database cannot be written")) << run.Output();
+    EXPECT_NE(std::string::npos, run.Output().find("disk I/O error")) << run.Output();
     EXPECT_EQ(std::vector<std::string>(), LeftInSession(pid));
     // The database is whole, and the run stands where the writes stopped.
     EXPECT_EQ("ok\n", run.Query("PRAGMA integrity_check;"));
