@@ -98,6 +98,10 @@ class StandAloneApp : public wxApp {
   void DumpErrorLogs(int project_id);
   void ShowResult(int error_number, const wxString& error_text);
   void OnStop(wxCommandEvent& event);
+  // SIGTERM or SIGINT (stop_signals.h): the tray's Stop for a run that is
+  // going, and the end of the program once the run has ended; with no run,
+  // the program closes.
+  void OnStopSignal(wxCommandEvent& event);
 
   // The event handlers.
   void OnSettings(wxCommandEvent& event);
@@ -123,7 +127,9 @@ class StandAloneApp : public wxApp {
   const wxFont* GetApplicationFont() const { return application_font_.get(); }
   int GetProjectId() const { return project_id_; }
   // What OnRun answers after the main loop: kExitRunFailed once a run that
-  // ends the program ended with an error on its project, else kExitNormal.
+  // ends the program ended with an error on its project (a run stopped by a
+  // signal has 2012), kExitRefused when a signal ended the program without
+  // a failed run, else kExitNormal.
   int GetExitStatus() const { return exit_status_; }
   const std::string& GetWindowTitle() const { return window_title_; }
 
@@ -190,6 +196,8 @@ class StandAloneApp : public wxApp {
   // A project named on the command line, or a start that carries on a run
   // begun so: nobody waits at the screen.
   bool unattended_ = false;
+  // The signal that asked the program to stop; 0 for none.
+  int stop_signal_ = 0;
   std::string power_meter_library_;
   std::string power_meter_name_;
   std::string power_meter_handle_;

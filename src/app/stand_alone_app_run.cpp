@@ -11,6 +11,7 @@
 #include "controller/autostart.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
+#include "controller/controller_ids.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/run_log/db_log.h"
@@ -48,6 +49,8 @@ void ShowAndRaise(wxWindow* window) {
 }  // namespace
 
 void StandAloneApp::OnStart(wxCommandEvent&) {
+  // A start queued before a stop signal arrived: the program is ending.
+  if (stop_signal_ != 0) return;
   if (!controller_) {
     ShowError(kStartTag, "Invalid controller object");
     return;
@@ -180,10 +183,12 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     DumpErrorLogs(project);
   }
 
-  if (core::Settings::GetBool("exit_application", project_id_)) {
+  // A run stopped by a signal ends the program as a "-p" run does.
+  if (core::Settings::GetBool("exit_application", project_id_) || stop_signal_ != 0) {
     wxLogInfo("%s: Exit Application", kDoneTag);
-    // The exit status tells the script that started the run how it ended.
-    exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
+    // The exit status tells the script that started the run how it ended;
+    // a stop by signal is never a plain success.
+    exit_status_ = error_number != 0 ? kExitRunFailed : stop_signal_ != 0 ? kExitRefused : kExitNormal;
     CloseRunWindows();
     ResetRunState();
     if (error_number > 0) ShowResult(error_number, error_text);
@@ -245,10 +250,31 @@ void StandAloneApp::ShowResult(int error_number, const wxString& error_text) {
 }
 
 void StandAloneApp::OnStop(wxCommandEvent&) {
+  // A stop in the delay before the run starts: the run never starts.
+  start_timer_.reset();
   if (controller_) controller_->Abort();
   if (hud_ != nullptr) hud_->SlideOut();
   if (settings_window_ != nullptr) settings_window_->Hide();
   if (main_window_ != nullptr) main_window_->SetTrayIdle();
+}
+
+void StandAloneApp::OnStopSignal(wxCommandEvent& event) {
+  stop_signal_ = event.GetInt();
+  wxLogWarning("%s: stop asked by signal %d", "StandAloneApp::OnStopSignal", stop_signal_);
+  const int state = controller_ ? controller_->GetStateId() : 0;
+  if (state != 0 && state != controller::kDoneStateId) {
+    // A run is going: it ends as the tray's Stop ends it, and its end
+    // (OnControllerDone) ends the program.
+    wxCommandEvent stop(wxEVT_MENU, kTrayStopCommandId);
+    OnStop(stop);
+    return;
+  }
+  // A run's end that is already queued ends the program when handled.
+  if (state == controller::kDoneStateId && core::RunState::Load().status == core::kStatusCompleted) return;
+  exit_status_ = kExitRefused;
+  wxCommandEvent close(wxEVT_BUTTON, StandAloneFrame::kExitButtonId);
+  OnClose(close);
+  ExitMainLoop();
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/app_program_paths.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
+#include "app/stop_signals.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
 #include "controller/autostart.h"
@@ -55,6 +56,7 @@ wxBEGIN_EVENT_TABLE(StandAloneApp, wxApp)
   EVT_BUTTON(StandAloneFrame::kSubmitButtonId, StandAloneApp::UploadResults)
   EVT_BUTTON(StandAloneFrame::kViewPdfButtonId, StandAloneApp::ViewResultsPdf)
   EVT_MENU(StandAloneApp::kTrayStopCommandId, StandAloneApp::OnStop)
+  wx__DECLARE_EVT1(EVT_STOP_SIGNAL, wxID_ANY, wxCommandEventHandler(StandAloneApp::OnStopSignal))
   EVT_STATUS_REPORT(StandAloneApp::OnStatus)
   wx__DECLARE_EVT1(controller::EVT_CONTROLLER_DONE, wxID_ANY,
                    wxEVENT_HANDLER_CAST(ControllerDoneFunction, StandAloneApp::OnControllerDone))

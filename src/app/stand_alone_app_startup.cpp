@@ -11,6 +11,7 @@
 #include "app/command_line_scan.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
+#include "app/stop_signals.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
 #include "controller/controller.h"
@@ -108,6 +109,7 @@ bool StandAloneApp::OnInit() {
   // form back before anything else runs.
   harness::RestoreProtectedFiles();
 
+  ListenForStopSignals();
   controller_ = std::make_unique<controller::Controller>(this);
   main_window_ = CreateMainWindow();
   hud_ = new ui::HUD(nullptr);

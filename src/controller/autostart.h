@@ -2,7 +2,7 @@
 // The value that starts the program again when the (emulated) machine
 // boots, so that a run goes on after a reboot: "StartVantrel" below the
 // machine-wide "Run" key. A run start writes it; every end of a run removes
-// it (ResetRunState, run_owner.h).
+// it once the machine is put back (ResetRunState, run_owner.h).
 
 #include <string>
 

@@ -126,7 +126,8 @@ bool Controller::Abort() {
     core::RunState::SaveStatus(core::kStatusCanceled);
     current_->Leave();
     StopBatteryTimer();
-    core::Project::SetError(ProjectId(), core::status::kCancelled, std::string());
+    // No state runs after this one to fill in the text.
+    RecordUserStop();
     Transition(kToCancel);
     return true;
   }

@@ -63,9 +63,12 @@ struct PickedUpRun {
 // reached but did not finish is written first (FinishDueReport).
 PickedUpRun PickUpRun();
 
-// The end of a run (and of a refused start): the restart value goes; the
-// run state, the global settings and the configuration items' status return
-// to their defaults. The project's own rows stay.
+// The end of a run (and of a refused start): the machine is put back
+// (PutMachineBack), then the restart value goes and the run state, the
+// global settings and the configuration items' status return to their
+// defaults. The project's own rows stay. When the machine cannot be put
+// back, everything stays as it is, so that the next start (the restart
+// value's) ends the run again.
 void ResetRunState();
 
 class RunOwner : public wxEvtHandler {

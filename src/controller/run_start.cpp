@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "controller/autostart.h"
+#include "controller/machine_restore.h"
 #include "controller/run_owner.h"
 #include "controller/run_report.h"
 #include "controller/run_totals.h"
@@ -88,6 +89,12 @@ PickedUpRun PickUpRun() {
 }
 
 void ResetRunState() {
+  if (!PutMachineBack(core::RunState::Load().project_id)) {
+    // The run stays, and so does the value that starts the program at the
+    // next boot: that start ends the run again and tries once more.
+    wxLogError("%s: keeping the run until the machine is put back", "controller::ResetRunState");
+    return;
+  }
   RemoveAutostart();
   core::RunState::Reset();
   core::Settings::ResetToDefaults();

@@ -3,6 +3,8 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
+#include "core/texts/error_message_table.h"
+#include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 
 namespace controller {
@@ -10,6 +12,11 @@ namespace controller {
 int CurrentProjectId() { return core::RunState::Load().project_id; }
 
 void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }
+
+void RecordUserStop() {
+  const core::ErrorMessageTable texts;
+  RecordError(core::status::kCancelled, texts.GetText(core::status::kCancelled));
+}
 
 std::string BenchmarkTitle() {
   return core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") + " " +

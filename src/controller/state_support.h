@@ -15,6 +15,9 @@ int CurrentProjectId();
 // Records a failure (code and text) on the current project.
 void RecordError(int code, const std::string& text = std::string());
 
+// Records the user's stop (2012) with its text on the current project.
+void RecordUserStop();
+
 // "<company> <benchmark name> <version>", the title of the state's windows.
 std::string BenchmarkTitle();
 

@@ -4,6 +4,7 @@
 
 #include "controller/controller_ids.h"
 #include "controller/state_support.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
@@ -110,6 +111,13 @@ int VerifyConfigState::DoBattery() {
 int VerifyConfigState::ProcessMessage() {
   const MessageData& response = *controller_->GetLastMessage();
   if (response.IsResponseTo(awaited_request_)) awaited_request_ = 0;
+  // The answer to a request that was out when the user stopped: the stop
+  // closed the window, and this answer is the one that ends the run.
+  if (core::RunState::Load().status == core::kStatusCanceled) {
+    wxLogVerbose("%s: the user has cancelled the run", "VerifyConfigState::ProcessMessage");
+    RecordUserStop();
+    return kToCancel;
+  }
   if (!dialog_) return kStay;
   if (response.IsResponseTo(protocol::request::kGetBatteryCondition)) return ProcessBatteryCondition(response);
   if (response.IsResponseTo(protocol::request::kWirelessAdapterStatus)) return ProcessWireless(response);

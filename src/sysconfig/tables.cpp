@@ -183,6 +183,20 @@ int Sysconfig::SaveTaskOriginal(int sysconfig_id, const std::string& task_name, 
       {SqlArg::Text(orig_state), SqlArg::Int(sysconfig_id), SqlArg::Text(task_name)});
 }
 
+bool HoldsSavedConfiguration() {
+  // The same saved columns that ResetSysconfigState clears.
+  const std::string sql =
+      WithTable("SELECT (SELECT count(*) FROM '%s')", Sysconfig::kStateTable) +
+      WithTable(" + (SELECT count(*) FROM '%s' WHERE orig_power_scheme IS NOT NULL OR orig_value IS NOT NULL)",
+                Sysconfig::kPowerPlanTable) +
+      WithTable(" + (SELECT count(*) FROM '%s' WHERE orig_value IS NOT NULL OR orig_status IS NOT NULL)",
+                Sysconfig::kRegistryTable) +
+      WithTable(" + (SELECT count(*) FROM '%s' WHERE orig_startup_type IS NOT NULL OR orig_service_status IS NOT NULL)",
+                Sysconfig::kServicesTable) +
+      WithTable(" + (SELECT count(*) FROM '%s' WHERE orig_state IS NOT NULL)", Sysconfig::kTasksTable);
+  return query::Int(sql, {}, -1, -1) != 0;
+}
+
 int ResetSysconfigState() {
   const std::string steps[] = {
       WithTable("DELETE FROM '%s'", Sysconfig::kStateTable),

@@ -65,6 +65,11 @@ class Sysconfig {
 // Copies every template, with its current status, into rows of the project.
 int CopySysconfigTemplates(int project_id);
 
+// Whether any value an item saved before changing the machine is still
+// kept, so that the machine may still carry a run's configuration. True
+// also when that cannot be read: a restore of nothing changes nothing.
+bool HoldsSavedConfiguration();
+
 // Forgets every saved value: empties "sysconfig_state" and clears the saved
 // columns of the entry tables. 0, or the number (1 to 5) of the first step
 // that failed; later steps do not run.

@@ -5,11 +5,13 @@
 // prompter, and the heads-up display fed from status events.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app_fixture.h"
+#include "app/stop_signals.h"
 #include "controller/autostart.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
@@ -216,6 +218,57 @@ TEST_F(AppRunTest, TheEndOfARunThatExitsSetsTheExitStatus) {
     EXPECT_EQ(c.status, app_->GetExitStatus());
     EXPECT_EQ(c.error > 0, app_->GetResultDialog() != nullptr);  // the dialog only for a positive error
   }
+}
+
+// A stop in the delay between the start and the run's start (the tray's
+// Stop, or a stop signal taken the same way): the start timer ends with it,
+// the run never starts, and the result says the user cancelled it.
+TEST_F(AppRunTest, AStopBeforeTheRunStartsCancelsItThere) {
+  struct Case {
+    const char* name;
+    std::function<void(app::StandAloneApp&)> stop;
+  } cases[] = {
+      {"the tray's stop",
+       [](app::StandAloneApp& app) {
+         wxCommandEvent stop(wxEVT_MENU, app::StandAloneApp::kTrayStopCommandId);
+         app.OnStop(stop);
+       }},
+      {"a stop signal",
+       [](app::StandAloneApp& app) {
+         wxCommandEvent stop(app::EVT_STOP_SIGNAL);
+         stop.SetInt(SIGTERM);
+         app.OnStopSignal(stop);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    wxCommandEvent start(wxEVT_BUTTON, app::StandAloneFrame::kRunButtonId);
+    app_->OnStart(start);
+    ASSERT_NE(nullptr, app_->GetStartTimer());
+    ASSERT_NE("", controller::ReadAutostart());
+    c.stop(*app_);
+    EXPECT_EQ(nullptr, app_->GetStartTimer());
+    ASSERT_TRUE(harness_test::RunUntil([this] { return app_->GetResultDialog() != nullptr; }));
+    EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
+    EXPECT_EQ("The benchmark run was cancelled by the user", app_->GetResultDialog()->MessageLine()->GetLabel());
+    // No "Unable to start controller" box: the run was never started.
+    EXPECT_TRUE(prompter_.boxes.empty());
+    EXPECT_EQ("", controller::ReadAutostart());
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  }
+}
+
+// A stop signal with no run going closes the program, non-zero.
+TEST_F(AppRunTest, AStopSignalWithoutARunClosesTheProgram) {
+  ASSERT_TRUE(Start());
+  wxCommandEvent stop(app::EVT_STOP_SIGNAL);
+  stop.SetInt(SIGINT);
+  app_->OnStopSignal(stop);
+  EXPECT_EQ(app::kExitRefused, app_->GetExitStatus());
+  EXPECT_EQ(nullptr, app_->GetStartTimer());
+  EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
 }
 
 TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) {

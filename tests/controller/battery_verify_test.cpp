@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/texts/message_codes.h"
 #include "controller/battery_state.h"
 #include "controller/reconnect_state.h"
@@ -16,6 +18,8 @@ namespace {
 using namespace protocol::request;
 
 using namespace controller;
+
+constexpr const char* kCancelledText = "The benchmark run was cancelled by the user";
 
 // Answers the power-state, battery-condition and wireless requests as a
 // laptop on battery power with one worn battery and a gateway that does not
@@ -120,7 +124,43 @@ TEST_F(BatteryRunTest, TheStopWhileTheVerificationWaitsCancelsAtOnce) {
   EXPECT_FALSE(Window(0)->alive);
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
   EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ(kCancelledText, ErrorMessage());
   EXPECT_EQ(0, environment_->LiveTimers());
+}
+
+// A stop while a check's request is out: the window closes at once, and the
+// answer that comes afterwards ends the run as cancelled by the user.
+TEST_F(BatteryRunTest, TheAnswerAfterAStopEndsTheVerification) {
+  for (int held : {kWirelessAdapterStatus, kGetBatteryCondition}) {
+    SCOPED_TRACE(held);
+    Restart();
+    PrepareBatteryRun({{"idle", 0}});
+    std::optional<MessageData> held_answer;
+    harness_.SetScript([held, &held_answer](const MessageData& request) -> std::optional<MessageData> {
+      if (request.IsInterrupt()) return std::nullopt;
+      if (request.GetType() == held) {
+        held_answer = Laptop(request, false);
+        return std::nullopt;
+      }
+      return Laptop(request, false);
+    });
+    Start();
+    ASSERT_TRUE(harness_test::RunUntil([&held_answer] { return held_answer.has_value(); }));
+    ASSERT_EQ(kVerifyConfigStateId, controller_->GetStateId());
+    ASSERT_TRUE(controller_->Abort());
+    EXPECT_FALSE(Window(0)->alive);
+    Pump();
+    EXPECT_TRUE(harness_.requests.back().IsInterrupt());
+    ASSERT_TRUE(harness_.Push(*held_answer));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+    EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+    EXPECT_EQ(kCancelledText, ErrorMessage());
+    EXPECT_EQ(0, environment_->LiveTimers());
+    // Nothing of the plan was asked for.
+    const std::vector<int> asked = PlanRequests();
+    EXPECT_EQ(0, std::count(asked.begin(), asked.end(), kIdle));
+  }
 }
 
 // The verification's failures: an answer to another request, and a step
@@ -210,6 +250,7 @@ TEST_F(BatteryRunTest, TheStopDuringTheUnplugWaitCancelsAtOnce) {
   EXPECT_FALSE(Window(1)->alive);
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
   EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ(kCancelledText, ErrorMessage());
 }
 
 TEST_F(BatteryRunTest, BatteryAnswersThatEndTheRun) {

@@ -243,8 +243,25 @@ TEST_F(ControllerTest, StopWhereNothingCanAnswerCancelsAtOnce) {
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
   EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  // No state after the cancel state fills the text in: the stop records it.
+  EXPECT_EQ("The benchmark run was cancelled by the user", ErrorMessage());
   // A second stop after the end does nothing.
   EXPECT_FALSE(controller_->Abort());
+}
+
+// A stop before the run has connected (the delay before its start) ends it
+// there, as cancelled by the user; starting it afterwards fails.
+TEST_F(ControllerTest, StopBeforeTheRunStartsCancelsIt) {
+  WritePlan({{"idle", 0}});
+  PrepareProject();
+  controller_->Init();
+  ASSERT_TRUE(controller_->Abort());
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRunCancelled}), owner_.done);
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ("The benchmark run was cancelled by the user", ErrorMessage());
+  EXPECT_FALSE(controller_->Run());
+  EXPECT_EQ(std::vector<int>(), PlanRequests());
 }
 
 TEST_F(ControllerTest, StopWithAFailedInterruptIsASendFailure) {

@@ -16,8 +16,10 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
+#include "sysconfig/apply_restore.h"
 #include "platform/process.h"
 #include "support/log_capture.h"
+#include "support/machine_dump.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
 
@@ -154,6 +156,66 @@ TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
                          "(CASE WHEN priority IN ('Required', 'Recommended') THEN 1 ELSE 0 END);"));
   EXPECT_EQ(defaults_before, Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id = 1;"));
   EXPECT_EQ("Kept\n", Query("SELECT name FROM project WHERE id = 1;"));
+}
+
+// The end of a run puts the machine's configuration back from what was saved
+// before the change, whether or not the run's plan got to its restore rows,
+// and the restart value goes only once the machine is back: a restore that
+// fails keeps the run and the value, so that the next start ends the run
+// again and puts back what is left.
+TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
+  struct Case {
+    const char* name;
+    const char* restore_sysconfig;  // the project's setting
+    bool service_gone;              // the restore of one item fails
+    bool machine_back;
+  };
+  const Case cases[] = {
+      {"restored", "1", false, true},
+      {"kept as the run was told", "0", false, false},
+      {"a restore fails", "1", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    const std::string before = testing_support::DumpMachine(installation_->machine_root());
+    ASSERT_EQ(1, controller::PrepareNewRun("Configured", {"PR"}));
+    ASSERT_EQ(0, core::Settings::SetValue("restore_sysconfig", c.restore_sysconfig, 1));
+    ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    ASSERT_TRUE(sysconfig::SystemConfigApp().Apply(1));
+    const std::string applied = testing_support::DumpMachine(installation_->machine_root());
+    ASSERT_NE(before, applied);
+    const std::string services = installation_->machine_root() + "/services/services";
+    const std::string applied_services = testing_support::ReadTextFile(services);
+    if (c.service_gone) {
+      std::string text = applied_services;
+      const size_t at = text.find("service\twuauserv");
+      ASSERT_NE(std::string::npos, at);
+      text.erase(at, text.find('\n', at) - at + 1);
+      testing_support::WriteTextFile(services, text);
+    }
+
+    controller::ResetRunState();
+    const std::string after = testing_support::DumpMachine(installation_->machine_root());
+    if (c.machine_back) EXPECT_EQ(before, after);
+    if (std::string(c.restore_sysconfig) == "0") {
+      EXPECT_NE(before, after);
+      EXPECT_EQ(applied_services, testing_support::ReadTextFile(services));
+    }
+    if (!c.service_gone) {
+      EXPECT_EQ("", controller::ReadAutostart());
+      EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+      continue;
+    }
+    EXPECT_NE("", controller::ReadAutostart());
+    EXPECT_EQ("1\n", Query("SELECT value FROM state WHERE key = 'project_id';"));
+    EXPECT_NE("0\n", Query("SELECT count(*) FROM sysconfig_services WHERE orig_startup_type IS NOT NULL;"));
+    // The service is there again at the next start: the run's end puts it back.
+    testing_support::WriteTextFile(services, applied_services);
+    controller::ResetRunState();
+    EXPECT_EQ(before, testing_support::DumpMachine(installation_->machine_root()));
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  }
 }
 
 TEST(RunRulesTest, ScriptTotals) {

@@ -53,6 +53,9 @@ ErrorMessageTable::ErrorMessageTable()
           {2013, "Attempting to run in battery mode without a battery"},
           {2015, "Did not complete required iterations."},
           {2016, "Error - detected AC power during battery run"},
+          // What the log says when the power-meter values cannot be written
+          // for the workload scripts.
+          {2017, "Failed to write power testing parameters"},
           {2018, "Error - unexpected reboot"},
           {2019, "Failed to obtain system hardware information"},
           {2020, "Failed to generate score"},

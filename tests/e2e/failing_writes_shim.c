@@ -1,0 +1,108 @@
+// Preloaded (LD_PRELOAD) into the run's program by the whole-run tests, so
+// that the database stops taking writes at a point the run itself defines,
+// as a failing disk would:
+//
+//   VANTREL_FAIL_WRITES_FROM_ROW=<row> with VANTREL_FAIL_DATABASE=<path>
+//       once the run state names the plan row <row> (the request for it
+//       goes out next), every write to the database file and to its
+//       rollback journal fails with EIO, and so does every sync of them.
+//
+// Reads go on working, as they do on a disk whose writes fail. The process
+// it acts in takes it out of the environment its own children inherit.
+// Built without the sanitizers, so that it can be preloaded into a
+// sanitized program.
+
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+typedef struct sqlite3_stmt sqlite3_stmt;
+
+static long fail_from_row = -1;
+static int failing = 0;
+static char database_path[PATH_MAX];
+static char journal_path[PATH_MAX + 16];
+
+__attribute__((constructor)) static void ReadSettings(void) {
+  const char* row = getenv("VANTREL_FAIL_WRITES_FROM_ROW");
+  const char* database = getenv("VANTREL_FAIL_DATABASE");
+  if (row != NULL && *row != '\0' && database != NULL && realpath(database, database_path) != NULL) {
+    fail_from_row = atol(row);
+    strcpy(journal_path, database_path);
+    strcat(journal_path, "-journal");
+  }
+  unsetenv("LD_PRELOAD");
+  unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");
+  unsetenv("VANTREL_FAIL_DATABASE");
+}
+
+static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+// Whether the file behind `fd` is the database or its journal.
+static int IsDatabaseFile(int fd) {
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0) return 0;
+  target[length] = '\0';
+  return strcmp(target, database_path) == 0 || strcmp(target, journal_path) == 0;
+}
+
+static int Fails(int fd) {
+  if (!failing || !IsDatabaseFile(fd)) return 0;
+  errno = EIO;
+  return 1;
+}
+
+int sqlite3_step(sqlite3_stmt* statement) {
+  int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
+  if (fail_from_row >= 0 && !failing) {
+    char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
+    void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
+    char* sql = expanded_sql != NULL ? expanded_sql(statement) : NULL;
+    if (sql != NULL) {
+      char wanted[96];
+      snprintf(wanted, sizeof wanted, "SET value = '%ld' WHERE key = 'aggregation_id'", fail_from_row);
+      const int names_row = strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0 && strstr(sql, wanted) != NULL;
+      free_sql(sql);
+      // The row's own update is the last write that still lands.
+      if (names_row) {
+        const int result = step(statement);
+        failing = 1;
+        return result;
+      }
+    }
+  }
+  return step(statement);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  if (Fails(fd)) return -1;
+  return ((ssize_t (*)(int, const void*, size_t, off_t))Next("pwrite64"))(fd, buffer, count, offset);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (Fails(fd)) return -1;
+  return ((ssize_t (*)(int, const void*, size_t, off_t))Next("pwrite"))(fd, buffer, count, offset);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  if (Fails(fd)) return -1;
+  return ((ssize_t (*)(int, const void*, size_t))Next("write"))(fd, buffer, count);
+}
+
+int fsync(int fd) {
+  if (Fails(fd)) return -1;
+  return ((int (*)(int))Next("fsync"))(fd);
+}
+
+int fdatasync(int fd) {
+  if (Fails(fd)) return -1;
+  return ((int (*)(int))Next("fdatasync"))(fd);
+}

@@ -1,0 +1,203 @@
+// The program's own endings of a "-p" run, driven from outside as a service
+// manager, a terminal and a failing disk drive them: SIGTERM and SIGINT are
+// the user's stop (the fatal plan puts the machine back and protects the
+// files, the project records 2012, the program ends non-zero), a second
+// signal ends it at once and the next start finishes the stop, and a
+// database that stops taking writes still leaves the machine as it was.
+// Each case compares the emulated machine and the workload files before and
+// after, reads the database with the sqlcipher shell and the processes with
+// ps.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process_session.h"
+#include "support/machine_dump.h"
+#include "whole_run.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+constexpr const char* kCancelled = "2012|The benchmark run was cancelled by the user|1\n";
+// The program's exit status for a run that ended with an error on its project.
+constexpr int kExitRunFailed = 2;
+
+// The program itself (not the run tool), as a script or a service starts a
+// "-p" run, in a session of its own; its output appended to program.out and
+// program.err in the test's folder.
+pid_t StartProgram(WholeRun& run, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = {testing_support::BinDir() + "/Vantrel25", "-p", "Demo"};
+  std::vector<std::string> variables = extra;
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.push_back(*entry);
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  const std::string dir = run.installation().dir();
+  const std::string out = dir + "/program.out", err = dir + "/program.err";
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+// What is left alive of the program's session (`ps` lines), zombies aside.
+std::vector<std::string> LeftInSession(pid_t session) {
+  const testing_support::ProcessResult ps = testing_support::RunProcess({"ps", "-eo", "pid=,sid=,stat=,args="});
+  std::vector<std::string> live;
+  std::istringstream lines(ps.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    long pid = 0, sid = 0;
+    std::string stat;
+    if ((fields >> pid >> sid >> stat) && stat[0] != 'Z' && sid == session) live.push_back(line);
+  }
+  return live;
+}
+
+// The id of the first plan row of `type`; with `in_fatal_plan`, the first
+// one after the fatal plan's marker row.
+std::string RowOf(const WholeRun& run, const std::string& type, bool in_fatal_plan = false) {
+  const std::string after =
+      in_fatal_plan ? "(SELECT id FROM aggregation WHERE type = 'fatal_begin')" : std::string("0");
+  const std::vector<std::string> rows =
+      run.Lines("SELECT min(id) FROM aggregation WHERE type = '" + type + "' AND id > " + after + ";");
+  return rows.empty() ? std::string() : rows[0];
+}
+
+std::string Outcome(const WholeRun& run) {
+  return run.Query("SELECT error_number, ifnull(error_message, ''), end_time IS NOT NULL FROM project WHERE id = 1;");
+}
+
+// The machine and the workload files as a case found them.
+struct Before {
+  std::string machine;
+  std::string workloads;
+};
+
+Before Look(WholeRun& run) {
+  return {run.MachineDump(), testing_support::DumpFolder(run.installation().benchmark_dir() + "/workloads")};
+}
+
+void ExpectAsBefore(WholeRun& run, const Before& before) {
+  const Before after = Look(run);
+  EXPECT_EQ("", DumpDifference(before.machine, after.machine));
+  EXPECT_EQ("", DumpDifference(before.workloads, after.workloads));
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  const char* row_type;        // the stop comes as the run leaves this row
+  bool again_in_fatal_plan;    // a second signal while the fatal plan runs
+};
+
+const SignalCase kSignalCases[] = {
+    {"TermBeforeTheConfigurationIsApplied", SIGTERM, "systeminfo", false},
+    {"IntOnceTheFilesAreDecrypted", SIGINT, "decrypt", false},
+    {"TermWhileTheScriptRuns", SIGTERM, "scenario_initialize", false},
+    {"TermTwice", SIGTERM, "scenario_initialize", true},
+};
+
+class StopSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignalTest, TheSignalIsTheUsersStop) {
+  const SignalCase& c = GetParam();
+  WholeRun run;
+  const Before before = Look(run);
+  const std::string row = RowOf(run, c.row_type);
+  const std::string fatal_row = RowOf(run, "encrypt", true);
+  ASSERT_FALSE(row.empty());
+  ASSERT_FALSE(fatal_row.empty());
+  const std::string stops = c.again_in_fatal_plan ? row + "," + fatal_row : row;
+  const pid_t pid = StartProgram(run, {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + stops,
+                                       "VANTREL_SHIM_PROGRAM=" + testing_support::BinDir() + "/Vantrel25"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
+  ASSERT_EQ(row, run.State("aggregation_id"));
+  ::kill(pid, c.signal);
+  ::kill(pid, SIGCONT);
+  if (c.again_in_fatal_plan) {
+    // The first signal was taken: the fatal plan runs. A second one ends
+    // the program at once, its run still to finish.
+    ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
+    EXPECT_EQ(fatal_row, run.State("aggregation_id"));
+    EXPECT_EQ("canceled", run.State("status"));
+    ::kill(pid, c.signal);
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(c.signal, run.Wait(pid).signal) << run.Output();
+    ::kill(-pid, SIGKILL);
+    platform::KillSession(pid);
+    // The restart value is still there: the next boot finishes the stop.
+    const testing_support::ProcessResult boot = run.Boot();
+    ASSERT_EQ(0, boot.exit_code) << boot.output << boot.errors;
+  } else {
+    const Ending ending = run.Wait(pid);
+    EXPECT_EQ(0, ending.signal) << run.Output();
+    EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
+    EXPECT_EQ(std::vector<std::string>(), LeftInSession(pid));
+  }
+  EXPECT_EQ(kCancelled, Outcome(run)) << run.Output();
+  EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_EQ(0, run.PowerRequests("reboot"));
+  ExpectAsBefore(run, before);
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignalTest, ::testing::ValuesIn(kSignalCases), SignalCaseName);
+
+std::string FailingWritesShim() { return testing_support::TestsDir() + "/libvantrel_failing_writes_shim.so"; }
+
+// The database stops taking writes once the run has changed the machine
+// (its configuration applied, the first scenario's files decrypted): the
+// run cannot go on, and its end puts the machine back straight from the
+// saved configuration before the restart value goes. Nothing can be
+// recorded in the database; the program ends non-zero.
+TEST(FailingDatabaseTest, WritesThatFailFromARowOnLeaveTheMachineAsItWas) {
+  for (const char* row_type : {"scenario_initialize", "scenario_verify"}) {
+    SCOPED_TRACE(row_type);
+    WholeRun run;
+    const Before before = Look(run);
+    const std::string row = RowOf(run, row_type);
+    ASSERT_FALSE(row.empty());
+    const pid_t pid = StartProgram(run, {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_WRITES_FROM_ROW=" + row,
+                                         "VANTREL_FAIL_DATABASE=" + run.installation().database_path()});
+    ASSERT_GT(pid, 0);
+    const Ending ending = run.Wait(pid);
+    EXPECT_EQ(0, ending.signal) << run.Output();
+    EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
+    EXPECT_NE(std::string::npos, run.Output().find("disk I/O error")) << run.Output();
+    EXPECT_EQ(std::vector<std::string>(), LeftInSession(pid));
+    // The database is whole, and the run stands where the writes stopped.
+    EXPECT_EQ("ok\n", run.Query("PRAGMA integrity_check;"));
+    EXPECT_EQ(row, run.State("aggregation_id"));
+    ExpectAsBefore(run, before);
+    EXPECT_EQ(0, run.PowerRequests("reboot"));
+  }
+}
+
+}  // namespace
+}  // namespace e2e
