@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "app/prompter.h"
 #include "app/widgets/widget_texts.h"
 
@@ -67,13 +69,36 @@ SubmitForm::SubmitForm(wxWindow* parent)
   outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
   SetSizer(outer);
   Fit();
-  // The form grows only in width.
-  const wxSize fitted = GetSize();
-  SetSizeHints(fitted.x, fitted.y, -1, fitted.y);
+  FitToContents();
+  // The first guess of the window manager's frame may be wrong; once the
+  // form is on the screen its frame is known, and the fit is made again.
+  Bind(wxEVT_SHOW, &SubmitForm::OnShow, this);
   name_->SetFocus();
 }
 
 SubmitForm::~SubmitForm() = default;
+
+void SubmitForm::FitToContents() {
+  // In client terms, which the window manager's frame does not change: the
+  // toolkit turns a whole-window size into a client size with its guess of
+  // the frame, and before a first window of this kind was shown that guess
+  // is no frame at all, so hints from the whole window would squash the
+  // buttons by the height of the title bar.
+  const wxSize smallest = ClientToWindowSize(GetSizer()->GetMinSize());
+  // The form grows only in width.
+  SetSizeHints(smallest.x, smallest.y, -1, smallest.y);
+  SetSize(std::max(smallest.x, GetSize().x), smallest.y);
+  if (GetParent() != nullptr) {
+    CentreOnParent();
+  } else {
+    CentreOnScreen();
+  }
+}
+
+void SubmitForm::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (event.IsShown()) FitToContents();
+}
 
 bool SubmitForm::IsBlank(const wxString& text) {
   return text.find_first_not_of(wxString(" \t\r")) == wxString::npos;
