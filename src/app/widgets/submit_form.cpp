@@ -70,8 +70,6 @@ SubmitForm::SubmitForm(wxWindow* parent)
   SetSizer(outer);
   Fit();
   FitToContents();
-  // The first guess of the window manager's frame may be wrong; once the
-  // form is on the screen its frame is known, and the fit is made again.
   Bind(wxEVT_SHOW, &SubmitForm::OnShow, this);
   name_->SetFocus();
 }
@@ -79,11 +77,11 @@ SubmitForm::SubmitForm(wxWindow* parent)
 SubmitForm::~SubmitForm() = default;
 
 void SubmitForm::FitToContents() {
-  // In client terms, which the window manager's frame does not change: the
-  // toolkit turns a whole-window size into a client size with its guess of
-  // the frame, and before a first window of this kind was shown that guess
-  // is no frame at all, so hints from the whole window would squash the
-  // buttons by the height of the title bar.
+  // The contents give the client's size; the hints are the whole window's,
+  // made from it with the frame the toolkit knows now. Before a first window
+  // of this kind was shown it takes the frame for none, and hints made then
+  // would squash the buttons by the title bar's height once the frame is
+  // known, which is why the form fits itself again when shown.
   const wxSize smallest = ClientToWindowSize(GetSizer()->GetMinSize());
   // The form grows only in width.
   SetSizeHints(smallest.x, smallest.y, -1, smallest.y);
