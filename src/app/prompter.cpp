@@ -2,8 +2,8 @@
 
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 
+#include "app/viewer_start.h"
 #include "platform/thread_checks.h"
 
 namespace app {
@@ -20,12 +20,7 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
 
 int Prompter::ShowModal(wxDialog* dialog) { return dialog->ShowModal(); }
 
-bool Prompter::Launch(const std::string& file_or_address) {
-  // xdg-open takes the path as one argument vector element: blanks and
-  // shell characters in a project's name stay part of the name.
-  const char* argv[] = {"xdg-open", file_or_address.c_str(), nullptr};
-  return wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE) > 0;
-}
+bool Prompter::Launch(const std::string& file_or_address) { return StartViewer(file_or_address); }
 
 Prompter& Prompter::Current() {
   static Prompter toolkit_boxes;

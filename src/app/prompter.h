@@ -29,7 +29,9 @@ class Prompter {
   // Runs `dialog` modally and returns its answer (what ShowModal returns).
   virtual int ShowModal(wxDialog* dialog);
   // Hands a file or a web address to the desktop's viewer, as one argument
-  // (never through a shell). False when no viewer could be started.
+  // (never through a shell; see viewer_start.h). A viewer that cannot be
+  // started is reported to the user in a box, at once or when the opener
+  // ends; false when the opener itself could not be started.
   virtual bool Launch(const std::string& file_or_address);
 
   // The prompter in use.

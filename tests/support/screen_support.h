@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <chrono>
@@ -43,6 +44,24 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 10000)
 inline void Pump(int ms) {
   WaitUntil([] { return false; }, ms);
 }
+
+// Runs `step` on a timer inside a modal loop (a dialog's ShowModal) until
+// it answers true; each call may take its time, the dialog is shown
+// meanwhile.
+class DuringModal : public wxEvtHandler {
+ public:
+  explicit DuringModal(std::function<bool()> step) : step_(std::move(step)), timer_(this) {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (!step_()) timer_.StartOnce(20);
+    });
+    timer_.StartOnce(20);
+  }
+  ~DuringModal() override { timer_.Stop(); }
+
+ private:
+  std::function<bool()> step_;
+  wxTimer timer_;
+};
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

@@ -102,9 +102,8 @@ void ResultsUpload::UploadResults(wxWindow* main_window) {
   dialog->SetMessage("PDF submission in progress...");
   dialog->SetButtonLabel("Done");
   dialog->ShowButton(false);
-  if (!dialog->IsShown()) dialog->Show();
-  // The upload holds the GUI thread: paint the window now or never.
-  dialog->Update();
+  // The upload holds the GUI thread: the window is drawn now or never.
+  dialog->ShowPainted();
 
   const std::string language = core::Language::GetLanguage();
   const std::string project_name = core::Project::GetName(project_id);

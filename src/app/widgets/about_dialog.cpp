@@ -68,9 +68,24 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
   // stand below the new minimum).
   SetMaxSize(wxDefaultSize);
   outer->SetSizeHints(this);
+  // The box has no button, and without a window manager no caption either:
+  // Escape is the one way out everywhere, as in the program's other dialogs.
+  Bind(wxEVT_CHAR_HOOK, &AboutDialog::OnCharHook, this);
 }
 
 AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() != WXK_ESCAPE) {
+    event.Skip();
+    return;
+  }
+  if (IsModal()) {
+    EndModal(wxID_CANCEL);
+  } else {
+    Close();
+  }
+}
 
 wxString AboutDialog::VersionLine() {
   return wxString::Format("%s %s %s", BenchmarkValue("benchmark_name"), TranslateForUi("Version"),

@@ -20,6 +20,10 @@ class AboutDialog : public wxDialog {
   static wxString VersionLine();
   // "Copyright <company>. All rights reserved.", the words translated.
   static wxString RightsLine();
+
+ private:
+  // Escape closes the box; other keys go their way.
+  void OnCharHook(wxKeyEvent& event);
 };
 
 }  // namespace app

@@ -1,11 +1,14 @@
 #include "app/widgets/custom_dialog.h"
 
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/widgets/icon_resources.h"
 #include "platform/thread_checks.h"
@@ -16,6 +19,9 @@ namespace {
 const wxColour kFace(240, 240, 240);
 const wxColour kWhite(255, 255, 255);
 const wxColour kTitleBlue(2, 161, 254);
+constexpr int kLeastTextWidth = 340;
+// Around the texts, half on each side.
+constexpr int kTextMargin = 70;
 
 wxStaticText* Text(wxWindow* parent, int point_size, const wxColour& colour, long style) {
   auto* text = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
@@ -88,20 +94,59 @@ CustomDialog::CustomDialog(wxEvtHandler* /*owner*/, const wxString& window_title
 
   const wxSize title = title_->GetBestSize();
   const wxSize button = button_->GetBestSize();
-  SetClientSize(std::max(title.x + button.x, 340) + 70, std::max(title.y + button.y, 20) + 90);
+  SetClientSize(std::max(title.x + button.x, kLeastTextWidth) + kTextMargin, std::max(title.y + button.y, 20) + 90);
   Centre(wxBOTH);
   SetSizer(outer);
   Layout();
   button_->Hide();
   Refresh();
+  Bind(wxEVT_PAINT, &CustomDialog::OnPaint, this);
 }
 
 CustomDialog::~CustomDialog() = default;
 
 void CustomDialog::Relayout(wxWindow* changed) {
   changed->Refresh();
+  GrowToTexts();
   Layout();
   Refresh();
+}
+
+void CustomDialog::GrowToTexts() {
+  // A message line longer than the title (a failure report's web address)
+  // keeps the title's margins; the window grows about its centre and never
+  // shrinks, so a shorter text does not make it jump.
+  const int widest = std::max({title_->GetBestSize().x + button_->GetBestSize().x, message_->GetBestSize().x,
+                               kLeastTextWidth}) + kTextMargin;
+  const wxSize client = GetClientSize();
+  const wxSize needed(std::max(client.x, widest), std::max(client.y, GetSizer()->GetMinSize().y));
+  if (needed == client) return;
+  const wxPoint centre = GetRect().GetPosition() + GetSize() / 2;
+  SetClientSize(needed);
+  Move(centre - GetSize() / 2);
+}
+
+void CustomDialog::ShowPainted() {
+  VANTREL_ASSERT_GUI_THREAD();
+  if (!IsShown()) Show();
+  // Only the toolkit's window events (mapping, drawing) are handled here,
+  // never input: the caller holds the GUI thread and its handler must not
+  // be entered again. The bound is real time, as it is the display's: a
+  // display that never draws must not hold the program.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  painted_ = false;
+  while (!painted_ && std::chrono::steady_clock::now() < deadline) {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr) break;
+    loop->YieldFor(wxEVT_CATEGORY_UI);
+    if (!painted_) wxMilliSleep(5);
+  }
+  Update();
+}
+
+void CustomDialog::OnPaint(wxPaintEvent& event) {
+  painted_ = true;
+  event.Skip();
 }
 
 void CustomDialog::SetTitleText(const wxString& text) {

@@ -43,6 +43,13 @@ class CustomDialog : public wxFrame {
   void SetStatusColour(const wxColour& colour);
   void SetMessageColour(const wxColour& colour);
 
+  // Shows the window and returns once it is drawn on the screen, for a
+  // caller that then holds the GUI thread for a while (the upload): the
+  // window would otherwise show what lay beneath it until the caller ends.
+  // Only the toolkit's window events are handled meanwhile, never input.
+  // Gives up after a few seconds of a display that does not draw.
+  void ShowPainted();
+
   // The parts, for the owner's and the tests' eyes. StatusWord() is null
   // without the status-word layout.
   wxStaticText* TitleLine() const { return title_; }
@@ -53,11 +60,15 @@ class CustomDialog : public wxFrame {
  private:
   void OnButton(wxCommandEvent& event);
   void Relayout(wxWindow* changed);
+  // Widens (and heightens) the window so every text keeps its margins.
+  void GrowToTexts();
+  void OnPaint(wxPaintEvent& event);
 
   wxStaticText* title_ = nullptr;
   wxStaticText* status_ = nullptr;
   wxStaticText* message_ = nullptr;
   wxButton* button_ = nullptr;
+  bool painted_ = false;  // a paint event reached the window since ShowPainted began
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "app/prompter.h"
 #include "app/widgets/widget_texts.h"
 
@@ -67,13 +69,34 @@ SubmitForm::SubmitForm(wxWindow* parent)
   outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 10);
   SetSizer(outer);
   Fit();
-  // The form grows only in width.
-  const wxSize fitted = GetSize();
-  SetSizeHints(fitted.x, fitted.y, -1, fitted.y);
+  FitToContents();
+  Bind(wxEVT_SHOW, &SubmitForm::OnShow, this);
   name_->SetFocus();
 }
 
 SubmitForm::~SubmitForm() = default;
+
+void SubmitForm::FitToContents() {
+  // The contents give the client's size; the hints are the whole window's,
+  // made from it with the frame the toolkit knows now. Before a first window
+  // of this kind was shown it takes the frame for none, and hints made then
+  // would squash the buttons by the title bar's height once the frame is
+  // known, which is why the form fits itself again when shown.
+  const wxSize smallest = ClientToWindowSize(GetSizer()->GetMinSize());
+  // The form grows only in width.
+  SetSizeHints(smallest.x, smallest.y, -1, smallest.y);
+  SetSize(std::max(smallest.x, GetSize().x), smallest.y);
+  if (GetParent() != nullptr) {
+    CentreOnParent();
+  } else {
+    CentreOnScreen();
+  }
+}
+
+void SubmitForm::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (event.IsShown()) FitToContents();
+}
 
 bool SubmitForm::IsBlank(const wxString& text) {
   return text.find_first_not_of(wxString(" \t\r")) == wxString::npos;

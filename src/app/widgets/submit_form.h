@@ -35,6 +35,11 @@ class SubmitForm : public wxDialog {
   static bool IsBlank(const wxString& text);
 
  private:
+  // Sizes the form to its contents, which then set its smallest size and
+  // its height, and places it over its parent (the screen without one).
+  void FitToContents();
+  void OnShow(wxShowEvent& event);
+
   wxTextCtrl* name_ = nullptr;
   wxTextCtrl* company_ = nullptr;
   wxTextCtrl* email_ = nullptr;

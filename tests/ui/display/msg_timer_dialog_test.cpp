@@ -19,24 +19,8 @@
 namespace {
 
 using ui::MsgTimerDialog;
+using display_test::DuringModal;
 using testing_support::ScopedEnv;
-
-// Runs `step` on a timer inside the dialog's modal loop until it answers
-// true (each call may take its time: the dialog is shown meanwhile).
-class DuringModal : public wxEvtHandler {
- public:
-  explicit DuringModal(std::function<bool()> step) : step_(std::move(step)), timer_(this) {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-      if (!step_()) timer_.StartOnce(20);
-    });
-    timer_.StartOnce(20);
-  }
-  ~DuringModal() override { timer_.Stop(); }
-
- private:
-  std::function<bool()> step_;
-  wxTimer timer_;
-};
 
 MsgTimerDialog* Make(int seconds, int default_answer, int step = 1) {
   return new MsgTimerDialog(nullptr, "System Information Not Valid\n", "The system description is not valid.",

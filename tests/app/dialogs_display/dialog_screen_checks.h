@@ -1,0 +1,316 @@
+#pragma once
+// The submit form, the about box and the upload's progress window as the
+// user meets them, on a screen of the test's own: with or without a window
+// manager (the two suites run the same checks), read back by tools we did
+// not write (xwininfo: where a window is and how large) and driven by real
+// X events (xdotool: the keyboard's Escape, a click on Submit).
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/display/app_display_support.h"
+#include "app/prompter.h"
+#include "app/upload/results_upload.h"
+#include "app/widgets/about_dialog.h"
+#include "app/widgets/custom_dialog.h"
+#include "app/widgets/submit_form.h"
+#include "core/database/database.h"
+#include "core/tables/benchmark.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "core/translation/language.h"
+#include "core/translation/ui_language.h"
+#include "platform/files.h"
+#include "support/process.h"
+#include "support/screen_support.h"
+#include "support/test_environment.h"
+#include "support/test_installation.h"
+#include "tools/installation_pictures.h"
+
+namespace dialogs_display {
+
+using display_test::DuringModal;
+using display_test::Geometry;
+
+constexpr int kGenerousMs = 20000;
+
+// A main window to stand in for the program's, larger than the dialogs, so
+// that a dialog placed over its middle is seen apart from one placed at the
+// screen's corner (where a manager may put the parent itself).
+class ParentWindow {
+ public:
+  // Wider and taller than the dialogs, so each can stand in its middle.
+  // Without a frame of the manager's, so that a dialog shown over it is
+  // the first window whose frame the toolkit must learn.
+  ParentWindow()
+      : frame_(new wxFrame(nullptr, wxID_ANY, "Dialogs parent", wxPoint(120, 10), wxSize(800, 720),
+                           wxBORDER_NONE)) {
+    // Held at its size: while the toolkit learns the manager's frame, a
+    // frame with no smallest size may be shrunk to nothing.
+    new wxPanel(frame_);
+    frame_->SetSizeHints(frame_->GetSize());
+    frame_->Show();
+    EXPECT_TRUE(display_test::WaitUntil([this] {
+      const Geometry seen = OnScreen();
+      return seen.mapped && frame_->GetClientSize() == wxSize(seen.width, seen.height);
+    })) << "the parent window never settled";
+  }
+  ~ParentWindow() {
+    frame_->Destroy();
+    display_test::Pump(20);
+  }
+  wxFrame* get() const { return frame_; }
+  Geometry OnScreen() const { return display_test::FindWindow("Dialogs parent"); }
+
+ private:
+  wxFrame* frame_;
+};
+
+// Presses Escape on the keyboard with the window `title` focused.
+inline void PressEscapeIn(const std::string& title) {
+  const std::string id = app_test::WaitForWindow(title);
+  ASSERT_FALSE(id.empty()) << "no window " << title;
+  EXPECT_TRUE(app_test::FocusWindow(id));
+  const auto key = testing_support::RunProcess({"xdotool", "key", "Escape"});
+  EXPECT_EQ(key.exit_code, 0) << key.errors;
+}
+
+// The window `title` once the server has it mapped at the size the toolkit
+// gave it and `ready` holds; an empty geometry after the deadline.
+inline Geometry SettledWindow(const std::string& title, wxWindow* window, const std::function<bool()>& ready,
+                              std::chrono::steady_clock::time_point deadline, bool* gave_up) {
+  const Geometry seen = display_test::FindWindow(title);
+  const bool settled = seen.mapped && seen.width == window->GetClientSize().x &&
+                       seen.height == window->GetClientSize().y && ready();
+  *gave_up = !settled && std::chrono::steady_clock::now() >= deadline;
+  return settled ? seen : Geometry();
+}
+
+// The form's first opening in the process: its Submit and Cancel buttons
+// whole, with their labels on the screen; the form over its parent, not at
+// the screen's corner; Escape on the keyboard cancels it.
+inline void CheckSubmitFormFirstOpening() {
+  ParentWindow parent;
+  app::SubmitForm form(parent.get());
+  Geometry seen;
+  std::vector<wxRect> buttons;
+  bool gave_up = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+  DuringModal look([&] {
+    // The whole form fits its window once the manager's frame is known.
+    auto fits = [&form] { return form.GetClientSize().y >= form.GetSizer()->GetMinSize().y; };
+    seen = SettledWindow("Submit", &form, fits, deadline, &gave_up);
+    if (seen.width == 0 && !gave_up) return false;
+    for (int id : {app::SubmitForm::kSubmitId, app::SubmitForm::kCancelId}) {
+      wxWindow* button = form.FindWindow(id);
+      buttons.push_back(wxRect(button->GetPosition(), button->GetSize()));
+    }
+    PressEscapeIn("Submit");
+    return true;
+  });
+  EXPECT_EQ(form.ShowModal(), wxID_CANCEL) << "Escape did not cancel the form";
+  ASSERT_FALSE(gave_up) << "the form never fitted its contents on the screen";
+  // The server's window is as large as the form's contents need.
+  EXPECT_GE(seen.height, form.GetSizer()->GetMinSize().y);
+  EXPECT_GE(seen.width, form.GetSizer()->GetMinSize().x);
+  ASSERT_EQ(buttons.size(), 2u);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "Submit" : "Cancel");
+    wxWindow* button = form.FindWindow(i == 0 ? app::SubmitForm::kSubmitId : app::SubmitForm::kCancelId);
+    EXPECT_GE(buttons[i].height, button->GetBestSize().y);
+    EXPECT_GE(buttons[i].width, button->GetBestSize().x);
+    EXPECT_LE(buttons[i].GetBottom(), seen.height - 1);
+  }
+  // Over its parent, not at the screen's corner: the two centres lie close
+  // across (a tall form may be held inside the screen up and down).
+  const Geometry over = parent.OnScreen();
+  EXPECT_NEAR(seen.x + seen.width / 2, over.x + over.width / 2, 30);
+}
+
+// What an installation gives the about box: its picture, the benchmark's
+// name and version.
+class AboutInstallation {
+ public:
+  AboutInstallation() : language_(core::kUiLanguageIdVariable, "1033") {
+    EXPECT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
+    EXPECT_EQ(installation_.OpenDatabase(), 0);
+    core::Language::Initialize();
+  }
+  ~AboutInstallation() { core::CloseDatabase(); }
+  const testing_support::TestInstallation& installation() const { return installation_; }
+
+ private:
+  testing_support::TestInstallation installation_;
+  testing_support::ScopedEnv language_;
+};
+
+// The about box, which has no button (and on a bare server no caption),
+// closed by Escape on the keyboard.
+inline void CheckAboutBoxClosedByEscape() {
+  AboutInstallation installation;
+  ASSERT_EQ(core::Benchmark::SetValue("benchmark_name", "Sample Suite"), 0);
+  ParentWindow parent;
+  app::AboutDialog about(parent.get(), wxID_ANY, "Sample Suite", wxDefaultPosition, wxSize(682, 565),
+                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  bool gave_up = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+  bool pressed = false;
+  std::chrono::steady_clock::time_point answer_by;
+  DuringModal press([&] {
+    if (!about.IsModal()) return true;
+    if (pressed) {
+      // A box that ignores the key is ended another way, for the test to
+      // go on and fail.
+      if (std::chrono::steady_clock::now() < answer_by) return false;
+      about.EndModal(wxID_NONE);
+      return true;
+    }
+    const Geometry seen = SettledWindow("Sample Suite", &about, [] { return true; }, deadline, &gave_up);
+    if (seen.width == 0 && !gave_up) return false;
+    PressEscapeIn("Sample Suite");
+    pressed = true;
+    answer_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    return false;
+  });
+  EXPECT_EQ(about.ShowModal(), wxID_CANCEL) << "Escape did not close the about box";
+  ASSERT_FALSE(gave_up) << "the about box was never shown";
+  EXPECT_TRUE(display_test::WaitUntil([] { return !display_test::FindWindow("Sample Suite").mapped; }));
+}
+
+// A port on the loopback address that takes one connection and holds it,
+// unanswered, until the test lets it go: the upload waits on it meanwhile.
+class HeldPort {
+ public:
+  HeldPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    listen(fd_, 8);
+  }
+  ~HeldPort() {
+    Release();
+    close(fd_);
+  }
+  int port() const { return port_; }
+  // True once a connection came, within the deadline.
+  bool AwaitConnection(int timeout_ms) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, timeout_ms) != 1) return false;
+    held_ = accept(fd_, nullptr, nullptr);
+    return held_ >= 0;
+  }
+  // Closes the held connection: the client sees it end unanswered.
+  void Release() {
+    if (held_ >= 0) close(held_);
+    held_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int held_ = -1;
+  int port_ = 0;
+};
+
+// Answers the submit form as a user would: the details typed into it while
+// it is on the screen, then a click on its Submit button (a real X event).
+class ClickingPrompter : public app::Prompter {
+ public:
+  ClickingPrompter() : installed_(this) {}
+  int MessageBox(const wxString&, const wxString&, long, wxWindow*) override { return wxOK; }
+  int ShowModal(wxDialog* dialog) override {
+    auto* form = dynamic_cast<app::SubmitForm*>(dialog);
+    EXPECT_NE(form, nullptr);
+    if (form == nullptr) return wxID_CANCEL;
+    form->NameField()->ChangeValue("Ann");
+    form->CompanyField()->ChangeValue("Co");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    bool gave_up = false;
+    DuringModal click([&] {
+      if (!gave_up && SettledWindow("Submit", form, [] { return true; }, deadline, &gave_up).width == 0 && !gave_up) {
+        return false;
+      }
+      wxWindow* submit = form->FindWindow(app::SubmitForm::kSubmitId);
+      const wxPoint centre = submit->GetScreenPosition() + submit->GetSize() / 2;
+      const auto pressed = testing_support::RunProcess(
+          {"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y), "click", "1"});
+      EXPECT_EQ(pressed.exit_code, 0) << pressed.errors;
+      return true;
+    });
+    return dialog->ShowModal();
+  }
+
+ private:
+  app::ScopedPrompter installed_;
+};
+
+// The progress window of an upload on the server's screen while the upload
+// holds the GUI thread, and its failure report with every line inside the
+// window's margins.
+inline void CheckUploadProgressShownAndFailureInside() {
+  AboutInstallation installation;
+  testing_support::ScopedEnv fast("VANTREL_TIME_SCALE", "1000");
+  core::Project::ForgetIdBase();
+  const int project = core::CreateProject("Upload run", 1, "CMP", false, false);
+  ASSERT_GT(project, 0);
+  ASSERT_EQ(core::Settings::CopyDefaults(project), 0);
+  const std::string results = installation.installation().dir() + "/Home/Desktop/Results";
+  ASSERT_TRUE(platform::MakeDirectories(results).ok());
+  testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
+  HeldPort service;
+  HeldPort probe;  // connects, so the machine counts as online
+  ASSERT_EQ(core::Benchmark::SetValue("benchmark_results_url", "localhost"), 0);
+  ASSERT_EQ(core::Settings::SetInt("upload_port", service.port()), 0);
+  ASSERT_EQ(core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:" + std::to_string(probe.port()) + "/"),
+            0);
+
+  ParentWindow parent;
+  ClickingPrompter prompter;
+  app::ResultsUpload upload;
+  // While the GUI thread is inside the upload, only another thread can look.
+  Geometry during;
+  std::thread watcher([&] {
+    if (!service.AwaitConnection(60000)) return;
+    during = display_test::FindWindow("Progress");
+    service.Release();
+  });
+  upload.UploadResults(parent.get());
+  watcher.join();
+  EXPECT_TRUE(during.mapped) << "no progress window on the screen during the upload";
+
+  app::CustomDialog* report = upload.GetUploadDialog();
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->TitleLine()->GetLabel(), "PDF Submission Failed");
+  // The report's second line names a web address, longer than the window's
+  // first width: the window grew to keep it clear of the sides.
+  Geometry after;
+  EXPECT_TRUE(display_test::WaitUntil([&] {
+    after = display_test::FindWindow("Progress");
+    return after.mapped && after.width == report->GetClientSize().x;
+  }));
+  const int text = report->MessageLine()->GetBestSize().x;
+  EXPECT_GE(after.width - text, 2 * 20) << "text " << text << " in a window " << after.width << " wide";
+  report->Destroy();
+  display_test::Pump(20);
+}
+
+}  // namespace dialogs_display

@@ -1,0 +1,22 @@
+// The dialogs on a bare X server: no window manager draws a caption or a
+// close box, so the keyboard's Escape is the way out of each.
+
+#include <gtest/gtest.h>
+
+#include "dialog_screen_checks.h"
+
+namespace {
+
+TEST(DialogsOnBareScreenTest, SubmitFormWholeOverItsParentAndEscapeCancels) {
+  dialogs_display::CheckSubmitFormFirstOpening();
+}
+
+TEST(DialogsOnBareScreenTest, AboutBoxClosedByEscape) {
+  dialogs_display::CheckAboutBoxClosedByEscape();
+}
+
+TEST(DialogsOnBareScreenTest, UploadProgressShownAndFailureInsideTheWindow) {
+  dialogs_display::CheckUploadProgressShownAndFailureInside();
+}
+
+}  // namespace

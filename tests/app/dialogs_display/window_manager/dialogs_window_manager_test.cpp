@@ -1,0 +1,23 @@
+// The dialogs under a window manager (openbox), which frames, places and
+// focuses them: each test is a process of its own, so the submit form's
+// check is its first opening, before the toolkit knew the manager's frame.
+
+#include <gtest/gtest.h>
+
+#include "dialog_screen_checks.h"
+
+namespace {
+
+TEST(DialogsUnderWindowManagerTest, SubmitFormWholeOverItsParentAndEscapeCancels) {
+  dialogs_display::CheckSubmitFormFirstOpening();
+}
+
+TEST(DialogsUnderWindowManagerTest, AboutBoxClosedByEscape) {
+  dialogs_display::CheckAboutBoxClosedByEscape();
+}
+
+TEST(DialogsUnderWindowManagerTest, UploadProgressShownAndFailureInsideTheWindow) {
+  dialogs_display::CheckUploadProgressShownAndFailureInside();
+}
+
+}  // namespace
