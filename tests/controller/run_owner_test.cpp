@@ -197,7 +197,9 @@ TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
 
     controller::ResetRunState();
     const std::string after = testing_support::DumpMachine(installation_->machine_root());
-    if (c.machine_back) EXPECT_EQ(before, after);
+    if (c.machine_back) {
+      EXPECT_EQ(before, after);
+    }
     if (std::string(c.restore_sysconfig) == "0") {
       EXPECT_NE(before, after);
       EXPECT_EQ(applied_services, testing_support::ReadTextFile(services));

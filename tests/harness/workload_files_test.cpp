@@ -354,6 +354,25 @@ TEST_F(WorkloadFilesTest, BadProtectedFilesFailTheDecryptAndLeaveNoPlaintext) {
   }
 }
 
+// A database that refuses a file's decrypted mark (a failing disk, a full
+// one) fails the request as the harness state it could not save, not as a
+// bad file: the file is never touched and the ones before it are put back.
+TEST_F(WorkloadFilesTest, AMarkTheDatabaseRefusesFailsAsTheDatabaseAndLeavesTheFilesProtected) {
+  ASSERT_EQ(installation_->Sqlcipher("CREATE TRIGGER refuse_second_mark BEFORE UPDATE OF file_status ON scenario_encrypt "
+                                     "WHEN NEW.file_status = 1 AND OLD.id = (SELECT min(id) + 1 FROM scenario_encrypt) "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;")
+                .exit_code,
+            0);
+  LogCapture log;
+  MessageData response = Run(4107, kScenario);
+  EXPECT_EQ(Status(response), "1013");
+  wxString message;
+  ASSERT_TRUE(response.GetString("errormessage", &message));
+  EXPECT_EQ(message.utf8_string(), "Failed to save Harness state file");
+  EXPECT_EQ(FileStatuses(), "000\n");
+  ExpectAllProtected();
+}
+
 TEST_F(WorkloadFilesTest, DecryptTakesAnExistingProtectedTwinAndRestoresEarlierFilesFirst) {
   // An earlier decrypt stopped after moving the file aside and writing
   // something at the path: the ".enc" file is the protected form.

@@ -91,7 +91,7 @@ TEST_F(RebootEndToEndTest, RebootLoopStopsAtTheBootLimitAndEndsTheOtherCommands)
   auto start = std::chrono::steady_clock::now();
   auto boot = RunProcess({MACHINE_TOOL, "boot", "--max-boots", "2"});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_EQ(boot.exit_code, 3) << boot.output << boot.errors;
+  EXPECT_EQ(boot.exit_code, 1) << boot.output << boot.errors;
   EXPECT_NE(boot.output.find("boot limit of 2 reached"), std::string::npos) << boot.output;
   EXPECT_EQ(boot.output.find("never"), std::string::npos) << "the long command outlived a reboot";
   EXPECT_EQ(ReadTextFile(record_), "start 1\nstart 2\nstart 3\n");

@@ -1,5 +1,6 @@
 #include "core/database/database.h"
 
+#include <errno.h>  // program_invocation_short_name: the "<program>: " of every message
 #include <sqlite3.h>
 #include <wx/log.h>
 
@@ -71,7 +72,7 @@ void ReportSqlError(sqlite3* handle, int rc) {
   // text on the connection; name the result code instead.
   std::string text = sqlite3_errcode(handle) == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(handle);
   wxLogVerbose("SQL error: %s", wxString::FromUTF8(text.c_str()));
-  std::fprintf(stderr, "SQL error: %s\n", text.c_str());
+  std::fprintf(stderr, "%s: SQL error: %s\n", program_invocation_short_name, text.c_str());
 }
 
 // Steps one prepared statement to its end, handing each row to the callback.
@@ -331,20 +332,20 @@ int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const S
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
   Statement statement(raw);
   if (rc != SQLITE_OK) {
-    std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+    std::fprintf(stderr, "%s: prepare failed: %s\n", program_invocation_short_name, sqlite3_errmsg(db));
     std::fflush(stderr);
     return rc;
   }
   rc = sqlite3_bind_blob(statement.get(), 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
   if (rc == SQLITE_OK) rc = BindArgs(statement.get(), more_args, 2);
   if (rc != SQLITE_OK) {
-    std::fprintf(stderr, "bind failed: %s\n", sqlite3_errmsg(db));
+    std::fprintf(stderr, "%s: bind failed: %s\n", program_invocation_short_name, sqlite3_errmsg(db));
     std::fflush(stderr);
     return rc;
   }
   rc = sqlite3_step(statement.get());
   if (rc == SQLITE_DONE) return SQLITE_OK;
-  std::fprintf(stderr, "execution failed: %s\n", sqlite3_errmsg(db));
+  std::fprintf(stderr, "%s: execution failed: %s\n", program_invocation_short_name, sqlite3_errmsg(db));
   std::fflush(stderr);
   return rc;
 }

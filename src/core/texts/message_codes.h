@@ -23,6 +23,7 @@ constexpr int kIdleTasksFailed = 1008;
 constexpr int kSystemConfigFailed = 1009;
 constexpr int kIntegrityCheckFailed = 1010;
 constexpr int kDecryptFailed = 1011;
+constexpr int kHarnessStateNotSaved = 1013;
 constexpr int kResolutionMismatch = 1015;
 constexpr int kBatteryUnreadable = 1016;
 constexpr int kAcDuringBatteryRun = 1017;

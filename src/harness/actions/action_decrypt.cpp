@@ -36,8 +36,9 @@ void ActionDecrypt::DoWork() {
     return;
   }
   while (id > 0) {
-    if (!DecryptRow(id, secrets)) {
-      FailAndRestore();
+    const int status = DecryptRow(id, secrets);
+    if (status != core::status::kOk) {
+      FailAndRestore(status);
       return;
     }
     id = core::Scenario::GetNextEncryptId(id, scenario_id_);
@@ -50,30 +51,34 @@ void ActionDecrypt::DoWork() {
   SetStatus(core::status::kOk);
 }
 
-bool ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
+int ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
   const std::string path = platform::ExpandPath(core::Scenario::GetEncryptPath(id));
   const std::string protected_path = ProtectedPathFor(path);
   wxLogStatus("decrypt the following file %s", platform::FromUtf8(path));
   // The row is marked before the file is touched, so whatever a kill leaves
   // behind from here on is put back by RestoreProtectedFiles.
-  if (core::Scenario::SetEncryptFileStatus(id, 1) != 0) return false;
+  if (core::Scenario::SetEncryptFileStatus(id, 1) != 0) {
+    wxLogError("%s: the database did not take the mark of %s; the file is left protected", "ActionDecrypt::DoWork",
+               platform::FromUtf8(path));
+    return core::status::kHarnessStateNotSaved;
+  }
   // An existing ".enc" file is what an earlier, interrupted decrypt moved
   // aside: it is the protected form, and the file at the path is not.
   if (!platform::IsRegularFile(protected_path) && !MoveFile(path, protected_path)) {
     wxLogStatus("%s: cannot move %s aside", "ActionDecrypt::DoWork", platform::FromUtf8(path));
-    return false;
+    return core::status::kDecryptFailed;
   }
   if (!core::DecryptFile(protected_path, path, secrets)) {
     wxLogStatus("enable to decrypt %s", platform::FromUtf8(path));
     ::unlink(path.c_str());
-    return false;
+    return core::status::kDecryptFailed;
   }
-  return true;
+  return core::status::kOk;
 }
 
-void ActionDecrypt::FailAndRestore() {
+void ActionDecrypt::FailAndRestore(int status) {
   RestoreProtectedFiles();
-  Fail(core::status::kDecryptFailed);
+  Fail(status);
 }
 
 }  // namespace harness

@@ -8,9 +8,12 @@
 // truncated, made with other secrets) fails the request with 1011, after
 // every file decrypted so far, and that one, have their protected form back:
 // no plaintext, whole or partial, is left. A request that names no scenario,
-// or one the scenario table does not hold, fails with 1011 too.
+// or one the scenario table does not hold, fails with 1011 too. A file
+// whose decrypted mark the database does not take is not touched, and the
+// request fails with 1013: the failure is the database's, not the file's.
 
 #include "core/crypto/file_cipher.h"
+#include "core/texts/message_codes.h"
 #include "harness/actions/workload_file_action.h"
 #include "protocol/request_types.h"
 
@@ -23,10 +26,11 @@ class ActionDecrypt : public WorkloadFileAction {
   void DoWork() override;
 
  private:
-  // Decrypts one row's file; false when it could not.
-  bool DecryptRow(int id, const core::FileCipherSecrets& secrets);
-  // Puts back the protected form of every decrypted file, then sets 1011.
-  void FailAndRestore();
+  // Decrypts one row's file; answers 0 or the status the request fails with.
+  int DecryptRow(int id, const core::FileCipherSecrets& secrets);
+  // Puts back the protected form of every decrypted file, then sets the
+  // failure's status (1011 unless told otherwise).
+  void FailAndRestore(int status = core::status::kDecryptFailed);
 };
 
 }  // namespace harness
