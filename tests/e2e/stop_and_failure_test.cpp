@@ -38,28 +38,7 @@ constexpr int kExitRunFailed = 2;
 // "-p" run, in a session of its own; its output appended to program.out and
 // program.err in the test's folder.
 pid_t StartProgram(WholeRun& run, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {testing_support::BinDir() + "/Vantrel25", "-p", "Demo"};
-  std::vector<std::string> variables = extra;
-  for (char** entry = environ; *entry != nullptr; ++entry) variables.push_back(*entry);
-  std::vector<char*> argv, envp;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  const std::string dir = run.installation().dir();
-  const std::string out = dir + "/program.out", err = dir + "/program.err";
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&files);
-  return pid;
+  return run.StartCommand({testing_support::BinDir() + "/Vantrel25", "-p", "Demo"}, extra);
 }
 
 // What is left alive of the program's session (`ps` lines), zombies aside.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <utility>
 
 #include "core/database/database.h"
 #include "core/tables/settings.h"
@@ -88,6 +89,10 @@ pid_t WholeRun::Start(bool new_run, const std::vector<std::string>& extra) {
   const RunProgram program = TheRunProgram();
   std::vector<std::string> args = {program.path};
   for (const std::string& arg : new_run ? program.new_run_arguments : program.go_on_arguments) args.push_back(arg);
+  return StartCommand(std::move(args), extra);
+}
+
+pid_t WholeRun::StartCommand(std::vector<std::string> args, const std::vector<std::string>& extra) {
   std::vector<std::string> variables = extra;
   for (char** entry = environ; *entry != nullptr; ++entry) variables.push_back(*entry);
   std::vector<char*> argv, envp;

@@ -58,6 +58,8 @@ class WholeRun {
   // database) with `extra` variables on top of the test's environment, its
   // output appended to program.out / program.err in the test's folder.
   pid_t Start(bool new_run, const std::vector<std::string>& extra = {});
+  // The same for any command line (`args` with the program's path first).
+  pid_t StartCommand(std::vector<std::string> args, const std::vector<std::string>& extra);
   // Waits for the program to end, or with `or_stop` also to stop itself.
   Ending Wait(pid_t pid, bool or_stop = false);
   // Ends the program's whole session (everything it started) at once and
