@@ -69,7 +69,21 @@ bool StandAloneApp::Initialize(int& argc, wxChar** argv) {
   // toolkit's own switch, read once while it starts; it is withdrawn then, so
   // the workloads the program starts find the environment they were given.
   const platform::env::ScopedDefault without_opengl("GDK_GL", "disable");
-  return wxApp::Initialize(argc, argv);
+  // The toolkit's own start-up target shows its records in a box, which is
+  // what the toolkit cannot show when its own start failed. (Once started,
+  // the toolkit drops whichever target this start had.)
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  bool started = false;
+  {
+    const wxLogNull toolkit_words;  // they name a setting of the toolkit; ours follow
+    started = wxApp::Initialize(argc, argv);
+  }
+  if (!started) {
+    const wxString display = wxGetenv("DISPLAY");
+    std::fprintf(stderr, "Vantrel25: the toolkit could not start on the display \"%s\"\n",
+                 display.utf8_str().data());
+  }
+  return started;
 }
 
 bool StandAloneApp::OnInit() {

@@ -41,6 +41,12 @@ void GetPrimaryScreenSize(int* width, int* height) {
   *height = DisplayHeight(display.get(), screen);
 }
 
+HeldDisplayConnection::HeldDisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+
+HeldDisplayConnection::~HeldDisplayConnection() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
 Status CapturePrimaryScreen(ScreenPicture* picture) {
   DisplayConnection display(XOpenDisplay(nullptr));
   if (!display) return Status::NotFound("no display to capture");

@@ -4,9 +4,12 @@
 # draw, capture and measure windows see only their own windows and a screen
 # of known size, whatever else runs in parallel. The server takes the first
 # free display number itself (-displayfd), so parallel runs never collide.
+# It does not reset when its last client leaves: a program a test starts
+# again right after its previous one ended would meet the reset, which drops
+# the connections made meanwhile.
 set -u
 tmp=$(mktemp -d) || exit 1
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 server=$!
 while ! grep -q . "$tmp/display" 2>/dev/null; do
   if ! kill -0 "$server" 2>/dev/null; then

@@ -24,17 +24,13 @@ constexpr const char* kProgram = "Vantrel25";
 
 // The toolkit ends the process with a trap when it cannot open a display:
 // the reason is said here first, in words.
-bool DisplayCanBeOpened() {
-  int width = 0, height = 0;
-  platform::GetPrimaryScreenSize(&width, &height);
-  if (width > 0) return true;
+void SayWhyNoDisplay() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
     std::fprintf(stderr, "%s: no display could be opened: DISPLAY is not set\n", kProgram);
   } else {
     std::fprintf(stderr, "%s: no display could be opened: cannot reach the display \"%s\"\n", kProgram, display);
   }
-  return false;
 }
 
 }  // namespace
@@ -52,7 +48,13 @@ int main(int argc, char** argv) {
     app::CommandLineOptions::PrintHelp(arguments);
     return app::kExitNormal;
   }
-  if (!DisplayCanBeOpened()) return app::kExitRefused;
+  // Held until the program ends, so the toolkit never connects to a server
+  // resetting after this check's connection was its last client.
+  const platform::HeldDisplayConnection display;
+  if (!display.connected()) {
+    SayWhyNoDisplay();
+    return app::kExitRefused;
+  }
   wxApp::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, kProgram);
   wxApp::SetInstance(new app::StandAloneApp);
   const int status = wxEntry(argc, argv);

@@ -5,7 +5,8 @@
 // machine tool's boot brings back from, to the program's own exit. A
 // database that is not the installation's (an empty file among them) and
 // command lines with values the program cannot use are refused with exit
-// status 1, and a command-line run's exit status tells how it ended. The
+// status 1, and a command-line run's exit status tells how it ended. On a
+// display that ends with its last client, a start says why it stopped. The
 // database is read with the sqlcipher shell afterwards. Every run of the
 // program has a bound on its time.
 
@@ -291,6 +292,52 @@ TEST_F(ProgramTest, AWholeRunFromTheCommandLineAcrossTheRebootToTheExit) {
   const std::string report = installation_.dir() + "/Home/Desktop/Results/WholeRun.pdf";
   EXPECT_TRUE(platform::IsRegularFile(report));
   EXPECT_EQ(0, RunProcess({"qpdf", "--is-encrypted", report}).exit_code);
+}
+
+// A display that ends once its last client leaves (as a server started for
+// a single program does): the program's start on it, refused for a reason of
+// its own or by the toolkit, says that reason on standard error and exits
+// with status 1; it never ends with the toolkit's trap because its own check
+// of the display left it without one.
+TEST(ProgramDisplayTest, AStartOnADisplayThatEndsWithItsLastClientSaysWhyItStopped) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;  // for env: removals and settings
+    const char* says;
+  } cases[] = {
+      {"refused once the toolkit stands", {"-u", "BENCHMARK_DIR"},
+       "Environment variable BENCHMARK_DIR not defined"},
+      {"the toolkit refusing the display", {"GDK_BACKEND=wayland", "WAYLAND_DISPLAY=vantrel-none"},
+       "Vantrel25: the toolkit could not start on the display"},
+  };
+  // The toolkit keeps some memory to the end of the process on purpose.
+  const ScopedEnv leaks("ASAN_OPTIONS", "detect_leaks=0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir temp;
+    const std::string number_file = temp.File("display");
+    BackgroundProcess server(
+        {"sh", "-c", "exec Xvfb -displayfd 3 -terminate -nolisten tcp -screen 0 640x480x24 3>'" + number_file + "'"},
+        temp.File("server.log"));
+    ASSERT_TRUE(server.started());
+    std::string number;
+    for (int i = 0; i < 3000 && number.empty(); ++i) {
+      number = testing_support::ReadTextFile(number_file);
+      if (number.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(number.empty()) << testing_support::ReadTextFile(temp.File("server.log"));
+    std::vector<std::string> argv = {"env"};
+    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    argv.push_back("DISPLAY=:" + number.substr(0, number.find('\n')));
+    for (const char* arg : {"timeout", "-k", "10", "60"}) argv.push_back(arg);
+    argv.push_back(BinDir() + "/Vantrel25");
+    argv.push_back("-p");
+    argv.push_back("Demo");
+    const ProcessResult start = RunProcess(argv);
+    EXPECT_EQ(1, start.exit_code) << start.errors;
+    EXPECT_NE(std::string::npos, start.errors.find(c.says)) << start.errors;
+    EXPECT_EQ(std::string::npos, start.errors.find("Gtk-ERROR")) << start.errors;
+  }
 }
 
 }  // namespace
