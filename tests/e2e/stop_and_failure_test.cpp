@@ -10,22 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/process_session.h"
 #include "support/machine_dump.h"
 #include "whole_run.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -43,16 +35,7 @@ pid_t StartProgram(WholeRun& run, const std::vector<std::string>& extra) {
 
 // What is left alive of the program's session (`ps` lines), zombies aside.
 std::vector<std::string> LeftInSession(pid_t session) {
-  const testing_support::ProcessResult ps = testing_support::RunProcess({"ps", "-eo", "pid=,sid=,stat=,args="});
-  std::vector<std::string> live;
-  std::istringstream lines(ps.output);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    long pid = 0, sid = 0;
-    std::string stat;
-    if ((fields >> pid >> sid >> stat) && stat[0] != 'Z' && sid == session) live.push_back(line);
-  }
-  return live;
+  return LiveProcessLines([session](long sid, const std::string&) { return sid == session; });
 }
 
 // The id of the first plan row of `type`; with `in_fatal_plan`, the first

@@ -206,7 +206,7 @@ void WholeRun::RunToEnd() {
   Boot();
 }
 
-std::vector<std::string> WholeRun::LiveProcesses() const {
+std::vector<std::string> LiveProcessLines(const std::function<bool(long, const std::string&)>& wanted) {
   const testing_support::ProcessResult ps = testing_support::RunProcess({"ps", "-eo", "pid=,sid=,stat=,args="});
   EXPECT_EQ(0, ps.exit_code) << ps.errors;
   std::vector<std::string> live;
@@ -216,10 +216,16 @@ std::vector<std::string> WholeRun::LiveProcesses() const {
     long pid = 0, sid = 0;
     std::string stat;
     if (!(fields >> pid >> sid >> stat) || stat[0] == 'Z') continue;  // a zombie has ended
-    const bool in_session = std::find(sessions_.begin(), sessions_.end(), sid) != sessions_.end();
-    if (in_session || line.find(installation_->dir()) != std::string::npos) live.push_back(line);
+    if (wanted(sid, line)) live.push_back(line);
   }
   return live;
+}
+
+std::vector<std::string> WholeRun::LiveProcesses() const {
+  return LiveProcessLines([this](long sid, const std::string& line) {
+    return std::find(sessions_.begin(), sessions_.end(), sid) != sessions_.end() ||
+           line.find(installation_->dir()) != std::string::npos;
+  });
 }
 
 void AddAFailingScript(WholeRun& run, const std::string& body, int max_retry) {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -124,6 +125,10 @@ struct ScriptFailure {
 // they count on across restarts of the program.
 void AddAScriptThatFails(WholeRun& run, const ScriptFailure& failure);
 int ScriptCalls(WholeRun& run);
+
+// The `ps` lines of the living processes (zombies aside) that `wanted`
+// picks by their session id and line.
+std::vector<std::string> LiveProcessLines(const std::function<bool(long, const std::string&)>& wanted);
 
 // The shim that ends the program at a point of the run (see kill_shim.c).
 std::string KillShim();
