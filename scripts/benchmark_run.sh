@@ -1,6 +1,25 @@
+#!/usr/bin/env bash
 # Sourced by scripts/demo and scripts/calibrate (bash, from the repository's
 # top folder): a fresh installation made by the release build, and one whole
-# benchmark run in it, unattended, through the program's command line.
+# benchmark run in it, unattended, through the program's command line. Run
+# on its own it only answers --help.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  usage() {
+    cat <<'TEXT'
+usage: scripts/benchmark_run.sh --help
+  Not a command of its own: scripts/demo and scripts/calibrate source it (bash, from
+  the repository's top folder) for two functions:
+    fresh_installation <folder>           makes the installation anew with the release
+                                          build and points the environment at it
+    run_benchmark <project> <iterations>  runs one whole benchmark of a new project
+                                          there, unattended, across the plan's reboot
+TEXT
+  }
+  case "$#:${1:-}" in
+    1:--help | 1:-h) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
+  esac
+fi
 
 bin=build-release/bin
 

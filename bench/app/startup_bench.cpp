@@ -18,6 +18,7 @@
 
 #include "bench_installation.h"
 #include "child_session.h"
+#include "command_line.h"
 #include "core/tables/benchmark.h"
 #include "interleaved_runs.h"
 #include "platform/program_folder.h"
@@ -27,6 +28,12 @@
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: startup_bench\n"
+    "  Times the program's start-up to its shown main window against a bare toolkit\n"
+    "  frame's (bench_bare_frame).\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr double kShowLimitSeconds = 60;
 
@@ -49,7 +56,8 @@ double TimeToShownWindow(const std::vector<std::string>& command, const std::str
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   BenchInstallation installation("startup");
   const std::string dir = installation.dir();
   // The windows are drawn from the installation's pictures.

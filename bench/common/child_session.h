@@ -5,8 +5,8 @@
 // whatever of the session still runs, or is stopped, when the object goes
 // or its time runs out is killed and the started process reaped; so is it
 // when the benchmark ends through a failed Check or a terminating signal (a
-// time limit around the benchmark). Not thread-safe; one object per started
-// program, at most 16 at a time.
+// time limit around the benchmark; exit_cleanup.h). Not thread-safe; one
+// object per started program, at most 16 at a time.
 
 #include <sys/types.h>
 

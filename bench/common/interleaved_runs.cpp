@@ -1,5 +1,6 @@
 #include "interleaved_runs.h"
 
+#include <errno.h>
 #include <time.h>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool ReportGoal(const std::string& what, bool met) {
 void Check(bool condition, const std::string& message) {
   if (condition) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "BENCHMARK FAILED: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: BENCHMARK FAILED: %s\n", program_invocation_short_name, message.c_str());
   std::exit(1);
 }
 

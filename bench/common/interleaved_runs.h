@@ -45,7 +45,9 @@ bool ReportRatio(const std::string& what, const Pairs& pairs, double goal, const
 // it is met; answers `met`.
 bool ReportGoal(const std::string& what, bool met);
 
-// Ends the benchmark with a message and exit status 1 unless `condition`.
+// Ends the benchmark with "<program>: BENCHMARK FAILED: <message>" and exit
+// status 1 unless `condition`; its sessions and temporary folders go with
+// it (exit_cleanup.h).
 void Check(bool condition, const std::string& message);
 
 // The time the work takes on the wall clock, in seconds.

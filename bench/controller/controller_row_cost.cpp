@@ -22,6 +22,7 @@
 
 #include "bench_app.h"
 #include "bench_installation.h"
+#include "command_line.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
@@ -38,6 +39,12 @@
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: controller_row_cost\n"
+    "  Times the run controller's own cost per plan row against the bare round trip\n"
+    "  through the channel and the Harness; checks that every run completes.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr int kRows = 300;        // idle rows per plan
 constexpr int kPlaceWrites = 50;  // per measure of the bare state write
@@ -145,6 +152,7 @@ double PlaceWrites(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   ToolkitSession session(argc, argv);
   Check(session.ok(), "the toolkit did not start");
   const BenchInstallation installation("controller-bench");

@@ -4,8 +4,6 @@
 // result: the digests against sha256sum and sha1sum, the decrypted bytes
 // against the plaintext (the protected file is made by the openssl tool).
 // Goal: within 1.05x of the floor.
-//
-// Usage: bench_crypto [size in MiB, default 100]
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -21,13 +19,31 @@
 
 #include "core/crypto/digests.h"
 #include "core/crypto/file_cipher.h"
+#include "command_line.h"
 #include "interleaved_runs.h"
-#include "platform/environment.h"
 #include "platform/files.h"
+#include "temporary_folder.h"
 
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: bench_crypto [size in MiB]\n"
+    "  Times GetFileDigest (SHA-256, SHA-1) and DecryptFile on a file of that size\n"
+    "  (1 to 4096, default 100) against the same OpenSSL calls in a bare loop; checks\n"
+    "  the results against sha256sum, sha1sum and the plaintext.\n"
+    "  scripts/bench runs it from the release build.\n";
+
+// The file's size in MiB: a whole number from 1 to 4096.
+size_t SizeInMib(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+    bench::RefuseCall(kUsage);
+  }
+  const size_t mib = std::strtoul(text.c_str(), nullptr, 10);
+  if (mib < 1 || mib > 4096) bench::RefuseCall(kUsage);
+  return mib;
+}
 
 constexpr size_t kPieceSize = 1 << 16;  // as the code under test reads
 constexpr double kGoal = 1.05;
@@ -135,11 +151,10 @@ void CompareDigests(const std::string& plain, const char* algorithm, const char*
 }  // namespace
 
 int main(int argc, char** argv) {
-  const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-  Check(mib > 0, "usage: bench_crypto [size in MiB]");
-  const std::string base = platform::env::TempDir();
-  std::string folder = (base.empty() ? std::string("/tmp") : base) + "/bench-crypto-XXXXXX";
-  Check(::mkdtemp(folder.data()) != nullptr, "cannot make a temporary folder");
+  const std::vector<std::string> operands = bench::ReadCommandLine(argc, argv, kUsage, 0, 1);
+  const size_t mib = operands.empty() ? 100 : SizeInMib(operands[0]);
+  const bench::TemporaryFolder temporary("bench-crypto");
+  const std::string& folder = temporary.path();
   const std::string plain = folder + "/plain", protected_file = folder + "/plain.enc";
   const std::string ours_out = folder + "/ours", floor_out = folder + "/floor";
 
@@ -173,8 +188,5 @@ int main(int argc, char** argv) {
         return seconds;
       });
   bench::ReportRatio("AES-256-CBC file decrypt", pairs, kGoal);
-
-  for (const std::string& path : {plain, protected_file}) ::unlink(path.c_str());
-  ::rmdir(folder.c_str());
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_installation.h"
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "interleaved_runs.h"
@@ -26,6 +27,12 @@
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: journal_choices\n"
+    "  Times one durable write of the run's place under each journal choice against\n"
+    "  a bare synced file write in the same folder.\n"
+    "  scripts/bench runs it from the release build.\n";
 
 constexpr int kWrites = 20;  // per measure
 
@@ -73,7 +80,8 @@ double SyncedFileWrites(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   const BenchInstallation installation("journal-bench");
   const std::string file = installation.dir() + "/synced";
   std::printf("%d durable writes per measure, %d pairs (database, synced file write) per choice; times per write\n",

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "child_session.h"
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
@@ -32,11 +33,18 @@
 #include "interleaved_runs.h"
 #include "platform/files.h"
 #include "shown_window.h"
+#include "temporary_folder.h"
 #include "tools/open_installation.h"
 
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: peak_memory\n"
+    "  Measures the program's peak resident memory over whole demo runs (about a\n"
+    "  minute each) against a bare toolkit frame's.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 const std::string kBin = VANTREL_BIN_DIR;
 constexpr int kPairs = 5;  // a whole run takes most of a minute
@@ -183,17 +191,14 @@ class DemoRuns {
 
 }  // namespace
 
-int main() {
-  char folder_template[] = "/tmp/vantrel-memory-bench-XXXXXX";
-  Check(mkdtemp(folder_template) != nullptr, "cannot make a temporary folder");
-  const std::string folder = folder_template;
-  DemoRuns runs(folder);
+int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
+  const bench::TemporaryFolder folder("vantrel-memory-bench");
+  DemoRuns runs(folder.path());
   const std::string title = runs.Title();
   std::printf("peak resident memory of a whole demo run vs a bare frame, %d pairs after a warm-up\n", kPairs);
   const bench::Pairs pairs =
       bench::Interleave([&] { return runs.Run(); }, [&] { return runs.BareFrame(title); }, kPairs);
   bench::ReportRatio("Vantrel25 whole-run peak vs bare frame", pairs, 1.5, "MB", 1.0 / 1024.0);
-  bench::ChildSession remove({"/bin/rm", "-rf", folder});
-  remove.WaitForExit(60, "rm");
   return 0;
 }

@@ -22,6 +22,7 @@
 
 #include "bench_installation.h"
 #include "child_session.h"
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "install_msinfo.h"
@@ -34,6 +35,12 @@
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: resume_startup\n"
+    "  Times a resume after the run plan's reboot (the machine tool's boot to the\n"
+    "  run's next request) against a new run's start to its first request.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 const std::string kBin = VANTREL_BIN_DIR;
 const std::string kProgram = kBin + "/vantrel-run-scenario";
@@ -152,7 +159,8 @@ class ResumeBench {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   const BenchInstallation installation("resume-bench");
   ResumeBench bench(installation);
   std::printf("%d pairs after one warm-up pair\n", bench::kPairs);

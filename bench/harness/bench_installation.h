@@ -1,27 +1,25 @@
 #pragma once
 // A fresh installation in a temporary folder for a benchmark that needs the
 // database: the folder's variables point at it and its database is open
-// while the object lives; the folder is removed with it. A failure to make
-// it ends the benchmark (bench::Check).
+// while the object lives; the folder is removed with it, or with the
+// benchmark when that ends first (temporary_folder.h). A failure to make it
+// ends the benchmark (bench::Check).
 
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/database/database.h"
 #include "interleaved_runs.h"
 #include "platform/secrets.h"
+#include "temporary_folder.h"
 #include "tools/installation_builder.h"
 
 class BenchInstallation {
  public:
   // `name` marks the temporary folder and the shared-memory names.
-  explicit BenchInstallation(const std::string& name) {
-    std::string pattern = "/tmp/vantrel-" + name + "-XXXXXX";
-    bench::Check(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-    dir_ = pattern;
+  explicit BenchInstallation(const std::string& name) : folder_("vantrel-" + name), dir_(folder_.path()) {
     const std::string benchmark_dir = this->benchmark_dir();
     setenv("BENCHMARK_DIR", benchmark_dir.c_str(), 1);
     setenv("VANTREL_MACHINE", (benchmark_dir + "/Machine").c_str(), 1);
@@ -37,11 +35,7 @@ class BenchInstallation {
                                     secrets.Get(platform::secret::kDatabaseKey)) == 0,
                  "cannot open the installation's database");
   }
-  ~BenchInstallation() {
-    core::CloseDatabase();
-    const std::string remove = "rm -rf '" + dir_ + "'";
-    if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
-  }
+  ~BenchInstallation() { core::CloseDatabase(); }
   BenchInstallation(const BenchInstallation&) = delete;
   BenchInstallation& operator=(const BenchInstallation&) = delete;
 
@@ -49,5 +43,6 @@ class BenchInstallation {
   std::string benchmark_dir() const { return dir_ + "/Benchmark"; }
 
  private:
+  bench::TemporaryFolder folder_;
   std::string dir_;
 };

@@ -6,9 +6,16 @@
 #include <cstdio>
 
 #include "bench_app.h"
+#include "command_line.h"
 #include "interleaved_runs.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: harness_idle_cost\n"
+    "  Measures the CPU time an idle process with a connected Harness uses against\n"
+    "  the bare toolkit loop.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr std::chrono::seconds kIdleTime(2);
 
@@ -26,6 +33,7 @@ double IdleCpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   ToolkitSession session(argc, argv);
   bench::Check(session.ok(), "the toolkit did not start");
   wxEvtHandler controller;

@@ -12,10 +12,17 @@
 #include <string>
 
 #include "bench_app.h"
+#include "command_line.h"
 #include "interleaved_runs.h"
 #include "protocol/request_types.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: harness_round_trip\n"
+    "  Times a request's round trip through the channel and the Harness against the\n"
+    "  bare channel and bare posted events; checks every answer.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr int kRoundTrips = 2000;  // per run
 
@@ -58,6 +65,7 @@ class LoopEcho : public wxEvtHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   ToolkitSession session(argc, argv);
   bench::Check(session.ok(), "the toolkit did not start");
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench_installation.h"
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/tables/project.h"
 #include "core/tables/scores.h"
@@ -39,6 +40,12 @@
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: report_bench\n"
+    "  Times SaveResults on a scored project against pdftocairo -pdf and\n"
+    "  qpdf --encrypt on the same report; checks pages and protection.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr int kScenarios = 5;
 constexpr int kIterations = 3;
@@ -126,6 +133,7 @@ std::string RandomHex(int bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   wxApp::SetInstance(new BenchApp);
   Check(wxEntryStart(argc, argv) && wxTheApp->CallOnInit(), "the toolkit did not start (no display? xvfb-run)");
   delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -19,6 +19,7 @@
 
 #include "bench_app.h"
 #include "bench_installation.h"
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "harness/actions/action_run_scenario.h"
@@ -30,6 +31,12 @@ extern char** environ;
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: scenario_bench\n"
+    "  Times short scripts run through the scenario action against a bare\n"
+    "  spawn-and-wait loop; checks that every script ran.\n"
+    "  Needs a display (xvfb-run); scripts/bench runs it from the release build.\n";
 
 constexpr int kScenarioId = 1;
 constexpr int kScripts = 20;
@@ -101,6 +108,7 @@ void RunDirectly(const std::string& script, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
   ToolkitSession session(argc, argv);
   Check(session.ok(), "the toolkit did not start");
   const BenchInstallation installation("scenario-bench");

@@ -13,15 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "core/database/database.h"
 #include "core/scores/score_computation.h"
 #include "interleaved_runs.h"
 #include "platform/secrets.h"
+#include "temporary_folder.h"
 #include "tools/installation_builder.h"
 
 namespace {
 
 using bench::Check;
+
+constexpr const char* kUsage =
+    "usage: bench_scores\n"
+    "  Times the score computation of a whole project at 1x, 10x and 100x the\n"
+    "  operations against one hand-written query on the same connection.\n"
+    "  scripts/bench runs it from the release build.\n";
 
 constexpr double kGoal = 1.5;
 constexpr double kSmallestGoal = 1.2;
@@ -98,11 +106,10 @@ void OpenInstallation(const std::string& folder) {
 
 }  // namespace
 
-int main() {
-  char folder_template[] = "/tmp/bench_scores_XXXXXX";
-  Check(mkdtemp(folder_template) != nullptr, "cannot make a temporary folder");
-  const std::string folder = folder_template;
-  OpenInstallation(folder);
+int main(int argc, char** argv) {
+  bench::ReadCommandLine(argc, argv, kUsage);
+  const bench::TemporaryFolder folder("bench-scores");
+  OpenInstallation(folder.path());
 
   std::printf("%d pairs (ours, query) after one warm-up pair at each size\n", bench::kPairs);
   double previous_seconds = 0.0;
@@ -139,7 +146,5 @@ int main() {
     previous_scale = scale;
   }
   core::CloseDatabase();
-  const std::string remove = "rm -rf '" + folder + "'";
-  if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", folder.c_str());
   return 0;
 }
