@@ -76,16 +76,26 @@ class ScoreWrites {
 
 bool IsScore(double value) { return std::isfinite(value) && value > 0.0; }
 
-// Every scenario that counts towards the overall score must be selected.
-// True, with the first that is not, when one is missing.
-bool FindMissingRequiredScenario(const std::vector<std::string>& selected, std::string* missing) {
+// The checks both overall scores end with, in this order: a selected
+// scenario failed (-1), a scenario that counts towards the overall score
+// was not selected (-2), nothing counted (-3). 0 when the overall score
+// may be taken.
+double OverallFailure(bool scenario_failed, const std::vector<std::string>& selected, int counted) {
+  if (scenario_failed) {
+    wxLogVerbose("error in generating scenario performance");
+    return -1.0;
+  }
   for (const std::string& abbr : Scenario::GetOverallAbbrs()) {
     if (std::find(selected.begin(), selected.end(), abbr) == selected.end()) {
-      *missing = abbr;
-      return true;
+      wxLogVerbose("%s scenario is required because it is part of the overall score and was not selected", abbr);
+      return -2.0;
     }
   }
-  return false;
+  if (counted == 0) {
+    wxLogVerbose("no scenarios selected for overall score");
+    return -3.0;
+  }
+  return 0.0;
 }
 
 // What one computation reads, each part once: the measured runtimes and
@@ -302,19 +312,8 @@ double ComputeOverallPerformance(int project_id) {
       }
     }
   }
-  if (failed) {
-    wxLogVerbose("error in generating scenario performance");
-    return -1.0;
-  }
-  std::string missing;
-  if (FindMissingRequiredScenario(selected, &missing)) {
-    wxLogVerbose("%s scenario is required because it is part of the overall score and was not selected", missing);
-    return -2.0;
-  }
-  if (overall.count() == 0) {
-    wxLogVerbose("no scenarios selected for overall score");
-    return -3.0;
-  }
+  const double failure = OverallFailure(failed, selected, overall.count());
+  if (failure < 0.0) return failure;
   double score = overall.Root(overall.count());
   if (!IsScore(score)) return -1.0;
   wxLogVerbose("overall score %lf", score);
@@ -339,19 +338,8 @@ double ComputeOverallEnergy(int project_id) {
       sum += energy;
     }
   }
-  if (failed) {
-    wxLogVerbose("error in generating scenario performance");
-    return -1.0;
-  }
-  std::string missing;
-  if (FindMissingRequiredScenario(selected, &missing)) {
-    wxLogVerbose("%s scenario is required because it is part of the overall score and was not selected", missing);
-    return -2.0;
-  }
-  if (count == 0) {
-    wxLogVerbose("no scenarios selected for overall score");
-    return -3.0;
-  }
+  const double failure = OverallFailure(failed, selected, count);
+  if (failure < 0.0) return failure;
   if (!IsScore(sum)) return -1.0;
   Scores::SetOverallEnergy(project_id, sum);
   return sum;
