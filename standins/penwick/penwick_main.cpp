@@ -26,7 +26,6 @@
 #include "core/database/run_rows.h"
 #include "penwick_run.h"
 #include "platform/environment.h"
-#include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
@@ -77,7 +76,7 @@ int Connect(penwick::PenwickRun* run) {
   }
   // Opening would create a missing file; a wrong path must not leave an
   // empty database behind.
-  if (!platform::IsRegularFile(platform::ExpandPath(run->database_path))) {
+  if (!platform::IsRegularFile(run->database_path)) {
     std::fprintf(stderr, "penwick: no database at %s\n", run->database_path.c_str());
     return kFailed;
   }

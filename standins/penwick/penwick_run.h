@@ -21,7 +21,9 @@ struct PenwickRun {
 std::string RunFilePath();
 
 platform::Status WriteRun(const PenwickRun& run);
-// NotFound when no run was configured for this installation.
+// NotFound when no run was configured for this installation;
+// InvalidArgument when BENCHMARK_DIR is not set. The database path comes
+// back expanded.
 platform::Status ReadRun(PenwickRun* run);
 
 }  // namespace penwick

@@ -88,12 +88,28 @@ TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
             "11|22|3|1|3000|can't open 'file'\n");
 }
 
-TEST_F(PenwickTest, AConfiguredDatabaseThatIsGoneIsReportedAndNotCreated) {
-  const std::string missing = installation_.dir() + "/Gone.db";
-  ASSERT_TRUE(config_(token_.c_str(), missing.c_str(), 1, 1, 1, 0));
-  EXPECT_NE(Penwick({"time", "1", "5"}).exit_code, 0);
-  EXPECT_NE(Penwick({"error", "3000", "message"}).exit_code, 0);
+// The database named as the program names it, below "%BENCHMARK_DIR%":
+// the message gives the path it stands for.
+TEST_F(PenwickTest, AConfiguredDatabaseThatIsGoneIsReportedByItsPathAndNotCreated) {
+  const std::string missing = installation_.benchmark_dir() + "/Config/Gone.db";
+  ASSERT_TRUE(config_(token_.c_str(), "%BENCHMARK_DIR%/Config/Gone.db", 1, 1, 1, 0));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"time", "1", "5"},
+                                                std::vector<std::string>{"error", "3000", "message"}}) {
+    const ProcessResult result = Penwick(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.errors, "penwick: no database at " + missing + "\n");
+  }
   EXPECT_FALSE(platform::IsRegularFile(missing));
+}
+
+TEST_F(PenwickTest, WithoutTheInstallationNamedNothingIsWrittenAndTheMessageSaysSo) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  testing_support::ScopedEnv unset("BENCHMARK_DIR");
+  EXPECT_FALSE(config_(token_.c_str(), installation_.database_path().c_str(), 2, 2, 2, 0));
+  const ProcessResult result = Penwick({"time", "1", "5"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.errors, "penwick: no run configured: BENCHMARK_DIR is not set\n");
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
 }
 
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
