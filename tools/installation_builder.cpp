@@ -142,29 +142,57 @@ Status RunSqlFile(const std::string& path) {
   return Status::Ok();
 }
 
+Status ResolveSourceFolder(const std::string& source_dir, std::string* resolved) {
+  const std::string advice = "; pass the repository's install/ folder, by its full path or from the current folder";
+  char full[PATH_MAX];
+  if (source_dir.empty() || ::realpath(source_dir.c_str(), full) == nullptr) {
+    std::string named = source_dir;
+    if (named.empty() || named[0] != '/') {
+      char here[PATH_MAX];
+      named = platform::JoinPath(::getcwd(here, sizeof here) != nullptr ? here : ".", named);
+    }
+    return Status::NotFound("no installation source folder at " + named + advice);
+  }
+  if (!platform::IsDirectory(full)) {
+    return Status::InvalidArgument(std::string(full) + " is a file, not an installation source folder" + advice);
+  }
+  // What every installation is made of; a folder without them is another one.
+  for (const char* part : {"schema.sql", "benchmark", "machine", "schemas"}) {
+    if (::access(platform::JoinPath(full, part).c_str(), F_OK) != 0) {
+      return Status::InvalidArgument(std::string(full) + " is not an installation source folder: it has no " + part +
+                                     advice);
+    }
+  }
+  *resolved = full;
+  return Status::Ok();
+}
+
 Status BuildInstallationInto(const std::string& source_dir, const std::string& benchmark_dir) {
+  std::string source;
+  Status s = ResolveSourceFolder(source_dir, &source);
+  if (!s.ok()) return s;
   InstallationPaths paths = PathsFor(benchmark_dir);
-  Status s = platform::MakeDirectories(platform::JoinPath(benchmark_dir, "Config"));
+  s = platform::MakeDirectories(platform::JoinPath(benchmark_dir, "Config"));
   if (!s.ok()) return s;
 
   platform::KeyValues secrets = platform::Secrets::Generate();
   if (secrets[platform::secret::kDatabaseKey].size() != 64) return Status::IOError("no random numbers for the secrets");
   s = platform::WriteFileAtomically(paths.secrets, platform::FormatKeyValues(secrets), 0600);
   if (!s.ok()) return s;
-  s = CopyTree(platform::JoinPath(source_dir, "machine"), paths.machine_root);
+  s = CopyTree(platform::JoinPath(source, "machine"), paths.machine_root);
   if (!s.ok()) return s;
   // The schemas of the system's own documents, where the XML layer looks.
-  s = CopyTree(platform::JoinPath(source_dir, "schemas"), platform::JoinPath(benchmark_dir, "Config/Schema"));
+  s = CopyTree(platform::JoinPath(source, "schemas"), platform::JoinPath(benchmark_dir, "Config/Schema"));
   if (!s.ok()) return s;
 
   int rc = core::OpenDatabase(paths.database, secrets[platform::secret::kDatabaseKey]);
   if (rc != 0)
     return Status::IOError("cannot create database " + paths.database + " (SQLite code " + std::to_string(rc) + ")");
-  s = RunSqlFile(platform::JoinPath(source_dir, "schema.sql"));
+  s = RunSqlFile(platform::JoinPath(source, "schema.sql"));
   std::vector<std::string> data_files;
-  if (s.ok()) s = ListFiles(platform::JoinPath(source_dir, "benchmark"), ".sql", &data_files);
+  if (s.ok()) s = ListFiles(platform::JoinPath(source, "benchmark"), ".sql", &data_files);
   for (size_t i = 0; s.ok() && i < data_files.size(); ++i) {
-    s = RunSqlFile(platform::JoinPath(platform::JoinPath(source_dir, "benchmark"), data_files[i]));
+    s = RunSqlFile(platform::JoinPath(platform::JoinPath(source, "benchmark"), data_files[i]));
   }
   if (s.ok()) s = SeedRegistry(paths);
   core::CloseDatabase();

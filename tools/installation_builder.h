@@ -32,6 +32,12 @@ platform::Status BuildInstallation(const std::string& source_dir, const std::str
 platform::Status BuildAside(const std::string& benchmark_dir,
                             const std::function<platform::Status(const std::string& staging_dir)>& build);
 
+// The installation's source folder (the repository's install/) by its full
+// path, links resolved. When `source_dir` is no such folder, an error that
+// says which full path it stands for, what is wrong with it and what to
+// pass instead.
+platform::Status ResolveSourceFolder(const std::string& source_dir, std::string* resolved);
+
 // The absolute path of an installation folder that may not exist yet: its
 // parent folder must.
 platform::Status AbsoluteInstallationPath(const std::string& path, std::string* absolute);

@@ -64,9 +64,9 @@ int Usage(FILE* stream, int status) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--help") return Usage(stdout, 0);
   if (argc != 3) return Usage(stderr, 2);
-  const std::string source_dir = argv[1];
-  std::string benchmark_dir;
-  platform::Status s = install::AbsoluteInstallationPath(argv[2], &benchmark_dir);
+  std::string source_dir, benchmark_dir;
+  platform::Status s = install::ResolveSourceFolder(argv[1], &source_dir);
+  if (s.ok()) s = install::AbsoluteInstallationPath(argv[2], &benchmark_dir);
   if (s.ok()) {
     s = install::BuildAside(benchmark_dir, [&](const std::string& staging_dir) {
       return Build(source_dir, benchmark_dir, staging_dir);

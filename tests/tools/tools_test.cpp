@@ -77,7 +77,7 @@ TEST_F(ToolsTest, BadInputGivesAClearErrorAndTouchesNothing) {
     std::function<void(ToolsTest*)> prepare;
     std::vector<std::string> argv;
     int exit_code;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"no installation folder named", [](ToolsTest*) { ::unsetenv("BENCHMARK_DIR"); }, {Tool("vantrel-inspect")},
        1, "BENCHMARK_DIR is not set"},
@@ -124,6 +124,15 @@ TEST_F(ToolsTest, BadInputGivesAClearErrorAndTouchesNothing) {
        "not overwriting it"},
       {"builder into a folder that does not exist", [](ToolsTest*) {},
        {Tool("vantrel-make-installation"), testing_support::SourceDir() + "/install", ""}, 1, "no folder"},
+      // The source named from a folder that has no install/: the message
+      // gives the full path it stood for and what to pass.
+      {"builder from a source folder that is not here", [](ToolsTest*) {},
+       {Tool("vantrel-make-installation"), "install", ""}, 1,
+       "no installation source folder at " + std::filesystem::current_path().string() +
+           "/install; pass the repository's install/ folder"},
+      {"builder from a folder that is not an installation source", [](ToolsTest*) {},
+       {Tool("vantrel-make-installation"), testing_support::SourceDir() + "/install/machine", ""}, 1,
+       testing_support::SourceDir() + "/install/machine is not an installation source folder: it has no schema.sql"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
