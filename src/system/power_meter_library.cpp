@@ -40,6 +40,18 @@ bool IsCandidate(const std::string& name) {
   return name.find("PowerMeter") != std::string::npos && name.find(".so") != std::string::npos;
 }
 
+// The plug-in candidates of `folder`, in the order the file system lists
+// them; none when the folder is missing or cannot be listed.
+std::vector<std::string> Candidates(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir.get())) {
+    if (IsCandidate(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
 // Opens the plug-in's driver; true with the driver's name and handle when
 // Open answers 0.
 bool TryPlugin(const std::string& path, std::string* name, std::string* handle) {
@@ -66,19 +78,14 @@ std::string PowerMetersFolder() { return platform::ExpandPath("%BENCHMARK_DIR%/P
 
 bool FindPowerMeterLibrary(std::string* path, std::string* name, std::string* handle) {
   std::string folder = PowerMetersFolder();
-  std::printf("Enumerating object files in current directory:\n");
-  std::fflush(stdout);
   // Only a folder below the installation: an unset BENCHMARK_DIR must not
   // send the search to a relative "PowerMeters".
-  if (folder.empty() || folder[0] != '/') return false;
-  std::vector<std::string> names;
-  {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
-    if (!dir) return false;
-    while (dirent* entry = readdir(dir.get())) {
-      if (IsCandidate(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-  }
+  const std::vector<std::string> names =
+      !folder.empty() && folder[0] == '/' ? Candidates(folder) : std::vector<std::string>();
+  // The heading, then the object files the search tries, one a line.
+  std::printf("Enumerating object files in current directory:\n");
+  for (const std::string& entry : names) std::printf("  %s\n", entry.c_str());
+  std::fflush(stdout);
   for (const std::string& entry : names) {
     std::string full_path = platform::JoinPath(folder, entry);
     std::string found_name, found_handle;

@@ -18,9 +18,11 @@ using platform::PowerMeterDriver;
 // "%BENCHMARK_DIR%/PowerMeters".
 std::string PowerMetersFolder();
 
-// Tries each candidate of the folder in listing order; the first whose
-// driver opens with 0 wins and fills the three outputs. False (outputs
-// unchanged) when none does or the folder is missing.
+// Prints "Enumerating object files in current directory:" and below it the
+// folder's candidates, one file name a line, to standard output; then tries
+// each in listing order: the first whose driver opens with 0 wins and fills
+// the three outputs. False (outputs unchanged) when none does or the folder
+// is missing.
 bool FindPowerMeterLibrary(std::string* path, std::string* name, std::string* handle);
 
 // Whether an energy measurement runs; nothing sets it, so false.

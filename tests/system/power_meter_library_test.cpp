@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "support/test_environment.h"
 
@@ -58,6 +61,29 @@ TEST_F(PowerMeterSearchTest, OnlyTheInstallationsFolderIsSearched) {
   bool found = Find();
   std::filesystem::current_path(previous);
   EXPECT_FALSE(found);
+}
+
+// The heading the search prints is followed by the object files it tries,
+// by name, in any order; nothing else of the folder is listed.
+TEST_F(PowerMeterSearchTest, TheHeadingListsTheObjectFilesTried) {
+  const std::string heading = "Enumerating object files in current directory:\n";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Find());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), heading);
+
+  Install(PLUGIN_REFUSES, "PowerMeterRefuses.so");
+  Install(PLUGIN_NULL_DRIVER, "PowerMeterNull.so");
+  Install(PLUGIN_OPENS, "libpowermeter.so");
+  testing_support::WriteTextFile(folder_ + "/notes.txt", "not a library");
+  std::filesystem::create_directories(folder_ + "/Sessions");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Find());
+  const std::string said = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(said.rfind(heading, 0), 0u) << said;
+  std::set<std::string> listed;
+  std::istringstream lines(said.substr(heading.size()));
+  for (std::string line; std::getline(lines, line);) listed.insert(line);
+  EXPECT_EQ(listed, (std::set<std::string>{"  PowerMeterNull.so", "  PowerMeterRefuses.so"})) << said;
 }
 
 TEST(EnergyMeasurementFlagTest, StaysFalse) { EXPECT_FALSE(sys::IsEnergyMeasurementActive()); }
