@@ -1,12 +1,15 @@
-// Every program the build makes, and every script, as a user first meets
-// it: asked for help, called without arguments and called with one bad
-// argument. One convention holds throughout: the usage asked for goes to
-// stdout with status 0; a wrong call gets the usage on stderr and status 2;
-// any other failure says "<program>: why" on stderr with status 1. (The
-// program's own refusals stay 1, as 2 tells a run that ended with an error.)
-// Each case runs the real program as a process, without a display.
+// Every program the build makes (the benchmarks included), and every
+// script, as a user first meets it: asked for help, called without
+// arguments and called with one bad argument. One convention holds
+// throughout: the usage asked for goes to stdout with status 0; a wrong call
+// gets the usage on stderr and status 2; any other failure says
+// "<program>: why" on stderr with status 1. (The program's own refusals stay
+// 1, as 2 tells a run that ended with an error.) None of these calls leaves
+// anything in the temporary folder. Each case runs the real program as a
+// process, without a display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +41,27 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 std::string Path(const std::string& program) {
   return program.rfind("scripts/", 0) == 0 ? testing_support::SourceDir() + "/" + program
                                            : testing_support::BinDir() + "/" + program;
+}
+
+// The benchmarks of scripts/bench, asked for help and given an option none
+// takes; without arguments they run.
+const char* const kBenchmarks[] = {
+    "bench_crypto",     "bench_scores",    "controller_row_cost", "harness_idle_cost", "harness_round_trip",
+    "journal_choices",  "peak_memory",     "report_bench",        "resume_startup",    "scenario_bench",
+    "startup_bench",
+};
+
+std::vector<Case> BenchmarkCases() {
+  std::vector<Case> cases = {
+      {"bench_bare_frame", {"--help"}, Stream::kOut, 0, "usage: bench_bare_frame <title>"},
+      {"bench_bare_frame", {}, Stream::kErr, 2, "usage: bench_bare_frame <title>"},
+      {"bench_crypto", {"0"}, Stream::kErr, 2, "usage: bench_crypto [size in MiB]"},
+  };
+  for (const std::string name : kBenchmarks) {
+    cases.push_back({name, {"--help"}, Stream::kOut, 0, "usage: " + name});
+    cases.push_back({name, {"--no-such-option"}, Stream::kErr, 2, "usage: " + name});
+  }
+  return cases;
 }
 
 // Help, no argument and one bad argument of every program; the scripts
@@ -81,6 +105,8 @@ const std::vector<Case>& Cases() {
       {"vantrel-winprog", {"notepad"}, Stream::kErr, 2, "vantrel-winprog: no emulated program notepad"},
       {"scripts/bench", {"--help"}, Stream::kOut, 0, "usage: scripts/bench"},
       {"scripts/bench", {"--quick"}, Stream::kErr, 2, "usage: scripts/bench"},
+      {"scripts/benchmark_run.sh", {"--help"}, Stream::kOut, 0, "usage: scripts/benchmark_run.sh"},
+      {"scripts/benchmark_run.sh", {}, Stream::kErr, 2, "usage: scripts/benchmark_run.sh"},
       {"scripts/build", {"--help"}, Stream::kOut, 0, "usage: scripts/build [release]"},
       {"scripts/build", {"debug"}, Stream::kErr, 2, "usage: scripts/build [release]"},
       {"scripts/calibrate", {"--help"}, Stream::kOut, 0, "usage: scripts/calibrate [iterations]"},
@@ -100,9 +126,17 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// The table: the programs' and scripts' cases, then the benchmarks'.
+std::vector<Case> AllCases() {
+  std::vector<Case> all = Cases();
+  for (Case& c : BenchmarkCases()) all.push_back(std::move(c));
+  return all;
+}
+
 class ProgramUsageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(std::filesystem::create_directory(temporary_));
     ASSERT_TRUE(install::BuildInstallation(testing_support::SourceDir() + "/install", benchmark_dir_).ok());
     ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", benchmark_dir_).ok());
   }
@@ -116,14 +150,26 @@ class ProgramUsageTest : public ::testing::Test {
     return RunProcess(argv);
   }
 
+  // What a case left in the temporary folder, removed for the next case.
+  std::vector<std::string> TakeLeftovers() const {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary_)) {
+      left.push_back(entry.path().filename().string());
+      std::filesystem::remove_all(entry.path());
+    }
+    return left;
+  }
+
   TempDir temp_;
   std::string benchmark_dir_ = temp_.File("Benchmark");
+  std::string temporary_ = temp_.File("Temporary");
   ScopedEnv benchmark_env_{"BENCHMARK_DIR", benchmark_dir_};
   ScopedEnv machine_env_{"VANTREL_MACHINE", benchmark_dir_ + "/Machine"};
+  ScopedEnv temporary_env_{"TMPDIR", temporary_};
 };
 
 TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
-  for (const Case& c : Cases()) {
+  for (const Case& c : AllCases()) {
     std::string call = c.program;
     for (const std::string& argument : c.arguments) call += " " + argument;
     SCOPED_TRACE(call);
@@ -137,20 +183,25 @@ TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
       EXPECT_NE(said.find("usage: "), std::string::npos) << said;
     }
     EXPECT_EQ(other, "");
+    EXPECT_EQ(TakeLeftovers(), std::vector<std::string>());
   }
 }
 
-// The table above holds every program the build makes beside the
-// benchmarks (which scripts/bench runs with their own checks).
-TEST_F(ProgramUsageTest, TheTableHoldsEveryProgram) {
-  std::set<std::string> built;
+// The table above holds every program the build puts in its program
+// folder (the list CMake makes of its targets) and every file of scripts/.
+TEST_F(ProgramUsageTest, TheTableHoldsEveryProgramAndScript) {
+  std::set<std::string> built, scripts;
   std::istringstream list(VANTREL_PROGRAMS);
   for (std::string name; std::getline(list, name, ';');) built.insert(name);
-  std::set<std::string> covered;
-  for (const Case& c : Cases()) {
-    if (c.program.rfind("scripts/", 0) != 0) covered.insert(c.program);
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::SourceDir() + "/scripts")) {
+    scripts.insert("scripts/" + entry.path().filename().string());
   }
-  EXPECT_EQ(covered, built);
+  std::set<std::string> covered_programs, covered_scripts;
+  for (const Case& c : AllCases()) {
+    (c.program.rfind("scripts/", 0) == 0 ? covered_scripts : covered_programs).insert(c.program);
+  }
+  EXPECT_EQ(covered_programs, built);
+  EXPECT_EQ(covered_scripts, scripts);
 }
 
 }  // namespace
