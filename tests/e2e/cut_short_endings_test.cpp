@@ -56,7 +56,7 @@ void ExpectTheBootToFinish(WholeRun& run, const Before& before, const char* outc
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
-// Ctrl-C once the first scenario's files are decrypted; the program stops
+// Ctrl-C as the first scenario's files are decrypted; the program stops
 // itself the moment it has stored the stop ("canceled"), and is killed
 // there or `kill_after_ms` after it went on.
 struct CutShortCase {
@@ -79,7 +79,9 @@ TEST_P(StopCutShortTest, TheNextStartEndsTheRunAsTheStop) {
   const CutShortCase& c = GetParam();
   WholeRun run;
   const Before before = Look(run);
-  const std::string row = RowOf(run, "scenario_initialize");
+  // The stop comes while the first scenario's files are decrypted, before
+  // any of its scripts (and their energy measurement) starts.
+  const std::string row = RowOf(run, "security");
   ASSERT_FALSE(row.empty());
   const pid_t pid = run.StartCommand({Program(), "-p", "Demo"},
                                      {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + row + ":1",
