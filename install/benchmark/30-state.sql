@@ -13,3 +13,4 @@ INSERT INTO state (key, value) VALUES ('first_run', NULL);         -- 1 until th
 INSERT INTO state (key, value) VALUES ('is_iteration', NULL);      -- whether the current row belongs to an iteration
 INSERT INTO state (key, value) VALUES ('project_progress', NULL);  -- progress of the project, a real number
 INSERT INTO state (key, value) VALUES ('reboot_count', NULL);      -- reboots the run has asked for (bounded)
+INSERT INTO state (key, value) VALUES ('restore_failures', NULL);  -- ends of the run whose restore of the machine failed (bounded)

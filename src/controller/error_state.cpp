@@ -92,6 +92,13 @@ int ErrorState::SwitchToFatalPlan() {
   return Next();
 }
 
+int ErrorState::EndAsUserStopIfAsked(const char* tag) {
+  if (core::RunState::Load().status != core::kStatusCanceled) return 0;
+  wxLogStatus("%s: the user has stopped the run; no retry", tag);
+  RecordUserStop();
+  return SwitchToFatalPlan();
+}
+
 int ErrorState::CreateMessageData() {
   static const char* const kTag = "ErrorState::CreateMessageData";
   awaited_request_ = 0;
@@ -174,6 +181,7 @@ int ErrorState::DoRetry() {
     wxLogStatus("%s: no retry from the fatal plan", kTag);
     return kToDone;
   }
+  if (const int stopped = EndAsUserStopIfAsked(kTag)) return stopped;
   const std::string batch = platform::ExpandPath("%BENCHMARK_DIR%/Automation/ProcessError.bat");
   if (platform::IsRegularFile(batch)) {
     const int exit_code = controller_->Environment().RunBatchFile(batch);
@@ -187,6 +195,7 @@ int ErrorState::DoRetry() {
     texts.seconds = retry_wait / 2;
     const int result = controller_->Environment().ShowFatalErrorDialog(texts);
     if (!controller_->IsCurrent(this)) return kStay;
+    if (const int stopped = EndAsUserStopIfAsked(kTag)) return stopped;
     if (result != kResultContinue) return kToDone;
     core::Project::SetErrorMessage(project_id, texts.message);
     return SwitchToFatalPlan();
@@ -202,6 +211,7 @@ int ErrorState::DoRetry() {
   retry_dialog_shown_ = false;
   // The dialog ran a nested event loop: a run that ended meanwhile stays so.
   if (!controller_->IsCurrent(this)) return kStay;
+  if (const int stopped = EndAsUserStopIfAsked(kTag)) return stopped;
   if (result == kResultContinue) {
     wxLogStatus("%s: this is a script error, retry from last checkpoint", kTag);
     // Read again: the dialog's event loop ran the run meanwhile.

@@ -27,6 +27,10 @@ class ErrorState : public IState {
 
  private:
   int SwitchToFatalPlan();
+  // The user's stop came before or during the retry decision: no retry,
+  // error 2012 with its text, and the fatal plan puts the machine back.
+  // 0 when there was no stop.
+  int EndAsUserStopIfAsked(const char* tag);
   bool retry_dialog_shown_ = false;
 
   bool fatal_ = false;

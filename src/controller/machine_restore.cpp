@@ -9,16 +9,27 @@
 
 namespace controller {
 
-bool PutMachineBack(int project_id) {
+bool PutMachineBack(int project_id, std::vector<std::string>* undone) {
   static const char* const kTag = "controller::PutMachineBack";
-  harness::RestoreProtectedFiles();
-  // Nothing saved: the plan restored it, or nothing was ever applied.
-  if (project_id <= 0 || !sysconfig::HoldsSavedConfiguration()) return true;
+  undone->clear();
+  if (!harness::RestoreProtectedFiles()) undone->push_back("the workload files (their list could not be read)");
+  // Nothing saved: the plan restored it, or nothing was ever applied. (A
+  // saved state that cannot be read counts as kept.)
+  if (project_id <= 0 || !sysconfig::HoldsSavedConfiguration()) return undone->empty();
+  bool restore = false;
+  if (!core::Settings::ReadBool("restore_sysconfig", project_id, &restore)) {
+    wxLogError("%s: the project's setting restore_sysconfig could not be read", kTag);
+    undone->push_back("the system configuration (whether to restore it could not be read)");
+    return false;
+  }
   // A run started with "disablerestoresc" keeps its configuration.
-  if (!core::Settings::GetBool("restore_sysconfig", project_id)) return true;
+  if (!restore) return undone->empty();
   wxLogMessage("%s: putting the machine's configuration back", kTag);
   sysconfig::SystemConfigApp configuration;
-  if (configuration.Restore(project_id)) {
+  const sysconfig::RestoreFailures failures = configuration.RestoreItems(project_id);
+  if (failures.unread) undone->push_back("the system configuration (its saved items could not be read)");
+  undone->insert(undone->end(), failures.items.begin(), failures.items.end());
+  if (!undone->empty()) {
     wxLogError("%s: the machine's configuration could not be put back", kTag);
     return false;
   }

@@ -9,13 +9,18 @@
 //
 // GUI thread only, like the rest of the controller.
 
+#include <string>
+#include <vector>
+
 namespace controller {
 
 // Protects the workload files again and, when the project wants its
 // configuration restored and a saved configuration is still kept, restores
 // it. True when the machine carries nothing of the run any more (also when
-// there was nothing to put back); false when a restore failed, and the
-// saved configuration is kept for the next try.
-bool PutMachineBack(int project_id);
+// there was nothing to put back); false when a restore failed or what to
+// put back could not be read, with `undone` naming each thing left (the
+// failed items as "name (description)"), and the saved configuration kept
+// for the next try.
+bool PutMachineBack(int project_id, std::vector<std::string>* undone);
 
 }  // namespace controller

@@ -59,16 +59,22 @@ struct PickedUpRun {
 // database for it: error 2018 with its text recorded on the project when the
 // restart was not a planned reboot (status "unknown"), then the status
 // "unknown" again, so that a restart that comes before the next planned
-// reboot counts as unexpected too. For a run that has ended, the report it
-// reached but did not finish is written first (FinishDueReport).
+// reboot counts as unexpected too. A run found "canceled" (the user's stop
+// cut short) records 2012 with its text and keeps its status: it goes on
+// only to end through its fatal plan. For a run that has ended, the report
+// it reached but did not finish is written first (FinishDueReport).
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the machine is put back
 // (PutMachineBack), then the restart value goes and the run state, the
 // global settings and the configuration items' status return to their
 // defaults. The project's own rows stay. When the machine cannot be put
-// back, everything stays as it is, so that the next start (the restart
-// value's) ends the run again.
+// back, everything stays as it is (the failure counted in the run state),
+// so that the next start (the restart value's) ends the run again. When it
+// fails there too, what is left is given up: error 1033 naming it on the
+// project (an earlier error keeps its number, its text gains the naming),
+// in the log and on standard error, the saved configuration forgotten, and
+// the run cleared as above. An unreadable run state keeps the run.
 void ResetRunState();
 
 class RunOwner : public wxEvtHandler {

@@ -3,6 +3,11 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "controller/autostart.h"
 #include "controller/machine_restore.h"
 #include "controller/run_owner.h"
@@ -14,11 +19,48 @@
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "platform/text.h"
 #include "sysconfig/tables.h"
 
 namespace controller {
 
 using Key = core::RunState::Key;
+
+namespace {
+
+// A restore that fails at the end of a run is tried again at the next
+// start; failing there too, what is left is given up rather than holding
+// every later start.
+constexpr int kFailedEndsBeforeGivingUp = 2;
+
+std::string Listed(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// Says what could not be put back (on the project, in the log and on
+// standard error, as no window may be there to show it) and forgets the
+// saved configuration: what could be restored is back, the rest is given up.
+void GiveUpRestore(int project_id, const std::vector<std::string>& undone) {
+  const int code = core::status::kSystemConfigRestoreFailed;
+  const std::string text = core::ErrorMessageTable().GetText(code) + ": " + Listed(undone) + " could not be put back";
+  wxLogError("%s: %s", "controller::GiveUpRestore", platform::FromUtf8(text));
+  std::fprintf(stderr, "%s\n", text.c_str());
+  // An earlier error of the run keeps its number; the text says both.
+  const int error = core::Project::GetErrorNumber(project_id);
+  if (error <= 0 || error == code) {
+    core::Project::SetError(project_id, code, text);
+  } else {
+    core::Project::SetErrorMessage(project_id, core::Project::GetErrorMessage(project_id) + "; " + text);
+  }
+  const int reset = sysconfig::ResetSysconfigState();
+  if (reset != 0) {
+    wxLogError("%s: the saved configuration could not be forgotten (%d)", "controller::GiveUpRestore", reset);
+  }
+}
+
+}  // namespace
 
 int CreateRunProject(int settings_project_id) {
   const int id =
@@ -77,6 +119,15 @@ PickedUpRun PickUpRun() {
     FinishDueReport(run.project_id);
     return picked;
   }
+  picked.start = RunStart::kResume;
+  if (run.status == core::kStatusCanceled) {
+    // The user's stop was cut short (a second signal, a kill, a power cut):
+    // the run ends as that stop, through its fatal plan, and stays a stop
+    // however often it is cut short again.
+    const core::ErrorMessageTable texts;
+    core::Project::SetError(run.project_id, core::status::kCancelled, texts.GetText(core::status::kCancelled));
+    return picked;
+  }
   if (run.status == core::kStatusUnknown) {
     // The machine restarted while the run was going, without a planned reboot.
     const core::ErrorMessageTable texts;
@@ -84,16 +135,29 @@ PickedUpRun PickUpRun() {
                             texts.GetText(core::status::kUnexpectedReboot));
   }
   core::RunState::SaveStatus(core::kStatusUnknown);
-  picked.start = RunStart::kResume;
   return picked;
 }
 
 void ResetRunState() {
-  if (!PutMachineBack(core::RunState::Load().project_id)) {
-    // The run stays, and so does the value that starts the program at the
-    // next boot: that start ends the run again and tries once more.
-    wxLogError("%s: keeping the run until the machine is put back", "controller::ResetRunState");
+  static const char* const kTag = "controller::ResetRunState";
+  core::RunState run;
+  if (!core::RunState::Read(&run)) {
+    // Without the run state nothing tells what to put back.
+    wxLogError("%s: the run state could not be read; keeping the run until the machine is put back", kTag);
     return;
+  }
+  std::vector<std::string> undone;
+  if (!PutMachineBack(run.project_id, &undone)) {
+    const int failures = std::max(run.restore_failures, 0) + 1;
+    if (failures < kFailedEndsBeforeGivingUp) {
+      // The run stays, and so does the value that starts the program at the
+      // next boot: that start ends the run again and tries once more.
+      run.restore_failures = failures;
+      if (run.Save({Key::kRestoreFailures}) != 0) wxLogError("%s: the failed restore could not be counted", kTag);
+      wxLogError("%s: keeping the run until the machine is put back", kTag);
+      return;
+    }
+    GiveUpRestore(run.project_id, undone);
   }
   RemoveAutostart();
   core::RunState::Reset();

@@ -75,6 +75,11 @@ int RunningState::Next() {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
+    // A run picked up after its stop was cut short takes no further step.
+    if (run.status == core::kStatusCanceled) {
+      wxLogVerbose("%s: the user has cancelled the run", kTag);
+      return kToError;
+    }
     const int scenario = core::Aggregation::GetScenarioId(candidate);
     if (scenario != 0 && !core::Scenario::IsEnabled(scenario, 0)) continue;
     return CreateMessageData(candidate);

@@ -46,12 +46,11 @@ std::unique_ptr<SystemConfigItem> SystemConfigItemFactory::Create(const std::str
 std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
   auto set = std::make_unique<SystemConfigItemSet>();
   std::vector<ConfigColumns> rows;
-  if (project_id <= 0) {
-    core::ExecuteSql("SELECT * from sysconfig WHERE project_id IS NULL", CollectConfigRow, &rows);
-  } else {
-    core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1", {core::SqlArg::Int(project_id)}, CollectConfigRow,
-                     &rows);
-  }
+  const int read = project_id <= 0 ? core::ExecuteSql("SELECT * from sysconfig WHERE project_id IS NULL",
+                                                      CollectConfigRow, &rows)
+                                   : core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1",
+                                                      {core::SqlArg::Int(project_id)}, CollectConfigRow, &rows);
+  if (read != 0) set->MarkIncomplete();
   const std::string version = RunningVersion();
   for (const ConfigColumns& row : rows) {
     std::string name;
@@ -68,7 +67,7 @@ std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
     bool kept = os.empty();
     for (const std::string& v : os) kept = kept || v == version;
     if (!kept) continue;
-    item->LoadEntries();
+    if (!item->LoadEntries()) set->MarkIncomplete();
     set->Append(std::move(item));
   }
   return set;
@@ -98,10 +97,20 @@ bool SystemConfigApp::Apply(int project_id) {
   return RunConfigItems(*set, 1) == 0;
 }
 
-bool SystemConfigApp::Restore(int project_id) {
+bool SystemConfigApp::Restore(int project_id) { return RestoreItems(project_id).Any(); }
+
+RestoreFailures SystemConfigApp::RestoreItems(int project_id) {
+  RestoreFailures failures;
   std::unique_ptr<SystemConfigItemSet> set = LoadSystemConfigItems(project_id);
-  if (!InitializeCom()) return true;
-  bool failed = false;
+  if (!InitializeCom()) {
+    failures.unread = true;
+    return failures;
+  }
+  // What was read is put back even when the rest could not be read.
+  if (!set->IsComplete()) {
+    wxLogError("The saved system configuration could not be read");
+    failures.unread = true;
+  }
   for (int i = set->GetCount() - 1; i >= 0; --i) {
     SystemConfigItem* item = set->Item(i);
     if (!item->IsEnabled()) continue;
@@ -110,16 +119,16 @@ bool SystemConfigApp::Restore(int project_id) {
     const int rc = item->Restore();
     if (rc != 0) {
       wxLogError("Failed command: %s (%d)", description, rc);
-      failed = true;
+      failures.items.push_back(item->GetName() + " (" + item->GetDescription() + ")");
     }
   }
-  if (failed) {
+  if (failures.Any()) {
     wxLogError("Keeping the saved system configuration: a restore failed");
-    return true;
+    return failures;
   }
   const int reset = ResetSysconfigState();
   if (reset != 0) wxLogError("Failed to Reset Sysconfig State: (%d)", reset);
-  return false;
+  return failures;
 }
 
 }  // namespace sysconfig

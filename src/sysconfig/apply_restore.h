@@ -21,9 +21,21 @@ class SystemConfigItemSet {
   // Null below 0 or at or beyond the count.
   SystemConfigItem* Item(int index) const;
   void Append(std::unique_ptr<SystemConfigItem> item) { items_.push_back(std::move(item)); }
+  // False when the items or their entries could not all be read: the set
+  // then holds only what was read.
+  bool IsComplete() const { return complete_; }
+  void MarkIncomplete() { complete_ = false; }
 
  private:
   SystemConfigItemList items_;
+  bool complete_ = true;
+};
+
+// What a restore could not put back.
+struct RestoreFailures {
+  bool unread = false;             // the items or their entries could not be read
+  std::vector<std::string> items;  // each failed item as "name (description)"
+  bool Any() const { return unread || !items.empty(); }
 };
 
 class SystemConfigItemFactory {
@@ -53,6 +65,8 @@ class SystemConfigApp {
   // failure; the saved state is forgotten only after a complete restore, so
   // that what could not be put back is not lost.
   virtual bool Restore(int project_id);
+  // The same, telling what failed.
+  RestoreFailures RestoreItems(int project_id);
 };
 
 }  // namespace sysconfig

@@ -14,11 +14,12 @@ namespace sysconfig {
 namespace {
 
 
+// False when the table could not be read (the rows read before stay).
 template <typename Entry, typename List>
-void LoadEntryTable(const char* table, int id, List* list) {
+bool LoadEntryTable(const char* table, int id, List* list) {
   std::vector<ConfigColumns> rows;
-  core::ExecuteSql(std::string("SELECT * from '") + table + "' WHERE sysconfig_id=?1", {core::SqlArg::Int(id)},
-                   CollectConfigRow, &rows);
+  const bool read = core::ExecuteSql(std::string("SELECT * from '") + table + "' WHERE sysconfig_id=?1",
+                                     {core::SqlArg::Int(id)}, CollectConfigRow, &rows) == 0;
   for (const ConfigColumns& row : rows) {
     auto entry = std::make_unique<Entry>();
     for (const auto& column : row) {
@@ -28,6 +29,7 @@ void LoadEntryTable(const char* table, int id, List* list) {
     std::printf("\n");
     list->push_back(std::move(entry));
   }
+  return read;
 }
 
 const char* PassName(int pass) { return pass == 0 ? "Save" : pass == 1 ? "Set" : "Restore"; }
@@ -51,11 +53,13 @@ void SystemConfigItem::SetField(const std::string& column, const std::string& va
   ReadConfigColumn(kColumns, column, value, this);
 }
 
-void SystemConfigItem::LoadEntries() {
-  LoadEntryTable<SystemConfigItemPowerPlan>(Sysconfig::kPowerPlanTable, id_, &power_plans_);
-  LoadEntryTable<SystemConfigItemWindowsRegistry>(Sysconfig::kRegistryTable, id_, &registry_);
-  LoadEntryTable<SystemConfigItemWindowsService>(Sysconfig::kServicesTable, id_, &services_);
-  LoadEntryTable<SystemConfigItemWindowsTask>(Sysconfig::kTasksTable, id_, &tasks_);
+bool SystemConfigItem::LoadEntries() {
+  // Every table is read, even after one failed.
+  bool read = LoadEntryTable<SystemConfigItemPowerPlan>(Sysconfig::kPowerPlanTable, id_, &power_plans_);
+  read = LoadEntryTable<SystemConfigItemWindowsRegistry>(Sysconfig::kRegistryTable, id_, &registry_) && read;
+  read = LoadEntryTable<SystemConfigItemWindowsService>(Sysconfig::kServicesTable, id_, &services_) && read;
+  read = LoadEntryTable<SystemConfigItemWindowsTask>(Sysconfig::kTasksTable, id_, &tasks_) && read;
+  return read;
 }
 
 int SystemConfigItem::SetEnabled(bool enabled) {

@@ -47,8 +47,9 @@ class SystemConfigItem {
 
   // One column of the item's "sysconfig" row.
   void SetField(const std::string& column, const std::string& value);
-  // Reads the item's entries from the four entry tables.
-  void LoadEntries();
+  // Reads the item's entries from the four entry tables; false when one of
+  // them could not be read.
+  bool LoadEntries();
 
   const SystemConfigItemPowerPlanList& power_plans() const { return power_plans_; }
   const SystemConfigItemWindowsRegistryList& registry_entries() const { return registry_; }

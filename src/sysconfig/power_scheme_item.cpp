@@ -89,7 +89,10 @@ int SystemConfigPowerScheme::Set() {
 
 int SystemConfigPowerScheme::Restore() {
   const int id = GetId();
-  if (Sysconfig::GetStateCount(id) <= 0) return 0;
+  const int saved_values = Sysconfig::GetStateCount(id);
+  // Unreadable saved values are not "nothing saved".
+  if (saved_values < 0) return 1;
+  if (saved_values == 0) return 0;
   platform::EmulatedPowerSchemes schemes;
   std::string saved;
   int failures = 0;

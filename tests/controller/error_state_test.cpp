@@ -184,11 +184,78 @@ TEST_F(ControllerTest, TheStopEndsAShownRetryDialog) {
   environment_->answers["retry"].push_back({kResultContinue, [this] { controller_->Abort(); }});
   Start();
   ASSERT_TRUE(RunToEnd());
-  // Aborted: the fatal plan runs.
+  // Aborted: the fatal plan runs, and the run ends as the user's stop.
   EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry,
                               protocol::record::kInterruptHalt, kRestoreSystemConfig, kEnableNetwork}),
             PlanRequests());
   EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+  EXPECT_EQ("The benchmark run was cancelled by the user", ErrorMessage());
+}
+
+// The user stops the run while its error plan runs, before the retry row:
+// the retry decision honours the stop (no dialog, no retry) and the fatal
+// plan ends the run as the stop, for a retried and a fatal script error.
+TEST_F(ControllerTest, AStopBeforeTheRetryRowIsNeverRetried) {
+  for (int script_error : {core::status::kScenarioTimeout, 3001, 5}) {
+    SCOPED_TRACE(script_error);
+    Restart();
+    WritePlan(kRetryPlan);
+    PrepareProject({{"max_retry", "3"}});
+    auto script = FailScenario(script_error, 1);
+    harness_.SetScript([this, script](const MessageData& request) {
+      if (request.GetType() == kEnableNetwork && core::RunState::Load().aggregation_id == RowOf("enablenetwork")) {
+        controller_->Abort();
+      }
+      return script(request);
+    });
+    environment_->answers["retry"].push_back({kResultContinue, nullptr});
+    environment_->answers["fatal"].push_back({kResultContinue, nullptr});
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork,
+                                protocol::record::kInterruptHalt, kRetry, kRestoreSystemConfig, kEnableNetwork}),
+              PlanRequests());
+    EXPECT_TRUE(environment_->shown.empty());
+    EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+    EXPECT_EQ("The benchmark run was cancelled by the user", ErrorMessage());
+    EXPECT_EQ(0, core::RunState::Load().retry_count);
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  }
+}
+
+// The program ended after the user's stop was stored as the run status but
+// before the run had ended (a second signal, a kill, a power cut): the next
+// start ends the run as that stop, through the fatal plan, wherever it was.
+TEST_F(ControllerTest, AStopCutShortEndsAsTheStopAtTheNextStart) {
+  struct Case {
+    const char* killed_in;  // the row the run state names
+    int error;              // the project's error when the program ended
+  };
+  const Case cases[] = {
+      {"scenario_script", 0},
+      {"screencapture", core::status::kScenarioTimeout},
+      {"restoresystemconfig", core::status::kCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.killed_in);
+    Restart();
+    WritePlan(kRetryPlan);
+    PrepareProject({{"max_retry", "3"}});
+    core::Project::SetError(1, c.error, "");
+    core::RunState killed;
+    killed.aggregation_id = RowOf(c.killed_in);
+    killed.status = core::kStatusCanceled;
+    ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
+    ASSERT_EQ(RunStart::kResume, PickUpRun().start);
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
+    EXPECT_TRUE(environment_->shown.empty());
+    EXPECT_EQ(core::status::kCancelled, ErrorNumber());
+    EXPECT_EQ("The benchmark run was cancelled by the user", ErrorMessage());
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  }
 }
 
 TEST_F(ControllerTest, AScreenCaptureIsKeptOnlyWhenItParses) {

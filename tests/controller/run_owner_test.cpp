@@ -85,8 +85,8 @@ TEST_F(RunOwnerTest, ANewRunIsPreparedFromTheGlobalSettings) {
               Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id = 1;"));
     EXPECT_EQ(std::string("aggregation_id=NULL current_iteration=") + c.first_iteration +
                   " first_run=1 is_iteration=NULL last_checkpoint=NULL project_id=1 project_progress=0.000000 "
-                  "reboot_count=NULL reboot_script_count=NULL retry_count=NULL scenario_id=NULL script_count=0 "
-                  "status=unknown\n",
+                  "reboot_count=NULL reboot_script_count=NULL restore_failures=NULL retry_count=NULL scenario_id=NULL "
+                  "script_count=0 status=unknown\n",
               StateRows());
   }
 }
@@ -101,8 +101,9 @@ TEST_F(RunOwnerTest, ARunWithoutScriptsCountsOneAndSaysSo) {
 }
 
 // The stored status decides; a restart that was not a planned reboot puts
-// error 2018 with its text on the project, and every run that goes on has
-// the status "unknown" again.
+// error 2018 with its text on the project, a stop that was cut short 2012
+// with its text, and every other run that goes on has the status "unknown"
+// again.
 TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
   struct Case {
     const char* stored;
@@ -116,7 +117,8 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
       {"unknown", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
       {"not a status", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
       {"resume", controller::RunStart::kResume, 4, "0|", "unknown"},
-      {"canceled", controller::RunStart::kResume, 4, "0|", "unknown"},
+      // The user's stop was cut short: it stays a stop.
+      {"canceled", controller::RunStart::kResume, 4, "2012|The benchmark run was cancelled by the user", "canceled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -146,8 +148,8 @@ TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
   controller::ResetRunState();
   EXPECT_EQ("", controller::ReadAutostart());
   EXPECT_EQ("aggregation_id=NULL current_iteration=NULL first_run=NULL is_iteration=NULL last_checkpoint=NULL "
-            "project_id=NULL project_progress=NULL reboot_count=NULL reboot_script_count=NULL retry_count=NULL "
-            "scenario_id=NULL script_count=NULL status=newrun\n",
+            "project_id=NULL project_progress=NULL reboot_count=NULL reboot_script_count=NULL "
+            "restore_failures=NULL retry_count=NULL scenario_id=NULL script_count=NULL status=newrun\n",
             StateRows());
   EXPECT_EQ("1\n", Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"));
   EXPECT_EQ("7\n", Query("SELECT value FROM settings WHERE project_id = 1 AND name = 'max_retry';"));
@@ -216,6 +218,128 @@ TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
     testing_support::WriteTextFile(services, applied_services);
     controller::ResetRunState();
     EXPECT_EQ(before, testing_support::DumpMachine(installation_->machine_root()));
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  }
+}
+
+// Prepares a run whose configuration is applied, with the restart value
+// written; the machine as it was before, as the run's start left it (with
+// the restart value), and its services file.
+struct AppliedRun {
+  std::string machine_before;
+  std::string machine_started;
+  std::string services_path;
+  std::string services_before;
+};
+
+AppliedRun ApplyARun(const testing_support::TestInstallation& installation) {
+  AppliedRun run;
+  run.machine_before = testing_support::DumpMachine(installation.machine_root());
+  run.services_path = installation.machine_root() + "/services/services";
+  run.services_before = testing_support::ReadTextFile(run.services_path);
+  EXPECT_EQ(1, controller::PrepareNewRun("Configured", {"PR"}));
+  EXPECT_EQ(0, core::Settings::SetValue("restore_sysconfig", "1", 1));
+  EXPECT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+  run.machine_started = testing_support::DumpMachine(installation.machine_root());
+  EXPECT_TRUE(sysconfig::SystemConfigApp().Apply(1));
+  EXPECT_NE(run.machine_started, testing_support::DumpMachine(installation.machine_root()));
+  return run;
+}
+
+// The update service is uninstalled while the run goes: its item can never
+// be put back. The end of the run keeps the run once; the next start's end
+// fails again and gives the item up: the rest of the machine is back, the
+// project names the item (keeping an earlier error's number), standard error
+// says it, the restart value goes and a later start is a new run.
+TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
+  const std::string kGivenUp =
+      "Error occurred while restoring system configuration: DisableWindowsUpdate (Keep Windows Update from "
+      "starting) could not be put back";
+  struct Case {
+    int error;  // the project's error when the run ended
+    const char* message;
+    std::string outcome;  // error_number|error_message afterwards
+  };
+  const Case cases[] = {
+      {0, "", "1033|" + kGivenUp},
+      {1033, "Error occurred while restoring system configuration", "1033|" + kGivenUp},
+      {2012, "The benchmark run was cancelled by the user",
+       "2012|The benchmark run was cancelled by the user; " + kGivenUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Reinstall();
+    const AppliedRun applied = ApplyARun(*installation_);
+    ASSERT_EQ(0, core::Project::SetError(1, c.error, c.message));
+    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    std::string services = testing_support::ReadTextFile(applied.services_path);
+    const size_t at = services.find("service\twuauserv");
+    ASSERT_NE(std::string::npos, at);
+    services.erase(at, services.find('\n', at) - at + 1);
+    testing_support::WriteTextFile(applied.services_path, services);
+
+    controller::ResetRunState();
+    EXPECT_NE("", controller::ReadAutostart());
+    EXPECT_EQ("completed|1\n", Query("SELECT (SELECT value FROM state WHERE key = 'status'), "
+                                     "(SELECT value FROM state WHERE key = 'restore_failures');"));
+    EXPECT_EQ(std::to_string(c.error) + "|" + c.message + "\n",
+              Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;"));
+
+    ::testing::internal::CaptureStderr();
+    controller::ResetRunState();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, errors.find(kGivenUp)) << errors;
+    EXPECT_EQ(c.outcome + "\n", Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;"));
+    EXPECT_EQ("", controller::ReadAutostart());
+    EXPECT_EQ("newrun|NULL\n", Query("SELECT (SELECT value FROM state WHERE key = 'status'), "
+                                     "(SELECT ifnull(value, 'NULL') FROM state WHERE key = 'restore_failures');"));
+    EXPECT_EQ("0\n", Query("SELECT count(*) FROM sysconfig_services WHERE orig_startup_type IS NOT NULL;"));
+    // Everything but the vanished service is as it was.
+    testing_support::WriteTextFile(applied.services_path, applied.services_before);
+    EXPECT_EQ(applied.machine_before, testing_support::DumpMachine(installation_->machine_root()));
+    EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+  }
+}
+
+// What to put back cannot be read at the end of the run (the run state, the
+// project's restore setting, the items, their entries, the list of
+// decrypted files): that is a failure, never "nothing to put back". The run
+// and the restart value stay; once the database reads again, the next end
+// puts the machine back and clears the run.
+TEST_F(RunOwnerTest, AReadThatFailsAtTheEndKeepsTheRun) {
+  struct Case {
+    const char* table;            // made unreadable
+    const char* counted;          // restore_failures afterwards
+    bool configuration_restored;  // by the failed end already
+  };
+  const Case cases[] = {
+      {"state", "NULL", false},
+      {"settings", "1", false},
+      {"sysconfig", "1", false},
+      {"sysconfig_services", "1", false},
+      {"sysconfig_state", "1", false},
+      {"scenario_encrypt", "1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    Reinstall();
+    const AppliedRun applied = ApplyARun(*installation_);
+    const std::string table = c.table;
+    ASSERT_EQ(0, core::ExecuteSql("ALTER TABLE " + table + " RENAME TO hidden_" + table));
+
+    controller::ResetRunState();
+    ASSERT_EQ(0, core::ExecuteSql("ALTER TABLE hidden_" + table + " RENAME TO " + table));
+    EXPECT_NE("", controller::ReadAutostart());
+    EXPECT_EQ(std::string("unknown|1|") + c.counted + "\n",
+              Query("SELECT (SELECT value FROM state WHERE key = 'status'), "
+                    "(SELECT value FROM state WHERE key = 'project_id'), "
+                    "(SELECT ifnull(value, 'NULL') FROM state WHERE key = 'restore_failures');"));
+    EXPECT_EQ(c.configuration_restored,
+              applied.machine_started == testing_support::DumpMachine(installation_->machine_root()));
+
+    controller::ResetRunState();
+    EXPECT_EQ("", controller::ReadAutostart());
+    EXPECT_EQ(applied.machine_before, testing_support::DumpMachine(installation_->machine_root()));
     EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
   }
 }

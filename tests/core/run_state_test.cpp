@@ -39,7 +39,7 @@ TEST_F(RunStateTest, AFreshInstallationHoldsANewRunWithEveryOtherKeyUnset) {
   EXPECT_EQ(run.status, core::kStatusNewRun);
   for (int value : {run.project_id, run.scenario_id, run.aggregation_id, run.current_iteration, run.retry_count,
                     run.last_checkpoint, run.script_count, run.reboot_script_count, run.first_run,
-                    run.reboot_count}) {
+                    run.reboot_count, run.restore_failures}) {
     EXPECT_EQ(value, -1);  // NULL reads empty, empty integer is -1
   }
   EXPECT_FALSE(run.is_iteration);
@@ -78,9 +78,11 @@ TEST_F(RunStateTest, EveryFieldRoundTripsInItsStoredForm) {
   run.is_iteration = true;
   run.project_progress = 0.25;
   run.reboot_count = 1;
+  run.restore_failures = 1;
   ASSERT_EQ(run.Save({Key::kStatus, Key::kProjectId, Key::kScenarioId, Key::kAggregationId, Key::kCurrentIteration,
                       Key::kRetryCount, Key::kLastCheckpoint, Key::kScriptCount, Key::kRebootScriptCount,
-                      Key::kFirstRun, Key::kIsIteration, Key::kProjectProgress, Key::kRebootCount}),
+                      Key::kFirstRun, Key::kIsIteration, Key::kProjectProgress, Key::kRebootCount,
+                      Key::kRestoreFailures}),
             0);
   const RunState back = RunState::Load();
   EXPECT_EQ(back.status, run.status);
@@ -96,9 +98,11 @@ TEST_F(RunStateTest, EveryFieldRoundTripsInItsStoredForm) {
   EXPECT_TRUE(back.is_iteration);
   EXPECT_DOUBLE_EQ(back.project_progress, 0.25);
   EXPECT_EQ(back.reboot_count, 1);
+  EXPECT_EQ(back.restore_failures, 1);
   EXPECT_EQ(ShellRows(),
             "aggregation_id|12\ncurrent_iteration|0\nfirst_run|0\nis_iteration|1\nlast_checkpoint|7\n"
-            "project_id|3\nproject_progress|0.250000\nreboot_count|1\nreboot_script_count|29\nretry_count|2\n"
+            "project_id|3\nproject_progress|0.250000\nreboot_count|1\nreboot_script_count|29\n"
+            "restore_failures|1\nretry_count|2\n"
             "scenario_id|4\nscript_count|30\nstatus|resume\n");
 }
 
@@ -117,7 +121,8 @@ TEST_F(RunStateTest, ASaveWritesTheKeysNamedOneByOneInOrder) {
   ASSERT_EQ(run.Save({Key::kAggregationId, Key::kRetryCount, Key::kStatus}), 0);
   EXPECT_EQ(ShellRows(),
             "aggregation_id|5\ncurrent_iteration|NULL\nfirst_run|NULL\nis_iteration|NULL\nlast_checkpoint|NULL\n"
-            "project_id|NULL\nproject_progress|NULL\nreboot_count|NULL\nreboot_script_count|NULL\nretry_count|1\n"
+            "project_id|NULL\nproject_progress|NULL\nreboot_count|NULL\nreboot_script_count|NULL\n"
+            "restore_failures|NULL\nretry_count|1\n"
             "scenario_id|NULL\nscript_count|NULL\nstatus|unknown\n");
   core::CloseDatabase();
   auto trace = install_.Sqlcipher("SELECT group_concat(key, ',') FROM (SELECT key FROM trace ORDER BY n);");

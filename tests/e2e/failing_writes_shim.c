@@ -26,6 +26,7 @@ typedef struct sqlite3_stmt sqlite3_stmt;
 
 static long fail_from_row = -1;
 static int failing = 0;
+static int fail_reads = 0;
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
@@ -36,8 +37,11 @@ __attribute__((constructor)) static void ReadSettings(void) {
     fail_from_row = atol(row);
     strcpy(journal_path, database_path);
     strcat(journal_path, "-journal");
+    const char* reads = getenv("VANTREL_FAIL_READS");
+    fail_reads = reads != NULL && strcmp(reads, "1") == 0;
   }
   unsetenv("LD_PRELOAD");
+  unsetenv("VANTREL_FAIL_READS");
   unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");
   unsetenv("VANTREL_FAIL_DATABASE");
 }
@@ -95,6 +99,23 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (Fails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t))Next("write"))(fd, buffer, count);
+}
+
+static int ReadFails(int fd) { return fail_reads && Fails(fd); }
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  if (ReadFails(fd)) return -1;
+  return ((ssize_t (*)(int, void*, size_t, off_t))Next("pread64"))(fd, buffer, count, offset);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (ReadFails(fd)) return -1;
+  return ((ssize_t (*)(int, void*, size_t, off_t))Next("pread"))(fd, buffer, count, offset);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  if (ReadFails(fd)) return -1;
+  return ((ssize_t (*)(int, void*, size_t))Next("read"))(fd, buffer, count);
 }
 
 int fsync(int fd) {

@@ -19,6 +19,9 @@
 //       write to the database file while its rollback journal exists writes
 //       half of its bytes, then the process gets SIGKILL: a power loss in the
 //       middle of a transaction.
+//   VANTREL_STOP_AT_STATUS=<status>   the process stops itself (SIGSTOP)
+//       just after the run state's status became <status> ("canceled": the
+//       user's stop is stored and nothing of it has happened yet).
 //   VANTREL_MARK_FIRST_ROW=<file>   when the run state first names a plan row
 //       (the request for it goes out next), the process writes the row and
 //       the monotonic clock's nanoseconds to <file> and ends at once.
@@ -57,6 +60,7 @@ static long current_row = -1;
 static long kill_at_write = -1;
 static long journal_writes = 0;
 static const char* mark_file = NULL;
+static char stop_status_write[96];  // the status write to stop after; "" for none
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
@@ -106,6 +110,10 @@ __attribute__((constructor)) static void ReadSettings(void) {
   mark_file = getenv("VANTREL_MARK_FIRST_ROW");
   if (mark_file != NULL && *mark_file == '\0') mark_file = NULL;
   ReadStopRows(getenv("VANTREL_STOP_LEAVING_ROW"));
+  const char* status = getenv("VANTREL_STOP_AT_STATUS");
+  if (status != NULL && *status != '\0') {
+    snprintf(stop_status_write, sizeof stop_status_write, "SET value = '%s' WHERE key = 'status'", status);
+  }
   kill_at_write = NumberOrMinusOne(getenv("VANTREL_KILL_AT_WRITE"));
   const char* database = getenv("VANTREL_KILL_DATABASE");
   if (database != NULL && realpath(database, database_path) != NULL) {
@@ -119,6 +127,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   unsetenv("VANTREL_KILL_AT_WRITE");
   unsetenv("VANTREL_KILL_DATABASE");
   unsetenv("VANTREL_MARK_FIRST_ROW");
+  unsetenv("VANTREL_STOP_AT_STATUS");
   unsetenv("VANTREL_SHIM_PROGRAM");
 }
 
@@ -151,8 +160,9 @@ static long QuotedNumberAfter(const char* sql, const char* marker) {
 }
 
 // What a statement does to the run, from its text with its bound values:
-// the new row for an UPDATE of "aggregation_id" (>= 0), -2 for the status
-// "resume", -3 for the log row of a state's entry, -1 for anything else.
+// the new row for an UPDATE of "aggregation_id" (>= 0), -4 for the status
+// of VANTREL_STOP_AT_STATUS, -2 for the status "resume", -3 for the log row
+// of a state's entry, -1 for anything else.
 static long RunStateChange(sqlite3_stmt* statement) {
   char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
   void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
@@ -163,6 +173,8 @@ static long RunStateChange(sqlite3_stmt* statement) {
   if (strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0) {
     if (strstr(sql, "WHERE key = 'aggregation_id'") != NULL) {
       change = QuotedNumberAfter(sql, "SET value = '");
+    } else if (stop_status_write[0] != '\0' && strstr(sql, stop_status_write) != NULL) {
+      change = -4;
     } else if (strstr(sql, "SET value = 'resume' WHERE key = 'status'") != NULL) {
       change = -2;
     }
@@ -175,9 +187,14 @@ static long RunStateChange(sqlite3_stmt* statement) {
 
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if (stop_row_count == 0 && mark_file == NULL) return step(statement);
+  if (stop_row_count == 0 && mark_file == NULL && stop_status_write[0] == '\0') return step(statement);
   const long change = RunStateChange(statement);
   if (mark_file != NULL && change >= 1) MarkAndEnd(change);
+  if (change == -4) {
+    const int result = step(statement);
+    raise(SIGSTOP);
+    return result;
+  }
   // Only marking: no row to stop at, so the stops below never apply (their
   // test of the current row against -1 would stop at the first state entry).
   if (stop_row_count == 0) return step(statement);

@@ -52,22 +52,6 @@ std::string Outcome(const WholeRun& run) {
   return run.Query("SELECT error_number, ifnull(error_message, ''), end_time IS NOT NULL FROM project WHERE id = 1;");
 }
 
-// The machine and the workload files as a case found them.
-struct Before {
-  std::string machine;
-  std::string workloads;
-};
-
-Before Look(WholeRun& run) {
-  return {run.MachineDump(), testing_support::DumpFolder(run.installation().benchmark_dir() + "/workloads")};
-}
-
-void ExpectAsBefore(WholeRun& run, const Before& before) {
-  const Before after = Look(run);
-  EXPECT_EQ("", DumpDifference(before.machine, after.machine));
-  EXPECT_EQ("", DumpDifference(before.workloads, after.workloads));
-}
-
 struct SignalCase {
   const char* name;
   int signal;

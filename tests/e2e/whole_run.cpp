@@ -271,6 +271,16 @@ int ScriptCalls(WholeRun& run) {
   return text.empty() ? 0 : std::stoi(text);
 }
 
+Before Look(WholeRun& run) {
+  return {run.MachineDump(), testing_support::DumpFolder(run.installation().benchmark_dir() + "/workloads")};
+}
+
+void ExpectAsBefore(WholeRun& run, const Before& before) {
+  const Before after = Look(run);
+  EXPECT_EQ("", DumpDifference(before.machine, after.machine));
+  EXPECT_EQ("", DumpDifference(before.workloads, after.workloads));
+}
+
 std::string DumpDifference(const std::string& before, const std::string& after) {
   auto lines = [](const std::string& text) {
     std::multiset<std::string> set;

@@ -133,6 +133,15 @@ std::vector<std::string> LiveProcessLines(const std::function<bool(long, const s
 // The shim that ends the program at a point of the run (see kill_shim.c).
 std::string KillShim();
 
+// The machine (MachineDump) and the workload files (their folder's dump) as
+// a case found them; ExpectAsBefore expects both unchanged, line for line.
+struct Before {
+  std::string machine;
+  std::string workloads;
+};
+Before Look(WholeRun& run);
+void ExpectAsBefore(WholeRun& run, const Before& before);
+
 // The lines only one of two dumps has, each marked "-" (only in `before`)
 // or "+" (only in `after`); empty when they are equal.
 std::string DumpDifference(const std::string& before, const std::string& after);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/database/database.h"
 #include "platform/files.h"
@@ -125,6 +126,27 @@ TEST_F(SystemConfigTest, FailedRestoreIsReportedAndKeepsTheSavedValues) {
   platform::RegValue value;
   EXPECT_TRUE(registry.GetValue("HKLM\\SOFTWARE\\Microsoft\\Windows\\Windows Error Reporting", "DontShowUI", &value)
                   .IsNotFound());
+  // Asked again, the restore names the item that cannot be put back.
+  const sysconfig::RestoreFailures failures = app.RestoreItems(0);
+  EXPECT_FALSE(failures.unread);
+  EXPECT_EQ(std::vector<std::string>({"DisableWindowsUpdate (Keep Windows Update from starting)"}), failures.items);
+}
+
+// Saved values or entries that cannot be read are no "nothing to put back":
+// the restore fails, puts back what it could read and keeps every saved value.
+TEST_F(SystemConfigTest, AnUnreadableSavedConfigurationIsAFailedRestore) {
+  for (const char* table : {"sysconfig", "sysconfig_registrykeys", "sysconfig_state"}) {
+    SCOPED_TRACE(table);
+    sysconfig::SystemConfigApp app;
+    ASSERT_TRUE(app.Apply(0));
+    const std::string saved = SavedState();
+    Sql(std::string("ALTER TABLE ") + table + " RENAME TO hidden;");
+    const sysconfig::RestoreFailures failures = app.RestoreItems(0);
+    Sql(std::string("ALTER TABLE hidden RENAME TO ") + table + ";");
+    EXPECT_TRUE(failures.Any());
+    EXPECT_EQ(saved, SavedState());
+    EXPECT_FALSE(app.Restore(0));
+  }
 }
 
 TEST_F(SystemConfigTest, BadTemplatesFailBeforeAnythingChanges) {

@@ -13,10 +13,10 @@ namespace {
 constexpr const char* kKeyNames[] = {
     "status",       "project_id",       "scenario_id",  "aggregation_id",      "current_iteration",
     "retry_count",  "last_checkpoint",  "script_count", "reboot_script_count", "first_run",
-    "is_iteration", "project_progress", "reboot_count",
+    "is_iteration", "project_progress", "reboot_count", "restore_failures",
 };
 constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
-static_assert(kKeyCount == static_cast<int>(RunState::Key::kRebootCount) + 1, "one name per key");
+static_assert(kKeyCount == static_cast<int>(RunState::Key::kRestoreFailures) + 1, "one name per key");
 
 constexpr const char* kStatusNames[] = {"newrun", "completed", "unknown", "resume", "canceled"};
 constexpr int kStatusCount = sizeof(kStatusNames) / sizeof(kStatusNames[0]);
@@ -59,6 +59,8 @@ int SaveKey(const RunState& state, RunState::Key key) {
       return State::SetDouble(name, state.project_progress);
     case RunState::Key::kRebootCount:
       return State::SetInt(name, state.reboot_count);
+    case RunState::Key::kRestoreFailures:
+      return State::SetInt(name, state.restore_failures);
   }
   return -1;
 }
@@ -73,27 +75,35 @@ const char* RunState::KeyName(Key key) {
 const char* RunState::StatusName(int code) { return code >= 0 && code < kStatusCount ? kStatusNames[code] : ""; }
 
 RunState RunState::Load() {
-  const std::map<std::string, std::string> rows = State::GetAll();
+  RunState state;
+  Read(&state);
+  return state;
+}
+
+bool RunState::Read(RunState* state) {
+  *state = RunState();
+  std::map<std::string, std::string> rows;
+  if (!State::ReadAll(&rows)) return false;
   const auto text = [&rows](Key key) {
     const auto found = rows.find(KeyName(key));
     return found != rows.end() ? found->second : std::string();
   };
   const auto integer = [&text](Key key) { return TextToIntOrMinusOne(text(key)); };
-  RunState state;
-  state.status = StatusFromName(text(Key::kStatus));
-  state.project_id = integer(Key::kProjectId);
-  state.scenario_id = integer(Key::kScenarioId);
-  state.aggregation_id = integer(Key::kAggregationId);
-  state.current_iteration = integer(Key::kCurrentIteration);
-  state.retry_count = integer(Key::kRetryCount);
-  state.last_checkpoint = integer(Key::kLastCheckpoint);
-  state.script_count = integer(Key::kScriptCount);
-  state.reboot_script_count = integer(Key::kRebootScriptCount);
-  state.first_run = integer(Key::kFirstRun);
-  state.is_iteration = TextToBool(text(Key::kIsIteration));
-  state.project_progress = TextToRealOrMinusOne(text(Key::kProjectProgress));
-  state.reboot_count = integer(Key::kRebootCount);
-  return state;
+  state->status = StatusFromName(text(Key::kStatus));
+  state->project_id = integer(Key::kProjectId);
+  state->scenario_id = integer(Key::kScenarioId);
+  state->aggregation_id = integer(Key::kAggregationId);
+  state->current_iteration = integer(Key::kCurrentIteration);
+  state->retry_count = integer(Key::kRetryCount);
+  state->last_checkpoint = integer(Key::kLastCheckpoint);
+  state->script_count = integer(Key::kScriptCount);
+  state->reboot_script_count = integer(Key::kRebootScriptCount);
+  state->first_run = integer(Key::kFirstRun);
+  state->is_iteration = TextToBool(text(Key::kIsIteration));
+  state->project_progress = TextToRealOrMinusOne(text(Key::kProjectProgress));
+  state->reboot_count = integer(Key::kRebootCount);
+  state->restore_failures = integer(Key::kRestoreFailures);
+  return true;
 }
 
 int RunState::Save(std::initializer_list<Key> keys) const {

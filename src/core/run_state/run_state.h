@@ -36,6 +36,7 @@ struct RunState {
     kIsIteration,
     kProjectProgress,
     kRebootCount,
+    kRestoreFailures,
   };
 
   RunStatus status = kStatusUnknown;
@@ -51,8 +52,12 @@ struct RunState {
   bool is_iteration = false;     // the current row belongs to an iteration
   double project_progress = -1.0;
   int reboot_count = -1;  // reboots the run has asked for
+  int restore_failures = -1;  // ends of the run whose restore of the machine failed
 
   static RunState Load();
+  // The same, false when the rows cannot be read (`state` then holds the
+  // unset values): a failed read is never taken for a run without data.
+  static bool Read(RunState* state);
 
   // Writes the fields of `keys`, in that order, each on its own. Every key
   // is tried; 0 when all were written, else -1 (a status outside the five

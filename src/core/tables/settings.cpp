@@ -8,17 +8,34 @@
 
 namespace core {
 
-std::string Settings::GetValue(const std::string& name, int project_id) {
+namespace {
+
+// The value of the row; false on an SQL error.
+bool ReadValue(const std::string& name, int project_id, std::string* value) {
   // Project id 0 is the global row, whose project_id is NULL.
   if (project_id == 0) {
-    return query::Text(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", kTable),
-                       {SqlArg::Text(name)});
+    return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", Settings::kTable),
+                      {SqlArg::Text(name)}, TextRowCallback, value) == 0;
   }
-  return query::Text(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", kTable),
-                     {SqlArg::Int(project_id), SqlArg::Text(name)});
+  return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", Settings::kTable),
+                    {SqlArg::Int(project_id), SqlArg::Text(name)}, TextRowCallback, value) == 0;
+}
+
+}  // namespace
+
+std::string Settings::GetValue(const std::string& name, int project_id) {
+  std::string value;
+  return ReadValue(name, project_id, &value) ? value : std::string();
 }
 
 bool Settings::GetBool(const std::string& name, int project_id) { return TextToBool(GetValue(name, project_id)); }
+
+bool Settings::ReadBool(const std::string& name, int project_id, bool* value) {
+  std::string text;
+  if (!ReadValue(name, project_id, &text)) return false;
+  *value = TextToBool(text);
+  return true;
+}
 
 int Settings::GetInt(const std::string& name, int project_id) {
   return TextToIntOrMinusOne(GetValue(name, project_id));

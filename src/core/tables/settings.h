@@ -16,6 +16,9 @@ class Settings {
   static bool GetBool(const std::string& name, int project_id = 0);
   // The leading-part integer; -1 when empty or missing.
   static int GetInt(const std::string& name, int project_id = 0);
+  // GetBool for a caller that must tell a failed read from "false": false
+  // on an SQL error, `value` then untouched.
+  static bool ReadBool(const std::string& name, int project_id, bool* value);
 
   // 0 on success (also when no row matches), -1 on an SQL error.
   static int SetValue(const std::string& name, const std::string& value, int project_id = 0);

@@ -23,8 +23,15 @@ std::string State::GetValue(const std::string& key) {
 
 std::map<std::string, std::string> State::GetAll() {
   std::map<std::string, std::string> rows;
-  if (ExecuteSql(WithTable("SELECT key, value FROM '%s'", kTable), KeyValueRow, &rows) != 0) rows.clear();
+  ReadAll(&rows);
   return rows;
+}
+
+bool State::ReadAll(std::map<std::string, std::string>* rows) {
+  rows->clear();
+  if (ExecuteSql(WithTable("SELECT key, value FROM '%s'", kTable), KeyValueRow, rows) == 0) return true;
+  rows->clear();
+  return false;
 }
 
 int State::SetValue(const std::string& key, const std::string& value) {

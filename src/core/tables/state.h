@@ -16,6 +16,8 @@ class State {
   static std::string GetValue(const std::string& key);
   // Every row, key to value (NULL reads as ""); empty on an SQL error.
   static std::map<std::string, std::string> GetAll();
+  // The same into `rows`; false on an SQL error (`rows` then empty).
+  static bool ReadAll(std::map<std::string, std::string>* rows);
 
   // 0, or -1 on an SQL error. A key without a row changes nothing.
   static int SetValue(const std::string& key, const std::string& value);

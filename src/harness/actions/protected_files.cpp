@@ -50,7 +50,8 @@ bool RestoreProtectedFiles() {
     core::Scenario::SetEncryptFileStatus(id, 0);
     id = core::Scenario::GetNextEncryptIdByStatus(id, 1);
   }
-  return true;
+  // 0 is the end of the list, below it a failed read.
+  return id == 0;
 }
 
 void KillRunningProgram(const std::string& path) {

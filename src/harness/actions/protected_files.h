@@ -30,8 +30,9 @@ void RestoreProtectedFile(const std::string& path);
 bool MoveFile(const std::string& from, const std::string& to);
 
 // RestoreProtectedFile for every row of file status 1, each reset to 0,
-// logging "encrypt the following file %s" for each. Always true; a failed
-// query ends it silently.
+// logging "encrypt the following file %s" for each. False when the list
+// could not be read (the files read so far are protected): a failed read
+// is not "nothing left decrypted".
 bool RestoreProtectedFiles();
 
 // Ends the first of the program's own processes that runs the program file
