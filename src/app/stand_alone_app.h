@@ -27,6 +27,7 @@
 
 #include "app/app_prefetch_cleanup.h"
 #include "app/command_line_options.h"
+#include "app/modal_dialogs.h"
 #include "app/upload/results_upload.h"
 #include "app/widgets/custom_dialog.h"
 #include "app/windows/settings_frame.h"
@@ -98,9 +99,10 @@ class StandAloneApp : public wxApp {
   void DumpErrorLogs(int project_id);
   void ShowResult(int error_number, const wxString& error_text);
   void OnStop(wxCommandEvent& event);
-  // SIGTERM or SIGINT (stop_signals.h): the tray's Stop for a run that is
-  // going, and the end of the program once the run has ended; with no run,
-  // the program closes.
+  // SIGTERM, SIGINT or SIGHUP (stop_signals.h): the tray's Stop for a run
+  // that is going, and the end of the program once the run has ended; with
+  // no run, the program closes. Open modal dialogs end first (ModalDialogs),
+  // and none is shown afterwards.
   void OnStopSignal(wxCommandEvent& event);
 
   // The event handlers.
@@ -129,7 +131,7 @@ class StandAloneApp : public wxApp {
   // What OnRun answers after the main loop: kExitRunFailed once a run that
   // ends the program ended with an error on its project (a run stopped by a
   // signal has 2012), kExitRefused when a signal ended the program without
-  // a failed run, else kExitNormal.
+  // a run, else kExitNormal.
   int GetExitStatus() const { return exit_status_; }
   const std::string& GetWindowTitle() const { return window_title_; }
 
@@ -168,6 +170,8 @@ class StandAloneApp : public wxApp {
   void LoadSettings();
   // The end of a run that exits: the main window and the HUD close.
   void CloseRunWindows();
+  // The program closes at a stop signal that found no run.
+  void CloseForStopSignal();
   // The first argument the program was started with.
   std::string ProgramArgument() const;
 
@@ -198,6 +202,10 @@ class StandAloneApp : public wxApp {
   bool unattended_ = false;
   // The signal that asked the program to stop; 0 for none.
   int stop_signal_ = 0;
+  // The last run's end has been handled (OnControllerDone); false again
+  // once a run starts. A completed run before it: its end is on its way.
+  bool run_end_handled_ = false;
+  ModalDialogs modal_dialogs_{this};
   std::string power_meter_library_;
   std::string power_meter_name_;
   std::string power_meter_handle_;

@@ -98,6 +98,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
 }
 
 bool StandAloneApp::StartController() {
+  run_end_handled_ = false;
   if (!CreateBenchmark()) return false;
   if (settings_window_ != nullptr) settings_window_->Hide();
   if (main_window_ != nullptr) {
@@ -160,6 +161,7 @@ void StandAloneApp::CloseRunWindows() {
 }
 
 void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
+  run_end_handled_ = true;
   const std::string batch = platform::ExpandPath("%BENCHMARK_DIR%/Automation") + "/ProcessResults.bat";
   if (platform::IsRegularFile(batch)) {
     platform::RunOptions options;
@@ -183,27 +185,32 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     DumpErrorLogs(project);
   }
 
-  // A run stopped by a signal ends the program as a "-p" run does.
+  // A run stopped by a signal ends the program as a "-p" run does. Its
+  // windows close once no dialog's loop runs above them.
   if (core::Settings::GetBool("exit_application", project_id_) || stop_signal_ != 0) {
     wxLogInfo("%s: Exit Application", kDoneTag);
-    // The exit status tells the script that started the run how it ended;
-    // a stop by signal is never a plain success.
-    exit_status_ = error_number != 0 ? kExitRunFailed : stop_signal_ != 0 ? kExitRefused : kExitNormal;
-    CloseRunWindows();
+    // The exit status tells the script that started the run how it ended
+    // (a signal that came once the run had completed changes nothing).
+    exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
     ResetRunState();
     if (error_number > 0) ShowResult(error_number, error_text);
-    ExitMainLoop();
+    modal_dialogs_.EndAllThen([this] {
+      CloseRunWindows();
+      ExitMainLoop();
+    });
     return;
   }
   if (core::Settings::GetBool("shutdown", project_id_)) {
     wxLogInfo("%s: Shutdown the system", kDoneTag);
-    CloseRunWindows();
     ResetRunState();
-    // The emulated machine powers off; the host is never touched. The call
-    // returns only when the power journal cannot be written.
-    platform::RequestPowerOff("end of the run");
-    wxLogError("%s: Unable to shutdown the system", kDoneTag);
-    ExitMainLoop();
+    modal_dialogs_.EndAllThen([this] {
+      CloseRunWindows();
+      // The emulated machine powers off; the host is never touched. The
+      // call returns only when the power journal cannot be written.
+      platform::RequestPowerOff("end of the run");
+      wxLogError("%s: Unable to shutdown the system", kDoneTag);
+      ExitMainLoop();
+    });
     return;
   }
 
@@ -263,15 +270,25 @@ void StandAloneApp::OnStopSignal(wxCommandEvent& event) {
   wxLogWarning("%s: stop asked by signal %d", "StandAloneApp::OnStopSignal", stop_signal_);
   const int state = controller_ ? controller_->GetStateId() : 0;
   if (state != 0 && state != controller::kDoneStateId) {
-    // A run is going: it ends as the tray's Stop ends it, and its end
-    // (OnControllerDone) ends the program.
+    // A run is going: it ends as the tray's Stop ends it (a retry dialog
+    // the run shows ends with it), and its end (OnControllerDone) ends the
+    // program. Any other dialog would hold that end up.
     wxCommandEvent stop(wxEVT_MENU, kTrayStopCommandId);
     OnStop(stop);
+    modal_dialogs_.EndAll();
     return;
   }
-  // A run's end that is already queued ends the program when handled.
-  if (state == controller::kDoneStateId && core::RunState::Load().status == core::kStatusCompleted) return;
+  // A run's end that is already on its way ends the program when handled.
+  if (!run_end_handled_ && core::RunState::Load().status == core::kStatusCompleted) {
+    modal_dialogs_.EndAll();
+    return;
+  }
   exit_status_ = kExitRefused;
+  // The windows close only once no dialog's loop runs above them.
+  modal_dialogs_.EndAllThen([this] { CloseForStopSignal(); });
+}
+
+void StandAloneApp::CloseForStopSignal() {
   wxCommandEvent close(wxEVT_BUTTON, StandAloneFrame::kExitButtonId);
   OnClose(close);
   ExitMainLoop();

@@ -9,21 +9,29 @@ wxDEFINE_EVENT(EVT_STOP_SIGNAL, wxCommandEvent);
 
 namespace {
 
-void RestoreDefaultAction(int signal_number) {
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void SetAction(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
 }
 
+// Not SIG_IGN: an ignored signal stays ignored in the programs the run's
+// stop still starts, a caught one gets its default action there.
+void Disregard(int) {}
+
 // Runs on the GUI thread (the toolkit's CheckSignal), not in the signal
-// handler itself, so it may use the toolkit freely. The default actions
-// come back directly: the toolkit's own table of handlers is being walked
-// while this runs, and may not change under it.
+// handler itself, so it may use the toolkit freely. The actions change
+// directly: the toolkit's own table of handlers is being walked while this
+// runs, and may not change under it.
 void PassStopOn(int signal_number) {
   if (wxTheApp == nullptr) return;
-  RestoreDefaultAction(SIGTERM);
-  RestoreDefaultAction(SIGINT);
+  SetAction(SIGTERM, SIG_DFL);
+  SetAction(SIGINT, SIG_DFL);
+  SetAction(SIGHUP, Disregard);
   auto* stop = new wxCommandEvent(EVT_STOP_SIGNAL);
   stop->SetInt(signal_number);
   wxTheApp->QueueEvent(stop);
@@ -33,9 +41,11 @@ void PassStopOn(int signal_number) {
 
 bool ListenForStopSignals() {
   if (wxTheApp == nullptr) return false;
-  const bool term = wxTheApp->SetSignalHandler(SIGTERM, PassStopOn);
-  const bool interrupt = wxTheApp->SetSignalHandler(SIGINT, PassStopOn);
-  return term && interrupt;
+  bool all = true;
+  for (int signal_number : kStopSignals) {
+    if (!wxTheApp->SetSignalHandler(signal_number, PassStopOn)) all = false;
+  }
+  return all;
 }
 
 }  // namespace app

@@ -260,15 +260,56 @@ TEST_F(AppRunTest, AStopBeforeTheRunStartsCancelsItThere) {
   }
 }
 
-// A stop signal with no run going closes the program, non-zero.
+// A stop signal with no run going closes the program, non-zero: its windows
+// are gone once the toolkit's idle pass has destroyed them. (The exit of a
+// real process is judged in display/app_stop_signal_test.cpp.)
 TEST_F(AppRunTest, AStopSignalWithoutARunClosesTheProgram) {
   ASSERT_TRUE(Start());
+  ASSERT_NE(nullptr, app_->GetMainWindow());
+  ASSERT_NE(nullptr, app_->GetHud());
   wxCommandEvent stop(app::EVT_STOP_SIGNAL);
   stop.SetInt(SIGINT);
   app_->OnStopSignal(stop);
   EXPECT_EQ(app::kExitRefused, app_->GetExitStatus());
+  EXPECT_TRUE(harness_test::RunUntil([this] {
+    wxTheApp->ProcessIdle();
+    return app_->GetMainWindow() == nullptr && app_->GetHud() == nullptr;
+  }));
   EXPECT_EQ(nullptr, app_->GetStartTimer());
   EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+}
+
+// A signal that comes once the run has completed, its end still to be
+// handled, changes nothing of that end: the program ends with the run's own
+// status (0 without an error, 2 with one), not as a refused start.
+TEST_F(AppRunTest, ASignalAsTheRunCompletesLeavesTheRunsOwnExitStatus) {
+  struct Case {
+    int error;
+    int status;
+  } cases[] = {{0, app::kExitNormal}, {1012, app::kExitRunFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    const int id = core::CreateProject("Finished", 1, "PR", false, false);
+    if (c.error != 0) core::Project::SetError(id, c.error, "failed");
+    SaveProjectId(id);
+    core::RunState::SaveStatus(core::kStatusCompleted);
+    wxCommandEvent stop(app::EVT_STOP_SIGNAL);
+    stop.SetInt(SIGTERM);
+    app_->OnStopSignal(stop);
+    // The end on its way ends the program; the signal alone does not.
+    wxTheApp->ProcessIdle();
+    EXPECT_NE(nullptr, app_->GetMainWindow());
+    controller::ControllerDoneEvent done(controller::kRunCompleted);
+    app_->OnControllerDone(done);
+    EXPECT_EQ(c.status, app_->GetExitStatus());
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+    EXPECT_TRUE(harness_test::RunUntil([this] {
+      wxTheApp->ProcessIdle();
+      return app_->GetMainWindow() == nullptr;
+    }));
+  }
 }
 
 TEST_F(AppRunTest, ASuccessfulEndShowsCompletedAndALaterResultReplacesTheFirst) {

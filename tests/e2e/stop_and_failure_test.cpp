@@ -1,9 +1,11 @@
 // The program's own endings of a "-p" run, driven from outside as a service
-// manager, a terminal and a failing disk drive them: SIGTERM and SIGINT are
-// the user's stop (the fatal plan puts the machine back and protects the
-// files, the project records 2012, the program ends non-zero), a second
-// signal ends it at once and the next start finishes the stop, and a
-// database that stops taking writes still leaves the machine as it was.
+// manager, a terminal and a failing disk drive them: SIGTERM, SIGINT and
+// SIGHUP are the user's stop (the fatal plan puts the machine back and
+// protects the files, the project records 2012, the program ends non-zero),
+// also while the retry dialog waits; a second SIGTERM ends it at once and
+// the next start finishes the stop, a second SIGHUP (a closing terminal
+// sends more than one) changes nothing; and a database that stops taking
+// writes still leaves the machine as it was.
 // Each case compares the emulated machine and the workload files before and
 // after, reads the database with the sqlcipher shell and the processes with
 // ps.
@@ -12,7 +14,9 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process_session.h"
@@ -63,8 +67,13 @@ const SignalCase kSignalCases[] = {
     {"TermBeforeTheConfigurationIsApplied", SIGTERM, "systeminfo", false},
     {"IntOnceTheFilesAreDecrypted", SIGINT, "decrypt", false},
     {"TermWhileTheScriptRuns", SIGTERM, "scenario_initialize", false},
+    {"HupWhileTheScriptRuns", SIGHUP, "scenario_initialize", false},
     {"TermTwice", SIGTERM, "scenario_initialize", true},
+    {"HupTwice", SIGHUP, "scenario_initialize", true},
 };
+
+// A second signal ends the program at once, but for a hangup.
+bool SecondSignalEndsAtOnce(const SignalCase& c) { return c.again_in_fatal_plan && c.signal != SIGHUP; }
 
 class StopSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
@@ -86,12 +95,15 @@ TEST_P(StopSignalTest, TheSignalIsTheUsersStop) {
   ::kill(pid, SIGCONT);
   if (c.again_in_fatal_plan) {
     // The first signal was taken: the fatal plan runs. A second one ends
-    // the program at once, its run still to finish.
+    // the program at once, its run still to finish; a second hangup is
+    // disregarded.
     ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
     EXPECT_EQ(fatal_row, run.State("aggregation_id"));
     EXPECT_EQ("canceled", run.State("status"));
     ::kill(pid, c.signal);
     ::kill(pid, SIGCONT);
+  }
+  if (SecondSignalEndsAtOnce(c)) {
     EXPECT_EQ(c.signal, run.Wait(pid).signal) << run.Output();
     ::kill(-pid, SIGKILL);
     platform::KillSession(pid);
@@ -114,6 +126,52 @@ TEST_P(StopSignalTest, TheSignalIsTheUsersStop) {
 std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ProgramRun, StopSignalTest, ::testing::ValuesIn(kSignalCases), SignalCaseName);
+
+// The visible window named exactly `title` shows up within `timeout_ms`
+// (xdotool looks).
+bool WindowShowsUp(const std::string& title, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).exit_code ==
+        0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// A retryable script failure (4000 and above) with retries left puts up
+// the retry dialog, which counts a long wait down: a signal while it waits
+// ends it and stops the run as the tray's Stop does there (no retry; the
+// fatal plan puts the machine back, the project keeps the script's error),
+// and the program exits by itself with status 2, with no sanitizer report.
+TEST(StopSignalDialogTest, ASignalWhileTheRetryDialogWaitsStopsTheRun) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WholeRun run;
+    AddAScriptThatFails(run, {4005, 1, 1, 1});
+    const Before before = Look(run);
+    const pid_t pid = run.StartCommand(
+        {testing_support::BinDir() + "/Vantrel25", "-p", "Demo", "-r", "1", "-w", "100000"}, {});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WindowShowsUp("Vantrel 25", 600000)) << run.Output();
+    ::kill(pid, signal);
+    const Ending ending = run.Wait(pid);
+    EXPECT_EQ(0, ending.signal) << run.Output();
+    EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
+    EXPECT_EQ("4005|1\n", run.Query("SELECT error_number, end_time IS NOT NULL FROM project WHERE id = 1;"))
+        << run.Output();
+    EXPECT_EQ(1, ScriptCalls(run));
+    EXPECT_EQ("newrun", run.State("status"));
+    ExpectAsBefore(run, before);
+    EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+    const std::string output = run.Output();
+    for (const char* report : {"Sanitizer", "runtime error"}) {
+      EXPECT_EQ(std::string::npos, output.find(report)) << output;
+    }
+  }
+}
 
 std::string FailingWritesShim() { return testing_support::TestsDir() + "/libvantrel_failing_writes_shim.so"; }
 

@@ -46,8 +46,9 @@ class BackgroundProcess {
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
   bool started() const { return pid_ > 0; }
   // Its exit status once it has ended, within `timeout_ms`; -1 when it was
-  // ended by a signal or had to be killed at the bound.
-  int WaitForExit(int timeout_ms) {
+  // ended by a signal or had to be killed at the bound (then `signal`, when
+  // given, says which: SIGKILL at the bound).
+  int WaitForExit(int timeout_ms, int* signal = nullptr) {
     if (pid_ <= 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
@@ -56,13 +57,17 @@ class BackgroundProcess {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        if (signal != nullptr) *signal = SIGKILL;
         return -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
+    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Sends it `signal_number`; false when it cannot be reached.
+  bool Signal(int signal_number) { return pid_ > 0 && ::kill(pid_, signal_number) == 0; }
   // True while it has not ended.
   bool Running() {
     int status = 0;
