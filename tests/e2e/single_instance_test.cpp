@@ -38,7 +38,7 @@ TEST(SingleInstanceTest, ASecondStartDuringARunIsRefusedAndTheRunEndsAsFound) {
   const std::string program = testing_support::BinDir() + "/Vantrel25";
   const pid_t first = run.StartCommand(
       {program, "-p", "Demo"},
-      {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + decrypt[0], "VANTREL_SHIM_PROGRAM=" + program});
+      {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + decrypt[0] + ":1", "VANTREL_SHIM_PROGRAM=" + program});
   ASSERT_GT(first, 0);
   ASSERT_TRUE(run.Wait(first, true).stopped) << run.Output();
   // The machine is changed and the scenario's files lie decrypted.
@@ -83,7 +83,8 @@ TEST(SingleInstanceTest, ASecondStartDuringARunIsRefusedAndTheRunEndsAsFound) {
   }
 
   ::kill(first, SIGCONT);
-  const Ending ending = run.Wait(first);
+  const Ending ending = run.Wait(first, true);
+  ASSERT_FALSE(ending.stopped) << "stopped again: " << run.State("aggregation_id");
   EXPECT_EQ(0, ending.signal) << run.Output();
   run.Boot();
   EXPECT_EQ("newrun", run.State("status")) << run.Output();
