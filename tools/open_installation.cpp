@@ -10,6 +10,13 @@
 #include "tools/installation_builder.h"
 
 namespace install {
+namespace {
+
+platform::Status InUse(const std::string& path) {
+  return platform::Status::IOError(path + " is in use by another program; try again once it has ended");
+}
+
+}  // namespace
 
 platform::Status OpenNamedInstallation() {
   using platform::Status;
@@ -27,9 +34,7 @@ platform::Status OpenNamedInstallation() {
                            "(SQLite code " + std::to_string(rc) + ")");
   }
   if (rc == SQLITE_CORRUPT) return Status::Corrupt(path + " is damaged (SQLite code " + std::to_string(rc) + ")");
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-    return Status::IOError(path + " is locked by another program (SQLite code " + std::to_string(rc) + ")");
-  }
+  if (core::IsDatabaseInUse(rc)) return InUse(path);
   if (rc != 0) return Status::IOError("cannot open " + path + " (SQLite code " + std::to_string(rc) + ")");
   std::string tables;
   const int query = core::ExecuteSql(
@@ -45,8 +50,21 @@ platform::Status OpenNamedInstallation() {
   const int check = core::CheckDatabaseIntegrity(&problem);
   if (check != 0) {
     core::CloseDatabase();
+    if (core::IsDatabaseInUse(check)) return InUse(path);
     return Status::Corrupt(path + " is damaged: " + problem + " (SQLite code " + std::to_string(check) + ")");
   }
+  return Status::Ok();
+}
+
+platform::Status LockNamedInstallation(platform::InstanceLock* lock) {
+  using platform::Status;
+  const std::string benchmark_dir = platform::env::BenchmarkDir();
+  if (benchmark_dir.empty()) return Status::InvalidArgument("BENCHMARK_DIR is not set");
+  const std::string database = PathsFor(benchmark_dir).database;
+  if (!platform::IsRegularFile(database)) return Status::NotFound("no benchmark database at " + database);
+  Status s = lock->TryTake(platform::InstallationLockPath());
+  if (!s.ok()) return s;
+  if (!lock->held()) return Status::IOError(platform::InstallationInUse(benchmark_dir));
   return Status::Ok();
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/instance_lock.h"
 #include "platform/status.h"
 
 namespace install {
@@ -15,5 +16,11 @@ namespace install {
 // The process's connection is open on success and closed on failure. The
 // status's text says what is wrong in words a user can act on.
 platform::Status OpenNamedInstallation();
+
+// Takes the lock of the installation named by BENCHMARK_DIR into `lock`, as
+// the program takes it at start-up: a tool that drives a run holds it until
+// it ends. Not ok when there is no installation, the lock file cannot be
+// made, or another process holds the lock; the text says which.
+platform::Status LockNamedInstallation(platform::InstanceLock* lock);
 
 }  // namespace install

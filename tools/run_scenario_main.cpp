@@ -243,6 +243,13 @@ int main(int argc, char** argv) {
   for (const std::string& scenario : scenarios) {
     if (scenario.empty() || scenario[0] == '-') return Usage(stderr, 2);
   }
+  // One run at a time per installation, the program's included.
+  platform::InstanceLock installation_lock;
+  const platform::Status locked = install::LockNamedInstallation(&installation_lock);
+  if (!locked.ok()) {
+    std::fprintf(stderr, "%s: %s\n", kTool, locked.message().c_str());
+    return 1;
+  }
   // The installation first: its faults are reported also where no display is.
   const platform::Status opened = install::OpenNamedInstallation();
   if (!opened.ok()) {

@@ -107,11 +107,14 @@ struct NumberSetting {
   const char* short_name;
   const char* long_name;
   const char* setting;
+  long minimum;
 };
 constexpr NumberSetting kNumberSettings[] = {
-    {"i", "iterations", "iteration_count"},
-    {"r", "retries", "max_retry"},
-    {"w", "retrywait", "retry_wait"},
+    // A run of no iteration would still condition and reboot the machine,
+    // and end with no score.
+    {"i", "iterations", "iteration_count", 1},
+    {"r", "retries", "max_retry", INT_MIN},
+    {"w", "retrywait", "retry_wait", INT_MIN},
 };
 
 constexpr const char* kExitStatusText =
@@ -171,6 +174,27 @@ bool CheckAndSet(int id, bool on, bool unattended) {
   return true;
 }
 
+// The values a parse found that cannot be used, said through the message
+// output; false when there is one. Nothing is written.
+bool ValuesAreUsable(const wxCmdLineParser& parser) {
+  for (const NumberSetting& entry : kNumberSettings) {
+    long number = 0;
+    if (parser.Found(entry.long_name, &number) && (number < entry.minimum || number > INT_MAX)) {
+      wxMessageOutput::Get()->Printf("Option '%s': %ld is out of range (%ld to %d)\n", entry.short_name, number,
+                                     entry.minimum, INT_MAX);
+      return false;
+    }
+  }
+  wxString project;
+  std::string reason;
+  if (parser.Found("project", &project) &&
+      !CheckProjectName(project.utf8_string(), platform::env::BenchmarkDir(), &reason)) {
+    wxMessageOutput::Get()->Printf("Option 'p': %s\n", wxString::FromUTF8(reason));
+    return false;
+  }
+  return true;
+}
+
 // Every option, "-sc" without its list of the items that can be named: the
 // list is the database's, and the usage asked for needs none. The help
 // switch is found the same without it.
@@ -216,24 +240,7 @@ bool CommandLineOptions::Parse(int argc, wxChar** argv, int project_id) {
   return true;
 }
 
-bool CommandLineOptions::CheckValues() {
-  for (const NumberSetting& entry : kNumberSettings) {
-    long number = 0;
-    if (parser_->Found(entry.long_name, &number) && (number < INT_MIN || number > INT_MAX)) {
-      wxMessageOutput::Get()->Printf("Option '%s': %ld is out of range (%d to %d)\n", entry.short_name, number,
-                                     INT_MIN, INT_MAX);
-      return false;
-    }
-  }
-  wxString project;
-  std::string reason;
-  if (parser_->Found("project", &project) &&
-      !CheckProjectName(project.utf8_string(), platform::env::BenchmarkDir(), &reason)) {
-    wxMessageOutput::Get()->Printf("Option 'p': %s\n", wxString::FromUTF8(reason));
-    return false;
-  }
-  return true;
-}
+bool CommandLineOptions::CheckValues() { return ValuesAreUsable(*parser_); }
 
 void CommandLineOptions::BuildParser() {
   if (parser_) return;
@@ -249,6 +256,22 @@ bool CommandLineOptions::AsksForHelp(const std::vector<std::string>& arguments) 
   AddOptionsWithoutItems(&parser, arguments);
   ScopedSilence quiet;
   return parser.Parse(false) == -1;
+}
+
+bool CommandLineOptions::CheckArguments(const std::vector<std::string>& arguments) {
+  wxCmdLineParser parser;
+  AddOptionsWithoutItems(&parser, arguments);
+  bool usable = false;
+  {
+    ScopedProgramMessages to_stderr(arguments.empty() ? wxString() : wxString::FromUTF8(arguments[0]));
+    const int parsed = parser.Parse(false);
+    usable = parsed == -1 || (parsed == 0 && ValuesAreUsable(parser));
+  }
+  if (!usable) {
+    ScopedStreamMessages to_stderr;
+    parser.Usage();
+  }
+  return usable;
 }
 
 void CommandLineOptions::PrintHelp(const std::vector<std::string>& arguments) {

@@ -34,9 +34,9 @@ class CommandLineOptions {
   // Parses `argv` (argv[0] is the program; wxApp's argv converts to it) and
   // applies the values found. False means the command line was refused: a
   // parse error (unknown option, missing or malformed value; the parser's
-  // message is on stderr), a number beyond an int or a project name that
-  // CheckProjectName refuses (said on stderr; both checked before anything
-  // is written), the help switch, or a configuration item whose
+  // message is on stderr), a number beyond an int, an iteration count below
+  // 1 or a project name that CheckProjectName refuses (said on stderr; all
+  // checked before anything is written), the help switch, or a configuration item whose
   // precondition failed (its description shown in a box titled with its name;
   // items named before it stay applied). On false start-up calls Usage() and
   // ends with a non-zero exit status, without a window.
@@ -51,6 +51,14 @@ class CommandLineOptions {
   // or database, so the program can answer before it opens any; says
   // nothing about arguments it refuses (Parse does that).
   static bool AsksForHelp(const std::vector<std::string>& arguments);
+
+  // Checks `arguments` (the program first, UTF-8 text) as Parse does before
+  // it writes anything: the option table (with "-sc" taking any items), the
+  // numbers' ranges ("-i" at least 1) and the project name's rules. Needs no
+  // toolkit, display or database, so that a wrong call is told before the
+  // program opens or shows anything: "<program>: <fault>" and the usage text
+  // on stderr. True when nothing is refused (a help request included).
+  static bool CheckArguments(const std::vector<std::string>& arguments);
 
   // The usage text for `arguments` as they asked for it: on stdout, since it
   // is then what the program was asked to print. Like AsksForHelp it needs

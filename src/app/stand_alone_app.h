@@ -18,7 +18,6 @@
 
 #include <wx/app.h>
 #include <wx/font.h>
-#include <wx/snglinst.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -32,6 +31,7 @@
 #include "app/widgets/custom_dialog.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
+#include "platform/instance_lock.h"
 #include "ui/hud.h"
 
 namespace controller {
@@ -136,14 +136,22 @@ class StandAloneApp : public wxApp {
   const std::string& GetWindowTitle() const { return window_title_; }
 
  private:
-  // A start-up error: logged (to stderr until the run log is there, then
-  // into it), then a box titled `title`, or in an unattended run stderr
-  // alone.
+  // A start-up error: said as ReportRefusal says it, then a box titled
+  // `title`, unless the run is unattended.
   void ReportFatal(const wxString& message, const wxString& title);
+  // A start-up error said without a box to wait on: "Vantrel25: <message>"
+  // on stderr, and into the run log once it is there.
+  void ReportRefusal(const wxString& message);
+  void ReportDatabaseInUse(const std::string& path);
   // Start-up, in its steps.
+  // The variables the start was given (BENCHMARK_DIR, APPDATA).
+  bool CheckEnvironment();
   bool CheckInstallation();
   void ReadBenchmarkFacts();
-  bool CheckSingleInstance();
+  // "<company> <benchmark name> <version>", read from the database.
+  static std::string WindowTitle();
+  // The installation's lock (platform/instance_lock.h), held until exit.
+  bool TakeInstallationLock();
   void InstallRunLog();
   // The emulated machine (VANTREL_MACHINE) is there to run on.
   bool CheckMachine();
@@ -178,7 +186,7 @@ class StandAloneApp : public wxApp {
   std::string company_;
   std::string benchmark_name_;
   std::string window_title_;
-  std::unique_ptr<wxSingleInstanceChecker> instance_checker_;
+  platform::InstanceLock installation_lock_;
   CommandLineOptions command_line_;
   ResultsUpload upload_;
   std::unique_ptr<controller::Controller> controller_;

@@ -32,6 +32,7 @@
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
+#include "platform/instance_lock.h"
 #include "platform/machine_root.h"
 #include "platform/numbers.h"
 #include "platform/power_events.h"
@@ -45,7 +46,10 @@ namespace app {
 namespace {
 
 constexpr const char* kInitTag = "StandAloneApp::OnInit";
+constexpr const char* kProgram = "Vantrel25";
 constexpr const char* kDatabaseFile = "%BENCHMARK_DIR%/Config/Vantrel25.db";
+constexpr const char* kSetBenchmarkDir =
+    "set BENCHMARK_DIR to the folder the benchmark is installed in (the one holding Config/Vantrel25.db)";
 // Kept for the program's lifetime: the toolkit holds on to the text.
 const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
 
@@ -94,16 +98,10 @@ bool StandAloneApp::OnInit() {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(wxString(argv[i]).utf8_string());
   unattended_ = NamesAProject(arguments);
-  if (!CheckInstallation()) return false;
+  if (!CheckEnvironment() || !CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
   ui::Resources::RegisterImageHandlers();
-  if (!CheckSingleInstance()) return false;
-  if (platform::env::Lookup("APPDATA").value_or("").empty()) {
-    ReportFatal("Environment variable APPDATA not defined",
-                wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)));
-    return false;
-  }
   InstallRunLog();
   if (!CheckMachine()) return false;
   SetWorkingFolder();
@@ -154,22 +152,39 @@ void StandAloneApp::ListenToPowerBroadcasts() {
 }
 
 void StandAloneApp::ReportFatal(const wxString& message, const wxString& title) {
-  // Start-up logs to stderr until the run log takes over.
-  wxLogError("%s: %s", title, message);
-  if (unattended_) {
-    if (run_log_ != nullptr) std::fprintf(stderr, "%s: %s\n", title.utf8_str().data(), message.utf8_str().data());
-    return;
+  ReportRefusal(message);
+  if (!unattended_) Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
+}
+
+void StandAloneApp::ReportRefusal(const wxString& message) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.utf8_str().data());
+  // Standard error has it already; the run log, once there, keeps it too.
+  if (run_log_ != nullptr) wxLogError("%s: %s", kInitTag, message);
+}
+
+bool StandAloneApp::CheckEnvironment() {
+  // What the start was given to work with: a fault here is the caller's to
+  // mend, said at once; the installation itself may be whole.
+  const std::string benchmark_dir = platform::env::BenchmarkDir();
+  if (benchmark_dir.empty()) {
+    ReportRefusal(wxString::Format("the environment variable BENCHMARK_DIR is not set; %s", kSetBenchmarkDir));
+    return false;
   }
-  Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
+  if (!platform::IsDirectory(platform::JoinPath(benchmark_dir, "Config"))) {
+    ReportRefusal(wxString::Format("BENCHMARK_DIR names %s, which is no installation of the benchmark; %s",
+                                   wxString::FromUTF8(benchmark_dir), kSetBenchmarkDir));
+    return false;
+  }
+  if (platform::env::Lookup("APPDATA").value_or("").empty()) {
+    ReportRefusal(
+        "the environment variable APPDATA is not set; set it to the user's application data folder "
+        "(on a desktop, ~/.local/share will do)");
+    return false;
+  }
+  return true;
 }
 
 bool StandAloneApp::CheckInstallation() {
-  const std::string benchmark_dir = platform::env::BenchmarkDir();
-  if (benchmark_dir.empty()) {
-    ReportFatal(wxString::Format("Environment variable %s not defined, please reinstall benchmark", "BENCHMARK_DIR"),
-                "Fatal Error");
-    return false;
-  }
   wxFileName database(wxString::FromUTF8(platform::ExpandPath(kDatabaseFile)));
   database.MakeAbsolute();
   const std::string path = database.GetFullPath().utf8_string();
@@ -189,10 +204,19 @@ bool StandAloneApp::CheckInstallation() {
     return false;
   }
   int code = core::OpenExistingDatabase(path, key);
+  if (core::IsDatabaseInUse(code)) {
+    ReportDatabaseInUse(path);
+    return false;
+  }
   if (code != 0) {
     ReportFatal(
         wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path), code),
         "Fatal Error");
+    return false;
+  }
+  // Nothing is written before the installation is this start's alone.
+  if (!TakeInstallationLock()) {
+    core::CloseDatabase();
     return false;
   }
   if (!unattended_) unattended_ = ResumesAnUnattendedRun();
@@ -202,9 +226,13 @@ bool StandAloneApp::CheckInstallation() {
   code = core::CheckDatabaseIntegrity(&problem);
   if (code != 0) {
     core::CloseDatabase();
-    ReportFatal(wxString::Format("DB file %s is damaged (%d: %s), please reinstall benchmark",
-                                 wxString::FromUTF8(path), code, wxString::FromUTF8(problem)),
-                "Fatal Error");
+    if (core::IsDatabaseInUse(code)) {
+      ReportDatabaseInUse(path);
+    } else {
+      ReportFatal(wxString::Format("DB file %s is damaged (%s), please reinstall benchmark", wxString::FromUTF8(path),
+                                   wxString::FromUTF8(problem)),
+                  "Fatal Error");
+    }
     return false;
   }
   // A run stores its place after every step: a database that takes no write
@@ -212,32 +240,53 @@ bool StandAloneApp::CheckInstallation() {
   code = core::CheckDatabaseWritable();
   if (code != 0) {
     core::CloseDatabase();
-    ReportFatal(wxString::Format("Cannot write DB file %s (%d), please check its permissions and free space",
-                                 wxString::FromUTF8(path), code),
-                "Fatal Error");
+    if (core::IsDatabaseInUse(code)) {
+      ReportDatabaseInUse(path);
+    } else {
+      ReportFatal(wxString::Format("Cannot write DB file %s (%d), please check its permissions and free space",
+                                   wxString::FromUTF8(path), code),
+                  "Fatal Error");
+    }
     return false;
   }
   return true;
 }
 
+void StandAloneApp::ReportDatabaseInUse(const std::string& path) {
+  ReportFatal(wxString::Format("DB file %s is in use by another program; start the benchmark again once it has "
+                               "ended",
+                               wxString::FromUTF8(path)),
+              "Fatal Error");
+}
+
 void StandAloneApp::ReadBenchmarkFacts() {
   company_ = core::Benchmark::GetValue("company");
   benchmark_name_ = core::Benchmark::GetValue("benchmark_name");
-  const std::string version = core::Benchmark::GetValue("version");
   core::Benchmark::SetValue("language", core::Language::GetLanguage());
-  window_title_ = company_ + " " + benchmark_name_ + " " + version;
+  window_title_ = WindowTitle();
 }
 
-bool StandAloneApp::CheckSingleInstance() {
-  // The lock lies in the user's home folder, named after the program file.
-  instance_checker_ = std::make_unique<wxSingleInstanceChecker>();
-  const wxString lock_folder = wxString::FromUTF8(platform::env::Home());
-  if (!instance_checker_->Create(wxString::FromUTF8(benchmark_name_ + ".exe"), lock_folder)) return true;
-  if (!instance_checker_->IsAnotherRunning()) return true;
-  platform::BringWindowToFront(window_title_);
+std::string StandAloneApp::WindowTitle() {
+  return core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") + " " +
+         core::Benchmark::GetValue("version");
+}
+
+bool StandAloneApp::TakeInstallationLock() {
+  // One program or run tool at a time per installation, whoever started it
+  // and with whatever HOME: a second one would drive the same run and
+  // change the same machine.
+  const std::string lock_path = platform::InstallationLockPath();
+  const platform::Status taken = installation_lock_.TryTake(lock_path);
+  if (!taken.ok()) {
+    ReportFatal(wxString::FromUTF8(taken.message()), "Fatal Error");
+    return false;
+  }
+  if (installation_lock_.held()) return true;
   // No box: the running one is in front. A script that started this one
   // still learns why it ended.
-  std::fprintf(stderr, "Vantrel25: another instance is running; its window was brought to the front\n");
+  const bool raised = platform::BringWindowToFront(WindowTitle());
+  ReportRefusal(wxString::FromUTF8(platform::InstallationInUse(platform::env::BenchmarkDir()) +
+                                   (raised ? "; its window was brought to the front" : "")));
   return false;
 }
 
@@ -247,7 +296,10 @@ bool StandAloneApp::CheckMachine() {
   std::string root;
   const platform::Status machine = platform::GetMachineRoot(&root);
   if (machine.ok()) return true;
-  ReportFatal(wxString::FromUTF8(machine.message()), "Fatal Error");
+  ReportRefusal(wxString::FromUTF8(machine.message() +
+                                   "; set VANTREL_MACHINE to the emulated machine's folder (an installation "
+                                   "made by vantrel-make-installation has its own: " +
+                                   platform::JoinPath(platform::env::BenchmarkDir(), "Machine") + ")"));
   return false;
 }
 
@@ -390,7 +442,8 @@ int StandAloneApp::OnExit() {
   }
   controller_.reset();
   harness_.reset();
-  instance_checker_.reset();
+  // Only once the connection is closed may another start take the installation.
+  installation_lock_.Release();
   start_timer_.reset();
   application_font_.reset();
   return wxApp::OnExit();

@@ -10,8 +10,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "app/app_compatibility.h"
 #include "app_fixture.h"
@@ -22,6 +24,7 @@
 #include "platform/registry.h"
 #include "support/damaged_file.h"
 #include "support/immutable_path.h"
+#include "support/process.h"
 #include "support/test_environment.h"
 #include "ui/hud.h"
 
@@ -84,16 +87,24 @@ class AppStartupTest : public AppFixture {
   std::string StderrFile() const { return installation_->dir() + "/stderr.txt"; }
 };
 
+// A start that cannot go on says why on stderr, with the program's name.
+// What the environment lacks is the caller's to set: said at once, with no
+// box to wait on. A damaged installation gets its box as well.
 TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
   struct Case {
     const char* what;
     std::function<void(AppStartupTest*)> prepare;
-    std::string message;  // with <db> for the database's path
-    std::string caption;
+    std::string message;  // with <db> for the database's path, <dir> for BENCHMARK_DIR
+    std::string caption;  // of the box; "" for none
     bool cleaned_up;
   } cases[] = {
       {"no BENCHMARK_DIR", [](AppStartupTest*) { unsetenv("BENCHMARK_DIR"); },
-       "Environment variable BENCHMARK_DIR not defined, please reinstall benchmark", "Fatal Error", false},
+       "the environment variable BENCHMARK_DIR is not set; set BENCHMARK_DIR to the folder the benchmark is "
+       "installed in (the one holding Config/Vantrel25.db)",
+       "", false},
+      {"BENCHMARK_DIR naming no installation",
+       [](AppStartupTest* t) { setenv("BENCHMARK_DIR", t->installation_->dir().c_str(), 1); },
+       "BENCHMARK_DIR names <dir>, which is no installation of the benchmark; set BENCHMARK_DIR", "", false},
       {"no database file", [](AppStartupTest* t) { std::remove(t->installation_->database_path().c_str()); },
        "Failed to find DB file <db>, please reinstall benchmark", "Fatal Error", false},
       {"database unreadable",
@@ -105,8 +116,8 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
       {"database empty",
        [](AppStartupTest* t) { std::ofstream(t->installation_->database_path(), std::ios::trunc); },
        "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
-      {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); }, "Environment variable APPDATA not defined",
-       "Vantrel 25 Error", false},
+      {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); },
+       "the environment variable APPDATA is not set; set it to the user's application data folder", "", false},
       {"compatibility mode",
        [](AppStartupTest* t) {
          platform::Registry registry(t->installation_->machine_root());
@@ -122,21 +133,38 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     Reinstall();
     const std::string database = installation_->database_path();
     LeaveRunTraces();
+    std::string written;
     {
       // Variables a case removes come back with the next installation.
       ScopedEnv keep_benchmark("BENCHMARK_DIR", installation_->benchmark_dir());
       ScopedEnv keep_appdata("APPDATA", installation_->dir() + "/AppData");
       c.prepare(this);
       prompter_.boxes.clear();
+      StderrCapture errors(StderrFile());
       EXPECT_FALSE(Start());
+      written = errors.Stop();
       Finish();
     }
     std::string message = c.message;
     if (message.find("<db>") != std::string::npos) message.replace(message.find("<db>"), 4, database);
-    ASSERT_EQ(1u, prompter_.boxes.size());
-    EXPECT_EQ(message, prompter_.boxes[0].message);
-    EXPECT_EQ(c.caption, prompter_.boxes[0].caption);
-    EXPECT_TRUE(prompter_.boxes[0].style & wxICON_ERROR);
+    if (message.find("<dir>") != std::string::npos) message.replace(message.find("<dir>"), 5, installation_->dir());
+    if (c.caption.empty()) {
+      EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
+      EXPECT_TRUE(prompter_.boxes.empty());
+    } else {
+      ASSERT_EQ(1u, prompter_.boxes.size());
+      EXPECT_EQ(message, prompter_.boxes[0].message);
+      EXPECT_EQ(c.caption, prompter_.boxes[0].caption);
+      EXPECT_TRUE(prompter_.boxes[0].style & wxICON_ERROR);
+      // (A refusal that cleans up keeps its record in the run log.)
+      if (!c.cleaned_up) {
+        EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
+      }
+    }
+    // Only a damaged installation is to be reinstalled.
+    if (message.find("reinstall") == std::string::npos) {
+      EXPECT_EQ(std::string::npos, written.find("reinstall"));
+    }
     if (platform::IsRegularFile(database) && c.cleaned_up) {
       EXPECT_EQ("", controller::ReadAutostart());
       EXPECT_EQ("1\n", MaxRetry());  // back to its default
@@ -305,6 +333,9 @@ TEST_F(AppStartupTest, ADamagedDatabaseIsRefusedBeforeAnythingIsWritten) {
       const std::string message = prompter_.boxes[0].message;
       EXPECT_EQ(0u, message.find("DB file " + database + " is damaged (")) << message;
       EXPECT_NE(std::string::npos, message.find("please reinstall benchmark")) << message;
+      // One finding names the damage: the check's whole list can run to a
+      // hundred lines.
+      EXPECT_EQ(std::string::npos, message.find('\n')) << message;
       EXPECT_EQ("Fatal Error", prompter_.boxes[0].caption);
     }
     Finish();
@@ -353,18 +384,17 @@ TEST_F(AppStartupTest, AStartCarryingOnACommandLineRunNeverWaitsForAClick) {
 }
 
 // Without the emulated machine nothing of a run can work: start-up refuses
-// at once, naming the variable, in the run log and, with nobody at the
-// screen, on standard error instead of a box.
+// at once, naming the variable and what to set it to, in the run log and
+// on standard error, with no box to wait on.
 TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
     bool run_in_progress;  // begun from the command line
-    bool box;
   } cases[] = {
-      {"project on the command line", {"-p", "Night"}, false, false},
-      {"carrying on a command-line run", {}, true, false},
-      {"user at the screen", {}, false, true},
+      {"project on the command line", {"-p", "Night"}, false},
+      {"carrying on a command-line run", {}, true},
+      {"user at the screen", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -376,16 +406,82 @@ TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
       StderrCapture errors(StderrFile());
       EXPECT_FALSE(Start(c.arguments));
       const std::string written = errors.Stop();
-      EXPECT_EQ(c.box, written.find("VANTREL_MACHINE is not set") == std::string::npos) << written;
+      EXPECT_NE(std::string::npos, written.find("Vantrel25: VANTREL_MACHINE is not set")) << written;
+      EXPECT_NE(std::string::npos, written.find("set VANTREL_MACHINE to the emulated machine's folder")) << written;
     }
-    ASSERT_EQ(c.box ? 1u : 0u, prompter_.boxes.size());
-    if (c.box) {
-      EXPECT_NE(std::string::npos, prompter_.boxes[0].message.find("VANTREL_MACHINE is not set"));
-    }
+    EXPECT_TRUE(prompter_.boxes.empty());
     Finish();
     EXPECT_EQ("1\n", Query("SELECT count(*) FROM log WHERE level = 1 AND message LIKE '%VANTREL_MACHINE is not set%';"));
     EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE name = 'Night' AND id <> 4;"));
   }
+}
+
+// One program at a time on an installation: while another process holds
+// the installation's lock, a start refuses at once, says so on stderr, shows
+// no box and writes nothing; once the lock is free, a start goes on.
+TEST_F(AppStartupTest, AStartWhileAnotherHoldsTheInstallationRefusesAndWritesNothing) {
+  LeaveRunTraces();
+  const std::string database = installation_->database_path();
+  const std::string before = testing_support::ReadTextFile(database);
+  {
+    // A second process, as the flock tool holds it.
+    const std::string ready = installation_->dir() + "/held", release = installation_->dir() + "/release";
+    std::thread holder([&] {
+      testing_support::RunProcess({"flock", "-x", installation_->benchmark_dir() + "/Config", "sh", "-c",
+                                   "touch '" + ready + "'; while [ ! -e '" + release + "' ]; do sleep 0.05; done"});
+    });
+    for (int i = 0; i < 600 && !platform::IsRegularFile(ready); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool held = platform::IsRegularFile(ready);
+    StderrCapture errors(StderrFile());
+    const bool started = held && Start();
+    const std::string written = errors.Stop();
+    testing_support::WriteTextFile(release, "");
+    holder.join();
+    ASSERT_TRUE(held) << "the flock tool did not take the lock";
+    EXPECT_FALSE(started);
+    EXPECT_NE(std::string::npos, written.find("Vantrel25: another instance of the program or a run tool is using "
+                                              "the installation " + installation_->benchmark_dir()))
+        << written;
+    EXPECT_TRUE(prompter_.boxes.empty());
+    Finish();
+  }
+  EXPECT_TRUE(before == testing_support::ReadTextFile(database)) << "the database changed";
+  EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
+  EXPECT_EQ("7\n", MaxRetry());
+  // The lock is free again; a start's own goes with its end.
+  EXPECT_TRUE(Start());
+  Finish();
+  EXPECT_TRUE(Start());
+}
+
+// A database another program holds locked is in use, not damaged: one line
+// says so, and nothing asks to reinstall.
+TEST_F(AppStartupTest, ALockedDatabaseIsSaidToBeInUse) {
+  const std::string database = installation_->database_path();
+  const std::string ready = installation_->dir() + "/locked", release = installation_->dir() + "/release";
+  std::thread holder([&] {
+    installation_->Sqlcipher("BEGIN EXCLUSIVE;\nSELECT count(*) FROM state;\n.system touch '" + ready +
+                             "'\n.system sh -c 'while [ ! -e \"" + release + "\" ]; do sleep 0.05; done'\nCOMMIT;\n");
+  });
+  for (int i = 0; i < 600 && !platform::IsRegularFile(ready); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const bool locked = platform::IsRegularFile(ready);
+  StderrCapture errors(StderrFile());
+  const bool started = locked && Start();
+  const std::string written = errors.Stop();
+  testing_support::WriteTextFile(release, "");
+  holder.join();
+  ASSERT_TRUE(locked) << "the sqlcipher shell did not take the lock";
+  EXPECT_FALSE(started);
+  const std::string message = "DB file " + database + " is in use by another program";
+  EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
+  EXPECT_EQ(std::string::npos, written.find("reinstall")) << written;
+  ASSERT_EQ(1u, prompter_.boxes.size());
+  EXPECT_EQ(0u, prompter_.boxes[0].message.find(message)) << prompter_.boxes[0].message;
+  EXPECT_EQ(std::string::npos, prompter_.boxes[0].message.find('\n')) << prompter_.boxes[0].message;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/tables/settings.h"
 #include "platform/registry.h"
 #include "recording_prompter.h"
+#include "support/test_environment.h"
 #include "support/test_installation.h"
 #include "sysconfig/tables.h"
 #include "system/security_state.h"
@@ -180,12 +181,14 @@ TEST_F(CommandLineTest, NoArgumentsChangeNothing) {
   EXPECT_EQ(Dump(), before);
 }
 
-TEST_F(CommandLineTest, RefusedCommandLinesSayWhyAndWriteNothing) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;  // part of what stderr shows; "" for none
-  };
-  const std::vector<Case> cases = {
+// Command lines the program refuses, each with part of what stderr shows
+// ("" for the help switch: the parse ends, and nothing is said).
+struct RefusedCall {
+  std::vector<std::string> args;
+  std::string message;
+};
+const std::vector<RefusedCall>& RefusedCases() {
+  static const std::vector<RefusedCall> cases = {
       {{"-x"}, "Unknown option"},
       {{"-nc", "--bogus"}, "Unknown long option 'bogus'"},
       {{"-i"}, "Option 'i' requires a value"},
@@ -197,15 +200,23 @@ TEST_F(CommandLineTest, RefusedCommandLinesSayWhyAndWriteNothing) {
       {{"/help"}, ""},
       // Numbers beyond an int and names that cannot name the run's files,
       // refused before any value (here -nc and -s) is written.
-      {{"-nc", "-i", "2147483648"}, "Option 'i': 2147483648 is out of range (-2147483648 to 2147483647)"},
+      {{"-nc", "-i", "2147483648"}, "Option 'i': 2147483648 is out of range (1 to 2147483647)"},
+      // A run of no iteration would condition and reboot the machine for
+      // nothing.
+      {{"-s", "-i", "0"}, "Option 'i': 0 is out of range (1 to 2147483647)"},
+      {{"-nc", "--iterations=-1"}, "Option 'i': -1 is out of range (1 to 2147483647)"},
       {{"-s", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range"},
       {{"--retrywait=4294967296", "-nc"}, "Option 'w': 4294967296 is out of range"},
       {{"-nc", "-p", std::string(300, 'n')}, "Option 'p': The project name is longer than"},
       {{"-s", "-p", "tab\there"}, "Option 'p': The project name holds a control character"},
       {{"-nc", "-p", "<|>"}, "Option 'p': The project name leaves nothing for a file name"},
   };
+  return cases;
+}
+
+TEST_F(CommandLineTest, RefusedCommandLinesSayWhyAndWriteNothing) {
   const std::string before = Dump();
-  for (const Case& c : cases) {
+  for (const RefusedCall& c : RefusedCases()) {
     SCOPED_TRACE(c.args.front() + " " + c.args.back());
     const Outcome outcome = Parse(c.args);
     EXPECT_FALSE(outcome.accepted);
@@ -215,6 +226,38 @@ TEST_F(CommandLineTest, RefusedCommandLinesSayWhyAndWriteNothing) {
       EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
     }
     EXPECT_EQ(Dump(), before);
+  }
+  EXPECT_TRUE(prompter_.boxes.empty());
+}
+
+// The same calls, checked before the program opens anything (no
+// BENCHMARK_DIR set): a wrong one is told at once on stderr, with the
+// program's name and the usage; the help asked for is no refusal.
+TEST_F(CommandLineTest, WrongCallsAreToldBeforeAnythingIsOpened) {
+  const testing_support::ScopedEnv no_installation("BENCHMARK_DIR");
+  for (const RefusedCall& c : RefusedCases()) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    std::vector<std::string> arguments = {"Vantrel25"};
+    arguments.insert(arguments.end(), c.args.begin(), c.args.end());
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const bool accepted = app::CommandLineOptions::CheckArguments(arguments);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(accepted, c.message.empty()) << errors;
+    if (c.message.empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_EQ(errors.find("Vantrel25: "), 0u) << errors;
+      EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+      EXPECT_NE(errors.find("\nUsage: Vantrel25 "), std::string::npos) << errors;
+    }
+  }
+  for (const std::vector<std::string>& fine : std::vector<std::vector<std::string>>{
+           {"Vantrel25"}, {"Vantrel25", "-p", "Night", "-i", "1", "-sc", "anything=on", "-nc"}}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(app::CommandLineOptions::CheckArguments(fine));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
   EXPECT_TRUE(prompter_.boxes.empty());
 }

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -344,13 +345,42 @@ TEST_F(DatabaseTest, TheIntegrityCheckFindsDamageAndWritesNothing) {
     std::string problem;
     const int result = core::CheckDatabaseIntegrity(&problem);
     EXPECT_EQ(result == 0, c.bytes == 0) << result << " " << problem;
+    EXPECT_FALSE(core::IsDatabaseInUse(result)) << result;
     EXPECT_EQ(problem.empty(), c.bytes == 0) << problem;
+    // The first finding alone, in one line, and no heading.
+    EXPECT_EQ(std::string::npos, problem.find('\n')) << problem;
+    EXPECT_NE(0u, problem.rfind("*** ", 0)) << problem;
     EXPECT_TRUE(core::IsDatabaseOpen());
     core::CloseDatabase();
     EXPECT_TRUE(testing_support::ReadTextFile(copy) == damaged) << "the check wrote into the file";
     EXPECT_FALSE(Exists(copy + "-journal"));
   }
   EXPECT_EQ(core::CheckDatabaseIntegrity(), 1);  // no connection
+}
+
+// A database another process holds locked (the sqlcipher shell inside
+// BEGIN EXCLUSIVE) cannot be judged: it is in use, not damaged.
+TEST_F(DatabaseTest, TheIntegrityCheckTellsALockedDatabaseFromADamagedOne) {
+  FillPages(path_);
+  ASSERT_EQ(core::OpenExistingDatabase(path_, kKey), 0);
+  const std::string ready = dir_.File("locked"), release = dir_.File("release");
+  std::thread holder([&] {
+    RunProcess({"sqlcipher", "-batch", path_},
+               KeyPragma(kKey) + "BEGIN EXCLUSIVE;\nSELECT count(*) FROM sqlite_master;\n.system touch '" + ready +
+                   "'\n.system sh -c 'while [ ! -e \"" + release + "\" ]; do sleep 0.05; done'\nCOMMIT;\n");
+  });
+  for (int i = 0; i < 600 && !Exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const bool locked = Exists(ready);
+  std::string problem;
+  const int result = locked ? core::CheckDatabaseIntegrity(&problem) : -1;
+  testing_support::WriteTextFile(release, "");
+  holder.join();
+  ASSERT_TRUE(locked) << "the sqlcipher shell did not take the lock";
+  EXPECT_TRUE(core::IsDatabaseInUse(result)) << result << " " << problem;
+  EXPECT_EQ("the database is in use by another process", problem);
+  // Let go, the same database is whole.
+  EXPECT_EQ(0, core::CheckDatabaseIntegrity(&problem)) << problem;
+  core::CloseDatabase();
 }
 
 // A close or re-open while a statement runs (from its own row callback, or

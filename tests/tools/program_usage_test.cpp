@@ -9,6 +9,7 @@
 // process, without a display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -72,9 +73,9 @@ const std::vector<Case>& Cases() {
       {"Vantrel25", {"--help"}, Stream::kOut, 0, "Usage: Vantrel25 "},
       {"Vantrel25", {"-h"}, Stream::kOut, 0, "Usage: Vantrel25 "},
       {"Vantrel25", {}, Stream::kErr, 1, "Vantrel25: no display could be opened: DISPLAY is not set"},
-      // Refused before the display is looked for; the options the parser
-      // refuses (app_program_test) are read once the installation is open.
+      // Refused before the display is looked for.
       {"Vantrel25", {"-p", "Night\xff"}, Stream::kErr, 1, "Vantrel25: Option 'p': the project name is not UTF-8"},
+      {"Vantrel25", {"--no-such-option"}, Stream::kErr, 1, "Vantrel25: Unknown long option 'no-such-option'"},
       {"ampwell", {"--help"}, Stream::kOut, 0, "usage: ampwell start"},
       {"ampwell", {}, Stream::kErr, 2, "usage: ampwell start"},
       {"ampwell", {"begin"}, Stream::kErr, 2, "usage: ampwell start"},
@@ -184,6 +185,47 @@ TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
     }
     EXPECT_EQ(other, "");
     EXPECT_EQ(TakeLeftovers(), std::vector<std::string>());
+  }
+}
+
+// Without an installation named, the program still answers its command line
+// at once, before it looks for anything (a box would wait: the time-out
+// ends the program then, and the case fails); with a display, a start that
+// has no installation to work on says which variable to set.
+TEST_F(ProgramUsageTest, WithoutAnInstallationTheProgramAnswersAtOnce) {
+  const char* display = std::getenv("DISPLAY");
+  const bool has_display = display != nullptr && *display != '\0';
+  struct Answer {
+    std::vector<std::string> arguments;
+    bool with_display;
+    Stream stream;
+    int exit_code;
+    std::string first_line;
+  } answers[] = {
+      {{"--help"}, false, Stream::kOut, 0, "Usage: Vantrel25 "},
+      {{"-i", "0"}, false, Stream::kErr, 1, "Vantrel25: Option 'i': 0 is out of range (1 to 2147483647)"},
+      {{"-i", "-1"}, false, Stream::kErr, 1, "Vantrel25: Option 'i': -1 is out of range (1 to 2147483647)"},
+      {{"--no-such-option"}, false, Stream::kErr, 1, "Vantrel25: Unknown long option 'no-such-option'"},
+      {{"-p", "Night", "-i", "0"}, true, Stream::kErr, 1, "Vantrel25: Option 'i': 0 is out of range"},
+      {{"-p", "Night"}, true, Stream::kErr, 1, "Vantrel25: the environment variable BENCHMARK_DIR is not set; set "
+                                               "BENCHMARK_DIR to the folder the benchmark is installed in"},
+      {{}, true, Stream::kErr, 1, "Vantrel25: the environment variable BENCHMARK_DIR is not set"},
+  };
+  for (const Answer& answer : answers) {
+    if (answer.with_display && !has_display) continue;
+    std::string call = "Vantrel25";
+    for (const std::string& argument : answer.arguments) call += " " + argument;
+    SCOPED_TRACE(call);
+    std::vector<std::string> argv = {"timeout", "-s", "KILL", "300", "env", "-u", "BENCHMARK_DIR",
+                                     "-u", "VANTREL_PROGRAM_DIR"};
+    if (!answer.with_display) argv.insert(argv.end(), {"-u", "DISPLAY"});
+    argv.push_back(Path("Vantrel25"));
+    argv.insert(argv.end(), answer.arguments.begin(), answer.arguments.end());
+    const ProcessResult result = RunProcess(argv);
+    const std::string& said = answer.stream == Stream::kOut ? result.output : result.errors;
+    EXPECT_EQ(result.exit_code, answer.exit_code) << result.output << result.errors;
+    EXPECT_EQ(FirstLine(said).rfind(answer.first_line, 0), 0u) << said;
+    EXPECT_EQ(said.find("reinstall"), std::string::npos) << said;
   }
 }
 

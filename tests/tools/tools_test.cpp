@@ -174,7 +174,7 @@ TEST_F(ToolsTest, ALockedDatabaseIsReportedAndLeftAlone) {
   holder.join();
   ASSERT_TRUE(locked) << "the sqlcipher shell did not take the lock";
   EXPECT_EQ(result.exit_code, 1) << result.output << result.errors;
-  EXPECT_NE(result.errors.find("is locked by another program"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("is in use by another program"), std::string::npos) << result.errors;
   EXPECT_EQ(Snapshot(benchmark_dir_), before);
   EXPECT_EQ(RunProcess({Tool("vantrel-inspect")}).exit_code, 0);
 }

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     app::CommandLineOptions::PrintHelp(arguments);
     return app::kExitNormal;
   }
+  // A wrong call is told at once, before anything is opened or shown.
+  if (!app::CommandLineOptions::CheckArguments(arguments)) return app::kExitRefused;
   // Held until the program ends, so the toolkit never connects to a server
   // resetting after this check's connection was its last client.
   const platform::HeldDisplayConnection display;

@@ -233,6 +233,19 @@ int Open(const std::string& path, const std::string& key, int flags, bool requir
   return SQLITE_OK;
 }
 
+// The first line of a quick check's row that is a finding, not a heading.
+std::string FirstFinding(const std::string& row) {
+  size_t start = 0;
+  while (start < row.size()) {
+    size_t end = row.find('\n', start);
+    if (end == std::string::npos) end = row.size();
+    const std::string line = row.substr(start, end - start);
+    if (!line.empty() && line.rfind("*** ", 0) != 0) return line;
+    start = end + 1;
+  }
+  return row.substr(0, row.find('\n'));
+}
+
 }  // namespace
 
 int OpenDatabase(const std::string& path, const std::string& key) {
@@ -272,26 +285,36 @@ int CheckDatabaseIntegrity(std::string* problem) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(database->handle(), "PRAGMA quick_check", -1, &raw, nullptr);
   Statement check(raw);
-  // A whole database answers one row "ok"; a damaged one a row per problem,
-  // or a read error where a page cannot be read at all.
+  // A whole database answers one row "ok"; a damaged one rows of findings
+  // (a row may hold many, a line each, under a "*** in database ..."
+  // heading), or a read error where a page cannot be read at all. The
+  // first finding stands for them all: the list can run to a hundred lines.
   std::string first;
   while (rc == SQLITE_OK) {
     const int step = sqlite3_step(check.get());
     if (step == SQLITE_DONE) break;
     if (step != SQLITE_ROW) {
       rc = step;
-      first = sqlite3_errmsg(database->handle());
       break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     const std::string row = text != nullptr ? text : "";
     if (row == "ok") continue;
     rc = SQLITE_CORRUPT;
-    first = row;
+    if (first.empty()) first = FirstFinding(row);
   }
-  if (rc != SQLITE_OK && first.empty()) first = sqlite3_errmsg(database->handle());
+  if (IsDatabaseInUse(rc)) {
+    first = "the database is in use by another process";
+  } else if (rc != SQLITE_OK && first.empty()) {
+    first = sqlite3_errmsg(database->handle());
+  }
   if (problem != nullptr) *problem = first;
   return rc;
+}
+
+bool IsDatabaseInUse(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 int CloseDatabase() {

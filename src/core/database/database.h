@@ -65,9 +65,15 @@ int CheckDatabaseWritable();
 // with it the cipher's check of each page) and the tables' and indexes'
 // structure is walked, as SQLite's quick check does. Nothing is written.
 // 0 when whole; 1 with no connection; else SQLITE_CORRUPT (11) or the code
-// of the read that failed, with the first problem SQLite names in `problem`
-// when given.
+// of the read that failed, with the first problem SQLite names, one line,
+// in `problem` when given. A database another process holds locked is not
+// judged: SQLITE_BUSY (see IsDatabaseInUse), "in use" in `problem`.
 int CheckDatabaseIntegrity(std::string* problem = nullptr);
+
+// True for the codes of a database another connection holds locked
+// (SQLITE_BUSY, SQLITE_LOCKED and their extended codes): it is in use, not
+// damaged.
+bool IsDatabaseInUse(int code);
 
 // Closes the connection; 0 when none was open. A statement running on it
 // (in a row callback that closes, or on another thread) runs to its end on
