@@ -41,7 +41,7 @@ class ViewerRun {
  private:
   void Finish(int exit_status) {
     VANTREL_ASSERT_GUI_THREAD();
-    const std::string reason = ViewerFailureReason(exit_status);
+    const std::string reason = ViewerFailureReason(exit_status, IsWebAddress(target_));
     if (!reason.empty()) ShowFailure(target_, reason);
     delete this;
   }
@@ -52,14 +52,18 @@ class ViewerRun {
 
 }  // namespace
 
-std::string ViewerFailureReason(int exit_status) {
+bool IsWebAddress(const std::string& file_or_address) {
+  return file_or_address.rfind("http://", 0) == 0 || file_or_address.rfind("https://", 0) == 0;
+}
+
+std::string ViewerFailureReason(int exit_status, bool web_address) {
   switch (exit_status) {
     case 0:
       return std::string();
     case 2:
-      return "The file does not exist.";
+      return web_address ? "The address cannot be reached." : "The file does not exist.";
     case 3:
-      return "No program that opens this kind of file is installed.";
+      return web_address ? "No web browser is installed." : "No program that opens this kind of file is installed.";
     case 4:
       return "The program that opens it failed.";
     default:

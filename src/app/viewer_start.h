@@ -19,7 +19,9 @@ namespace app {
 bool StartViewer(const std::string& file_or_address);
 
 // What the user is told when the opener ended with `exit_status` (xdg-open's
-// documented codes); empty for a success.
-std::string ViewerFailureReason(int exit_status);
+// documented codes) for a file or a web address; empty for a success.
+std::string ViewerFailureReason(int exit_status, bool web_address = false);
+// An http or https address rather than a file.
+bool IsWebAddress(const std::string& file_or_address);
 
 }  // namespace app

@@ -33,6 +33,7 @@ HUD::HUD(wxWindow* parent)
       slide_out_(this, kSlideOutTimerId) {
   Bind(wxEVT_TIMER, &HUD::OnSlideIn, this, kSlideInTimerId);
   Bind(wxEVT_TIMER, &HUD::OnSlideOut, this, kSlideOutTimerId);
+  Bind(wxEVT_CLOSE_WINDOW, &HUD::OnCloseWindow, this);
   const std::string language = core::Language::GetLanguage();
   shape_picture_path_ = Resources::PicturePath(kShapePicture);
   SetBackgroundColour(kBackground);
@@ -41,6 +42,17 @@ HUD::HUD(wxWindow* parent)
   wxBoxSizer* detail_row = BuildDetailRow(language);
   BuildLayout(language, detail_row);
   ApplyShape();
+}
+
+void HUD::OnCloseWindow(wxCloseEvent& event) {
+  // While it shows, the HUD is the run's one window on the screen and has
+  // no way out of its own: a close request (the window manager's) leaves it
+  // standing. Hidden, or closed by force, it goes.
+  if (event.CanVeto() && IsShown()) {
+    event.Veto();
+    return;
+  }
+  event.Skip();
 }
 
 HUD::~HUD() {

@@ -9,6 +9,7 @@
 // when told to go, one pixel a tick, about 1.5 s a slide through the
 // platform clock.
 //
+// A close request while it shows is refused: it has no way out of its own.
 // The application creates one at start-up and feeds it each status event.
 // It reads only the benchmark table, the translations and the pictures and
 // fonts of the installation. GUI thread only.
@@ -79,6 +80,7 @@ class HUD : public wxFrame {
   void StopSlide(wxTimer& timer);
   void OnSlideIn(wxTimerEvent& event);
   void OnSlideOut(wxTimerEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
   void MoveTo(int x, int y);
   static void Repaint(wxWindow* control);
 

@@ -12,6 +12,19 @@
 #include "ui/resources.h"
 
 namespace ui {
+namespace {
+
+// A window title is one line: line breaks become blanks, and none are left
+// at either end.
+wxString OneLine(const wxString& title) {
+  wxString line = title;
+  line.Replace("\r\n", " ");
+  line.Replace("\n", " ");
+  line.Replace("\r", " ");
+  return line.Strip(wxString::both);
+}
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(MsgTimerDialog, wxDialog) EVT_TIMER(MsgTimerDialog::kTimerId, MsgTimerDialog::OnTimer)
     EVT_BUTTON(MsgTimerDialog::kFirstButtonId, MsgTimerDialog::OnContinue)
@@ -27,7 +40,7 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
                                            const wxString& action_text, int seconds, const wxString& first_label,
                                            const wxString& second_label, int default_answer, int step_seconds,
                                            const Look& look)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, OneLine(title), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, look.window_name),
       message_(message),
       action_text_(action_text),
@@ -72,6 +85,9 @@ int MsgTimerDialog::ShowModal() {
   timer_ = std::make_unique<wxTimer>(this, kTimerId);
   timer_->StartOnce(platform::ScaledMilliseconds(step_ * 1000));
   (default_answer_ == kFirstIsDefault || second_ == nullptr ? first_ : second_)->SetFocus();
+  // Over the parent's middle, or the screen's, at the size the text gave
+  // (a window manager may place it by its own rule).
+  Centre(wxBOTH);
   const int answer = wxDialog::ShowModal();
   // However the loop ended (a button, the count-down, the close box), no
   // tick may reach the dialog afterwards.

@@ -89,6 +89,7 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
   Bind(wxEVT_BUTTON, &VerifyDialog::OnButton, this, kContinueId);
   Bind(wxEVT_BUTTON, &VerifyDialog::OnButton, this, kCancelId);
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, &VerifyDialog::OnSelected, this);
+  Bind(wxEVT_CLOSE_WINDOW, &VerifyDialog::OnCloseWindow, this);
 }
 
 void VerifyDialog::AddItem(const wxString& title, int status, const wxString& description, bool refresh) {
@@ -159,9 +160,23 @@ int VerifyDialog::GetRowStatus(const wxString& title) const {
   return -1;
 }
 
-void VerifyDialog::OnButton(wxCommandEvent& event) {
-  result_ = event.GetId() == kContinueId ? kResultContinue : kResultCancel;
+void VerifyDialog::OnButton(wxCommandEvent& event) { Answer(event.GetId() == kContinueId ? kResultContinue : kResultCancel); }
+
+void VerifyDialog::Answer(int result) {
+  result_ = result;
   wxQueueEvent(handler_, new wxCommandEvent(wxEVT_MENU, kDialogExitId));
+}
+
+void VerifyDialog::OnCloseWindow(wxCloseEvent& event) {
+  // The controller owns the window and destroys it itself: a close request
+  // (the window manager's) is the Cancel button. A close that cannot be
+  // refused goes on to the toolkit.
+  if (!event.CanVeto()) {
+    event.Skip();
+    return;
+  }
+  event.Veto();
+  Answer(kResultCancel);
 }
 
 void VerifyDialog::OnSelected(wxListEvent& event) {

@@ -3,7 +3,7 @@
 // warning or fail image, a summary line, a note about the later unplug
 // request and the buttons Continue (enabled only while no row fails) and
 // Cancel. Modeless; each button sets the result and queues the command event
-// kDialogExitId for the handler.
+// kDialogExitId for the handler; the window manager's close request is Cancel.
 
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -41,6 +41,9 @@ class VerifyDialog : public wxFrame {
     wxString description;
   };
   void OnButton(wxCommandEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
+  // Sets the result and tells the handler.
+  void Answer(int result);
   void OnSelected(wxListEvent& event);
 
   wxStaticText* note_ = nullptr;

@@ -35,6 +35,7 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   Centre();
   Layout();
   Bind(wxEVT_BUTTON, &WaitDialog::OnCancel, this, kResultCancel);
+  Bind(wxEVT_CLOSE_WINDOW, &WaitDialog::OnCloseWindow, this);
 }
 
 void WaitDialog::RequestClose(int result) {
@@ -43,5 +44,17 @@ void WaitDialog::RequestClose(int result) {
 }
 
 void WaitDialog::OnCancel(wxCommandEvent&) { RequestClose(kResultCancel); }
+
+void WaitDialog::OnCloseWindow(wxCloseEvent& event) {
+  // The controller owns the window and destroys it itself: a close request
+  // (the window manager's) is the Cancel button. A close that cannot be
+  // refused goes on to the toolkit.
+  if (!event.CanVeto()) {
+    event.Skip();
+    return;
+  }
+  event.Veto();
+  RequestClose(kResultCancel);
+}
 
 }  // namespace ui

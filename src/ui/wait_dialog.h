@@ -1,7 +1,8 @@
 #pragma once
 // The battery state's unplug window: a modeless frame with a message and a
 // Cancel button. Cancel and the close request each set the result and queue
-// the command event kDialogExitId for the handler (the controller).
+// the command event kDialogExitId for the handler (the controller); the
+// window manager's close request is Cancel.
 
 #include <wx/frame.h>
 
@@ -17,6 +18,7 @@ class WaitDialog : public wxFrame {
 
  private:
   void OnCancel(wxCommandEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
 
   int result_;
   wxEvtHandler* handler_;

@@ -99,7 +99,7 @@ TEST_F(MainFrameButtonsTest, RunStartsOnlyWhenTamperProtectionIsConfirmed) {
     AppClicks clicks;
     Click(frame, StandAloneFrame::kRunButtonId);
     if (c.asked) {
-      EXPECT_EQ(prompter->dialog_titles, std::vector<std::string>{"Tamper Protection is 'Enabled'\n"});
+      EXPECT_EQ(prompter->dialog_titles, std::vector<std::string>{"Tamper Protection is 'Enabled'"});
     } else {
       EXPECT_TRUE(prompter->dialog_titles.empty());
     }

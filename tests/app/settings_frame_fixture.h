@@ -62,6 +62,15 @@ class SettingsFrameTest : public ::testing::Test {
   wxTextCtrl* IterationsField() const {
     return static_cast<wxTextCtrl*>(frame_->FindWindow(app::SettingsFrame::kIterationsFieldId));
   }
+  // The project name field: the one editable text field besides the
+  // iterations field.
+  wxTextCtrl* ProjectNameField() const {
+    for (wxWindow* child : frame_->GetChildren().front()->GetChildren()) {
+      auto* text = dynamic_cast<wxTextCtrl*>(child);
+      if (text != nullptr && text->GetId() != app::SettingsFrame::kIterationsFieldId && text->IsEditable()) return text;
+    }
+    return nullptr;
+  }
   wxSlider* Slider() const { return static_cast<wxSlider*>(frame_->FindWindow(app::SettingsFrame::kIterationsSliderId)); }
 
   // One value of the database as the sqlcipher shell reads it.

@@ -167,24 +167,64 @@ TEST_F(SettingsFrameTest, WithoutAMeterTheEnergyChoiceStaysOffAndNothingIsWritte
   EXPECT_EQ(GlobalSetting("power_test"), "unchanged");
 }
 
-TEST_F(SettingsFrameTest, WithAMeterTheEnergyChoiceIsShownOnAndEachClickStoresIt) {
+// The energy choice shown is the stored one the next run copies, a meter
+// being there to measure with; each click stores the new choice.
+TEST_F(SettingsFrameTest, WithAMeterTheEnergyChoiceShownIsTheStoredOneAndEachClickStoresIt) {
   ASSERT_TRUE(powermeter::InstallPowerMeter(testing_support::BinDir(), installation_->benchmark_dir()).ok());
   MakeFrame();
   frame_->LoadSettings(0);
   ASSERT_TRUE(frame_->IsMeterFound());
-  EXPECT_TRUE(frame_->IsPowerTest());
+  EXPECT_FALSE(frame_->IsPowerTest());
   EXPECT_NE(frame_->GetMeterText().Find("Vantrel power meter"), wxNOT_FOUND);
-  EXPECT_EQ(frame_->GetCheckPicture(SettingsFrame::kEnergyButtonId), frame_->CheckSelectedPicture());
+  EXPECT_EQ(frame_->GetCheckPicture(SettingsFrame::kEnergyButtonId), frame_->CheckNotSelectedPicture());
   // Showing the meter stores nothing; the start-up search does.
   EXPECT_EQ(GlobalSetting("power_test"), "0");
 
   Click(SettingsFrame::kEnergyButtonId);
+  EXPECT_TRUE(frame_->IsPowerTest());
+  EXPECT_EQ(frame_->GetCheckPicture(SettingsFrame::kEnergyButtonId), frame_->CheckSelectedPicture());
+  EXPECT_EQ(GlobalSetting("power_test"), "1");
+  Click(SettingsFrame::kEnergyButtonId);
   EXPECT_FALSE(frame_->IsPowerTest());
   EXPECT_EQ(frame_->GetCheckPicture(SettingsFrame::kEnergyButtonId), frame_->CheckNotSelectedPicture());
   EXPECT_EQ(GlobalSetting("power_test"), "0");
-  Click(SettingsFrame::kEnergyButtonId);
-  EXPECT_TRUE(frame_->IsPowerTest());
-  EXPECT_EQ(GlobalSetting("power_test"), "1");
+}
+
+// Stored choices that changed while the window was hidden (start-up's meter
+// search, a run's end putting the settings back to their defaults) show the
+// next time it opens; the project name typed stays.
+TEST_F(SettingsFrameTest, EachOpeningShowsTheStoredChoicesAndKeepsTheTypedName) {
+  ASSERT_TRUE(powermeter::InstallPowerMeter(testing_support::BinDir(), installation_->benchmark_dir()).ok());
+  MakeFrame();
+  frame_->LoadSettings(0);
+  ASSERT_TRUE(frame_->IsMeterFound());
+  struct Case {
+    const char* what;
+    const char* power_test;
+    const char* iterations;
+    bool conditioning;
+  } cases[] = {
+      {"energy stored on", "1", "3", false},
+      {"a run's end reset them", "0", "1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame_->Hide();
+    ASSERT_NE(ProjectNameField(), nullptr);
+    ProjectNameField()->ChangeValue("Evening");
+    ASSERT_EQ(core::Settings::SetValue("power_test", c.power_test), 0);
+    ASSERT_EQ(core::Settings::SetValue("iteration_count", c.iterations), 0);
+    ASSERT_EQ(core::Settings::SetBool("conditioning_run", c.conditioning), 0);
+    frame_->Show();
+    EXPECT_EQ(frame_->IsPowerTest(), std::string(c.power_test) == "1");
+    EXPECT_EQ(frame_->GetCheckPicture(SettingsFrame::kEnergyButtonId), std::string(c.power_test) == "1"
+                                                                           ? frame_->CheckSelectedPicture()
+                                                                           : frame_->CheckNotSelectedPicture());
+    EXPECT_EQ(frame_->GetIterationsText(), c.iterations);
+    EXPECT_EQ(frame_->IsConditioning(), c.conditioning);
+    EXPECT_EQ(frame_->GetProjectName(), "Evening");
+    EXPECT_EQ(GlobalSetting("power_test"), c.power_test);
+  }
 }
 
 TEST_F(SettingsFrameTest, ACloseRequestHidesTheWindowAndKeepsIt) {

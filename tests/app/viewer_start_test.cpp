@@ -37,29 +37,33 @@ void InstallOpener(const TempDir& dir, int status) {
 
 TEST(ViewerStartTest, OpenerEndsAndFailuresAreToldInABox) {
   widgets_test::AssertionsFail assertions_fail;
+  // A name that a shell would split and expand: it must arrive whole.
+  const std::string pdf = "/tmp/Results/My run's \"best\" $HOME; 1.pdf";
+  const std::string help = "https://www.vantrel.invalid/help?a=1&b=2";
   struct Case {
     const char* what;
+    std::string target;
     int status;
     const char* reason;  // empty: no box
   };
   const Case cases[] = {
-      {"opened", 0, ""},
-      {"no program for the kind of file", 3, "No program that opens this kind of file is installed."},
-      {"the program failed", 4, "The program that opens it failed."},
-      {"the file is gone", 2, "The file does not exist."},
+      {"opened", pdf, 0, ""},
+      {"no program for the kind of file", pdf, 3, "No program that opens this kind of file is installed."},
+      {"the program failed", pdf, 4, "The program that opens it failed."},
+      {"the file is gone", pdf, 2, "The file does not exist."},
+      {"no browser for the help page", help, 3, "No web browser is installed."},
+      {"the help page cannot be reached", help, 2, "The address cannot be reached."},
   };
-  // A name that a shell would split and expand: it must arrive whole.
-  const std::string pdf = "/tmp/Results/My run's \"best\" $HOME; 1.pdf";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir bin;
     InstallOpener(bin, c.status);
     ScopedEnv path("PATH", bin.path() + ":/bin:/usr/bin");
     OpeningPrompter prompter;
-    EXPECT_TRUE(app::Prompter::Current().Launch(pdf));
+    EXPECT_TRUE(app::Prompter::Current().Launch(c.target));
     // The verdict comes when the opener ends.
     ASSERT_TRUE(widgets_test::WaitUntil([&] { return !ReadTextFile(bin.File("given")).empty(); }, 30000));
-    EXPECT_EQ(ReadTextFile(bin.File("given")), pdf);
+    EXPECT_EQ(ReadTextFile(bin.File("given")), c.target);
     if (std::string(c.reason).empty()) {
       widgets_test::Pump(200);
       EXPECT_TRUE(prompter.boxes.empty());
@@ -67,7 +71,7 @@ TEST(ViewerStartTest, OpenerEndsAndFailuresAreToldInABox) {
     }
     ASSERT_TRUE(widgets_test::WaitUntil([&] { return !prompter.boxes.empty(); }, 30000));
     ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].message, "Could not open " + pdf + ":\n" + c.reason);
+    EXPECT_EQ(prompter.boxes[0].message, "Could not open " + c.target + ":\n" + c.reason);
     EXPECT_EQ(prompter.boxes[0].caption, "Error");
   }
 }

@@ -1,6 +1,8 @@
 #include "app/widgets/custom_dialog.h"
 
 #include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 
 #include "app/widgets/icon_resources.h"
+#include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
 
 namespace app {
@@ -22,6 +25,9 @@ const wxColour kTitleBlue(2, 161, 254);
 constexpr int kLeastTextWidth = 340;
 // Around the texts, half on each side.
 constexpr int kTextMargin = 70;
+// A longer message is broken into lines of at most this width, so the
+// window stays well inside a small screen.
+constexpr int kMessageWrapWidth = 560;
 
 wxStaticText* Text(wxWindow* parent, int point_size, const wxColour& colour, long style) {
   auto* text = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
@@ -41,8 +47,37 @@ wxPanel* Filler(wxWindow* parent) {
 
 }  // namespace
 
+// Keeps the window above the program's other windows where no window
+// manager does: on a bare X server a window the program raises (a message
+// box raises its parent when it closes) would otherwise cover it for good.
+class CustomDialog::KeptOnTop : public wxEventFilter {
+ public:
+  explicit KeptOnTop(CustomDialog* dialog) : dialog_(dialog) { wxEvtHandler::AddFilter(this); }
+  ~KeptOnTop() override { wxEvtHandler::RemoveFilter(this); }
+  KeptOnTop(const KeptOnTop&) = delete;
+  KeptOnTop& operator=(const KeptOnTop&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() != wxEVT_ACTIVATE || !static_cast<wxActivateEvent&>(event).GetActive()) {
+      return Event_Skip;
+    }
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (window == nullptr || window == dialog_ || !window->IsTopLevel() || !dialog_->IsShown()) return Event_Skip;
+    // A modal dialog keeps the user: this window waits until it is done.
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    if (dialog != nullptr && dialog->IsModal()) return Event_Skip;
+    CustomDialog* kept = dialog_;
+    kept->CallAfter([kept] { RaiseWithoutFocus(kept); });
+    return Event_Skip;
+  }
+
+ private:
+  CustomDialog* dialog_;
+};
+
 wxBEGIN_EVENT_TABLE(CustomDialog, wxFrame)
   EVT_BUTTON(CustomDialog::kButtonId, CustomDialog::OnButton)
+  EVT_CLOSE(CustomDialog::OnCloseWindow)
 wxEND_EVENT_TABLE()
 
 CustomDialog::CustomDialog(wxEvtHandler* /*owner*/, const wxString& window_title, const wxString& /*text*/,
@@ -101,6 +136,7 @@ CustomDialog::CustomDialog(wxEvtHandler* /*owner*/, const wxString& window_title
   button_->Hide();
   Refresh();
   Bind(wxEVT_PAINT, &CustomDialog::OnPaint, this);
+  kept_on_top_ = std::make_unique<KeptOnTop>(this);
 }
 
 CustomDialog::~CustomDialog() = default;
@@ -162,6 +198,7 @@ void CustomDialog::SetStatusText(const wxString& text, int /*number*/) {
 
 void CustomDialog::SetMessage(const wxString& text) {
   message_->SetLabel(text);
+  message_->Wrap(kMessageWrapWidth);
   Relayout(message_);
 }
 
@@ -172,7 +209,9 @@ void CustomDialog::SetButtonLabel(const wxString& text) {
 
 void CustomDialog::ShowButton(bool show) {
   button_->Show(show);
-  button_->Refresh();
+  // The window may have grown to its texts while the button was hidden:
+  // it grows again to hold the button whole.
+  Relayout(button_);
 }
 
 void CustomDialog::SetTitleColour(const wxColour& colour) {
@@ -185,6 +224,21 @@ void CustomDialog::SetStatusColour(const wxColour& colour) {
 }
 
 void CustomDialog::SetMessageColour(const wxColour& colour) { message_->SetForegroundColour(colour); }
+
+void CustomDialog::OnCloseWindow(wxCloseEvent& event) {
+  // A close request (the window manager's) does what the button does while
+  // the button is offered; before that (an upload under way) the window
+  // stays. A close that cannot be refused goes on to the toolkit.
+  if (!event.CanVeto()) {
+    event.Skip();
+    return;
+  }
+  if (button_->IsShown()) {
+    Destroy();
+    return;
+  }
+  event.Veto();
+}
 
 void CustomDialog::OnButton(wxCommandEvent&) {
   VANTREL_ASSERT_GUI_THREAD();

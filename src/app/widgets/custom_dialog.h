@@ -5,7 +5,8 @@
 // the setters and shows it. GUI thread only.
 //
 // Its button (kButtonId) closes and destroys the window by itself, without
-// telling the owner. An owner keeps it in a wxWeakRef<CustomDialog>, which
+// telling the owner; a close request from the window manager does the same
+// while the button is shown and nothing before. An owner keeps it in a wxWeakRef<CustomDialog>, which
 // turns null when the toolkit deletes the window (at its next idle time,
 // after the close), and never in a plain pointer:
 //
@@ -16,6 +17,8 @@
 #include <wx/colour.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
+
+#include <memory>
 
 class wxButton;
 class wxStaticText;
@@ -36,6 +39,7 @@ class CustomDialog : public wxFrame {
   // The status word exists only with the status-word layout; otherwise these
   // two do nothing.
   void SetStatusText(const wxString& text, int number = 0) override;
+  // A long message is broken into lines (the label then holds the breaks).
   void SetMessage(const wxString& text);
   void SetButtonLabel(const wxString& text);
   void ShowButton(bool show);
@@ -59,6 +63,7 @@ class CustomDialog : public wxFrame {
 
  private:
   void OnButton(wxCommandEvent& event);
+  void OnCloseWindow(wxCloseEvent& event);
   void Relayout(wxWindow* changed);
   // Widens (and heightens) the window so every text keeps its margins.
   void GrowToTexts();
@@ -69,6 +74,10 @@ class CustomDialog : public wxFrame {
   wxStaticText* message_ = nullptr;
   wxButton* button_ = nullptr;
   bool painted_ = false;  // a paint event reached the window since ShowPainted began
+  // Raises the window again whenever another window of the program comes
+  // up (a stay-on-top hint needs a window manager to mean anything).
+  class KeptOnTop;
+  std::unique_ptr<KeptOnTop> kept_on_top_;
 
   wxDECLARE_EVENT_TABLE();
 };

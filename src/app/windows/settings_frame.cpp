@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(SettingsFrame, wxFrame)
   EVT_MOTION(SettingsFrame::OnMotion)
   EVT_MOUSE_CAPTURE_LOST(SettingsFrame::OnCaptureLost)
   EVT_CLOSE(SettingsFrame::OnCloseWindow)
+  EVT_BUTTON(SettingsFrame::kExitButtonId, SettingsFrame::OnExit)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -283,15 +284,34 @@ void SettingsFrame::OnCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
-  // The application owns this window and keeps using it after it is hidden:
-  // a close request from the desktop only hides it. A close that cannot be
-  // refused (the application ending) goes on to the toolkit.
-  if (event.CanVeto()) {
-    event.Veto();
-    Hide();
+  // A close request (the window manager's close box) is the way back to
+  // the main window, as the Back button is: the application owns this
+  // window and keeps using it hidden. A close that cannot be refused (the
+  // program ending) goes on to the toolkit.
+  if (!event.CanVeto()) {
+    event.Skip();
     return;
   }
+  event.Veto();
+  if (!IsShown()) return;
+  wxCommandEvent back(wxEVT_BUTTON, kBackButtonId);
+  back.SetEventObject(this);
+  // Nobody to take the click (the window alone, without the application):
+  // it still leaves the screen.
+  if (!ProcessWindowEvent(back)) Hide();
+}
+
+void SettingsFrame::OnExit(wxCommandEvent& event) {
+  // Off the screen first: the application's exit then finds nothing of
+  // this window to send back to the main window.
+  Hide();
   event.Skip();
+}
+
+bool SettingsFrame::Show(bool show) {
+  // Whenever it opens, the window shows what the next run will use.
+  if (show && !IsShown()) ShowStoredChoices(0);
+  return wxFrame::Show(show);
 }
 
 }  // namespace app

@@ -6,9 +6,10 @@
 //
 // There is no OK or Cancel: every change is written at once into the global
 // settings rows (project id 0) and the template rows of "sysconfig".
-// LoadSettings reads them again. The application creates the window hidden
-// when it is first needed, shows and hides it, and owns its life: a close
-// request only hides it.
+// LoadSettings reads them again, and every showing of the window shows the
+// stored choices afresh. The application creates the window hidden when it
+// is first needed, shows and hides it, and owns its life: a close request
+// (the window manager's close box) does what Back does.
 // Back (5028) and exit (5026) clicks travel on to the application object.
 //
 // GUI thread only.
@@ -78,6 +79,9 @@ class SettingsFrame : public wxFrame {
   // global rows), looks for a power meter again and suggests a free project
   // name.
   void LoadSettings(int project_id);
+  // Showing a hidden window first shows the stored choices again (the
+  // project name field keeps what was typed).
+  bool Show(bool show = true) override;
   // What LoadSettings stores without a window: a desktop in dark mode
   // switches the "EnableDarkMode" item on. True when it did.
   static bool MarkDarkMode();
@@ -162,6 +166,11 @@ class SettingsFrame : public wxFrame {
   void ShowCheck(wxBitmapButton* button, const std::string& picture);
   void ShowChoice(wxBitmapButton* button, bool on);
   void ShowMeterState();
+  // The stored iterations, conditioning, idle tasks and energy choice, the
+  // last meter search deciding whether energy can be measured at all.
+  void ShowStoredChoices(int project_id);
+  // An empty row's check button keeps no keyboard focus.
+  void MoveFocusOffEmptyRows(size_t listed);
   void SelectTab(Tab tab);
   std::vector<sysconfig::SystemConfigItem*>& ListOf(Tab tab);
   const std::vector<sysconfig::SystemConfigItem*>& ListOf(Tab tab) const;
@@ -173,6 +182,7 @@ class SettingsFrame : public wxFrame {
   void OnMotion(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  void OnExit(wxCommandEvent& event);
 
   bool dragging_ = false;
   int press_x_ = -1;

@@ -158,8 +158,21 @@ void SettingsFrame::ShowItems() {
       static_cast<wxWindow*>(row.info)->Show();
     }
   }
+  MoveFocusOffEmptyRows(shown);
   Refresh();
   Update();
+}
+
+void SettingsFrame::MoveFocusOffEmptyRows(size_t listed) {
+  // A button clicked on another tab keeps the focus, and the toolkit would
+  // draw its focus box around the empty picture of a row with no item.
+  const wxWindow* focus = wxWindow::FindFocus();
+  for (size_t i = listed; i < static_cast<size_t>(kItemRows); ++i) {
+    if (rows_[i].check == focus) {
+      panel_->SetFocusIgnoringChildren();
+      return;
+    }
+  }
 }
 
 void SettingsFrame::SelectTab(Tab tab) {

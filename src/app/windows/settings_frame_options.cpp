@@ -89,7 +89,7 @@ std::string SettingsFrame::SuggestProjectName() const {
   return candidate;
 }
 
-void SettingsFrame::LoadSettings(int project_id) {
+void SettingsFrame::ShowStoredChoices(int project_id) {
   conditioning_ = core::Settings::GetBool("conditioning_run", project_id);
   const int iterations = core::Settings::GetInt("iteration_count", project_id);
   // Goes through OnIterationsText like a typed change.
@@ -99,10 +99,20 @@ void SettingsFrame::LoadSettings(int project_id) {
   ShowChoice(conditioning_button_, conditioning_);
   ShowChoice(idle_tasks_button_, idle_tasks_);
 
-  meter_found_ = sys::FindPowerMeterLibrary(&meter_path_, &meter_name_, &meter_handle_);
-  power_test_ = meter_found_;
-  ShowCheck(energy_button_, meter_found_ ? check_selected_ : check_not_available_);
+  // The choice the next run copies: what is stored, and only with a meter
+  // to measure with (the end of a run resets it).
+  power_test_ = meter_found_ && core::Settings::GetBool("power_test", project_id);
+  if (meter_found_) {
+    ShowChoice(energy_button_, power_test_);
+  } else {
+    ShowCheck(energy_button_, check_not_available_);
+  }
   ShowMeterState();
+}
+
+void SettingsFrame::LoadSettings(int project_id) {
+  meter_found_ = sys::FindPowerMeterLibrary(&meter_path_, &meter_name_, &meter_handle_);
+  ShowStoredChoices(project_id);
 
   project_name_->SetValue(platform::FromUtf8(SuggestProjectName()));
 

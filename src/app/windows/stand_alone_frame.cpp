@@ -305,7 +305,19 @@ void StandAloneFrame::CloseWindow() {
   Close(true);
 }
 
-void StandAloneFrame::OnCloseWindow(wxCloseEvent& /*event*/) {
+void StandAloneFrame::OnCloseWindow(wxCloseEvent& event) {
+  // A close request (the window manager's close box, Alt+F4) leaves the
+  // program as the exit button does: the application resets the run state
+  // and closes every window, this one by force.
+  if (event.CanVeto()) {
+    wxCommandEvent exit(wxEVT_BUTTON, kExitButtonId);
+    exit.SetEventObject(this);
+    if (ProcessWindowEvent(exit)) {
+      // The exit closed this window by force; the request itself is done.
+      event.Veto();
+      return;
+    }
+  }
   DeleteTaskbar();
   Destroy();
   wxTheApp->ExitMainLoop();

@@ -9,7 +9,8 @@
 // Clicks on settings (5021), submit (5022), view PDF (5023), exit (5026)
 // and a confirmed run (5027) are not handled here: they travel on to the
 // application object. The window handles help, about, the run button's
-// tamper-protection question, closing and dragging itself.
+// tamper-protection question, closing and dragging itself; a close request
+// (the window manager's close box) is an exit click.
 //
 // Every box and dialog goes through app::Prompter::Current(). GUI thread
 // only.

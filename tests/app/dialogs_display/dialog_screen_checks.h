@@ -12,12 +12,16 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +33,7 @@
 #include "app/widgets/about_dialog.h"
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
+#include "ui/msg_timer_dialog.h"
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
@@ -48,6 +53,29 @@ using display_test::DuringModal;
 using display_test::Geometry;
 
 constexpr int kGenerousMs = 20000;
+
+// With VANTREL_KEEP_SCREENS naming a folder, the whole screen goes there as
+// a picture (import, from ImageMagick) for a person to look at.
+inline void KeepScreen(const std::string& what) {
+  const char* folder = std::getenv("VANTREL_KEEP_SCREENS");
+  if (folder == nullptr) return;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  testing_support::RunProcess({"import", "-window", "root",
+                               std::string(folder) + "/" + test->test_suite_name() + "." + test->name() + "-" + what +
+                                   ".png"});
+}
+
+// The whole screen as import (ImageMagick) takes it; an empty image when it
+// could not (a window going away while it looked).
+inline wxImage TakeScreen() {
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.png");
+  wxImage screen;
+  if (testing_support::RunProcess({"import", "-window", "root", file}).exit_code != 0) return screen;
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  screen.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+  return screen;
+}
 
 // A main window to stand in for the program's, larger than the dialogs, so
 // that a dialog placed over its middle is seen apart from one placed at the
@@ -80,6 +108,27 @@ class ParentWindow {
  private:
   wxFrame* frame_;
 };
+
+// The id (decimal) of the one shown window titled exactly `title`, as
+// xdotool finds it at this moment; empty when there is none.
+inline std::string ShownWindowId(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  const auto found = testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern + "$"});
+  const std::string id = app_test::Trimmed(found.output);
+  return found.exit_code == 0 && id.find('\n') == std::string::npos ? id : std::string();
+}
+
+// The same once the window is there, the toolkit running meanwhile (a
+// window of this process is mapped only when the toolkit gets to it).
+inline std::string AwaitShownWindow(const std::string& title) {
+  std::string id;
+  display_test::WaitUntil([&] { return !(id = ShownWindowId(title)).empty(); }, kGenerousMs);
+  return id;
+}
 
 // Presses Escape on the keyboard with the window `title` focused.
 inline void PressEscapeIn(const std::string& title) {
@@ -309,8 +358,102 @@ inline void CheckUploadProgressShownAndFailureInside() {
   }));
   const int text = report->MessageLine()->GetBestSize().x;
   EXPECT_GE(after.width - text, 2 * 20) << "text " << text << " in a window " << after.width << " wide";
+  // Its Ok button whole, below the message and inside the window the server
+  // shows: the window grew for the button shown after the texts.
+  wxButton* ok = report->Button();
+  ASSERT_TRUE(ok->IsShown());
+  EXPECT_EQ(ok->GetLabel(), "Ok");
+  EXPECT_TRUE(display_test::WaitUntil([&] {
+    after = display_test::FindWindow("Progress");
+    return after.height == report->GetClientSize().y;
+  }));
+  const wxRect button(ok->GetPosition(), ok->GetSize());
+  EXPECT_GE(button.height, ok->GetBestSize().y);
+  EXPECT_GE(button.width, ok->GetBestSize().x);
+  EXPECT_GE(button.y, report->MessageLine()->GetRect().GetBottom());
+  EXPECT_LE(button.GetBottom(), after.height - 1);
+  KeepScreen("upload-failure");
   report->Destroy();
   display_test::Pump(20);
+}
+
+// The end-of-run result window over the main window, and a message box
+// attached to the main window (View PDF's, when no viewer exists) answered
+// on the keyboard: the result window is on the screen above the main window
+// afterwards, where the user can still reach its button.
+inline void CheckResultWindowAboveAfterABox() {
+  AboutInstallation installation;
+  ParentWindow parent;
+  // A colour of its own, to tell it from the result window on the screen.
+  wxWindow* face = parent.get()->GetChildren().front();
+  face->SetBackgroundColour(wxColour(40, 80, 160));
+  face->Refresh();
+  wxWeakRef<app::CustomDialog> result = new app::CustomDialog(nullptr, "Result window", "", true);
+  result->SetButtonLabel("Ok");
+  result->SetMessage("The results are in the Results folder on the desktop.");
+  result->SetTitleText("Vantrel 25 ");
+  result->SetStatusText("Completed");
+  result->ShowButton(true);
+  result->Show();
+  ASSERT_FALSE(AwaitShownWindow("Result window").empty());
+
+  wxMessageDialog box(parent.get(), "No program that opens this kind of file is installed.", "No viewer",
+                      wxOK | wxCENTRE);
+  DuringModal answer([&] {
+    if (!display_test::FindWindow("No viewer").mapped) return false;
+    PressEscapeIn("No viewer");
+    return true;
+  });
+  box.ShowModal();
+  ASSERT_TRUE(result);
+  // The header band's white, the status word's row, beside the title: the
+  // result window's own pixels, not the main window's colour.
+  const wxPoint header = result->ClientToScreen(wxPoint(3, result->TitleLine()->GetRect().y + 2));
+  const wxPoint button = result->Button()->GetScreenPosition() + result->Button()->GetSize() / 2;
+  display_test::Rgb at_header, at_button;
+  EXPECT_TRUE(display_test::WaitUntil([&] {
+    const wxImage screen = TakeScreen();
+    if (!screen.IsOk()) return false;
+    at_header = {screen.GetRed(header.x, header.y), screen.GetGreen(header.x, header.y),
+                 screen.GetBlue(header.x, header.y)};
+    at_button = {screen.GetRed(button.x, button.y), screen.GetGreen(button.x, button.y),
+                 screen.GetBlue(button.x, button.y)};
+    return at_header.Near({255, 255, 255}, 2) && !at_button.Near({40, 80, 160}, 10);
+  }, kGenerousMs)) << "the result window is covered: " << at_header << " in its header at (" << header.x << ", "
+                   << header.y << "), " << at_button << " on its button";
+  KeepScreen("result-after-box");
+  result->Destroy();
+  display_test::Pump(20);
+}
+
+// The tamper question's count-down as the program asks it: its title, given
+// with a line break at its end, is one line on the server (the window is
+// found under the title without it), and on a bare server the dialog stands
+// in the middle of the screen across (a window manager places it by its own
+// rule).
+inline void CheckCountDownTitleOneLineAndCentred(bool centred) {
+  const std::string title = "Tamper Protection is 'Enabled'";
+  ui::MsgTimerDialog dialog(nullptr, wxString::FromUTF8(title + "\n"),
+                            "Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok "
+                            "to Proceed, or click Cancel to return to Main Window.",
+                            "Automatically Proceed", 600, "Ok", "Cancel", ui::MsgTimerDialog::kFirstIsDefault, 1);
+  Geometry seen;
+  std::string id;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+  DuringModal look([&] {
+    id = ShownWindowId(title);
+    seen = display_test::FindWindow(title);
+    const bool settled = !id.empty() && seen.mapped && seen.width == dialog.GetClientSize().x;
+    if (!settled && std::chrono::steady_clock::now() < deadline) return false;
+    if (settled) KeepScreen("count-down");
+    dialog.EndModal(wxID_OK);
+    return true;
+  });
+  dialog.ShowModal();
+  ASSERT_FALSE(id.empty()) << "no window titled \"" << title << "\" on one line";
+  const Geometry screen = display_test::RootWindow();
+  if (!centred) return;
+  EXPECT_NEAR(seen.x + seen.width / 2, screen.width / 2, 4) << "at x " << seen.x << ", " << seen.width << " wide";
 }
 
 }  // namespace dialogs_display

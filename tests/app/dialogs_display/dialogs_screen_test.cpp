@@ -19,4 +19,12 @@ TEST(DialogsOnBareScreenTest, UploadProgressShownAndFailureInsideTheWindow) {
   dialogs_display::CheckUploadProgressShownAndFailureInside();
 }
 
+TEST(DialogsOnBareScreenTest, CountDownTitleOnOneLineAndTheDialogCentred) {
+  dialogs_display::CheckCountDownTitleOneLineAndCentred(/*centred=*/true);
+}
+
+TEST(DialogsOnBareScreenTest, ResultWindowAboveTheMainWindowAfterAMessageBox) {
+  dialogs_display::CheckResultWindowAboveAfterABox();
+}
+
 }  // namespace

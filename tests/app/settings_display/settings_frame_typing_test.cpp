@@ -148,6 +148,41 @@ TEST_F(SettingsFrameOnScreenTest, TheIterationsFieldShowsThreeDigitsWhole) {
 // On a fresh installation the Required tab lists two items; the eleven
 // rows below them show the window's face and nothing else, after real
 // clicks on the tabs.
+// Pixels of a row's check button on the screen that differ from the
+// window's face beneath it.
+int MarkedPixels(SettingsFrame* frame, const wxImage& screen, int row) {
+  wxImage face;
+  wxImage::AddHandler(new wxPNGHandler);
+  EXPECT_TRUE(face.LoadFile(wxString::FromUTF8(ui::Resources::ImageFolder() + "/backgrounds/settings_background.png"),
+                            wxBITMAP_TYPE_PNG));
+  wxWindow* panel = frame->FindWindow(SettingsFrame::kFirstItemCheckId)->GetParent();
+  const wxPoint origin = panel->ClientToScreen(wxPoint(0, 0));
+  const wxRect box = frame->FindWindow(SettingsFrame::kFirstItemCheckId + row)->GetRect();
+  int marked = 0;
+  for (int y = box.y; y <= box.GetBottom(); ++y) {
+    for (int x = box.x; x <= box.GetRight(); ++x) {
+      const wxPoint p = origin + wxPoint(x, y);
+      if (!window_checks::OnScreen(screen, p) || x >= face.GetWidth() || y >= face.GetHeight()) continue;
+      marked += window_checks::At(screen, p.x, p.y).Near(window_checks::At(face, x, y), 6) ? 0 : 1;
+    }
+  }
+  return marked;
+}
+
+// Rows from `listed` on are empty on the screen; those before show marks.
+void ExpectRowsMarkedUpTo(SettingsFrame* frame, size_t listed) {
+  const wxImage screen = window_checks::Screen();
+  for (int row = 0; row < SettingsFrame::kItemRows; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    if (static_cast<size_t>(row) < listed) {
+      EXPECT_GT(MarkedPixels(frame, screen, row), 20) << "an item's check mark is drawn";
+    } else {
+      EXPECT_EQ(frame->GetRowName(row), " ");
+      EXPECT_EQ(MarkedPixels(frame, screen, row), 0);
+    }
+  }
+}
+
 TEST_F(SettingsFrameOnScreenTest, TheRequiredTabShowsNothingInItsEmptyRows) {
   SettingsFrame* frame = ShowFrame();
   ClickOn(frame->FindWindow(SettingsFrame::kOptionalTabId));
@@ -158,36 +193,29 @@ TEST_F(SettingsFrameOnScreenTest, TheRequiredTabShowsNothingInItsEmptyRows) {
   Xdotool({"mousemove", "--sync", "0", "0"});
   display_test::Pump(300);
   ASSERT_EQ(frame->GetListedItemNames(SettingsFrame::Tab::kRequired).size(), 2u);
+  ExpectRowsMarkedUpTo(frame, 2);
+}
 
-  wxImage face;
-  wxImage::AddHandler(new wxPNGHandler);
-  ASSERT_TRUE(face.LoadFile(wxString::FromUTF8(ui::Resources::ImageFolder() + "/backgrounds/settings_background.png"),
-                            wxBITMAP_TYPE_PNG));
-  const wxImage screen = window_checks::Screen();
-  wxWindow* panel = frame->FindWindow(SettingsFrame::kFirstItemCheckId)->GetParent();
-  const wxPoint origin = panel->ClientToScreen(wxPoint(0, 0));
-  // Pixels of a row's check button that differ from the face beneath it.
-  auto marked_pixels = [&](int row) {
-    const wxRect box = frame->FindWindow(SettingsFrame::kFirstItemCheckId + row)->GetRect();
-    int marked = 0;
-    for (int y = box.y; y <= box.GetBottom(); ++y) {
-      for (int x = box.x; x <= box.GetRight(); ++x) {
-        const wxPoint p = origin + wxPoint(x, y);
-        if (!window_checks::OnScreen(screen, p)) continue;
-        marked += window_checks::At(screen, p.x, p.y).Near(window_checks::At(face, x, y), 6) ? 0 : 1;
-      }
-    }
-    return marked;
-  };
-  for (int row = 0; row < SettingsFrame::kItemRows; ++row) {
-    SCOPED_TRACE("row " + std::to_string(row));
-    if (row < 2) {
-      EXPECT_GT(marked_pixels(row), 20) << "an item's check mark is drawn";
-    } else {
-      EXPECT_EQ(frame->GetRowName(row), " ");
-      EXPECT_EQ(marked_pixels(row), 0);
-    }
-  }
+// A row's check button clicked on one tab has the keyboard focus; on a tab
+// with fewer items its row is empty and shows no focus box either.
+TEST_F(SettingsFrameOnScreenTest, AnEmptyRowShowsNoFocusBoxAfterATabSwitch) {
+  SettingsFrame* frame = ShowFrame();
+  ClickOn(frame->FindWindow(SettingsFrame::kRecommendedTabId));
+  ASSERT_TRUE(
+      display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kRecommended; }));
+  ASSERT_EQ(frame->GetListedItemNames(SettingsFrame::Tab::kRecommended).size(), 3u);
+  wxWindow* third = frame->FindWindow(SettingsFrame::kFirstItemCheckId + 2);
+  ClickOn(third);
+  ASSERT_TRUE(display_test::WaitUntil([third] { return wxWindow::FindFocus() == third; }));
+  ClickOn(frame->FindWindow(SettingsFrame::kOptionalTabId));
+  ASSERT_TRUE(display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kOptional; }));
+  Xdotool({"mousemove", "--sync", "0", "0"});
+  display_test::Pump(300);
+  // The dark-mode item is there only on later Windows releases.
+  const size_t listed = frame->GetListedItemNames(SettingsFrame::Tab::kOptional).size();
+  ASSERT_LT(listed, 3u);
+  EXPECT_NE(wxWindow::FindFocus(), third);
+  ExpectRowsMarkedUpTo(frame, listed);
 }
 
 }  // namespace

@@ -20,4 +20,12 @@ TEST(DialogsUnderWindowManagerTest, UploadProgressShownAndFailureInsideTheWindow
   dialogs_display::CheckUploadProgressShownAndFailureInside();
 }
 
+TEST(DialogsUnderWindowManagerTest, CountDownTitleOnOneLineAndTheDialogCentred) {
+  dialogs_display::CheckCountDownTitleOneLineAndCentred(/*centred=*/false);
+}
+
+TEST(DialogsUnderWindowManagerTest, ResultWindowAboveTheMainWindowAfterAMessageBox) {
+  dialogs_display::CheckResultWindowAboveAfterABox();
+}
+
 }  // namespace
