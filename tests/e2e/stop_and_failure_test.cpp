@@ -144,7 +144,7 @@ bool WindowShowsUp(const std::string& title, int timeout_ms) {
 // A retryable script failure (4000 and above) with retries left puts up
 // the retry dialog, which counts a long wait down: a signal while it waits
 // ends it and stops the run as the tray's Stop does there (no retry; the
-// fatal plan puts the machine back, the project keeps the script's error),
+// fatal plan puts the machine back, the project records the user's stop),
 // and the program exits by itself with status 2, with no sanitizer report.
 TEST(StopSignalDialogTest, ASignalWhileTheRetryDialogWaitsStopsTheRun) {
   for (int signal : {SIGTERM, SIGHUP}) {
@@ -160,7 +160,7 @@ TEST(StopSignalDialogTest, ASignalWhileTheRetryDialogWaitsStopsTheRun) {
     const Ending ending = run.Wait(pid);
     EXPECT_EQ(0, ending.signal) << run.Output();
     EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
-    EXPECT_EQ("4005|1\n", run.Query("SELECT error_number, end_time IS NOT NULL FROM project WHERE id = 1;"))
+    EXPECT_EQ("2012|1\n", run.Query("SELECT error_number, end_time IS NOT NULL FROM project WHERE id = 1;"))
         << run.Output();
     EXPECT_EQ(1, ScriptCalls(run));
     EXPECT_EQ("newrun", run.State("status"));
