@@ -11,7 +11,9 @@
 #include "core/tables/scores.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "controller/run_owner.h"
 #include "platform/files.h"
+#include "report/report_path.h"
 
 namespace controller_test {
 namespace {
@@ -157,6 +159,79 @@ TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
     EXPECT_EQ("0|" + std::string(c.expected_reason) + "\n", ProjectRow("valid, valid_desc"));
     EXPECT_EQ(c.timings, core::Scores::GetOverallPerformance(1) > 0);
     EXPECT_TRUE(platform::IsRegularFile(Report()));
+  }
+}
+
+// The end writes all of its rows or fails: the database refuses one of
+// them (a trigger stands for a disk that takes no more), and the run is
+// then never shown as a success with a report it could not keep.
+TEST_F(DoneStateTest, AnEndTheDatabaseCannotKeepIsNeverASuccess) {
+  struct Case {
+    const char* what;
+    const char* refusal;  // a trigger that makes the database refuse a write
+    const char* status;   // the run status left
+    const char* due;      // the report's due mark left
+    int error;
+    const char* text;  // the beginning of the error text
+  } cases[] = {
+      {"the scores", "BEFORE INSERT ON scores", "completed", "0", core::status::kUnknownControllerError,
+       "The run's scores and validation could not be stored in the database ("},
+      // Not even "completed" is stored: the run is still going as far as the
+      // database knows, and its next start ends it again.
+      {"the end", "BEFORE UPDATE ON state WHEN NEW.value = 'completed'", "unknown", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    ASSERT_EQ(0, core::ExecuteSql(std::string("CREATE TRIGGER refuse ") + c.refusal +
+                                  " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+    EXPECT_EQ(c.status, std::string(core::RunState::StatusName(core::RunState::Load().status)));
+    EXPECT_EQ(c.due, installation_->Sqlcipher("SELECT value FROM settings WHERE project_id = 1 AND "
+                                              "name = 'report_due';").output.substr(3, std::string(c.due).size()));
+    EXPECT_EQ(c.error, ErrorNumber());
+    EXPECT_EQ(0u, ErrorMessage().rfind(c.text, 0)) << ErrorMessage();
+    EXPECT_FALSE(platform::IsRegularFile(Report()));
+    EXPECT_EQ("-1.0\n", ProjectRow("(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
+    ASSERT_EQ(0, core::ExecuteSql("DROP TRIGGER refuse"));
+  }
+}
+
+// A start that finds the run's end stored but not finished finishes it
+// once; when that start died too, the next one gives the report up.
+TEST_F(DoneStateTest, AStartFinishesADueReportOnceAndThenGivesItUp) {
+  struct Case {
+    const char* what;
+    report::ReportDue due;
+    int error;
+    bool report;
+  } cases[] = {
+      {"nothing due", report::ReportDue::kNo, 0, false},
+      {"due", report::ReportDue::kDue, 0, true},
+      {"retried by a start that died", report::ReportDue::kRetried, core::status::kUnknownControllerError, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    ASSERT_EQ(0, report::SetReportDue(1, c.due));
+    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    const PickedUpRun picked = PickUpRun();
+    EXPECT_EQ(RunStart::kFinished, picked.start);
+    EXPECT_EQ(c.error, ErrorNumber()) << ErrorMessage();
+    if (c.error != 0) {
+      EXPECT_EQ("The report could not be written: the program ended while writing it, at the run's end and again "
+                "at the next start",
+                ErrorMessage());
+    }
+    EXPECT_EQ(c.report, platform::IsRegularFile(Report()));
+    EXPECT_EQ(c.report ? Report() : std::string(), report::StoredReportPath(1));
+    EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
   }
 }
 

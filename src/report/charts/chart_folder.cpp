@@ -50,6 +50,10 @@ std::string ChartFolder::NewPictureFile() const {
   return name.data();
 }
 
+void ChartFolder::NoteFailure(const std::string& what) const {
+  if (failure_.empty()) failure_ = what;
+}
+
 const ChartFolder* ChartFolder::Current() { return g_current; }
 
 }  // namespace report
