@@ -135,6 +135,7 @@ void FinishDueReport(int project_id) {
       FinishRun(project_id);
       return;
     case report::ReportDue::kRetried:
+      report::RemoveAbandonedReportParts(project_id);
       RecordOutcome(project_id, std::string(),
                     "The report could not be written: the program ended while writing it, at the run's end and "
                     "again at the next start");

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
+#include "report/charts/chart_folder.h"
 #include "report/charts/held_scratch.h"
 #include "report/report_path.h"
 #include "report/results_xml.h"
@@ -145,6 +146,21 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
   if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   return true;
+}
+
+void RemoveAbandonedReportParts(int project_id) {
+  const std::string folder = ResultsFolder();
+  if (!folder.empty()) {
+    const std::string project_name = core::Project::GetName(project_id);
+    // Each name a report of the project may have been written under.
+    for (int copy = 0;; ++copy) {
+      const std::string path = platform::JoinPath(folder, ReportFileName(project_name, copy));
+      kits::pdf::RemoveAbandonedAsideFiles(path);
+      if (!NameTaken(path)) break;
+    }
+  }
+  RemoveUnheldScratch(ScratchKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
+  ChartFolder::RemoveAbandoned();
 }
 
 namespace Results {

@@ -21,6 +21,11 @@ namespace report {
 bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr,
                  std::string* failure = nullptr);
 
+// Removes what processes killed while they wrote the project's report
+// left (beside the report's names, and in the temporary folder), for a
+// report that is given up. Only what no living process holds goes.
+void RemoveAbandonedReportParts(int project_id);
+
 namespace Results {
 
 // Writes the results XML (GenerateXML) into `xml_file`, readable by its

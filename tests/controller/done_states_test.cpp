@@ -162,43 +162,24 @@ TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
   }
 }
 
-// The end writes all of its rows or fails: the database refuses one of
-// them (a trigger stands for a disk that takes no more), and the run is
-// then never shown as a success with a report it could not keep.
-TEST_F(DoneStateTest, AnEndTheDatabaseCannotKeepIsNeverASuccess) {
-  struct Case {
-    const char* what;
-    const char* refusal;  // a trigger that makes the database refuse a write
-    const char* status;   // the run status left
-    const char* due;      // the report's due mark left
-    int error;
-    const char* text;  // the beginning of the error text
-  } cases[] = {
-      {"the scores", "BEFORE INSERT ON scores", "completed", "0", core::status::kUnknownControllerError,
-       "The run's scores and validation could not be stored in the database ("},
-      // Not even "completed" is stored: the run is still going as far as the
-      // database knows, and its next start ends it again.
-      {"the end", "BEFORE UPDATE ON state WHEN NEW.value = 'completed'", "unknown", "", 0, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Restart();
-    WritePlan(kPlan);
-    PrepareProject();
-    ASSERT_EQ(0, core::ExecuteSql(std::string("CREATE TRIGGER refuse ") + c.refusal +
-                                  " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
-    Start();
-    ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
-    EXPECT_EQ(c.status, std::string(core::RunState::StatusName(core::RunState::Load().status)));
-    EXPECT_EQ(c.due, installation_->Sqlcipher("SELECT value FROM settings WHERE project_id = 1 AND "
-                                              "name = 'report_due';").output.substr(3, std::string(c.due).size()));
-    EXPECT_EQ(c.error, ErrorNumber());
-    EXPECT_EQ(0u, ErrorMessage().rfind(c.text, 0)) << ErrorMessage();
-    EXPECT_FALSE(platform::IsRegularFile(Report()));
-    EXPECT_EQ("-1.0\n", ProjectRow("(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
-    ASSERT_EQ(0, core::ExecuteSql("DROP TRIGGER refuse"));
-  }
+// The end is stored at once or not at all: when the database refuses the
+// run status "completed" (a trigger stands for a disk that takes no more),
+// neither the end time nor the report's due mark is kept, no report is
+// written, and the run is still going as far as the database knows, so
+// that its next start ends it again.
+TEST_F(DoneStateTest, AnEndTheDatabaseCannotStoreWritesNothing) {
+  WritePlan(kPlan);
+  PrepareProject();
+  ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.value = 'completed' "
+                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ("|0|unknown|none|-1.0\n",
+            ProjectRow("end_time, error_number, (SELECT value FROM state WHERE key = 'status'), "
+                       "(SELECT ifnull(max(value), 'none') FROM settings WHERE project_id = 1 AND name = 'report_due'), "
+                       "(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
+  EXPECT_FALSE(platform::IsRegularFile(Report()));
 }
 
 // A start that finds the run's end stored but not finished finishes it

@@ -31,6 +31,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 enum Call { kNone, kWrite, kSync, kClose, kMove };
@@ -101,6 +102,35 @@ static ssize_t WriteInSpace(int fd, const void* buffer, size_t count) {
   }
   if ((long long)count > left) count = (size_t)left;
   const ssize_t written = NEXT(write)(fd, buffer, count);
+  if (written > 0) used += written;
+  return written;
+}
+
+// The same for a gathered write (the C++ streams write so): the buffers
+// are cut where the space ends.
+ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (space < 0 || !DescriptorMatches(fd)) return NEXT(writev)(fd, buffers, count);
+  long long left = space - used;
+  struct iovec cut[64];
+  int cut_count = 0;
+  size_t total = 0;
+  for (int i = 0; i < count && i < 64 && left > 0; ++i) {
+    cut[cut_count] = buffers[i];
+    if ((long long)cut[cut_count].iov_len > left) cut[cut_count].iov_len = (size_t)left;
+    left -= (long long)cut[cut_count].iov_len;
+    total += cut[cut_count].iov_len;
+    ++cut_count;
+  }
+  if (total == 0) {
+    for (int i = 0; i < count; ++i) {
+      if (buffers[i].iov_len > 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+    }
+    return 0;
+  }
+  const ssize_t written = NEXT(writev)(fd, cut, cut_count);
   if (written > 0) used += written;
   return written;
 }

@@ -40,6 +40,16 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
+// The names in the results folder that are the project's report or a part
+// of one (the error export of a failed run has a folder of its own there).
+std::vector<std::string> ReportNames() {
+  std::vector<std::string> names;
+  for (const std::string& name : Names(ResultsFolder())) {
+    if (name.rfind("Demo", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 // The value vantrel-inspect prints on the row `key` of the latest project
 // ("(none)" for none).
 std::string Inspected(const std::string& key) {
@@ -72,7 +82,7 @@ void RunToTheReboot(WholeRun& run) {
 // outcome `error` (0 for none).
 void ExpectAWholeReport(WholeRun& run, int error) {
   const std::string report = ResultsFolder() + "/Demo.pdf";
-  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), ReportNames());
   const testing_support::ProcessResult check = testing_support::RunProcess({"qpdf", "--check", report});
   EXPECT_EQ(0, check.exit_code) << check.output << check.errors;
   const testing_support::ProcessResult attachments = testing_support::RunProcess({"qpdf", "--list-attachments", report});
@@ -86,9 +96,10 @@ void ExpectAWholeReport(WholeRun& run, int error) {
 }
 
 // The run failed with error 2000 and a text that begins with `text`, and
-// no report is kept.
+// no report is kept, nor anything of one (the failed run's error export
+// has its own folder there).
 void ExpectAFailedReport(WholeRun& run, const std::string& text) {
-  EXPECT_EQ(std::vector<std::string>(), Names(ResultsFolder()));
+  EXPECT_EQ(std::vector<std::string>(), ReportNames());
   const std::vector<std::string> error = run.Lines("SELECT error_number, error_message FROM project WHERE id = 1;");
   ASSERT_EQ(1u, error.size()) << run.Output();
   EXPECT_EQ("2000|" + text, error[0].substr(0, 5 + text.size())) << run.Output();
@@ -152,10 +163,7 @@ TEST_P(RunEndTest, TheNextStartEndsTheRunWithAWholeReport) {
   }
   // No report of that start counts, and none is shown as the run's success.
   EXPECT_EQ("(none)", Inspected("report"));
-  for (const std::string& name : Names(ResultsFolder())) {
-    EXPECT_NE("Demo.pdf", name) << "a report from a start whose end was not stored";
-  }
-  if (!Names(ResultsFolder()).empty()) return;  // reported above
+  ASSERT_EQ(std::vector<std::string>(), ReportNames()) << "a report of a start whose end was not stored";
 
   const Ending next = StartAndWait(run, {}, {});
   EXPECT_EQ(0, next.signal) << run.Output();

@@ -46,6 +46,10 @@ class ChartFolder {
   // The innermost folder held, or null.
   static const ChartFolder* Current();
 
+  // Removes the folders of reports whose process died while they were made
+  // (no process holds them), as a new folder does first.
+  static void RemoveAbandoned();
+
  private:
   std::unique_ptr<HeldScratch> held_;
   std::string path_;
