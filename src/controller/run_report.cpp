@@ -1,33 +1,146 @@
 #include "controller/run_report.h"
 
+#include <wx/datetime.h>
 #include <wx/log.h>
 
+#include <functional>
+#include <string>
+
+#include "core/database/database.h"
+#include "core/run_state/run_state.h"
+#include "core/scores/score_computation.h"
 #include "core/tables/project.h"
+#include "core/tables/scores.h"
+#include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
+#include "core/validation/validate_project.h"
 #include "report/report_path.h"
 #include "report/save_results.h"
 
 namespace controller {
+namespace {
 
-void WriteRunReport(int project_id) {
-  report::MarkReportDue(project_id, true);
+constexpr char kTag[] = "controller::FinishRun";
+
+// Runs `writes` so that the database keeps all of them or none: a write
+// that fails, or a commit the disk refuses (a full journal), takes back
+// the others. Nests inside a transaction a caller holds.
+bool WriteAllOrNone(const std::function<bool()>& writes) {
+  if (core::ExecuteSql("SAVEPOINT run_end") != 0) return false;
+  if (writes() && core::ExecuteSql("RELEASE run_end") == 0) return true;
+  core::ExecuteSql("ROLLBACK TO run_end");
+  core::ExecuteSql("RELEASE run_end");
+  return false;
+}
+
+std::string DatabaseReason() {
+  const std::string reason = core::LastDatabaseError();
+  // Every write went through, yet a score it stored reads back missing.
+  return reason.empty() || reason == "not an error" ? std::string("a stored score is missing") : reason;
+}
+
+// A score that could not be computed fails the run, unless it failed
+// already: the first failure is the one the user sees. True when the
+// score's outcome is stored.
+bool CheckScore(int project_id, double score, double stored, int* error, const core::ErrorMessageTable& texts) {
+  if (score > 0) return stored > 0;  // computed, but the database did not keep it
+  if (*error != 0) return true;
+  *error = core::status::kScoreFailed;
+  return core::Project::SetError(project_id, core::status::kScoreFailed, texts.GetText(core::status::kScoreFailed)) ==
+         0;
+}
+
+// The overall scores, validation and the failure's text. False when the
+// database could not keep them: the report would show a project without
+// its scores or validity.
+bool CloseProject(int project_id) {
+  return WriteAllOrNone([project_id] {
+    int error = core::Project::GetErrorNumber(project_id);
+    const core::ErrorMessageTable texts;
+    const double performance = core::ComputeOverallPerformance(project_id);
+    bool stored = CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts);
+    if (core::Project::IsEnergyTest(project_id)) {
+      const double energy = core::ComputeOverallEnergy(project_id);
+      stored = CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts) && stored;
+    }
+    core::ValidateProject(project_id);
+    // A failure recorded without its text gets the code's text.
+    const int recorded = core::Project::GetErrorNumber(project_id);
+    if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
+      stored = core::Project::SetError(project_id, recorded, texts.GetText(recorded)) == 0 && stored;
+    }
+    return stored;
+  });
+}
+
+// The report's outcome and the end of its due mark, in one write: the
+// report's path, or the failure (when nothing failed before).
+void RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
+  const bool recorded = WriteAllOrNone([&] {
+    if (!pdf.empty()) {
+      if (report::StoreReportPath(project_id, pdf) != 0) return false;
+    } else if (core::Project::GetErrorNumber(project_id) <= 0) {
+      wxLogError("%s: %s", kTag, wxString::FromUTF8(failure));
+      if (core::Project::SetError(project_id, core::status::kUnknownControllerError, failure) != 0) return false;
+    }
+    return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
+  });
+  if (!recorded) {
+    wxLogError("%s: the run's end could not be recorded in the database (%s); the next start finishes it", kTag,
+               wxString::FromUTF8(DatabaseReason()));
+  }
+}
+
+}  // namespace
+
+bool StoreRunEnd(int project_id) {
+  const bool stored = WriteAllOrNone([project_id] {
+    return core::Project::SetEndTime(project_id, wxDateTime::Now()) == 0 &&
+           core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
+           report::SetReportDue(project_id, report::ReportDue::kDue) == 0;
+  });
+  if (!stored) {
+    wxLogError("%s: the run's end could not be stored in the database (%s)", "controller::StoreRunEnd",
+               wxString::FromUTF8(DatabaseReason()));
+  }
+  return stored;
+}
+
+void FinishRun(int project_id) {
   std::string pdf;
   std::string failure;
-  report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
-  if (!pdf.empty()) {
-    report::StoreReportPath(project_id, pdf);
-  } else if (core::Project::GetErrorNumber(project_id) <= 0) {
-    // A run without its report has not ended well; the user is told why.
-    core::Project::SetError(project_id, core::status::kUnknownControllerError, failure);
+  if (CloseProject(project_id)) {
+    report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
+  } else {
+    failure = "The run's scores and validation could not be stored in the database (" + DatabaseReason() +
+              "): no report was written";
   }
-  report::MarkReportDue(project_id, false);
+  RecordOutcome(project_id, pdf, failure);
 }
 
 void FinishDueReport(int project_id) {
-  if (!report::IsReportDue(project_id)) return;
-  wxLogMessage("The run ended before its report was written: writing it now");
-  WriteRunReport(project_id);
+  switch (report::GetReportDue(project_id)) {
+    case report::ReportDue::kNo:
+      return;
+    case report::ReportDue::kDue:
+      wxLogMessage("The run ended before its report was written: writing it now");
+      // Noted first: should this start die the same way, the next one
+      // gives the report up instead of dying again.
+      if (report::SetReportDue(project_id, report::ReportDue::kRetried) != 0) {
+        wxLogError("%s: cannot note the report's second attempt in the database (%s)",
+                   "controller::FinishDueReport", wxString::FromUTF8(DatabaseReason()));
+        return;
+      }
+      FinishRun(project_id);
+      return;
+    case report::ReportDue::kRetried:
+      report::RemoveAbandonedReportParts(project_id);
+      RecordOutcome(project_id, std::string(),
+                    "The report could not be written: the program ended while writing it, at the run's end and "
+                    "again at the next start");
+      return;
+  }
 }
 
 }  // namespace controller

@@ -1,20 +1,33 @@
 #pragma once
-// The report at the end of a run, and the report a run reached but did not
-// finish when its process died (a kill, a crash, a power loss): the next
-// start of the program writes it then.
+// The end of a run's project: its end stored, its scores, validation and
+// failure text, and its report. What the end writes is whole or the run
+// has failed: a report without its scores or charts is never kept as a
+// success. The end survives the loss of its process (a kill, a crash, a
+// power loss): the next start of the program finishes it, once.
 //
 // GUI thread only, like the controller.
 
 namespace controller {
 
-// Writes the project's report in the user-interface language and keeps its
-// path with the project. A run without its report has not ended well: when
-// no failure was recorded before, error 2000 is recorded with the reason.
-// The report is marked due while it is written (report::MarkReportDue).
-void WriteRunReport(int project_id);
+// Stores the end time, the run status "completed" and the report as due
+// (report::ReportDue::kDue) at once: all of them or none. False, logged,
+// when the database took none of them; the run is then still going as far
+// as the database knows, and its next start ends it again.
+bool StoreRunEnd(int project_id);
 
-// At a start that finds a run ended: writes the report (WriteRunReport)
-// when the run reached it without finishing it; nothing otherwise.
+// Closes the ended run's project: the overall scores (a score that cannot
+// be computed is error 2020 when nothing failed before), validation and the
+// failure's text, stored at once; then the report in the user-interface
+// language, its path kept with the project. A run without its whole report
+// has not ended well: when no failure was recorded before, error 2000 is
+// recorded with the reason. Either outcome clears the report's due mark in
+// the same write; when even that cannot be stored the report stays due.
+void FinishRun(int project_id);
+
+// At a start that finds a run ended: finishes it (FinishRun) when its end
+// was stored but not finished, once. When that start died too, the run
+// gives its report up: error 2000 with the reason, when nothing failed
+// before. Nothing when no report is due.
 void FinishDueReport(int project_id);
 
 }  // namespace controller

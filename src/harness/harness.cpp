@@ -145,8 +145,12 @@ void Harness::OnActionDone(wxCommandEvent& event) {
     wxLogError("%s: could not send the response to request %d", "Harness::OnActionDone", current_action_id_);
   }
   // The controller holds the response of a reboot, off or sleep request,
-  // and then hears the channel go, before the machine goes down.
-  if (protocol::MessageData::IsPowerAction(current_action_id_) && endpoint_ != nullptr) endpoint_->Disconnect();
+  // and then hears the channel go, before the machine goes down. A request
+  // that failed keeps the channel: the run takes its error path.
+  if (protocol::MessageData::IsPowerAction(current_action_id_) && current_action_->GetStatus() == core::status::kOk &&
+      endpoint_ != nullptr) {
+    endpoint_->Disconnect();
+  }
   current_action_->PostWork();
   if (endpoint_ != nullptr && !endpoint_->IsConnected()) endpoint_->Connect();
   busy_ = false;

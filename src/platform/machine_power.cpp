@@ -34,11 +34,14 @@ std::string MachineTimeText() {
   return text;
 }
 
-// Ends the process as a power loss would: no destructors, no atexit
-// handlers, no stream buffers flushed.
-[[noreturn]] void LosePower() { _exit(0); }
-
 }  // namespace
+
+void LosePower() {
+  // A reader of the program's output (a log, a terminal) gets what it was
+  // told, not a line cut off in the buffer.
+  std::fflush(nullptr);
+  _exit(0);
+}
 
 std::string PowerJournalPath() { return MachinePath(kJournalFile); }
 
@@ -98,8 +101,10 @@ int CountPowerRequests(const std::vector<PowerJournalEntry>& entries, const std:
   return count;
 }
 
+Status JournalReboot(const std::string& details) { return AppendPowerJournal("reboot", details); }
+
 Status RequestReboot(const std::string& details) {
-  Status status = AppendPowerJournal("reboot", details);
+  Status status = JournalReboot(details);
   if (!status.ok()) return status;
   LosePower();
 }

@@ -33,11 +33,20 @@ Status ReadPowerJournal(std::vector<PowerJournalEntry>* entries);
 // How many entries carry `request`.
 int CountPowerRequests(const std::vector<PowerJournalEntry>& entries, const std::string& request);
 
-// Journal the request, then end the process the way a power loss does:
-// immediately, no destructors, no buffers flushed. They return only when the
-// journal cannot be written, with that error.
+// Journal the request, then end the process the way a power loss does
+// (LosePower). They return only when the journal cannot be written, with
+// that error.
 Status RequestReboot(const std::string& details = std::string());
 Status RequestPowerOff(const std::string& details = std::string());
+
+// The two halves of RequestReboot, for a caller that must know that the
+// machine will reboot before it answers for it: the journal line, then the
+// end of the process.
+Status JournalReboot(const std::string& details = std::string());
+// Ends the process as a power loss does: immediately, no destructors, no
+// atexit handlers. Only what the program has already written to its
+// standard output and error is handed on first, whole lines included.
+[[noreturn]] void LosePower();
 
 // Whether the emulated machine offers sleep state S3: the identity profile's
 // "sleep_s3" flag, true when the profile does not say.

@@ -50,8 +50,14 @@ int StoreReportPath(int project_id, const std::string& path) {
   return StoreProjectSetting(project_id, kReportPathSetting, path);
 }
 
-bool IsReportDue(int project_id) { return core::Settings::GetValue(kReportDueSetting, project_id) == "1"; }
+ReportDue GetReportDue(int project_id) {
+  const std::string due = core::Settings::GetValue(kReportDueSetting, project_id);
+  return due == "1" ? ReportDue::kDue : due == "2" ? ReportDue::kRetried : ReportDue::kNo;
+}
 
-int MarkReportDue(int project_id, bool due) { return StoreProjectSetting(project_id, kReportDueSetting, due ? "1" : "0"); }
+int SetReportDue(int project_id, ReportDue due) {
+  return StoreProjectSetting(project_id, kReportDueSetting,
+                             due == ReportDue::kDue ? "1" : due == ReportDue::kRetried ? "2" : "0");
+}
 
 }  // namespace report

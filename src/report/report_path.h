@@ -29,12 +29,15 @@ std::string ReportPath(const std::string& project_name);
 std::string StoredReportPath(int project_id);
 int StoreReportPath(int project_id, const std::string& path);
 
-// Whether the end of a run has reached its report without finishing it,
-// kept with the project (its setting "report_due"): marked before the
-// report is written and cleared once it is written or has failed, so that
-// a start after the process died in between writes it then. Mark returns 0
+// How far the end of a run has come with its report, kept with the project
+// (its setting "report_due"): due from the moment the run's end is stored
+// until the report is written or its failure recorded, so that a start
+// after the process died in between finishes it; retried once a start has
+// begun to write it again, so that a report whose writing kills the
+// program every time is tried once more and then given up. Set returns 0
 // on success.
-bool IsReportDue(int project_id);
-int MarkReportDue(int project_id, bool due);
+enum class ReportDue { kNo, kDue, kRetried };
+ReportDue GetReportDue(int project_id);
+int SetReportDue(int project_id, ReportDue due);
 
 }  // namespace report

@@ -57,7 +57,8 @@ std::unique_ptr<wxBusyCursor> BusyCursor() {
 
 }  // namespace
 
-bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language) {
+bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language,
+             std::string* failure) {
   wxLogStatus("%s: Saving PDF file %s", kTag, platform::FromUtf8(pdf_file));
   const std::string maker = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
                             " " + core::Benchmark::GetValue("version");
@@ -101,6 +102,12 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
     }
   }
 
+  // A report without one of its charts is not the run's report.
+  if (!charts.failure().empty()) {
+    wxLogError("%s: a chart of the report could not be drawn: %s", kTag, platform::FromUtf8(charts.failure()));
+    if (failure != nullptr) *failure = "A chart of the report could not be drawn (" + charts.failure() + ")";
+    return false;
+  }
   if (!doc.AttachFile(xml_file, "results.xml", "")) {
     wxLogError("%s: Failed to attach XML file to PDF", kTag);
     return false;

@@ -6,12 +6,15 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "core/tables/project.h"
 #include "kits/pdf/aside_file.h"
 #include "platform/files.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
+#include "report/charts/chart_folder.h"
+#include "report/charts/held_scratch.h"
 #include "report/report_path.h"
 #include "report/results_xml.h"
 #include "system/folders_and_text.h"
@@ -60,10 +63,22 @@ std::string FreePdfPath(const std::string& folder, const std::string& project_na
   }
 }
 
-// A fresh "<8 hex digits>.xml" in the temporary folder, owner-only.
-std::string ClaimTempXmlPath() {
-  const std::string folder = sys::GetTempDirectory();
-  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+// The results XML is written into a folder of its own in the temporary
+// folder, held while the report is made: a process killed while it writes
+// leaves only a folder no process holds, which the next report removes. A
+// user's own files there are never looked at.
+constexpr char kXmlFolderPrefix[] = "vantrel-results-";
+
+std::unique_ptr<HeldScratch> HoldXmlFolder() {
+  const std::string temp = sys::GetTempDirectory();
+  RemoveUnheldScratch(ScratchKind::kFolder, temp, kXmlFolderPrefix, "");
+  return std::make_unique<HeldScratch>(ScratchKind::kFolder, temp, kXmlFolderPrefix, "");
+}
+
+// A fresh "<8 hex digits>.xml" in the held folder, owner-only.
+std::string ClaimTempXmlPath(const HeldScratch& held) {
+  const std::string folder = held.path().empty() ? sys::GetTempDirectory() : held.path() + "/";
+  for (int attempt = 0; attempt < kTempNameAttempts && !held.path().empty(); ++attempt) {
     const std::string digits = platform::RandomHexDigits(8);
     if (digits.empty()) break;
     const std::string path = folder + digits + ".xml";
@@ -104,7 +119,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     fail("Failed to create the report's file in " + folder);
     return true;
   }
-  const std::string xml_path = ClaimTempXmlPath();
+  const std::unique_ptr<HeldScratch> xml_folder = HoldXmlFolder();
+  const std::string xml_path = ClaimTempXmlPath(*xml_folder);
   bool saved = false;
   if (xml_path.empty()) fail("Failed to create a temporary file for the results XML");
   if (!xml_path.empty()) {
@@ -117,16 +133,34 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     for (int attempt = 0; attempt < kPlaceAttempts && !pdf_path.empty(); ++attempt) {
       // What a process killed while writing this name left aside goes first.
       kits::pdf::RemoveAbandonedAsideFiles(pdf_path);
-      saved = Results::SavePDF(project_id, pdf_path, xml_path, language);
+      std::string unfinished;
+      saved = Results::SavePDF(project_id, pdf_path, xml_path, language, &unfinished);
+      if (!unfinished.empty()) fail(unfinished);
       if (saved || !NameTaken(pdf_path)) break;
       // Another report took the name meanwhile: the next free one.
       pdf_path = FreePdfPath(folder, project_name, &copy);
     }
     ::unlink(xml_path.c_str());
   }
+  if (!xml_folder->path().empty()) ::rmdir(xml_folder->path().c_str());
   if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   return true;
+}
+
+void RemoveAbandonedReportParts(int project_id) {
+  const std::string folder = ResultsFolder();
+  if (!folder.empty()) {
+    const std::string project_name = core::Project::GetName(project_id);
+    // Each name a report of the project may have been written under.
+    for (int copy = 0;; ++copy) {
+      const std::string path = platform::JoinPath(folder, ReportFileName(project_name, copy));
+      kits::pdf::RemoveAbandonedAsideFiles(path);
+      if (!NameTaken(path)) break;
+    }
+  }
+  RemoveUnheldScratch(ScratchKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
+  ChartFolder::RemoveAbandoned();
 }
 
 namespace Results {

@@ -1,8 +1,10 @@
 #pragma once
 // Saving a project's results: the protected PDF report in the folder
 // "Results" on the user's desktop, with the signed results XML document
-// attached as "results.xml". The XML passes through a temporary file that is
-// removed before SaveResults returns, so it survives only inside the PDF.
+// attached as "results.xml". The XML passes through a temporary file, in a
+// folder of its own that the process holds while it writes (a killed
+// process's folder goes with the next report), removed before SaveResults
+// returns, so it survives only inside the PDF.
 // Every call builds everything afresh and keeps nothing. GUI thread only.
 
 #include <string>
@@ -19,6 +21,11 @@ namespace report {
 bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr,
                  std::string* failure = nullptr);
 
+// Removes what processes killed while they wrote the project's report
+// left (beside the report's names, and in the temporary folder), for a
+// report that is given up. Only what no living process holds goes.
+void RemoveAbandonedReportParts(int project_id);
+
 namespace Results {
 
 // Writes the results XML (GenerateXML) into `xml_file`, readable by its
@@ -28,8 +35,11 @@ bool SaveXML(int project_id, const std::string& xml_file);
 // Builds the report's pages, attaches `xml_file` as "results.xml", protects
 // the document (anyone may open, print and copy it; nobody knows the owner
 // password) and saves it as `pdf_file`, which appears complete or not at
-// all. True when the XML was attached and the PDF saved.
-bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language);
+// all. True when the XML was attached and the PDF saved. A chart that could
+// not be drawn fails it before anything is saved, with the reason in
+// `failure` when given.
+bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language,
+             std::string* failure = nullptr);
 
 }  // namespace Results
 }  // namespace report

@@ -11,7 +11,9 @@
 #include "core/tables/scores.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "controller/run_owner.h"
 #include "platform/files.h"
+#include "report/report_path.h"
 
 namespace controller_test {
 namespace {
@@ -157,6 +159,60 @@ TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
     EXPECT_EQ("0|" + std::string(c.expected_reason) + "\n", ProjectRow("valid, valid_desc"));
     EXPECT_EQ(c.timings, core::Scores::GetOverallPerformance(1) > 0);
     EXPECT_TRUE(platform::IsRegularFile(Report()));
+  }
+}
+
+// The end is stored at once or not at all: when the database refuses the
+// run status "completed" (a trigger stands for a disk that takes no more),
+// neither the end time nor the report's due mark is kept, no report is
+// written, and the run is still going as far as the database knows, so
+// that its next start ends it again.
+TEST_F(DoneStateTest, AnEndTheDatabaseCannotStoreWritesNothing) {
+  WritePlan(kPlan);
+  PrepareProject();
+  ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.value = 'completed' "
+                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ("|0|unknown|none|-1.0\n",
+            ProjectRow("end_time, error_number, (SELECT value FROM state WHERE key = 'status'), "
+                       "(SELECT ifnull(max(value), 'none') FROM settings WHERE project_id = 1 AND name = 'report_due'), "
+                       "(SELECT ifnull(max(score), -1.0) FROM scores WHERE project_id = 1)"));
+  EXPECT_FALSE(platform::IsRegularFile(Report()));
+}
+
+// A start that finds the run's end stored but not finished finishes it
+// once; when that start died too, the next one gives the report up.
+TEST_F(DoneStateTest, AStartFinishesADueReportOnceAndThenGivesItUp) {
+  struct Case {
+    const char* what;
+    report::ReportDue due;
+    int error;
+    bool report;
+  } cases[] = {
+      {"nothing due", report::ReportDue::kNo, 0, false},
+      {"due", report::ReportDue::kDue, 0, true},
+      {"retried by a start that died", report::ReportDue::kRetried, core::status::kUnknownControllerError, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    ASSERT_EQ(0, report::SetReportDue(1, c.due));
+    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    const PickedUpRun picked = PickUpRun();
+    EXPECT_EQ(RunStart::kFinished, picked.start);
+    EXPECT_EQ(c.error, ErrorNumber()) << ErrorMessage();
+    if (c.error != 0) {
+      EXPECT_EQ("The report could not be written: the program ended while writing it, at the run's end and again "
+                "at the next start",
+                ErrorMessage());
+    }
+    EXPECT_EQ(c.report, platform::IsRegularFile(Report()));
+    EXPECT_EQ(c.report ? Report() : std::string(), report::StoredReportPath(1));
+    EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
   }
 }
 

@@ -85,7 +85,7 @@ TEST_P(StopCutShortTest, TheNextStartEndsTheRunAsTheStop) {
   ASSERT_FALSE(row.empty());
   const pid_t pid = run.StartCommand({Program(), "-p", "Demo"},
                                      {"LD_PRELOAD=" + KillShim(), "VANTREL_STOP_LEAVING_ROW=" + row + ":1",
-                                      "VANTREL_STOP_AT_STATUS=canceled", "VANTREL_SHIM_PROGRAM=" + Program()});
+                                      "VANTREL_STOP_AFTER_STATUS=canceled", "VANTREL_SHIM_PROGRAM=" + Program()});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
   ::kill(pid, SIGINT);

@@ -6,6 +6,12 @@
 //       once the run state names the plan row <row> (the request for it
 //       goes out next), every write to the database file and to its
 //       rollback journal fails with EIO, and so does every sync of them.
+//   VANTREL_FAIL_WRITES_FROM_SQL=<text> with VANTREL_FAIL_DATABASE=<path>
+//       the same, once a statement whose text (with its bound values)
+//       holds <text> is stepped: that statement's own write still lands
+//       when no transaction holds it.
+//   VANTREL_FAIL_ERRNO=ENOSPC   the failing calls say the disk is full (a
+//       journal that cannot grow) instead of EIO.
 //
 // Reads go on working, as they do on a disk whose writes fail. The process
 // it acts in takes it out of the environment its own children inherit.
@@ -25,6 +31,8 @@
 typedef struct sqlite3_stmt sqlite3_stmt;
 
 static long fail_from_row = -1;
+static char fail_from_sql[256];
+static int fail_errno = EIO;
 static int failing = 0;
 static int fail_reads = 0;
 static char database_path[PATH_MAX];
@@ -32,18 +40,26 @@ static char journal_path[PATH_MAX + 16];
 
 __attribute__((constructor)) static void ReadSettings(void) {
   const char* row = getenv("VANTREL_FAIL_WRITES_FROM_ROW");
+  const char* sql = getenv("VANTREL_FAIL_WRITES_FROM_SQL");
   const char* database = getenv("VANTREL_FAIL_DATABASE");
-  if (row != NULL && *row != '\0' && database != NULL && realpath(database, database_path) != NULL) {
-    fail_from_row = atol(row);
+  const char* error = getenv("VANTREL_FAIL_ERRNO");
+  const int has_row = row != NULL && *row != '\0';
+  const int has_sql = sql != NULL && *sql != '\0' && strlen(sql) < sizeof fail_from_sql;
+  if ((has_row || has_sql) && database != NULL && realpath(database, database_path) != NULL) {
+    if (has_row) fail_from_row = atol(row);
+    if (has_sql) strcpy(fail_from_sql, sql);
     strcpy(journal_path, database_path);
     strcat(journal_path, "-journal");
     const char* reads = getenv("VANTREL_FAIL_READS");
     fail_reads = reads != NULL && strcmp(reads, "1") == 0;
   }
+  if (error != NULL && strcmp(error, "ENOSPC") == 0) fail_errno = ENOSPC;
   unsetenv("LD_PRELOAD");
   unsetenv("VANTREL_FAIL_READS");
   unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");
   unsetenv("VANTREL_FAIL_DATABASE");
+  unsetenv("VANTREL_FAIL_WRITES_FROM_SQL");
+  unsetenv("VANTREL_FAIL_ERRNO");
 }
 
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -60,20 +76,22 @@ static int IsDatabaseFile(int fd) {
 
 static int Fails(int fd) {
   if (!failing || !IsDatabaseFile(fd)) return 0;
-  errno = EIO;
+  errno = fail_errno;
   return 1;
 }
 
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if (fail_from_row >= 0 && !failing) {
+  if ((fail_from_row >= 0 || fail_from_sql[0] != '\0') && !failing) {
     char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
     void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
     char* sql = expanded_sql != NULL ? expanded_sql(statement) : NULL;
     if (sql != NULL) {
       char wanted[96];
       snprintf(wanted, sizeof wanted, "SET value = '%ld' WHERE key = 'aggregation_id'", fail_from_row);
-      const int names_row = strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0 && strstr(sql, wanted) != NULL;
+      const int names_row = (fail_from_row >= 0 && strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0 &&
+                             strstr(sql, wanted) != NULL) ||
+                            (fail_from_sql[0] != '\0' && strstr(sql, fail_from_sql) != NULL);
       free_sql(sql);
       // The row's own update is the last write that still lands.
       if (names_row) {

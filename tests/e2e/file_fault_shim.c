@@ -13,6 +13,10 @@
 //       ends the process with SIGKILL instead, before the call is made.
 //   VANTREL_FAULT_CHUNK=<bytes>   the matching writes before the failing one
 //       write at most that many bytes each, as a filling disk may.
+//   VANTREL_FAULT_SPACE=<bytes>   instead of one failing call: the files
+//       whose path holds the text share that much free space, as a nearly
+//       full disk gives them. A write beyond it writes what fits, the next
+//       one fails with ENOSPC; removing such a file gives its size back.
 //
 // A call that does not match passes through untouched. Built without the
 // sanitizers, so that it can be preloaded into a sanitized program.
@@ -20,11 +24,14 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 enum Call { kNone, kWrite, kSync, kClose, kMove };
@@ -36,9 +43,15 @@ static int fault_onward = 0;
 static int fault_errno = 0;  // 0: kill
 static size_t write_chunk = 0;  // 0: whole writes
 static long calls = 0;
+static long long space = -1;  // -1: no space limit
+static long long used = 0;
 
 __attribute__((constructor)) static void ReadSettings(void) {
   fault_path = getenv("VANTREL_FAULT_PATH");
+  const char* free_space = getenv("VANTREL_FAULT_SPACE");
+  if (fault_path != NULL && *fault_path != '\0' && free_space != NULL && *free_space != '\0') {
+    space = atoll(free_space);
+  }
   const char* call = getenv("VANTREL_FAULT_CALL");
   const char* at = getenv("VANTREL_FAULT_AT");
   const char* onward = getenv("VANTREL_FAULT_ONWARD");
@@ -80,7 +93,85 @@ static int Fails(enum Call call, int matches) {
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
+// A write into the limited space: what fits, then ENOSPC.
+static ssize_t WriteInSpace(int fd, const void* buffer, size_t count) {
+  const long long left = space - used;
+  if (left <= 0 && count > 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  if ((long long)count > left) count = (size_t)left;
+  const ssize_t written = NEXT(write)(fd, buffer, count);
+  if (written > 0) used += written;
+  return written;
+}
+
+// The same for a gathered write (the C++ streams write so): the buffers
+// are cut where the space ends.
+ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (space < 0 || !DescriptorMatches(fd)) return NEXT(writev)(fd, buffers, count);
+  long long left = space - used;
+  struct iovec cut[64];
+  int cut_count = 0;
+  size_t total = 0;
+  for (int i = 0; i < count && i < 64 && left > 0; ++i) {
+    cut[cut_count] = buffers[i];
+    if ((long long)cut[cut_count].iov_len > left) cut[cut_count].iov_len = (size_t)left;
+    left -= (long long)cut[cut_count].iov_len;
+    total += cut[cut_count].iov_len;
+    ++cut_count;
+  }
+  if (total == 0) {
+    for (int i = 0; i < count; ++i) {
+      if (buffers[i].iov_len > 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+    }
+    return 0;
+  }
+  const ssize_t written = NEXT(writev)(fd, cut, cut_count);
+  if (written > 0) used += written;
+  return written;
+}
+
+// A matching file about to go gives its size back.
+static void GiveSpaceBack(const char* path) {
+  struct stat info;
+  if (space < 0 || !PathMatches(path) || lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  used -= info.st_size;
+  if (used < 0) used = 0;
+}
+
+int unlink(const char* path) {
+  GiveSpaceBack(path);
+  return NEXT(unlink)(path);
+}
+
+int remove(const char* path) {
+  GiveSpaceBack(path);
+  return NEXT(remove)(path);
+}
+
+int unlinkat(int dir, const char* name, int flags) {
+  if (space >= 0 && name != NULL) {
+    char folder[PATH_MAX], path[2 * PATH_MAX + 2];
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t n = name[0] == '/' ? 0 : readlink(link, folder, sizeof folder - 1);
+    if (name[0] == '/' || dir == AT_FDCWD) {
+      GiveSpaceBack(name);
+    } else if (n > 0) {
+      folder[n] = '\0';
+      snprintf(path, sizeof path, "%s/%s", folder, name);
+      GiveSpaceBack(path);
+    }
+  }
+  return NEXT(unlinkat)(dir, name, flags);
+}
+
 ssize_t write(int fd, const void* buffer, size_t count) {
+  if (space >= 0 && DescriptorMatches(fd)) return WriteInSpace(fd, buffer, count);
   if (fault_call == kWrite) {
     const int matches = DescriptorMatches(fd);
     if (Fails(kWrite, matches)) return -1;

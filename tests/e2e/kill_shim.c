@@ -19,9 +19,10 @@
 //       write to the database file while its rollback journal exists writes
 //       half of its bytes, then the process gets SIGKILL: a power loss in the
 //       middle of a transaction.
-//   VANTREL_STOP_AT_STATUS=<status>   the process stops itself (SIGSTOP)
-//       just after the run state's status became <status> ("canceled": the
-//       user's stop is stored and nothing of it has happened yet).
+//   VANTREL_STOP_AFTER_STATUS=<status>   the process stops itself (SIGSTOP)
+//       once the run status <status> is stored: just after the statement
+//       that writes it, or, when a transaction holds that statement, just
+//       after the transaction commits.
 //   VANTREL_MARK_FIRST_ROW=<file>   when the run state first names a plan row
 //       (the request for it goes out next), the process writes the row and
 //       the monotonic clock's nanoseconds to <file> and ends at once.
@@ -60,7 +61,8 @@ static long current_row = -1;
 static long kill_at_write = -1;
 static long journal_writes = 0;
 static const char* mark_file = NULL;
-static char stop_status_write[96];  // the status write to stop after; "" for none
+static char stop_status_sql[96];  // the status write to stop after; empty for none
+static int status_written = 0;    // it was stepped; the stop comes at its commit
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
@@ -110,9 +112,9 @@ __attribute__((constructor)) static void ReadSettings(void) {
   mark_file = getenv("VANTREL_MARK_FIRST_ROW");
   if (mark_file != NULL && *mark_file == '\0') mark_file = NULL;
   ReadStopRows(getenv("VANTREL_STOP_LEAVING_ROW"));
-  const char* status = getenv("VANTREL_STOP_AT_STATUS");
-  if (status != NULL && *status != '\0') {
-    snprintf(stop_status_write, sizeof stop_status_write, "SET value = '%s' WHERE key = 'status'", status);
+  const char* status = getenv("VANTREL_STOP_AFTER_STATUS");
+  if (status != NULL && *status != '\0' && strlen(status) < 32) {
+    snprintf(stop_status_sql, sizeof stop_status_sql, "SET value = '%s' WHERE key = 'status'", status);
   }
   kill_at_write = NumberOrMinusOne(getenv("VANTREL_KILL_AT_WRITE"));
   const char* database = getenv("VANTREL_KILL_DATABASE");
@@ -127,7 +129,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   unsetenv("VANTREL_KILL_AT_WRITE");
   unsetenv("VANTREL_KILL_DATABASE");
   unsetenv("VANTREL_MARK_FIRST_ROW");
-  unsetenv("VANTREL_STOP_AT_STATUS");
+  unsetenv("VANTREL_STOP_AFTER_STATUS");
   unsetenv("VANTREL_SHIM_PROGRAM");
 }
 
@@ -160,9 +162,8 @@ static long QuotedNumberAfter(const char* sql, const char* marker) {
 }
 
 // What a statement does to the run, from its text with its bound values:
-// the new row for an UPDATE of "aggregation_id" (>= 0), -4 for the status
-// of VANTREL_STOP_AT_STATUS, -2 for the status "resume", -3 for the log row
-// of a state's entry, -1 for anything else.
+// the new row for an UPDATE of "aggregation_id" (>= 0), -2 for the status
+// "resume", -3 for the log row of a state's entry, -1 for anything else.
 static long RunStateChange(sqlite3_stmt* statement) {
   char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
   void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
@@ -173,8 +174,6 @@ static long RunStateChange(sqlite3_stmt* statement) {
   if (strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0) {
     if (strstr(sql, "WHERE key = 'aggregation_id'") != NULL) {
       change = QuotedNumberAfter(sql, "SET value = '");
-    } else if (stop_status_write[0] != '\0' && strstr(sql, stop_status_write) != NULL) {
-      change = -4;
     } else if (strstr(sql, "SET value = 'resume' WHERE key = 'status'") != NULL) {
       change = -2;
     }
@@ -185,16 +184,39 @@ static long RunStateChange(sqlite3_stmt* statement) {
   return change;
 }
 
+typedef struct sqlite3 sqlite3;
+
+// Whether the statement writes the run status to stop after.
+static int WritesStopStatus(sqlite3_stmt* statement) {
+  char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
+  void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
+  if (expanded_sql == NULL || free_sql == NULL) return 0;
+  char* sql = expanded_sql(statement);
+  if (sql == NULL) return 0;
+  const int writes = strncmp(sql, "UPDATE 'state' SET value = ", 27) == 0 && strstr(sql, stop_status_sql) != NULL;
+  free_sql(sql);
+  return writes;
+}
+
+// Steps the statement and stops the process once the status is stored.
+static int StepAndStopAfterStatus(int (*step)(sqlite3_stmt*), sqlite3_stmt* statement) {
+  if (!status_written && WritesStopStatus(statement)) status_written = 1;
+  const int result = step(statement);
+  sqlite3* (*handle_of)(sqlite3_stmt*) = (sqlite3* (*)(sqlite3_stmt*))Next("sqlite3_db_handle");
+  int (*autocommit)(sqlite3*) = (int (*)(sqlite3*))Next("sqlite3_get_autocommit");
+  if (status_written == 1 && handle_of != NULL && autocommit != NULL && autocommit(handle_of(statement))) {
+    status_written = 2;  // once
+    raise(SIGSTOP);
+  }
+  return result;
+}
+
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if (stop_row_count == 0 && mark_file == NULL && stop_status_write[0] == '\0') return step(statement);
+  if (stop_status_sql[0] != '\0') return StepAndStopAfterStatus(step, statement);
+  if (stop_row_count == 0 && mark_file == NULL) return step(statement);
   const long change = RunStateChange(statement);
   if (mark_file != NULL && change >= 1) MarkAndEnd(change);
-  if (change == -4) {
-    const int result = step(statement);
-    raise(SIGSTOP);
-    return result;
-  }
   // Only marking: no row to stop at, so the stops below never apply (their
   // test of the current row against -1 would stop at the first state entry).
   if (stop_row_count == 0) return step(statement);

@@ -147,6 +147,23 @@ TEST_F(SaveResultsTest, FailuresLeaveNoFileBehind) {
     EXPECT_FALSE(report::Results::SavePDF(id, installation_->dir() + "/no-such-folder/Unsaved.pdf", xml, "english"));
     EXPECT_TRUE(log.Has(wxLOG_Error, "Results::SavePDF: Failed to save PDF file"));
   }
+  // Charts that cannot be drawn (no folder for their pictures): the report
+  // is not whole without them, so none is saved, and the reason is given.
+  {
+    const int id = MakeProject("No charts", 1, "CMP");
+    ASSERT_EQ(0, core::Scores::SetOverallPerformance(id, 321.0));
+    const std::string xml = installation_->dir() + "/charts.xml";
+    ASSERT_TRUE(report::Results::SaveXML(id, xml));
+    const std::string pdf = installation_->dir() + "/No charts.pdf";
+    testing_support::ScopedEnv nowhere("TMPDIR", installation_->dir() + "/missing/folder");
+    testing_support::LogCapture log;
+    std::string failure;
+    EXPECT_FALSE(report::Results::SavePDF(id, pdf, xml, "english", &failure));
+    EXPECT_EQ(0u, failure.rfind("A chart of the report could not be drawn (cannot make a file for a chart picture", 0))
+        << failure;
+    EXPECT_TRUE(log.Has(wxLOG_Error, "Results::SavePDF: a chart of the report could not be drawn"));
+    EXPECT_FALSE(platform::IsRegularFile(pdf));
+  }
   EXPECT_TRUE(FilesIn(TempFolder()).empty());
 }
 

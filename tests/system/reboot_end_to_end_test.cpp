@@ -56,6 +56,7 @@ class RebootEndToEndTest : public ::testing::Test {
 TEST_F(RebootEndToEndTest, ARebootedProgramStartsAgainFromTheRunKey) {
   auto first = RunProcess({REBOOT_TEST_PROGRAM, record_, "once"});
   EXPECT_EQ(first.exit_code, 0) << first.errors;  // ended by the power loss
+  EXPECT_EQ(first.output, "start 1 asks for a reboot");  // not lost in a buffer
   EXPECT_EQ(ReadTextFile(record_), "start 1\n");
   EXPECT_EQ(Requests(), (std::vector<std::string>{"reboot"}));
   platform::RegValue autostart;

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     if (!registry.SetValue(kRunKey, kValueName, platform::RegValue::String(command)).ok()) return 5;
   }
   if (mode == "always" || start == 1) {
+    // Still in the output buffer when the power goes: its reader gets it.
+    std::printf("start %d asks for a reboot", start);
     platform::Status status = platform::RequestReboot("reboot test, start " + std::to_string(start));
     std::fprintf(stderr, "reboot failed: %s\n", status.ToString().c_str());
     return 6;

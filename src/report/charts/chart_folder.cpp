@@ -23,8 +23,7 @@ const ChartFolder* g_current = nullptr;
 
 ChartFolder::ChartFolder() : outer_(g_current) {
   const std::string temp = sys::GetTempDirectory();
-  // What reports of processes that died while they were made left behind.
-  RemoveUnheldScratch(ScratchKind::kFolder, temp, kFolderPrefix, "");
+  RemoveAbandoned();
   held_ = std::make_unique<HeldScratch>(ScratchKind::kFolder, temp, kFolderPrefix, "");
   path_ = held_->path();
   g_current = this;
@@ -50,6 +49,14 @@ std::string ChartFolder::NewPictureFile() const {
   return name.data();
 }
 
+void ChartFolder::NoteFailure(const std::string& what) const {
+  if (failure_.empty()) failure_ = what;
+}
+
 const ChartFolder* ChartFolder::Current() { return g_current; }
+
+void ChartFolder::RemoveAbandoned() {
+  RemoveUnheldScratch(ScratchKind::kFolder, sys::GetTempDirectory(), kFolderPrefix, "");
+}
 
 }  // namespace report

@@ -37,13 +37,24 @@ class ChartFolder {
   // text when none can be made.
   std::string NewPictureFile() const;
 
+  // A chart the report needs that could not be drawn into the folder: the
+  // report is not whole without it. The first failure is kept.
+  void NoteFailure(const std::string& what) const;
+  // The first failure noted; empty when every chart was drawn.
+  const std::string& failure() const { return failure_; }
+
   // The innermost folder held, or null.
   static const ChartFolder* Current();
+
+  // Removes the folders of reports whose process died while they were made
+  // (no process holds them), as a new folder does first.
+  static void RemoveAbandoned();
 
  private:
   std::unique_ptr<HeldScratch> held_;
   std::string path_;
   const ChartFolder* outer_ = nullptr;
+  mutable std::string failure_;
 };
 
 }  // namespace report

@@ -51,10 +51,14 @@ std::string RenderPicture(const char* tag, Draw draw) {
   const std::string path = folder != nullptr ? folder->NewPictureFile() : std::string();
   if (path.empty()) {
     wxLogVerbose("%s: No folder for the chart picture", tag);
+    if (folder != nullptr) folder->NoteFailure("cannot make a file for a chart picture in " + sys::GetTempDirectory());
     return path;
   }
   std::string error;
-  if (!draw(path, &error)) wxLogVerbose("%s: %s", tag, error);
+  if (!draw(path, &error)) {
+    wxLogError("%s: %s", tag, wxString::FromUTF8(error));
+    folder->NoteFailure(error);
+  }
   return path;
 }
 

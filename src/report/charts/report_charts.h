@@ -5,7 +5,9 @@
 // drawn during a scenario's first iteration. Both return the picture's path,
 // which the page markup puts into an "img"; the empty text when no picture
 // file could be made (no folder held, or the folder is unusable). A picture
-// whose drawing fails keeps its path but leaves no file behind.
+// whose drawing fails keeps its path but leaves no file behind. Either
+// failure is noted on the folder held (ChartFolder::NoteFailure): a report
+// that lacks one of its charts is not whole.
 //
 // GUI thread only: the builders call them while the report is made.
 
