@@ -211,9 +211,9 @@ static int StepAndStopAfterStatus(int (*step)(sqlite3_stmt*), sqlite3_stmt* stat
   return result;
 }
 
-int sqlite3_step(sqlite3_stmt* statement) {
+// Steps the statement, marking and stopping at the rows asked for.
+static int StepWithRowStops(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if (stop_status_sql[0] != '\0') return StepAndStopAfterStatus(step, statement);
   if (stop_row_count == 0 && mark_file == NULL) return step(statement);
   const long change = RunStateChange(statement);
   if (mark_file != NULL && change >= 1) MarkAndEnd(change);
@@ -229,6 +229,11 @@ int sqlite3_step(sqlite3_stmt* statement) {
   const int result = step(statement);
   if (change == -2 && IsStopRow(current_row)) raise(SIGSTOP);
   return result;
+}
+
+int sqlite3_step(sqlite3_stmt* statement) {
+  if (stop_status_sql[0] != '\0') return StepAndStopAfterStatus(StepWithRowStops, statement);
+  return StepWithRowStops(statement);
 }
 
 // --- writes to the database file ---------------------------------------------
