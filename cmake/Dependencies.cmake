@@ -34,6 +34,8 @@ find_package(litehtml REQUIRED CONFIG)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # The screen: its size and its pixels, straight from the X server.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The toolkit's own desktop library, for the few window calls it does not wrap.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
 find_package(GTest)
 find_package(benchmark)

@@ -1,6 +1,6 @@
 #include "app/modal_dialogs.h"
 
-#include <glib-object.h>
+#include <gtk/gtk.h>
 #include <wx/dialog.h>
 
 #include <algorithm>
@@ -10,10 +10,6 @@
 
 namespace app {
 namespace {
-
-// The desktop toolkit's answer of a dialog closed by its window's close box
-// (GTK_RESPONSE_DELETE_EVENT); its message box reads it as a cancel.
-constexpr int kNativeCloseResponse = -4;
 
 int AnswerWhenEndedFromOutside(wxDialog* dialog) {
   return dynamic_cast<ui::MsgTimerDialog*>(dialog) != nullptr ? ui::MsgTimerDialog::kAbortAnswer : wxID_CANCEL;
@@ -72,9 +68,9 @@ void ModalDialogs::EndInnermost() {
     dialog->EndModal(AnswerWhenEndedFromOutside(dialog));
   } else if (dialog->GetHandle() != nullptr) {
     // A native box runs the desktop toolkit's own loop, which ends with an
-    // answer given to its window.
+    // answer given to its window: its close box's, read as a cancel.
     innermost_ending_ = true;
-    g_signal_emit_by_name(G_OBJECT(dialog->GetHandle()), "response", kNativeCloseResponse);
+    gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_DELETE_EVENT);
   }
 }
 

@@ -11,7 +11,7 @@ namespace app {
 // Raises the shown `window` to the top of the display's stacking order.
 // Under a window manager the manager keeps the order of framed windows
 // (a window kept on top stays there by its own hint). False when there is
-// nothing to raise or the toolkit's display functions are not at hand.
+// nothing to raise.
 bool RaiseWithoutFocus(wxTopLevelWindow* window);
 
 }  // namespace app
