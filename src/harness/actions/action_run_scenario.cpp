@@ -52,6 +52,7 @@ ActionRunScenario::~ActionRunScenario() {
       entry.second.process->Kill();
     }
   }
+  power_meter_.EndMeasurement();
 }
 
 void ActionRunScenario::ReadRequest(const protocol::MessageData& request) {
@@ -253,6 +254,9 @@ void ActionRunScenario::Halt() {
   ActionNormal::Halt();
   if (pause_timer_) pause_timer_->Stop();
   KillAll();
+  // A script killed between the start and the end of its measurement left
+  // the meter running: it ends with the scripts.
+  power_meter_.EndMeasurement();
   if (!was_over) NotifyDone();
 }
 
