@@ -42,4 +42,12 @@ void PowerMeter::EndMeasurement() {
          last.retry_count);
 }
 
+void PowerMeter::EndAbandonedMeasurement() {
+  PowerMeter meter;
+  if (!meter.IsLoaded()) return;
+  // An empty configuration: no run is going yet, and the library ends what
+  // the block still names before it takes it.
+  meter.Config(std::string(), std::string(), 0, 0, 0, 0);
+}
+
 }  // namespace harness

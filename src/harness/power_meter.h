@@ -48,6 +48,12 @@ class PowerMeter {
   // names, unrecorded. Nothing happens when Config never succeeded here.
   void EndMeasurement();
 
+  // At a start of the program, before any run goes on: ends the
+  // measurement a killed run of this installation left running, which the
+  // library's shared block still names. Nothing when there is none or the
+  // library cannot be loaded.
+  static void EndAbandonedMeasurement();
+
  private:
   struct Configuration {
     std::string database_path, meter_library_path;
