@@ -254,10 +254,10 @@ void ActionRunScenario::Halt() {
   ActionNormal::Halt();
   if (pause_timer_) pause_timer_->Stop();
   KillAll();
-  // A script killed between the start and the end of its measurement left
-  // the meter running: it ends with the scripts.
-  power_meter_.EndMeasurement();
   if (!was_over) NotifyDone();
+  // A script killed between the start and the end of its measurement left
+  // the meter running: it ends with the scripts, before the next request.
+  power_meter_.EndMeasurement();
 }
 
 void ActionRunScenario::NotifyDone() {
