@@ -14,9 +14,9 @@
 // and starts the scenario's scripts with VANTREL_PROGRAM_DIR set. A run
 // without a power meter leaves the library unconfigured: both calls then
 // measure nothing and succeed, so the same scripts serve every run. Called
-// outside a run (no program started us and nothing configured the library),
-// both calls say so and fail: a silent success would pass for a recorded
-// measurement.
+// outside a run (no run handed the library its database, whatever the
+// environment says), both calls say so and fail: a silent success would
+// pass for a recorded measurement.
 //
 // Exit status: 0 done (or nothing to measure in a run without a meter);
 // 1 no run configured, the library cannot be loaded or it refused (its
@@ -28,7 +28,7 @@
 #include "core/companion_library/companion_library.h"
 #include "core/database/local_timestamp.h"
 #include "meterserver/ampwell.h"
-#include "platform/environment.h"
+#include "meterserver/shared_block.h"
 #include "platform/program_folder.h"
 
 namespace {
@@ -49,9 +49,17 @@ int Usage(FILE* stream, int status) {
   return status;
 }
 
-// Only the program hands its scripts the program folder; a script of a run
-// without a meter meets an unconfigured library too, and goes on.
-bool StartedByTheProgram() { return !platform::env::ProgramDir().empty(); }
+// Whether a run configured the library: the program hands it the database
+// before every scenario, with or without a power meter, so a script of a run
+// without a meter meets an unconfigured meter in a configured run, and goes
+// on. Read in the block itself (the library's own test counts only a
+// meter); the exported program folder says nothing, anyone may set it.
+bool RunConfigured() {
+  meterserver::SharedBlock block;
+  if (!block.Attach(meterserver::SharedBlock::NameFromEnvironment()).ok()) return false;
+  meterserver::SharedBlock::Guard guard(&block);
+  return block.state() != nullptr && block.state()->dbPath[0] != '\0';
+}
 
 // The library's exports the workload side calls.
 struct Exports {
@@ -81,7 +89,7 @@ int Refused(const char* what, int result) {
 int Measure(const Exports& exports, bool start) {
   int result = exports.connect();
   if (result == meterserver::kNotConfigured) {
-    if (StartedByTheProgram()) return 0;  // a run without a meter
+    if (RunConfigured()) return 0;  // a run without a meter
     std::fprintf(stderr,
                  "ampwell: no run is configured; the benchmark program configures one for each scenario it "
                  "runs\n");

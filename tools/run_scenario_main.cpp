@@ -46,6 +46,7 @@
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
 #include "harness/actions/protected_files.h"
+#include "harness/power_meter.h"
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/text.h"
@@ -91,6 +92,25 @@ bool ScenariosExist(const std::vector<std::string>& scenarios) {
                list.empty() ? "(none)" : list.c_str());
   return false;
 }
+
+// The overall score is computed over every scenario it counts, or not at
+// all: a run of some of them is told beforehand that it ends without one
+// (error 2020, "Failed to generate score") and so with status 1.
+void TellWhatTheOverallScoreNeeds(const std::vector<std::string>& scenarios) {
+  std::string counted, missing;
+  for (const std::string& abbreviation : core::Scenario::GetOverallAbbrs()) {
+    counted += (counted.empty() ? "" : ", ") + abbreviation;
+    if (std::find(scenarios.begin(), scenarios.end(), abbreviation) == scenarios.end()) {
+      missing += (missing.empty() ? "" : ", ") + abbreviation;
+    }
+  }
+  if (missing.empty()) return;
+  std::printf("%s: the overall score needs every scenario it counts (%s); without %s this run ends without a "
+              "score (error 2020)\n",
+              kTool, counted.c_str(), missing.c_str());
+  std::fflush(stdout);
+}
+
 class ToolApp : public wxApp {
  public:
   bool OnInit() override { return true; }
@@ -267,6 +287,9 @@ int main(int argc, char** argv) {
     core::CloseDatabase();
     return Usage(stderr, 2);
   }
+  if (!scenarios.empty() && core::RunState::Load().status == core::kStatusNewRun) {
+    TellWhatTheOverallScoreNeeds(scenarios);
+  }
   platform::ExportProgramFolder();
   wxApp::SetInstance(new ToolApp);
   int one = 1;
@@ -285,6 +308,8 @@ int main(int argc, char** argv) {
     // Like the program at start-up: a workload file an interrupted run left
     // decrypted gets its protected form back before anything else runs.
     harness::RestoreProtectedFiles();
+    // And a killed run's energy measurement ends: its meter runs unowned.
+    harness::PowerMeter::EndAbandonedMeasurement();
     result = RunProject(scenarios, run_log);
   }
   delete wxLog::SetActiveTarget(nullptr);

@@ -28,6 +28,7 @@
 #include "harness/actions/protected_files.h"
 #include "harness/harness.h"
 #include "harness/power_broadcast.h"
+#include "harness/power_meter.h"
 #include "platform/bring_window_to_front.h"
 #include "platform/environment.h"
 #include "platform/expand_path.h"
@@ -120,6 +121,8 @@ bool StandAloneApp::OnInit() {
   // A workload file an interrupted run left decrypted gets its protected
   // form back before anything else runs.
   harness::RestoreProtectedFiles();
+  // So does an energy measurement it left running.
+  harness::PowerMeter::EndAbandonedMeasurement();
 
   ListenForStopSignals();
   controller_ = std::make_unique<controller::Controller>(this);

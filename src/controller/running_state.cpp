@@ -2,6 +2,10 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
 #include "controller/run_requests.h"
@@ -30,6 +34,13 @@ using Key = core::RunState::Key;
 
 constexpr int kShutdownWaitSeconds = 120;
 constexpr int kToleranceThreshold = 0x40000000;
+
+// A run goes through the scenarios chosen for it only: a run of some of
+// them must not run the others (the program chooses every enabled one).
+bool IsChosen(int project_id, int scenario_id) {
+  const std::vector<std::string> chosen = core::Project::GetScenarioList(project_id);
+  return std::find(chosen.begin(), chosen.end(), core::Scenario::GetAbbr(scenario_id, 0)) != chosen.end();
+}
 
 }  // namespace
 
@@ -81,7 +92,7 @@ int RunningState::Next() {
       return kToError;
     }
     const int scenario = core::Aggregation::GetScenarioId(candidate);
-    if (scenario != 0 && !core::Scenario::IsEnabled(scenario, 0)) continue;
+    if (scenario != 0 && (!core::Scenario::IsEnabled(scenario, 0) || !IsChosen(run.project_id, scenario))) continue;
     return CreateMessageData(candidate);
   }
 }

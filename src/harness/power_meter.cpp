@@ -30,7 +30,24 @@ bool PowerMeter::Config(const std::string& database_path, const std::string& met
     wxLogError("%s: could not configure PowerMeter library %d", "PowerMeter::Config", answer);
     return false;
   }
+  configured_ = std::make_unique<Configuration>(
+      Configuration{database_path, meter_library_path, project_id, scenario_id, iteration, retry_count});
   return true;
+}
+
+void PowerMeter::EndMeasurement() {
+  if (!configured_) return;
+  const Configuration last = *configured_;
+  Config(last.database_path, last.meter_library_path, last.project_id, last.scenario_id, last.iteration,
+         last.retry_count);
+}
+
+void PowerMeter::EndAbandonedMeasurement() {
+  PowerMeter meter;
+  if (!meter.IsLoaded()) return;
+  // An empty configuration: no run is going yet, and the library ends what
+  // the block still names before it takes it.
+  meter.Config(std::string(), std::string(), 0, 0, 0, 0);
 }
 
 }  // namespace harness

@@ -11,6 +11,7 @@
 // (core/companion_library/companion_library.h).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/companion_library/companion_library.h"
@@ -41,8 +42,27 @@ class PowerMeter {
   bool Config(const std::string& database_path, const std::string& meter_library_path, int32_t project_id,
               int32_t scenario_id, int32_t iteration, int32_t retry_count);
 
+  // Ends the measurement the scripts of this scenario left running (they
+  // were stopped, killed or failed between its start and its end): the
+  // library, configured again as before, ends any measurement it still
+  // names, unrecorded. Nothing happens when Config never succeeded here.
+  void EndMeasurement();
+
+  // At a start of the program, before any run goes on: ends the
+  // measurement a killed run of this installation left running, which the
+  // library's shared block still names. Nothing when there is none or the
+  // library cannot be loaded.
+  static void EndAbandonedMeasurement();
+
  private:
+  struct Configuration {
+    std::string database_path, meter_library_path;
+    int32_t project_id = 0, scenario_id = 0, iteration = 0, retry_count = 0;
+  };
+
   core::CompanionLibrary library_;
+  // The last configuration the library accepted, if any.
+  std::unique_ptr<Configuration> configured_;
 };
 
 }  // namespace harness

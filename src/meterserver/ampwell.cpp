@@ -69,6 +69,26 @@ int PluginFailed(const SharedMeterState* state, int error_number) {
   return kPluginFailed;
 }
 
+// Ends a measurement the block still names (its handle not taken back by an
+// end): its workload was killed between start and end, or the run stopped
+// there, and without this the plug-in's meter would run on unowned. The
+// reading is of an interrupted measurement and is not recorded.
+void EndAbandonedMeasurement(SharedMeterState* state) {
+  if (state->meterHandle[0] == '\0') return;
+  {
+    PluginCall call;
+    call.EnterFolder(state->meterDir);
+    if (call.LoadDriver(state->meterLibPath)) {
+      double energy = 0.0;
+      std::vector<char> power_list(kPowerListSize + 1, '\0');
+      call.driver()->StopAndRead(state->meterHandle, &energy, power_list.data(), kPowerListSize, state->logPath);
+    }
+  }
+  // Whatever the plug-in answered, the handle is spent.
+  std::memset(state->meterHandle, 0, kTextSize);
+  state->measuring = 0;
+}
+
 std::string Secret(const char* name) {
   platform::Secrets secrets;
   if (!platform::Secrets::Load(&secrets).ok()) return std::string();
@@ -88,6 +108,9 @@ AMPWELL_EXPORT int PowerMeterConfig(const char* token, const char* db_path, cons
   SharedMeterState* state = State();
   // Without the block nothing can be kept, which is what "not configured" means.
   if (state == nullptr) return kNotConfigured;
+  // A new configuration is a new scenario: no measurement of an earlier one
+  // runs on into it.
+  EndAbandonedMeasurement(state);
   std::string library = meter_lib_path != nullptr ? meter_lib_path : "";
   CopyText(state->dbPath, db_path != nullptr ? db_path : "");
   CopyText(state->meterLibPath, library);
@@ -149,6 +172,8 @@ AMPWELL_EXPORT int PowerMeterStartMeasurement() {
       }
     }
     error_number = errno;
+    // A start the plug-in refused has nothing running to end later.
+    std::memset(state->meterHandle, 0, kTextSize);
   }
   return PluginFailed(state, error_number);
 }
@@ -180,6 +205,8 @@ AMPWELL_EXPORT int PowerMeterEndAndLogMeasurement(const char* timestamp) {
                                       state->logPath) == 0;
     if (!read) error_number = errno;
     state->measuring = 0;
+    // The plug-in had its end: nothing is left for a later one to end.
+    std::memset(state->meterHandle, 0, kTextSize);
   }
   if (!read) return PluginFailed(state, error_number);
   // The plug-in may not write past the size it was given; the last byte stays 0.

@@ -66,6 +66,27 @@ uint64_t PathTag(const std::string& path) {
   return hash;
 }
 
+// What a block left over holds of a measurement that may still run (a
+// handle the plug-in gave and no end took back): the handle and the plug-in
+// that ends it; all else zero, as in a fresh block.
+SharedMeterState LeftoverMeasurement(int fd, const struct stat& st) {
+  SharedMeterState old;
+  std::memset(&old, 0, sizeof old);
+  SharedMeterState kept;
+  std::memset(&kept, 0, sizeof kept);
+  if (static_cast<size_t>(st.st_size) < sizeof old || ::pread(fd, &old, sizeof old, 0) != static_cast<ssize_t>(sizeof old)) {
+    return kept;
+  }
+  old.meterHandle[kTextSize - 1] = '\0';
+  if (old.meterHandle[0] == '\0') return kept;
+  std::memcpy(kept.meterLibPath, old.meterLibPath, kTextSize);
+  std::memcpy(kept.meterDir, old.meterDir, kTextSize);
+  std::memcpy(kept.meterFileName, old.meterFileName, kTextSize);
+  std::memcpy(kept.meterHandle, old.meterHandle, kTextSize);
+  std::memcpy(kept.logPath, old.logPath, kTextSize);
+  return kept;
+}
+
 }  // namespace
 
 std::string SharedBlock::NameFromEnvironment() {
@@ -105,8 +126,13 @@ platform::Status SharedBlock::Attach(const std::string& name) {
     }
     bool first = Lock(fd, kPresenceByte, F_WRLCK, false);
     if (first) {
-      // Nobody is attached: whatever the object holds is left over.
-      if (::ftruncate(fd, 0) != 0) first = false;
+      // Nobody is attached: whatever the object holds is left over, but a
+      // measurement that may still run keeps what ends it.
+      const SharedMeterState measurement = LeftoverMeasurement(fd, st);
+      if (::ftruncate(fd, 0) != 0 || ::ftruncate(fd, sizeof(SharedMeterState)) != 0 ||
+          ::pwrite(fd, &measurement, sizeof measurement, 0) != static_cast<ssize_t>(sizeof measurement)) {
+        first = false;
+      }
     }
     bool ok = (static_cast<size_t>(st.st_size) >= sizeof(SharedMeterState) && !first) ||
               ::ftruncate(fd, sizeof(SharedMeterState)) == 0;
@@ -131,7 +157,9 @@ void SharedBlock::Detach() {
   if (fd_ < 0) return;
   Lock(fd_, kGuardByte, F_WRLCK, true);
   Lock(fd_, kPresenceByte, F_UNLCK, false);
-  if (Lock(fd_, kPresenceByte, F_WRLCK, false)) ::shm_unlink(name_.c_str());
+  // The last one out removes the name, unless a measurement may still run:
+  // the block then stays for the next configuration, which ends it.
+  if (Lock(fd_, kPresenceByte, F_WRLCK, false) && state_->meterHandle[0] == '\0') ::shm_unlink(name_.c_str());
   ::munmap(state_, sizeof(SharedMeterState));
   ::close(fd_);  // drops every lock of this descriptor
   fd_ = -1;

@@ -13,7 +13,9 @@
 //   byte 2  state: held exclusively by a process while it uses the block.
 // The first process to attach finds nobody present and zeroes the block (so
 // a block left behind by a killed last user starts clean); the last one to
-// detach removes the name.
+// detach removes the name. A measurement that may still run (its handle in
+// the block, no end yet) outlives both: the block keeps its handle and
+// plug-in, and the name stays, so that the next configuration ends it.
 
 #include <mutex>
 #include <string>

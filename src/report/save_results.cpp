@@ -11,10 +11,10 @@
 #include "core/tables/project.h"
 #include "kits/pdf/aside_file.h"
 #include "platform/files.h"
+#include "platform/held_entry.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
 #include "report/charts/chart_folder.h"
-#include "report/charts/held_scratch.h"
 #include "report/report_path.h"
 #include "report/results_xml.h"
 #include "system/folders_and_text.h"
@@ -69,14 +69,14 @@ std::string FreePdfPath(const std::string& folder, const std::string& project_na
 // user's own files there are never looked at.
 constexpr char kXmlFolderPrefix[] = "vantrel-results-";
 
-std::unique_ptr<HeldScratch> HoldXmlFolder() {
+std::unique_ptr<platform::HeldEntry> HoldXmlFolder() {
   const std::string temp = sys::GetTempDirectory();
-  RemoveUnheldScratch(ScratchKind::kFolder, temp, kXmlFolderPrefix, "");
-  return std::make_unique<HeldScratch>(ScratchKind::kFolder, temp, kXmlFolderPrefix, "");
+  platform::RemoveUnheldEntries(platform::EntryKind::kFolder, temp, kXmlFolderPrefix, "");
+  return std::make_unique<platform::HeldEntry>(platform::EntryKind::kFolder, temp, kXmlFolderPrefix, "");
 }
 
 // A fresh "<8 hex digits>.xml" in the held folder, owner-only.
-std::string ClaimTempXmlPath(const HeldScratch& held) {
+std::string ClaimTempXmlPath(const platform::HeldEntry& held) {
   const std::string folder = held.path().empty() ? sys::GetTempDirectory() : held.path() + "/";
   for (int attempt = 0; attempt < kTempNameAttempts && !held.path().empty(); ++attempt) {
     const std::string digits = platform::RandomHexDigits(8);
@@ -119,7 +119,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     fail("Failed to create the report's file in " + folder);
     return true;
   }
-  const std::unique_ptr<HeldScratch> xml_folder = HoldXmlFolder();
+  const std::unique_ptr<platform::HeldEntry> xml_folder = HoldXmlFolder();
   const std::string xml_path = ClaimTempXmlPath(*xml_folder);
   bool saved = false;
   if (xml_path.empty()) fail("Failed to create a temporary file for the results XML");
@@ -159,7 +159,7 @@ void RemoveAbandonedReportParts(int project_id) {
       if (!NameTaken(path)) break;
     }
   }
-  RemoveUnheldScratch(ScratchKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
+  platform::RemoveUnheldEntries(platform::EntryKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
   ChartFolder::RemoveAbandoned();
 }
 

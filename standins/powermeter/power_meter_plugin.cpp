@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/database/local_timestamp.h"
 #include "platform/files.h"
@@ -101,17 +102,29 @@ bool LaunchSampler(SourceKind kind, const std::string& session) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether `pid` is still the sampler of `session` (and not a pid reused by
-// another process since).
+// Whether `pid` is still this installation's sampler of `session`: a
+// process of this user, not yet ended, started as this plug-in's sampler
+// program for exactly that session. A pid reused since, another
+// installation's sampler or any other process never matches.
 bool IsSampler(pid_t pid, const std::string& session) {
-  std::string command_line;
-  if (!platform::ReadFile("/proc/" + std::to_string(pid) + "/cmdline", &command_line).ok()) return false;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  struct stat info {};
+  if (::stat(proc.c_str(), &info) != 0 || info.st_uid != ::geteuid()) return false;
   std::string stat;
-  if (platform::ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat).ok()) {
-    size_t close = stat.rfind(')');
-    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z') return false;
+  if (!platform::ReadFile(proc + "/stat", &stat).ok()) return false;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return false;
+  std::string command_line;
+  if (!platform::ReadFile(proc + "/cmdline", &command_line).ok()) return false;
+  std::vector<std::string> argv;
+  for (size_t start = 0; start < command_line.size();) {
+    const size_t end = command_line.find('\0', start);
+    argv.push_back(command_line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
-  return command_line.find(session) != std::string::npos;
+  return argv.size() == 5 && argv[0] == platform::JoinPath(PluginFolder(), kSamplerProgram) &&
+         argv[1] == "--source" && argv[3] == "--session" && argv[4] == session;
 }
 
 void RemoveSession(const std::string& session) {

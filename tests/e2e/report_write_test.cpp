@@ -9,9 +9,12 @@
 #include <dirent.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "support/machine_dump.h"
 #include "whole_run.h"
 
 namespace e2e {
@@ -65,14 +68,14 @@ struct FailingCall {
   std::vector<std::string> fault;
 };
 
-// "/Results/Demo.pdf." names only the file the report is written into
+// "/Results/.vantrel-aside-" names only the file the report is written into
 // before it moves; "/Results/Demo.pdf" also the report once moved, and
 // "/Results" the folder too (its second sync is the folder's).
 const FailingCall kFailingCalls[] = {
-    {"AWrite", Fault("/Results/Demo.pdf.", "write", 1, "EIO")},
-    {"TheDiskFillsFromTheFifthWrite", Fault("/Results/Demo.pdf.", "write", 5, "ENOSPC", true, 4096)},
-    {"TheSync", Fault("/Results/Demo.pdf.", "fsync", 1, "EIO")},
-    {"TheMove", Fault("/Results/Demo.pdf.", "move", 1, "EIO")},
+    {"AWrite", Fault("/Results/.vantrel-aside-", "write", 1, "EIO")},
+    {"TheDiskFillsFromTheFifthWrite", Fault("/Results/.vantrel-aside-", "write", 5, "ENOSPC", true, 4096)},
+    {"TheSync", Fault("/Results/.vantrel-aside-", "fsync", 1, "EIO")},
+    {"TheMove", Fault("/Results/.vantrel-aside-", "move", 1, "EIO")},
     {"TheClose", Fault("/Results/Demo.pdf", "close", 1, "EIO")},
     {"TheFolderSync", Fault("/Results", "fsync", 2, "EIO")},
 };
@@ -102,26 +105,44 @@ INSTANTIATE_TEST_SUITE_P(FailingCalls, ReportWriteFailureTest, ::testing::Values
 // Killed while the report is written: what the process left has no
 // report's name, and the next start writes the report whole.
 const FailingCall kKills[] = {
-    {"WhileWriting", Fault("/Results/Demo.pdf.", "write", 1, "KILL")},
-    {"OnTheMove", Fault("/Results/Demo.pdf.", "move", 1, "KILL")},
+    {"WhileWriting", Fault("/Results/.vantrel-aside-", "write", 1, "KILL")},
+    {"OnTheMove", Fault("/Results/.vantrel-aside-", "move", 1, "KILL")},
 };
 
 class ReportKillTest : public ::testing::TestWithParam<FailingCall> {};
 
+// The user's own files beside the report, named like what a killed writer
+// may leave ("Demo.pdf." and six characters, the program's own hidden
+// shape without its mark): no run and no sweep touches them.
+const char* const kUsersFiles[] = {"Demo.pdf.backup", "Demo.pdf.signed", "Demo.pdf.v2-old", "Demo.pdf.abc123",
+                                   ".vantrel-aside-abc123"};
+
 TEST_P(ReportKillTest, TheNextStartWritesTheWholeReport) {
   WholeRun run;
+  ASSERT_TRUE(platform::MakeDirectories(ResultsFolder()).ok());
+  for (const char* name : kUsersFiles) {
+    testing_support::WriteTextFile(ResultsFolder() + "/" + name, std::string("the user's ") + name + '\n');
+  }
+  const std::string users_files = testing_support::DumpFolder(ResultsFolder());
   RunToTheReboot(run);
   const Ending killed = run.Wait(run.Start(false, GetParam().fault));
   ASSERT_EQ(SIGKILL, killed.signal) << run.Output();
   for (const std::string& name : Names(ResultsFolder())) {
     EXPECT_NE("Demo.pdf", name) << "a report's name on what a killed process left";
   }
+  EXPECT_EQ(std::size(kUsersFiles) + 1, Names(ResultsFolder()).size()) << "the killed process left its file";
   EXPECT_FALSE(ChartLeftovers().empty()) << "the killed process had its pictures out";
 
   const Ending next = run.Wait(run.Start(false));
   EXPECT_EQ(0, next.exit_code) << run.Output();
   const std::string report = ResultsFolder() + "/Demo.pdf";
-  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
+  // The killed writer's file went; every one of the user's is as it was
+  // (the folder's dump, each file's digest, without the report's line).
+  std::string after = testing_support::DumpFolder(ResultsFolder());
+  const size_t report_line = after.find("Demo.pdf ");
+  ASSERT_NE(std::string::npos, report_line) << after;
+  after.erase(report_line, after.find('\n', report_line) + 1 - report_line);
+  EXPECT_EQ(users_files, after);
   const testing_support::ProcessResult check = testing_support::RunProcess({"qpdf", "--check", report});
   EXPECT_EQ(0, check.exit_code) << check.output << check.errors;
   const testing_support::ProcessResult attachment = testing_support::RunProcess({"qpdf", "--list-attachments", report});

@@ -44,6 +44,25 @@ class AmpwellCliTest : public MeterTest {
     }
   }
 
+  // The ids of the installation's sampler processes that run now, as ps
+  // lists them.
+  static std::vector<std::string> SamplerPids(const std::string& benchmark_dir) {
+    const std::string sampler = benchmark_dir + "/PowerMeters/vantrel-power-sampler ";
+    ProcessResult listed = testing_support::RunProcess({"ps", "-eo", "pid=,stat=,args="});
+    EXPECT_EQ(listed.exit_code, 0) << listed.errors;
+    std::vector<std::string> pids;
+    std::istringstream lines(listed.output);
+    for (std::string pid, stat, rest; lines >> pid >> stat && std::getline(lines, rest);) {
+      if (stat[0] != 'Z' && rest.find(sampler) != std::string::npos) pids.push_back(pid);
+    }
+    return pids;
+  }
+
+  static bool Alive(const std::string& pid) {
+    std::string stat;
+    return platform::ReadFile("/proc/" + pid + "/stat", &stat).ok() && stat.find(") Z") == std::string::npos;
+  }
+
   std::string Rows() const {
     return Sql("SELECT count(*) FROM measure_energy; SELECT count(*) FROM log WHERE component = 'Ampwell';");
   }
@@ -80,21 +99,83 @@ TEST_F(AmpwellCliTest, ARunWithoutAMeterMeasuresNothingAndTheScriptGoesOn) {
       EXPECT_EQ(result.exit_code, 0) << verb << ": " << result.errors;
     }
   }
-  // Nobody has the library configured at all.
-  for (const char* verb : {"start", "stop"}) EXPECT_EQ(Ampwell({verb}).exit_code, 0) << verb;
   EXPECT_EQ(Rows(), "0\n0\n");
 }
 
-// Outside a run (no program started the front end, nothing configured the
-// library) a call is no silent success: it says so and fails.
+// Outside a run (nothing configured the library for one) a call is no
+// silent success: it says so and fails, also where the program folder is
+// exported, as a user may do.
 TEST_F(AmpwellCliTest, OutsideARunACallSaysNoRunIsConfiguredAndFails) {
-  for (const char* verb : {"start", "stop"}) {
-    const ProcessResult result =
-        testing_support::RunProcess({"env", "-u", "VANTREL_PROGRAM_DIR", testing_support::BinDir() + "/ampwell", verb});
-    EXPECT_EQ(result.exit_code, 1) << verb;
-    EXPECT_EQ(result.errors.rfind("ampwell: no run is configured", 0), 0u) << verb << ": " << result.errors;
+  const std::vector<std::string> environments[] = {
+      {"env", "-u", "VANTREL_PROGRAM_DIR"},
+      {"env", "VANTREL_PROGRAM_DIR=" + testing_support::BinDir()},
+  };
+  for (const auto& environment : environments) {
+    for (const char* verb : {"start", "stop"}) {
+      std::vector<std::string> argv = environment;
+      argv.insert(argv.end(), {testing_support::BinDir() + "/ampwell", verb});
+      const ProcessResult result = testing_support::RunProcess(argv);
+      EXPECT_EQ(result.exit_code, 1) << environment[1] << " " << verb;
+      EXPECT_EQ(result.errors.rfind("ampwell: no run is configured", 0), 0u) << verb << ": " << result.errors;
+    }
   }
   EXPECT_EQ(Rows(), "0\n0\n");
+}
+
+// A script stopped, killed or failed between its start and its stop leaves
+// the meter running; the program's stop configures the library again, as
+// before, and that ends the measurement, unrecorded.
+TEST_F(AmpwellCliTest, AMeasurementItsScriptLeftRunningEndsAtTheNextConfiguration) {
+  Holder holder(this, {Config(7)}, installation_->dir());
+  ProcessResult start = Ampwell({"start"});
+  ASSERT_EQ(start.exit_code, 0) << start.errors;
+  ASSERT_EQ(SamplerPids(installation_->benchmark_dir()).size(), 1u);
+  ProcessResult again = Client({Config(7)});
+  EXPECT_EQ(again.output, "config 0\n") << again.errors;
+  EXPECT_TRUE(SamplersEnd(installation_->benchmark_dir()));
+  // Nothing is left to stop, and nothing was recorded.
+  EXPECT_EQ(Ampwell({"stop"}).exit_code, 1);
+  holder.Release();
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_energy;"), "0\n");
+}
+
+// The program killed while its scripts measure: the block keeps the
+// measurement, and the next run's configuration ends that sampler, and only
+// it: another installation's measurement runs on and is recorded.
+TEST_F(AmpwellCliTest, AKilledRunsSamplerIsEndedByTheNextStartAndNoOtherInstallationsIs) {
+  const std::string our_dir = installation_->benchmark_dir();
+  const std::vector<std::string> ours = {"BENCHMARK_DIR=" + our_dir};
+  const testing_support::TestInstallation other;
+  std::string other_plugin;
+  ASSERT_TRUE(powermeter::InstallPowerMeter(testing_support::BinDir(), other.benchmark_dir(), &other_plugin).ok());
+  platform::Secrets other_secrets;  // the environment names the other installation now
+  ASSERT_TRUE(platform::Secrets::Load(&other_secrets).ok());
+  const std::vector<std::string> other_config = {"config", other_secrets.Get(platform::secret::kLibraryToken),
+                                                 other.database_path(), other_plugin, "8", "3", "2", "1"};
+  const std::vector<std::string> theirs = {"BENCHMARK_DIR=" + other.benchmark_dir(),
+                                           "VANTREL_AMPWELL_SHM=" + UniqueBlockName()};
+  Holder other_run(this, {other_config}, other.dir(), theirs);
+  ASSERT_EQ(Ampwell({"start"}, testing_support::BinDir(), theirs).exit_code, 0);
+  const std::vector<std::string> other_sampler = SamplerPids(other.benchmark_dir());
+  ASSERT_EQ(other_sampler.size(), 1u);
+
+  ProcessResult killed = Client({Config(4), {"connect"}, {"start"}, {"kill"}}, ours);
+  EXPECT_EQ(killed.exit_code, -1);
+  EXPECT_EQ(killed.output, "config 0\nconnect 0\nstart 0\n");
+  ASSERT_EQ(SamplerPids(our_dir).size(), 1u);
+  EXPECT_TRUE(BlockExists()) << "the block keeps the measurement";
+
+  ProcessResult next = Client({Config(5)}, ours);
+  EXPECT_EQ(next.output, "config 0\n") << next.errors;
+  EXPECT_TRUE(SamplersEnd(our_dir));
+  EXPECT_TRUE(Alive(other_sampler[0])) << "another installation's sampler was ended";
+
+  ProcessResult stop = Ampwell({"stop"}, testing_support::BinDir(), theirs);
+  EXPECT_EQ(stop.exit_code, 0) << stop.errors;
+  other_run.Release();
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_energy;"), "0\n");
+  ProcessResult other_rows = other.Sqlcipher("SELECT project_id FROM measure_energy;");
+  EXPECT_EQ(other_rows.output, "8\n") << other_rows.errors;
 }
 
 TEST_F(AmpwellCliTest, BadCallsAndAMissingLibraryAreRefusedAndRecordNothing) {

@@ -4,7 +4,11 @@
 // stop.
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -132,6 +136,46 @@ TEST_F(PowerMeterPluginTest, HandlesThatNameNoSessionAreRefused) {
     EXPECT_EQ(energy_, -1.0);
   }
   EXPECT_NE(driver_->Start("vantrel-cpuload-../../../x", nullptr), 0);
+}
+
+bool Alive(pid_t pid) {
+  std::string stat;
+  return platform::ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat).ok() &&
+         stat.find(") Z") == std::string::npos;
+}
+
+// A stop signals only the session's own sampler: once that has gone, a
+// process that got its id, even one whose command line names the session,
+// is left alone, and the stop fails for want of a result.
+TEST_F(PowerMeterPluginTest, AStopSignalsNoProcessButTheSessionsOwnSampler) {
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, nullptr), 0);
+  ASSERT_EQ(driver_->Start(handle_, nullptr), 0);
+  const std::string handle = handle_;
+  const std::string session = temp_.File("Benchmark/PowerMeters/Sessions/" + handle.substr(handle.rfind('-') + 1));
+  std::string pid_text;
+  ASSERT_TRUE(platform::ReadFile(session + "/pid", &pid_text).ok());
+  const pid_t sampler = std::atoi(pid_text.c_str());
+  ASSERT_TRUE(Alive(sampler));
+  ASSERT_EQ(::kill(sampler, SIGKILL), 0);
+  while (Alive(sampler)) ::usleep(1000);
+
+  const pid_t decoy = ::fork();
+  if (decoy == 0) {
+    ::execlp("python3", "python3", "-c", "import time; time.sleep(600)", session.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(decoy, 0);
+  // Until its command line names the session.
+  for (std::string command_line; command_line.find(session) == std::string::npos;) {
+    ASSERT_TRUE(Alive(decoy));
+    platform::ReadFile("/proc/" + std::to_string(decoy) + "/cmdline", &command_line);
+  }
+  WriteTextFile(session + "/pid", std::to_string(decoy));
+  EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, nullptr), 0);
+  EXPECT_TRUE(Alive(decoy)) << "a process that is not the sampler was signalled";
+  ::kill(decoy, SIGKILL);
+  while (::waitpid(decoy, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace

@@ -9,16 +9,21 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "kits/pdf/aside_file.h"
-#include "report/charts/held_scratch.h"
+#include "platform/held_entry.h"
 #include "support/process.h"
 #include "support/test_environment.h"
 
@@ -83,6 +88,7 @@ struct Leftover {
   const char* name;
   const char* prefix;  // of the names the sweep looks at
   const char* suffix;
+  bool folder;
   Made (*make)(const std::string& folder);
   void (*sweep)(const std::string& folder);
 };
@@ -90,28 +96,28 @@ struct Leftover {
 constexpr char kReport[] = "Demo.pdf";
 
 const Leftover kLeftovers[] = {
-    {"TheFileAReportIsWrittenInto", "Demo.pdf.", "",
+    {"TheFileAReportIsWrittenInto", ".vantrel-aside-", "", false,
      [](const std::string& folder) {
        auto aside = std::make_shared<kits::pdf::AsideFile>(folder + kReport);
        return Made{aside, aside->path()};
      },
      [](const std::string& folder) { kits::pdf::RemoveAbandonedAsideFiles(folder + kReport); }},
-    {"AChartPicture", "vantrel-chart-", ".png",
+    {"AChartPicture", "vantrel-chart-", ".png", false,
      [](const std::string& folder) {
-       auto held = std::make_shared<report::HeldScratch>(report::ScratchKind::kFile, folder, "vantrel-chart-", ".png");
+       auto held = std::make_shared<platform::HeldEntry>(platform::EntryKind::kFile, folder, "vantrel-chart-", ".png");
        return Made{held, held->path()};
      },
      [](const std::string& folder) {
-       report::RemoveUnheldScratch(report::ScratchKind::kFile, folder, "vantrel-chart-", ".png");
+       platform::RemoveUnheldEntries(platform::EntryKind::kFile, folder, "vantrel-chart-", ".png");
      }},
-    {"AReportsChartFolder", "vantrel-charts-", "",
+    {"AReportsChartFolder", "vantrel-charts-", "", true,
      [](const std::string& folder) {
-       auto held = std::make_shared<report::HeldScratch>(report::ScratchKind::kFolder, folder, "vantrel-charts-", "");
+       auto held = std::make_shared<platform::HeldEntry>(platform::EntryKind::kFolder, folder, "vantrel-charts-", "");
        WriteTextFile(held->path() + "/chart-abcdef.png", "picture");
        return Made{held, held->path()};
      },
      [](const std::string& folder) {
-       report::RemoveUnheldScratch(report::ScratchKind::kFolder, folder, "vantrel-charts-", "");
+       platform::RemoveUnheldEntries(platform::EntryKind::kFolder, folder, "vantrel-charts-", "");
      }},
 };
 
@@ -128,6 +134,14 @@ TEST_P(LeftoverTest, GoesOnceItsProcessIsDeadAndNeverBefore) {
   const std::string link = folder + leftover.prefix + "linked" + leftover.suffix;
   ASSERT_EQ(0, ::symlink(outside.File("keep").c_str(), link.c_str()));
   WriteTextFile(folder + "other.txt", "other");
+  // One of the very shape but without the program's mark: nobody's to take.
+  const std::string unmarked = folder + leftover.prefix + "nomark" + leftover.suffix;
+  if (leftover.folder) {
+    ASSERT_EQ(0, ::mkdir(unmarked.c_str(), 0700));
+    WriteTextFile(unmarked + "/inside", "inside");
+  } else {
+    WriteTextFile(unmarked, "unmarked");
+  }
 
   Holder holder([&] { return leftover.make(folder); });
   ASSERT_FALSE(holder.path().empty());
@@ -141,6 +155,7 @@ TEST_P(LeftoverTest, GoesOnceItsProcessIsDeadAndNeverBefore) {
   EXPECT_TRUE(Exists(link));
   EXPECT_EQ("kept", ReadTextFile(outside.File("keep")));
   EXPECT_EQ("other", ReadTextFile(folder + "other.txt"));
+  EXPECT_EQ(leftover.folder ? "inside" : "unmarked", ReadTextFile(unmarked + (leftover.folder ? "/inside" : "")));
 
   // This process's own, held, is kept as well.
   Holder next([&] { return leftover.make(folder); });
@@ -152,6 +167,69 @@ TEST_P(LeftoverTest, GoesOnceItsProcessIsDeadAndNeverBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest, ::testing::ValuesIn(kLeftovers),
                          [](const ::testing::TestParamInfo<Leftover>& info) { return std::string(info.param.name); });
+
+// A user's files beside the report, named like aside files of any shape,
+// with or without a mark that is not theirs: a report written beside them,
+// and its sweep, leave every one byte for byte, while the aside file a
+// killed writer left goes.
+TEST(AsideFileTest, AUsersFilesBesideTheReportSurviveItsWritingAndItsSweep) {
+  TempDir dir;
+  const std::string folder = dir.path() + "/";
+  struct UserFile {
+    const char* name;
+    const char* mark;  // the program's mark as someone put it there, or null
+  };
+  const UserFile kUserFiles[] = {
+      {"Demo.pdf.backup", nullptr},        {"Demo.pdf.signed", nullptr},
+      {"Demo.pdf.v2-old", nullptr},        {"Demo.pdf.abc123", nullptr},
+      {".vantrel-aside-abc123", nullptr},  // the aside file's very shape
+      {".vantrel-aside-copy01", ".vantrel-aside-orig01"},  // a marked one copied under another name
+      {"Demo_01.pdf", nullptr},
+  };
+  struct Kept {
+    std::string path, bytes;
+    struct stat info;
+  };
+  std::vector<Kept> kept;
+  for (const UserFile& file : kUserFiles) {
+    Kept k{folder + file.name, std::string("user's ") + file.name + std::string(1, '\0') + "\xff", {}};
+    WriteTextFile(k.path, k.bytes);
+    if (file.mark != nullptr) {
+      ASSERT_EQ(0, ::setxattr(k.path.c_str(), "user.vantrel.held", file.mark, std::strlen(file.mark), 0));
+    }
+    ASSERT_EQ(0, ::lstat(k.path.c_str(), &k.info));
+    kept.push_back(k);
+  }
+  Holder killed([&] {
+    auto aside = std::make_shared<kits::pdf::AsideFile>(folder + "Demo.pdf");
+    return Made{aside, aside->path()};
+  });
+  ASSERT_FALSE(killed.path().empty());
+  killed.Kill();
+
+  kits::pdf::RemoveAbandonedAsideFiles(folder + "Demo.pdf");
+  kits::pdf::AsideFile aside(folder + "Demo.pdf");
+  std::string error;
+  ASSERT_TRUE(aside.Place("%PDF-report", 0644, &error)) << error;
+
+  EXPECT_FALSE(Exists(killed.path()));
+  EXPECT_EQ("%PDF-report", ReadTextFile(folder + "Demo.pdf"));
+  // The report keeps no mark of its own writing.
+  EXPECT_GT(0, ::getxattr((folder + "Demo.pdf").c_str(), "user.vantrel.held", nullptr, 0));
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.path);
+    struct stat after {};
+    ASSERT_EQ(0, ::lstat(k.path.c_str(), &after));
+    EXPECT_EQ(k.bytes, ReadTextFile(k.path));
+    EXPECT_EQ(k.info.st_ino, after.st_ino);
+    EXPECT_EQ(k.info.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(k.info.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  }
+  // Nothing else came or stayed: the user's files, the report, no aside file.
+  const std::string listing = testing_support::RunProcess({"ls", "-A", dir.path()}).output;
+  EXPECT_EQ(std::size(kUserFiles) + 1, static_cast<size_t>(std::count(listing.begin(), listing.end(), '\n')))
+      << listing;
+}
 
 // A document takes its name only whole, and never from anything that has
 // the name already.

@@ -6,7 +6,7 @@
 
 #include "core/translation/language.h"
 #include "kits/chart/chart_renderer.h"
-#include "report/charts/held_scratch.h"
+#include "platform/held_entry.h"
 #include "system/folders_and_text.h"
 
 namespace app {
@@ -76,10 +76,10 @@ bool MainChartPicture::Draw(const MainScores& scores, std::string* error) {
   const std::string temp = sys::GetTempDirectory();
   // The pictures of windows whose process was killed, or ended by the
   // machine's reboot, go first: nobody else removes them.
-  report::RemoveUnheldScratch(report::ScratchKind::kFile, temp, kPicturePrefix, kPictureSuffix);
+  platform::RemoveUnheldEntries(platform::EntryKind::kFile, temp, kPicturePrefix, kPictureSuffix);
   // Made exclusively, readable and writable by its owner only: nobody can
   // put a file or a link in its place first.
-  held_ = std::make_unique<report::HeldScratch>(report::ScratchKind::kFile, temp, kPicturePrefix, kPictureSuffix);
+  held_ = std::make_unique<platform::HeldEntry>(platform::EntryKind::kFile, temp, kPicturePrefix, kPictureSuffix);
   if (held_->path().empty()) {
     held_.reset();
     *error = "cannot make a temporary file for the chart";

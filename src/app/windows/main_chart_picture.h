@@ -6,7 +6,7 @@
 // The picture lives in a file created exclusively, with mode 0600 and a
 // ".png" suffix, in the user's temporary folder; the object removes it when
 // it goes, so a window rebuilt after every run leaves nothing behind. The
-// file is held while it lives (report/charts/held_scratch.h): the next
+// file is held while it lives (platform/held_entry.h): the next
 // picture drawn removes those a killed or rebooted process left.
 
 #include <memory>
@@ -15,7 +15,7 @@
 
 #include "app/windows/main_scores.h"
 #include "kits/chart/chart_model.h"
-#include "report/charts/held_scratch.h"
+#include "platform/held_entry.h"
 
 namespace app {
 
@@ -53,7 +53,7 @@ class MainChartPicture {
   void Remove();
 
   std::string path_;
-  std::unique_ptr<report::HeldScratch> held_;
+  std::unique_ptr<platform::HeldEntry> held_;
 };
 
 }  // namespace app

@@ -52,6 +52,7 @@ ActionRunScenario::~ActionRunScenario() {
       entry.second.process->Kill();
     }
   }
+  power_meter_.EndMeasurement();
 }
 
 void ActionRunScenario::ReadRequest(const protocol::MessageData& request) {
@@ -254,6 +255,9 @@ void ActionRunScenario::Halt() {
   if (pause_timer_) pause_timer_->Stop();
   KillAll();
   if (!was_over) NotifyDone();
+  // A script killed between the start and the end of its measurement left
+  // the meter running: it ends with the scripts, before the next request.
+  power_meter_.EndMeasurement();
 }
 
 void ActionRunScenario::NotifyDone() {

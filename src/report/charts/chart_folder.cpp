@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "report/charts/held_scratch.h"
+#include "platform/held_entry.h"
 #include "system/folders_and_text.h"
 
 namespace report {
@@ -24,7 +24,7 @@ const ChartFolder* g_current = nullptr;
 ChartFolder::ChartFolder() : outer_(g_current) {
   const std::string temp = sys::GetTempDirectory();
   RemoveAbandoned();
-  held_ = std::make_unique<HeldScratch>(ScratchKind::kFolder, temp, kFolderPrefix, "");
+  held_ = std::make_unique<platform::HeldEntry>(platform::EntryKind::kFolder, temp, kFolderPrefix, "");
   path_ = held_->path();
   g_current = this;
 }
@@ -56,7 +56,8 @@ void ChartFolder::NoteFailure(const std::string& what) const {
 const ChartFolder* ChartFolder::Current() { return g_current; }
 
 void ChartFolder::RemoveAbandoned() {
-  RemoveUnheldScratch(ScratchKind::kFolder, sys::GetTempDirectory(), kFolderPrefix, "");
+  // What reports of processes that died while they were made left behind.
+  platform::RemoveUnheldEntries(platform::EntryKind::kFolder, sys::GetTempDirectory(), kFolderPrefix, "");
 }
 
 }  // namespace report

@@ -8,7 +8,7 @@
 // are needed; while it lives, every chart the report draws goes into it.
 // The folder is private to the user (0700) and each picture is created
 // exclusively with mode 0600; destroying the object removes the folder and
-// everything in it. The folder is held while it lives (held_scratch.h), and
+// everything in it. The folder is held while it lives (platform/held_entry.h), and
 // a new one first removes the folders no process holds: those of reports
 // whose process died while they were made. Folders nest: an inner one serves until it goes, then
 // the outer one serves again. With none held, no chart picture is made.
@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "report/charts/held_scratch.h"
+#include "platform/held_entry.h"
 
 namespace report {
 
@@ -51,7 +51,7 @@ class ChartFolder {
   static void RemoveAbandoned();
 
  private:
-  std::unique_ptr<HeldScratch> held_;
+  std::unique_ptr<platform::HeldEntry> held_;
   std::string path_;
   const ChartFolder* outer_ = nullptr;
   mutable std::string failure_;
