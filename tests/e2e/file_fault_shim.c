@@ -154,7 +154,7 @@ int remove(const char* path) {
 }
 
 int unlinkat(int dir, const char* name, int flags) {
-  if (space >= 0 && name != NULL) {
+  if (space >= 0) {
     char folder[PATH_MAX], path[2 * PATH_MAX + 2];
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
