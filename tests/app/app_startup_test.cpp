@@ -187,17 +187,19 @@ TEST_F(AppStartupTest, AValueForTheProgramInOtherLetterCaseDoesNotRefuse) {
 
 // The run status found at start-up decides: a finished run is ended on the
 // event loop's first pass (no window before); an interrupted one is resumed,
-// with error 2018 only when the restart was not a planned reboot.
+// with error 2018 only when the restart was not a planned reboot; one the
+// user stopped goes on to its ending as the stop (2012).
 TEST_F(AppStartupTest, StoredRunStatus) {
   struct Case {
     const char* status;
     bool ended;
-    std::string error;  // error_number|error_message afterwards
+    std::string error;         // error_number|error_message afterwards
+    const char* status_after;  // while the resumed run waits for its start timer
   } cases[] = {
-      {"completed", true, "0|"},
-      {"unknown", false, "2018|"},
-      {"resume", false, "0|"},
-      {"canceled", false, "0|"},
+      {"completed", true, "0|", ""},
+      {"unknown", false, "2018|", "unknown"},
+      {"resume", false, "0|", "unknown"},
+      {"canceled", false, "2012|", "canceled"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -226,12 +228,12 @@ TEST_F(AppStartupTest, StoredRunStatus) {
       ASSERT_NE(nullptr, app_->GetStartTimer());
       EXPECT_TRUE(app_->GetStartTimer()->IsRunning());
       EXPECT_TRUE(app_->GetHud()->IsShown());
-      EXPECT_EQ("unknown\n", Query("SELECT value FROM state WHERE key = 'status';"));
+      EXPECT_EQ(std::string(c.status_after) + "\n", Query("SELECT value FROM state WHERE key = 'status';"));
       EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
     }
     std::string error = Query("SELECT error_number, substr(ifnull(error_message, ''), 1, 0) FROM project WHERE id = 4;");
     EXPECT_EQ(c.error + "\n", error);
-    if (c.error == "2018|") {
+    if (c.error != "0|") {
       EXPECT_NE("\n", Query("SELECT ifnull(error_message, '') FROM project WHERE id = 4;"));
     }
     EXPECT_TRUE(prompter_.boxes.empty());

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,14 +122,19 @@ TEST_F(MainFrameTest, ChartPictureIsPrivateAndGoesWithTheWindow) {
 
 // A picture whose window's process was killed, or ended by the machine's
 // reboot, is held by nobody: the next window's picture removes it. One
-// another window still holds (its lock taken) stays.
+// another window still holds (its lock taken) stays, and so does a file of
+// the same shape the program did not make (it carries no mark of ours).
 TEST_F(MainFrameTest, PicturesOfDeadWindowsGoWithTheNextOne) {
   AddProject("PR,CR,RE", false, {{0, false, 1700}});
   const std::string temp = getenv("TMPDIR");
   const std::string dead = temp + "/vantrel-chart-a1b2c3.png";
   const std::string live = temp + "/vantrel-chart-d4e5f6.png";
-  std::ofstream(dead) << "left by a killed process";
-  std::ofstream(live) << "held";
+  const std::string users = temp + "/vantrel-chart-g7h8i9.png";
+  for (const std::string& file : {dead, live, users}) std::ofstream(file) << "a picture";
+  for (const std::string& file : {dead, live}) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    ASSERT_EQ(0, ::setxattr(file.c_str(), "user.vantrel.held", name.data(), name.size(), 0));
+  }
   const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(0, ::flock(held, LOCK_EX));
@@ -136,11 +142,13 @@ TEST_F(MainFrameTest, PicturesOfDeadWindowsGoWithTheNextOne) {
   ASSERT_FALSE(path.empty());
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(users));
   EXPECT_TRUE(std::filesystem::exists(path));
   ::close(held);
   DestroyFrame();
   EXPECT_FALSE(std::filesystem::exists(path));
   ::unlink(live.c_str());
+  ::unlink(users.c_str());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -53,6 +54,14 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_.benchmark_dir()).ok());
   }
   std::string Query(const std::string& sql) { return installation_.Sqlcipher(sql).output; }
+  // The global settings a run's command line writes.
+  std::string GlobalRunSettings() {
+    return Query(
+        "SELECT group_concat(value, '|') FROM (SELECT value FROM settings WHERE project_id IS NULL AND "
+        "name IN ('iteration_count', 'max_retry', 'retry_wait', 'command_line', 'exit_application') "
+        "ORDER BY CASE name WHEN 'iteration_count' THEN 1 WHEN 'max_retry' THEN 2 WHEN 'retry_wait' "
+        "THEN 3 WHEN 'command_line' THEN 4 ELSE 5 END);");
+  }
   int Count(const std::string& request) {
     std::vector<platform::PowerJournalEntry> entries;
     platform::ReadPowerJournal(&entries);
@@ -78,7 +87,7 @@ TEST_F(ProgramTest, ASecondStartIsRefusedAndRaisesTheFirstWindow) {
 
   ProcessResult second = RunProcess({BinDir() + "/Vantrel25"});
   EXPECT_EQ(1, second.exit_code) << second.output << second.errors;
-  EXPECT_NE(std::string::npos, second.errors.find("Vantrel25: another instance is running")) << second.errors;
+  EXPECT_NE(std::string::npos, second.errors.find("Vantrel25: another instance of the program or a run tool is using the installation")) << second.errors;
   EXPECT_EQ(window, FocusedWindow());
   // No box of its own, and the first one still runs with its one window.
   EXPECT_EQ(window, Trimmed(RunProcess({"xdotool", "search", "--onlyvisible", "--name", "Vantrel 25"}).output));
@@ -192,9 +201,9 @@ TEST_F(ProgramTest, AnUnattendedStartThatCannotGoOnSaysWhyOnStderrAndEnds) {
 
 // A command line the program cannot use ends it with status 1, its reason
 // and the usage text (which says what the statuses mean) on stderr, before
-// anything of a run is written: the global settings hold what start-up
-// writes before it reads the command line, and no project, report or error
-// export is made.
+// anything of a run is written: the command line is read first, so the
+// global settings stay as they were, and no project, report or error export
+// is made.
 TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
   struct Case {
     std::vector<std::string> arguments;
@@ -208,6 +217,7 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
       {{"-p", "???"}, "Option 'p': The project name leaves nothing for a file name"},
       {{"-p", "Night", "-i", "many"}, "'many' is not a correct numeric value for option 'i'"},
   };
+  const std::string settings_before = GlobalRunSettings();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     const ProcessResult run = RunProgram(c.arguments, 120);
@@ -218,11 +228,7 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
     EXPECT_NE(std::string::npos, run.errors.find("Exit status: 0 when the program ended without an error"))
         << run.errors;
     EXPECT_EQ("0\n", Query("SELECT count(*) FROM project;"));
-    EXPECT_EQ("1|5|120||0\n",
-              Query("SELECT group_concat(value, '|') FROM (SELECT value FROM settings WHERE project_id IS NULL AND "
-                    "name IN ('iteration_count', 'max_retry', 'retry_wait', 'command_line', 'exit_application') "
-                    "ORDER BY CASE name WHEN 'iteration_count' THEN 1 WHEN 'max_retry' THEN 2 WHEN 'retry_wait' "
-                    "THEN 3 WHEN 'command_line' THEN 4 ELSE 5 END);"));
+    EXPECT_EQ(settings_before, GlobalRunSettings());
     EXPECT_FALSE(platform::IsDirectory(installation_.dir() + "/Home/Desktop/Results"));
   }
 }
@@ -305,8 +311,7 @@ TEST(ProgramDisplayTest, AStartOnADisplayThatEndsWithItsLastClientSaysWhyItStopp
     std::vector<std::string> environment;  // for env: removals and settings
     const char* says;
   } cases[] = {
-      {"refused once the toolkit stands", {"-u", "BENCHMARK_DIR"},
-       "Environment variable BENCHMARK_DIR not defined"},
+      {"refused once the toolkit stands", {"BENCHMARK_DIR=@", "APPDATA=@"}, "Failed to find DB file"},
       {"the toolkit refusing the display", {"GDK_BACKEND=wayland", "WAYLAND_DISPLAY=vantrel-none"},
        "Vantrel25: the toolkit could not start on the display"},
   };
@@ -326,8 +331,13 @@ TEST(ProgramDisplayTest, AStartOnADisplayThatEndsWithItsLastClientSaysWhyItStopp
       if (number.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(number.empty()) << testing_support::ReadTextFile(temp.File("server.log"));
+    // "@": an installation folder that holds no database.
+    ASSERT_TRUE(std::filesystem::create_directories(temp.File("Benchmark/Config")));
     std::vector<std::string> argv = {"env"};
-    argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+    for (std::string setting : c.environment) {
+      if (setting.size() > 1 && setting.back() == '@') setting.replace(setting.size() - 1, 1, temp.File("Benchmark"));
+      argv.push_back(setting);
+    }
     argv.push_back("DISPLAY=:" + number.substr(0, number.find('\n')));
     for (const char* arg : {"timeout", "-k", "10", "60"}) argv.push_back(arg);
     argv.push_back(BinDir() + "/Vantrel25");
