@@ -45,7 +45,7 @@ std::vector<std::string> Names(const std::string& folder) {
 std::vector<std::string> ReportNames() {
   std::vector<std::string> names;
   for (const std::string& name : Names(ResultsFolder())) {
-    if (name.rfind("Demo", 0) == 0) names.push_back(name);
+    if (name.rfind("Demo", 0) == 0 || name.rfind(".vantrel-aside-", 0) == 0) names.push_back(name);
   }
   return names;
 }
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(RunEnds, RunEndTest, ::testing::ValuesIn(kDisturbances)
 TEST(RunEndReportTest, AReportThatKillsEveryStartIsGivenUpAfterOneMoreTry) {
   WholeRun run;
   RunToTheReboot(run);
-  const std::vector<std::string> kill_while_writing = {"LD_PRELOAD=" + FaultShim(), "VANTREL_FAULT_PATH=/Results/Demo.pdf.",
+  const std::vector<std::string> kill_while_writing = {"LD_PRELOAD=" + FaultShim(), "VANTREL_FAULT_PATH=/Results/.vantrel-aside-",
                                                        "VANTREL_FAULT_CALL=write", "VANTREL_FAULT_AT=1",
                                                        "VANTREL_FAULT_ERRNO=KILL"};
   for (int start = 0; start < 2; ++start) {
