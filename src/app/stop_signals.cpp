@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <wx/app.h>
 
+#include "platform/stop_requests.h"
+
 namespace app {
 
 wxDEFINE_EVENT(EVT_STOP_SIGNAL, wxCommandEvent);
@@ -29,6 +31,7 @@ void Disregard(int) {}
 // runs, and may not change under it.
 void PassStopOn(int signal_number) {
   if (wxTheApp == nullptr) return;
+  platform::NoteStopRequest();
   SetAction(SIGTERM, SIG_DFL);
   SetAction(SIGINT, SIG_DFL);
   SetAction(SIGHUP, Disregard);

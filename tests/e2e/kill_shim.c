@@ -23,6 +23,9 @@
 //       once the run status <status> is stored: just after the statement
 //       that writes it, or, when a transaction holds that statement, just
 //       after the transaction commits.
+//   VANTREL_STOP_AFTER_WRITE_TO=<file>   the process stops itself (SIGSTOP)
+//       just after its first write to <file> (the power journal: a reboot
+//       asked for, the process not yet ended).
 //   VANTREL_MARK_FIRST_ROW=<file>   when the run state first names a plan row
 //       (the request for it goes out next), the process writes the row and
 //       the monotonic clock's nanoseconds to <file> and ends at once.
@@ -64,6 +67,7 @@ static const char* mark_file = NULL;
 static char stop_status_sql[96];  // the status write to stop after; empty for none
 static int status_written = 0;    // it was stepped; the stop comes at its commit
 static char database_path[PATH_MAX];
+static char stop_write_path[PATH_MAX];  // empty: no stop after a write
 static char journal_path[PATH_MAX + 16];
 
 static long NumberOrMinusOne(const char* text) { return text != NULL && *text != '\0' ? atol(text) : -1; }
@@ -116,6 +120,10 @@ __attribute__((constructor)) static void ReadSettings(void) {
   if (status != NULL && *status != '\0' && strlen(status) < 32) {
     snprintf(stop_status_sql, sizeof stop_status_sql, "SET value = '%s' WHERE key = 'status'", status);
   }
+  const char* written = getenv("VANTREL_STOP_AFTER_WRITE_TO");
+  if (written != NULL && *written != '\0' && strlen(written) < sizeof stop_write_path) {
+    strcpy(stop_write_path, written);
+  }
   kill_at_write = NumberOrMinusOne(getenv("VANTREL_KILL_AT_WRITE"));
   const char* database = getenv("VANTREL_KILL_DATABASE");
   if (database != NULL && realpath(database, database_path) != NULL) {
@@ -130,6 +138,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   unsetenv("VANTREL_KILL_DATABASE");
   unsetenv("VANTREL_MARK_FIRST_ROW");
   unsetenv("VANTREL_STOP_AFTER_STATUS");
+  unsetenv("VANTREL_STOP_AFTER_WRITE_TO");
   unsetenv("VANTREL_SHIM_PROGRAM");
 }
 
@@ -238,14 +247,16 @@ int sqlite3_step(sqlite3_stmt* statement) {
 
 // --- writes to the database file ---------------------------------------------
 
-static int IsDatabase(int fd) {
+static int IsFile(int fd, const char* path) {
   char link[64], target[PATH_MAX];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t length = readlink(link, target, sizeof target - 1);
   if (length <= 0) return 0;
   target[length] = '\0';
-  return strcmp(target, database_path) == 0;
+  return strcmp(target, path) == 0;
 }
+
+static int IsDatabase(int fd) { return IsFile(fd, database_path); }
 
 // True when this write is the one to die in.
 static int IsFatalWrite(int fd) {
@@ -278,5 +289,10 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     next(fd, buffer, count / 2);
     raise(SIGKILL);
   }
-  return next(fd, buffer, count);
+  const ssize_t result = next(fd, buffer, count);
+  if (stop_write_path[0] != '\0' && IsFile(fd, stop_write_path)) {
+    stop_write_path[0] = '\0';  // once
+    raise(SIGSTOP);
+  }
+  return result;
 }
