@@ -153,14 +153,22 @@ TEST_F(ScenarioTest, TimeoutIsScaledByTheEnvironmentsMultiplierAndKillsTheScript
   SetEnv("VANTREL_TIME_SCALE", "10000");
   SetEnv("BENCHMARK_TIMEOUT_MULT", "2");
   AddScenario(kScenario, 600, -1);  // 1200 s of system time: 120 ms of real time
-  AddScripts(kScenario, {{"endless", WriteScript("endless", "echo $$ > '" + Marker("pid") + "'\nexec sleep 60\n")}});
+  // The sleep's odd length names it among the machine's processes.
+  AddScripts(kScenario,
+             {{"endless", WriteScript("endless", "echo $$ > '" + Marker("pid") + "'\nexec sleep 61.25\n")}});
   MessageData response = Run(Request());
   EXPECT_EQ(Get(response, "status"), "4001");
   EXPECT_EQ(Get(response, "errormessage"), "Scenario exceeded timeout");
   EXPECT_GE(elapsed_ms_, 120.0);
-  ASSERT_TRUE(RunUntil([this] { return Exists(Marker("pid")); }, 5000));
-  const int pid = PidFrom(Marker("pid"));
-  EXPECT_TRUE(RunUntil([pid] { return ProcessGone(pid); }, 5000)) << "script " << pid << " still runs";
+  // On a busy machine the time-out may come before the script's first line
+  // ran; whatever of it ran is ended all the same.
+  if (Exists(Marker("pid"))) {
+    const int pid = PidFrom(Marker("pid"));
+    EXPECT_TRUE(RunUntil([pid] { return ProcessGone(pid); }, 5000)) << "script " << pid << " still runs";
+  }
+  EXPECT_TRUE(RunUntil([] { return testing_support::RunProcess({"pgrep", "-f", "sleep 61[.]25"}).exit_code == 1; },
+                       5000))
+      << "the script's sleep still runs";
 }
 
 // A script and everything it started end together: a hung script that

@@ -73,7 +73,7 @@ TEST(MsgTimerDialogTest, ButtonsAndCloseBoxAnswerAtOnce) {
     std::unique_ptr<MsgTimerDialog> dialog(Make(180, c.default_answer));
     const std::string how = c.how;
     DuringModal act([&] {
-      if (!dialog->IsShown() || !display_test::FindWindow("System Information Not Valid\n").mapped) return false;
+      if (!dialog->IsShown() || !display_test::FindWindow("System Information Not Valid").mapped) return false;
       if (how == "close box") {
         dialog->Close();
         return true;
@@ -148,7 +148,7 @@ TEST(MsgTimerDialogTest, ScreenshotShowsTheDialogAsLargeAsItsContent) {
   wxRect text_rect;
   int looks = 0;
   DuringModal look([&] {
-    seen = display_test::FindWindow("Tamper Protection is 'Enabled'\n");
+    seen = display_test::FindWindow("Tamper Protection is 'Enabled'");
     if (!seen.mapped) return false;
     size = dialog->GetClientSize();
     wxWindow* ok = dialog->FindWindow(6000);
