@@ -22,20 +22,6 @@ namespace {
 
 std::string FaultShim() { return testing_support::TestsDir() + "/libvantrel_file_fault_shim.so"; }
 
-std::string ResultsFolder() { return std::string(std::getenv("XDG_DESKTOP_DIR")) + "/Results"; }
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 // The temporary folder's chart pictures and picture folders.
 std::vector<std::string> ChartLeftovers() {
   std::vector<std::string> leftovers;

@@ -26,20 +26,6 @@ constexpr int kExitRunFailed = 2;  // the program's status for a run that ended 
 
 std::string Program() { return testing_support::BinDir() + "/Vantrel25"; }
 
-std::string ResultsFolder() { return std::string(std::getenv("XDG_DESKTOP_DIR")) + "/Results"; }
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 // The names in the results folder that are the project's report or a part
 // of one (the error export of a failed run has a folder of its own there).
 std::vector<std::string> ReportNames() {

@@ -1,5 +1,6 @@
 #include "whole_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -313,6 +315,20 @@ std::multiset<std::string> WithoutIds(const std::vector<std::string>& rows) {
 
 bool IsPrefix(const std::vector<std::string>& before, const std::vector<std::string>& after) {
   return before.size() <= after.size() && std::equal(before.begin(), before.end(), after.begin());
+}
+
+std::string ResultsFolder() { return std::string(std::getenv("XDG_DESKTOP_DIR")) + "/Results"; }
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace e2e

@@ -155,4 +155,10 @@ std::multiset<std::string> WithoutIds(const std::vector<std::string>& rows);
 // Whether `before` is the first part of `after`, line for line.
 bool IsPrefix(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
+// The desktop's folder the reports land in.
+std::string ResultsFolder();
+
+// The names in `folder` ("." and ".." left out); none when it cannot be read.
+std::vector<std::string> Names(const std::string& folder);
+
 }  // namespace e2e
