@@ -26,7 +26,6 @@ using testing_support::BinDir;
 using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
-constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
 constexpr const char* kSettingsWindowTitle = "Vantrel 25";
 // The settings button's middle, in the main window's client area (a 28 x
 // 28 picture at (940, 585)).

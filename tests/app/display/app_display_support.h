@@ -18,6 +18,9 @@ extern char** environ;
 
 namespace app_test {
 
+// The main window's title on the test installation.
+constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
+
 // A program started in the background and killed (it is ours) and reaped
 // when the object goes; its standard error goes to `errors_file` when one
 // is named.

@@ -38,7 +38,6 @@ using testing_support::Immutable;
 using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
-constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
 
 // The program with `arguments`, ended at the bound (the `timeout` tool's
 // status 124 then tells it).

@@ -31,7 +31,6 @@ using testing_support::BinDir;
 using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
-constexpr const char* kMainWindowTitle = "Corvane Vantrel 25 25.0";
 // The program's status when it ended without a run (see its usage text).
 constexpr int kExitWithoutARun = 1;
 
