@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "controller_fixture.h"
@@ -14,6 +15,7 @@
 #include "controller/run_owner.h"
 #include "platform/files.h"
 #include "report/report_path.h"
+#include "support/immutable_path.h"
 
 namespace controller_test {
 namespace {
@@ -74,7 +76,7 @@ TEST_F(DoneStateTest, TheReportsPathIsKeptAndAFailedReportIsRecorded) {
   struct Case {
     const char* what;
     bool name_taken;       // an earlier report holds the project's name
-    bool folder_unusable;  // the results folder takes no file (chattr +i)
+    bool folder_unusable;  // the results folder takes no file
     std::string kept;      // the path kept; "" for none
     int error;
   } cases[] = {
@@ -90,14 +92,14 @@ TEST_F(DoneStateTest, TheReportsPathIsKeptAndAFailedReportIsRecorded) {
     if (c.name_taken) testing_support::WriteTextFile(Report(), "an earlier report");
     WritePlan(kPlan);
     PrepareProject();
-    bool immutable = false;
+    std::unique_ptr<testing_support::Immutable> unusable;
     if (c.folder_unusable) {
-      immutable = testing_support::RunProcess({"chattr", "+i", results}).exit_code == 0;
-      ASSERT_TRUE(immutable);
+      unusable = std::make_unique<testing_support::Immutable>(results);
+      ASSERT_TRUE(unusable->made());
     }
     Start();
     const bool ended = RunToEnd();
-    if (immutable) testing_support::RunProcess({"chattr", "-i", results});
+    unusable.reset();
     ASSERT_TRUE(ended);
     EXPECT_EQ(c.error, ErrorNumber()) << ErrorMessage();
     const std::string kept = installation_->Sqlcipher(

@@ -1,7 +1,11 @@
 #pragma once
-// Marks a file or folder immutable (chattr +i) for the object's lifetime:
-// even the superuser the tests may run as cannot write it then. Where the
-// file system has no such attribute, made() is false and the caller skips.
+// Makes a file or folder take no write for the object's lifetime. As the
+// superuser, whom modes do not stop, it is marked immutable (chattr +i); as
+// anyone else, who may not set that mark, its write permission is taken away
+// and given back afterwards. made() is false when neither worked.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -13,10 +17,23 @@ namespace testing_support {
 class Immutable {
  public:
   explicit Immutable(std::string path) : path_(std::move(path)) {
-    made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
+    if (::geteuid() == 0) {
+      made_ = RunProcess({"chattr", "+i", path_}).exit_code == 0;
+      marked_ = made_;
+      return;
+    }
+    struct stat status {};
+    if (::stat(path_.c_str(), &status) != 0) return;
+    mode_ = status.st_mode & 07777;
+    made_ = ::chmod(path_.c_str(), mode_ & ~mode_t{0222}) == 0;
   }
   ~Immutable() {
-    if (made_) RunProcess({"chattr", "-i", path_});
+    if (!made_) return;
+    if (marked_) {
+      RunProcess({"chattr", "-i", path_});
+    } else {
+      ::chmod(path_.c_str(), mode_);
+    }
   }
   Immutable(const Immutable&) = delete;
   Immutable& operator=(const Immutable&) = delete;
@@ -25,6 +42,8 @@ class Immutable {
  private:
   std::string path_;
   bool made_ = false;
+  bool marked_ = false;
+  mode_t mode_ = 0;
 };
 
 }  // namespace testing_support
