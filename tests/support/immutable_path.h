@@ -2,7 +2,7 @@
 // Makes a file or folder take no write for the object's lifetime. As the
 // superuser, whom modes do not stop, it is marked immutable (chattr +i); as
 // anyone else, who may not set that mark, its write permission is taken away
-// and given back afterwards. made() is false when neither worked.
+// and given back afterwards. made() is false when that failed.
 
 #include <sys/stat.h>
 #include <unistd.h>
