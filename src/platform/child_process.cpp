@@ -29,6 +29,8 @@ struct ChildProcess::Shared {
   bool reaped = false;
   EndCallback on_end;
   std::string status_path;
+  // Holds the status file until the child's end has been read.
+  std::unique_ptr<HeldEntry> status_file;
   Leftovers leftovers = Leftovers::kKeep;
 };
 
@@ -54,6 +56,7 @@ void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
     shared->reaped = true;
   }
   int exit_status = ExitStatusOf(wait_status, shared->status_path);
+  shared->status_file.reset();
   std::lock_guard<std::mutex> hold(shared->lock);
   if (shared->on_end) shared->on_end(shared->pid, exit_status);
   shared->on_end = nullptr;
@@ -69,7 +72,8 @@ Status ChildProcess::Start(const std::vector<std::string>& argv, const std::stri
   if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
 
   auto shared = std::make_shared<Shared>();
-  shared->status_path = MakeStatusFile();
+  shared->status_file = MakeStatusFile();
+  shared->status_path = shared->status_file->path();
   shared->on_end = std::move(on_end);
   shared->leftovers = leftovers;
   std::vector<std::string> args = argv;
@@ -93,6 +97,7 @@ Status ChildProcess::Start(const std::vector<std::string>& argv, const std::stri
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     if (!shared->status_path.empty()) unlink(shared->status_path.c_str());
+    shared->status_file.reset();
     return Status::IOError("cannot start " + args[0] + ": " + strerror(error));
   }
   shared->pid = pid;

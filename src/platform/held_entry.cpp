@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -11,18 +10,19 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+
+#include "platform/random_hex.h"
 
 namespace platform {
 namespace {
 
-constexpr char kRandomPart[] = "XXXXXX";
-constexpr size_t kRandomLength = sizeof kRandomPart - 1;
+constexpr size_t kRandomLength = 6;
 // The mark's value is the entry's own name: a marked entry copied or renamed
 // by hand is not taken for the program's.
 constexpr char kMarkAttribute[] = "user.vantrel.held";
-// A sweeper may take a fresh entry between its marking and the maker's
-// check; the maker then makes another. A handful of tries is plenty.
+// Names are drawn until a free one is found; a handful of tries is plenty.
 constexpr int kMakeAttempts = 8;
 
 std::string NameOf(const std::string& path) {
@@ -30,12 +30,23 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Makes the entry and returns a descriptor on it (-1 on failure); `pattern`
-// receives the name made.
-int Make(EntryKind kind, std::string* pattern, int suffix_length) {
-  if (kind == EntryKind::kFile) return ::mkostemps(pattern->data(), suffix_length, O_CLOEXEC);
-  if (::mkdtemp(pattern->data()) == nullptr) return -1;  // mkdtemp makes it 0700
-  return ::open(pattern->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Makes the entry at `path`, never through or over anything there, and
+// returns a descriptor on it (-1 on failure, errno set). A folder whose
+// descriptor cannot be had is taken away again: nothing would hold it.
+int Make(EntryKind kind, const std::string& path) {
+  if (kind == EntryKind::kFile) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  if (::mkdir(path.c_str(), 0700) != 0) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int saved = errno;
+    ::rmdir(path.c_str());
+    errno = saved;
+  }
+  return fd;
 }
 
 void Remove(EntryKind kind, const std::string& path) {
@@ -45,6 +56,12 @@ void Remove(EntryKind kind, const std::string& path) {
   }
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
+}
+
+// Removes what `fd` was made as, if `path` still names it.
+void RemoveIfStill(EntryKind kind, const std::string& path, int fd) {
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) Remove(kind, path);
 }
 
 bool HasEntryName(const std::string& name, const std::string& prefix, const std::string& suffix) {
@@ -62,40 +79,117 @@ bool IsKind(EntryKind kind, const struct stat& info) {
   return kind == EntryKind::kFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
 }
 
+bool NotOlder(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
+
+// Whether the entry opened as `info` is the one `record` names: the very
+// file when the record knows it; else one that came no earlier than the
+// record's last word, since the record named a path nobody had.
+bool IsRecorded(const RecordedEntry& record, const struct stat& info) {
+  if (record.identified) return record.device == info.st_dev && record.inode == info.st_ino;
+  return NotOlder(info.st_ctim, record.noted);
+}
+
+// Removes `name` from the open folder if it is an unheld entry of this user
+// and of the kind asked, and still under that name once held; `is_ours` says
+// whether the program knows it as its own. Removed while held, so that a
+// maker that found it cannot take it.
+enum class Found { kRemoved, kHeld, kNotOurs, kGone };
+Found RemoveIfUnheld(EntryKind kind, int dir_fd, const std::string& folder, const std::string& name,
+                     const std::function<bool(int fd, const struct stat&)>& is_ours) {
+  const int kind_flag = kind == EntryKind::kFolder ? O_DIRECTORY : 0;
+  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | kind_flag);
+  if (fd < 0) return errno == ENOENT ? Found::kGone : Found::kNotOurs;
+  struct stat opened {}, named {};
+  Found found = Found::kNotOurs;
+  if (::fstat(fd, &opened) == 0 && IsKind(kind, opened) && opened.st_uid == ::geteuid() && is_ours(fd, opened)) {
+    found = Found::kHeld;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(opened, named)) {
+      Remove(kind, folder + name);
+      found = Found::kRemoved;
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+// The entries the program's records name in `folder`, of that kind and
+// shape, whose makers have ended.
+void RemoveRecordedEntries(EntryKind kind, int dir_fd, const std::string& folder, const std::string& prefix,
+                           const std::string& suffix) {
+  VisitAbandonedRecords([&](const RecordedEntry& record) {
+    struct stat info {};
+    // Nothing left under the name: the record has served.
+    if (::lstat(record.path.c_str(), &info) != 0 && errno == ENOENT) return true;
+    const std::string name = NameOf(record.path);
+    if (record.kind != kind || record.path.compare(0, folder.size(), folder) != 0 ||
+        record.path.size() != folder.size() + name.size() || !HasEntryName(name, prefix, suffix)) {
+      return false;  // another sweep's
+    }
+    const Found found = RemoveIfUnheld(kind, dir_fd, folder, name,
+                                       [&record](int, const struct stat& opened) { return IsRecorded(record, opened); });
+    // Someone's entry of that name that the record cannot vouch for stays,
+    // and so does the record of one somebody still holds.
+    return found != Found::kHeld;
+  });
+}
+
 }  // namespace
 
 HeldEntry::HeldEntry(EntryKind kind, const std::string& folder, const std::string& prefix, const std::string& suffix) {
   for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
-    std::string pattern = folder + prefix + kRandomPart + suffix;
-    const int fd = Make(kind, &pattern, static_cast<int>(suffix.size()));
+    const std::string random = RandomHexDigits(static_cast<int>(kRandomLength));
+    if (random.empty()) break;
+    const std::string path = folder + prefix + random + suffix;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) continue;
+    // The record names the path before the entry exists: a kill right after
+    // the making still leaves it known.
+    record_.Name(kind, path);
+    const int fd = Make(kind, path);
+    if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
       error_ = std::strerror(errno);
+      record_.Forget();
       return;
     }
     // Held before it is marked: a sweeper never finds it marked and free.
-    // Without extended attributes it stays unmarked, and so never swept.
+    // Without extended attributes it stays unmarked; the record still knows
+    // it.
     struct stat opened {}, named {};
-    if (::flock(fd, LOCK_EX) == 0) {
-      ::fsetxattr(fd, kMarkAttribute, NameOf(pattern).data(), NameOf(pattern).size(), 0);
-      // Still there once held: no sweeper took it in between.
-      if (::fstat(fd, &opened) == 0 && ::lstat(pattern.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
-          opened.st_dev == named.st_dev) {
-        path_ = pattern;
-        fd_ = fd;
-        return;
-      }
+    if (::flock(fd, LOCK_EX) != 0) {
+      error_ = std::strerror(errno);
+      RemoveIfStill(kind, path, fd);
+      ::close(fd);
+      record_.Forget();
+      return;
+    }
+    ::fsetxattr(fd, kMarkAttribute, NameOf(path).data(), NameOf(path).size(), 0);
+    // Still there once held: no sweeper took it in between.
+    if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+      record_.Identify(opened);
+      path_ = path;
+      fd_ = fd;
+      return;
     }
     ::close(fd);
   }
-  error_ = "it was taken away each time it was made";
+  record_.Forget();
+  if (error_.empty()) error_ = "no free name could be made";
 }
 
 HeldEntry::~HeldEntry() {
+  // An entry its owner left is the next sweep's: its record stays for it.
+  struct stat named {};
+  if (!path_.empty() && ::lstat(path_.c_str(), &named) == 0) record_.Keep();
   if (fd_ >= 0) ::close(fd_);
 }
 
 void HeldEntry::Unmark() {
   if (fd_ >= 0) ::fremovexattr(fd_, kMarkAttribute);
+  record_.Forget();
 }
 
 bool HeldEntry::Close() {
@@ -110,22 +204,11 @@ void RemoveUnheldEntries(EntryKind kind, const std::string& folder, const std::s
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dir_fd = ::dirfd(dir);
-  const int kind_flag = kind == EntryKind::kFolder ? O_DIRECTORY : 0;
+  RemoveRecordedEntries(kind, dir_fd, folder, prefix, suffix);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (!HasEntryName(name, prefix, suffix)) continue;
-    const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | kind_flag);
-    if (fd < 0) continue;
-    struct stat opened {}, named {};
-    // Only an unheld entry of ours, of the kind asked, marked for this name
-    // and still under it.
-    if (::fstat(fd, &opened) == 0 && IsKind(kind, opened) && opened.st_uid == ::geteuid() && HasMark(fd, name) &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-      // Removed while held, so that a maker that found it cannot take it.
-      Remove(kind, folder + name);
-    }
-    ::close(fd);
+    RemoveIfUnheld(kind, dir_fd, folder, name, [&name](int fd, const struct stat&) { return HasMark(fd, name); });
   }
   ::closedir(dir);
 }

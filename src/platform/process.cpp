@@ -136,9 +136,10 @@ Status RunCommand(const std::vector<std::string>& argv, const RunOptions& option
   if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
 
   std::vector<std::string> args = ResolveBatchFile(argv);
-  std::string status_path = MakeStatusFile();
+  const std::unique_ptr<HeldEntry> status_file = MakeStatusFile();
+  std::string status_path = status_file->path();
   // ExitStatusOf removes the file when the child has ended; an early return
-  // removes it here.
+  // removes it here, before it is let go.
   struct RemoveOnReturn {
     const std::string& path;
     ~RemoveOnReturn() {

@@ -1,6 +1,5 @@
 #include "platform/spawn_support.h"
 
-#include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,16 +15,18 @@
 extern char** environ;
 
 namespace platform {
+namespace {
 
-std::string MakeStatusFile() {
-  const std::string tmp = env::TempDir();
-  std::string pattern = JoinPath(!tmp.empty() ? tmp : "/tmp", "vantrel-status-XXXXXX");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  int fd = mkstemp(buffer.data());
-  if (fd < 0) return std::string();
-  close(fd);
-  return buffer.data();
+constexpr char kStatusFilePrefix[] = "vantrel-status-";
+
+}  // namespace
+
+std::unique_ptr<HeldEntry> MakeStatusFile() {
+  std::string folder = env::TempDir();
+  if (folder.empty()) folder = "/tmp";
+  if (folder.back() != '/') folder += '/';
+  RemoveUnheldEntries(EntryKind::kFile, folder, kStatusFilePrefix, "");
+  return std::make_unique<HeldEntry>(EntryKind::kFile, folder, kStatusFilePrefix, "");
 }
 
 namespace {

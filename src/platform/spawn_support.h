@@ -3,14 +3,19 @@
 // channel for a child's full 32-bit exit status, and the environment and
 // argument arrays handed to posix_spawn.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/held_entry.h"
+
 namespace platform {
 
-// A fresh empty file below TMPDIR for the child's full status; empty when
-// none could be made (the 8-bit status then stands alone).
-std::string MakeStatusFile();
+// A fresh empty file below TMPDIR for the child's full status, held while
+// the object lives (platform/held_entry.h): a process killed while its child
+// runs leaves it to the next one's sweep, which goes first. Its path() is
+// empty when none could be made (the 8-bit status then stands alone).
+std::unique_ptr<HeldEntry> MakeStatusFile();
 
 // The 32-bit status of a child from its wait status and the status file it
 // may have written: -1 when a signal ended it; the file's whole number when

@@ -4,9 +4,10 @@
 //   VANTREL_FAULT_PATH=<text>   the calls on files whose path holds the text
 //       (the open descriptor's path, as /proc/self/fd names it, or the old
 //       path of a move) are the ones counted.
-//   VANTREL_FAULT_CALL=write|fsync|close|move   the call that fails: write
-//       (write), the sync (fsync, fdatasync), the close (close), or the move
-//       into place (rename, renameat, renameat2, link).
+//   VANTREL_FAULT_CALL=write|fsync|close|move|lock   the call that fails:
+//       write (write), the sync (fsync, fdatasync), the close (close), the
+//       move into place (rename, renameat, renameat2, link), or the advisory
+//       lock (flock).
 //   VANTREL_FAULT_AT=<n>   the n-th such call fails (from 1), and with
 //       VANTREL_FAULT_ONWARD=1 every later one too (a disk that stays full).
 //   VANTREL_FAULT_ERRNO=EIO|ENOSPC|KILL   the error the call returns; KILL
@@ -17,6 +18,9 @@
 //       whose path holds the text share that much free space, as a nearly
 //       full disk gives them. A write beyond it writes what fits, the next
 //       one fails with ENOSPC; removing such a file gives its size back.
+//   VANTREL_FAULT_XATTR=1   whatever the path: no file takes or gives an
+//       extended attribute (ENOTSUP), as on a RAM disk or a share without
+//       them.
 //
 // A call that does not match passes through untouched. Built without the
 // sanitizers, so that it can be preloaded into a sanitized program.
@@ -30,11 +34,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kWrite, kSync, kClose, kMove };
+enum Call { kNone, kWrite, kSync, kClose, kMove, kLock };
 
 static const char* fault_path = NULL;
 static enum Call fault_call = kNone;
@@ -45,9 +51,12 @@ static size_t write_chunk = 0;  // 0: whole writes
 static long calls = 0;
 static long long space = -1;  // -1: no space limit
 static long long used = 0;
+static int no_xattr = 0;
 
 __attribute__((constructor)) static void ReadSettings(void) {
   fault_path = getenv("VANTREL_FAULT_PATH");
+  const char* xattr = getenv("VANTREL_FAULT_XATTR");
+  no_xattr = xattr != NULL && strcmp(xattr, "1") == 0;
   const char* free_space = getenv("VANTREL_FAULT_SPACE");
   if (fault_path != NULL && *fault_path != '\0' && free_space != NULL && *free_space != '\0') {
     space = atoll(free_space);
@@ -61,6 +70,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   if (strcmp(call, "fsync") == 0) fault_call = kSync;
   if (strcmp(call, "close") == 0) fault_call = kClose;
   if (strcmp(call, "move") == 0) fault_call = kMove;
+  if (strcmp(call, "lock") == 0) fault_call = kLock;
   fault_at = atol(at);
   const char* chunk = getenv("VANTREL_FAULT_CHUNK");
   if (chunk != NULL) write_chunk = (size_t)atol(chunk);
@@ -218,3 +228,24 @@ int link(const char* from, const char* to) {
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
   return NEXT(link)(from, to);
 }
+
+int flock(int fd, int operation) {
+  if (fault_call == kLock && Fails(kLock, DescriptorMatches(fd))) return -1;
+  return NEXT(flock)(fd, operation);
+}
+
+// A file system without extended attributes refuses them all alike.
+#define NO_XATTR(name, params, args)         \
+  int name params {                          \
+    if (no_xattr) {                          \
+      errno = ENOTSUP;                       \
+      return -1;                             \
+    }                                        \
+    return NEXT(name) args;                  \
+  }
+NO_XATTR(setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+         (path, name, value, size, flags))
+NO_XATTR(lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+         (path, name, value, size, flags))
+NO_XATTR(fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
+         (fd, name, value, size, flags))

@@ -1,0 +1,203 @@
+// The program's leftovers go wherever they lie, and only they: held files
+// and folders, and a child's status file, made by real processes in a
+// folder on the disk and in one on a RAM disk, which takes no extended
+// attribute. While their maker lives a sweep keeps them; once it is killed
+// the sweep removes them, and a user's files of the very same shape stay
+// byte for byte. Without the program's own record nothing is known on a RAM
+// disk, and nothing is taken.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/held_entry.h"
+#include "platform/process.h"
+#include "support/holder_process.h"
+#include "support/process.h"
+#include "support/ram_disk.h"
+#include "support/test_environment.h"
+
+namespace platform_test {
+namespace {
+
+using testing_support::Holder;
+using testing_support::Made;
+using testing_support::ReadTextFile;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteTextFile;
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string Listing(const std::string& folder) {
+  return testing_support::RunProcess({"ls", "-A", folder}).output;
+}
+
+// How many names in the folder's listing start with `prefix`.
+int CountNamed(const std::string& listing, const std::string& prefix) {
+  int count = 0;
+  for (size_t at = 0; at < listing.size(); at = listing.find('\n', at) + 1) {
+    if (listing.compare(at, prefix.size(), prefix) == 0) ++count;
+    if (listing.find('\n', at) == std::string::npos) break;
+  }
+  return count;
+}
+
+// Where the entries are made: a folder of the test's, or a RAM disk on it.
+struct Place {
+  const char* name;
+  bool ram_disk;
+};
+
+// A user's files shaped like every leftover of the program, the folder's
+// content and the bytes they start with, kept to be compared after.
+class UsersFiles {
+ public:
+  explicit UsersFiles(const std::string& folder) {
+    for (const char* name : {"vantrel-status-abc123", "vantrel-chart-a1b2c3.png", ".vantrel-aside-def456"}) {
+      Add(folder + name, std::string("user's ") + name + std::string(1, '\0') + "\xff");
+    }
+    for (const char* name : {"vantrel-charts-123abc", "vantrel-results-456def"}) {
+      ::mkdir((folder + name).c_str(), 0700);
+      Add(folder + name + "/inside.xml", std::string("user's ") + name);
+    }
+  }
+  void ExpectKept() const {
+    for (const auto& [path, bytes] : files_) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(bytes, ReadTextFile(path));
+    }
+  }
+
+ private:
+  void Add(const std::string& path, const std::string& bytes) {
+    WriteTextFile(path, bytes);
+    files_.push_back({path, bytes});
+  }
+  std::vector<std::pair<std::string, std::string>> files_;
+};
+
+class HeldEntryTest : public ::testing::TestWithParam<Place> {
+ protected:
+  void SetUp() override {
+    ::mkdir(folder_.c_str(), 0700);
+    folder_ += "/";
+    if (GetParam().ram_disk) {
+      ram_disk_ = std::make_unique<testing_support::RamDisk>(dir_.File("entries"));
+      if (!ram_disk_->error().empty()) GTEST_SKIP() << ram_disk_->error();
+    }
+  }
+
+  // The program's records go to a home of the test's own.
+  TempDir home_;
+  ScopedEnv home_variable_{"HOME", home_.path()};
+  TempDir dir_;
+  std::string folder_ = dir_.File("entries");
+  std::unique_ptr<testing_support::RamDisk> ram_disk_;
+};
+
+struct Kind {
+  const char* name;
+  platform::EntryKind kind;
+  const char* prefix;
+  const char* suffix;
+};
+
+const Kind kKinds[] = {
+    {"a picture", platform::EntryKind::kFile, "vantrel-chart-", ".png"},
+    {"a report's aside file", platform::EntryKind::kFile, ".vantrel-aside-", ""},
+    {"a folder of charts", platform::EntryKind::kFolder, "vantrel-charts-", ""},
+    {"a folder of results", platform::EntryKind::kFolder, "vantrel-results-", ""},
+};
+
+TEST_P(HeldEntryTest, AKilledMakersEntriesGoAndAUsersFilesStay) {
+  const UsersFiles users(folder_);
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const auto sweep = [&] { platform::RemoveUnheldEntries(kind.kind, folder_, kind.prefix, kind.suffix); };
+    Holder maker([&] {
+      auto held = std::make_shared<platform::HeldEntry>(kind.kind, folder_, kind.prefix, kind.suffix);
+      if (kind.kind == platform::EntryKind::kFolder) WriteTextFile(held->path() + "/part.xml", "part");
+      return Made{held, held->path()};
+    });
+    ASSERT_FALSE(maker.path().empty());
+    sweep();
+    EXPECT_TRUE(Exists(maker.path())) << "held by a live process";
+    maker.Kill();
+    sweep();
+    EXPECT_FALSE(Exists(maker.path()));
+  }
+  users.ExpectKept();
+  // Every record served its entry and went with it.
+  EXPECT_EQ("", Listing(home_.path() + "/.local/state/vantrel/held"));
+}
+
+// A process killed while its child runs (a stop cut short during a
+// workload) leaves the child's status file; the next command's start
+// removes it.
+TEST_P(HeldEntryTest, TheStatusFileOfAKilledCommandGoesWithTheNextCommand) {
+  const UsersFiles users(folder_);
+  const ScopedEnv temp("TMPDIR", folder_);
+  const std::string started = dir_.File("started");
+  ASSERT_EQ(0, ::mkfifo(started.c_str(), 0600));
+  const pid_t parent = ::fork();
+  if (parent == 0) {
+    ::setpgid(0, 0);  // the test kills the command with its child
+    platform::RunResult result;
+    platform::RunCommand({"sh", "-c", "echo started > \"$0\"; exec sleep 600", started}, {}, &result);
+    ::_exit(0);
+  }
+  ASSERT_GT(parent, 0);
+  EXPECT_EQ("started\n", ReadTextFile(started));  // the child runs
+  ::kill(-parent, SIGKILL);
+  ASSERT_EQ(parent, ::waitpid(parent, nullptr, 0));
+  const std::string left = Listing(folder_);
+  ASSERT_EQ(2, CountNamed(left, "vantrel-status-")) << "the killed command's and the user's:\n" << left;
+
+  platform::RunResult result;
+  ASSERT_TRUE(platform::RunCommand({"true"}, {}, &result).ok());
+  EXPECT_EQ(0, result.exit_status);
+  const std::string after = Listing(folder_);
+  EXPECT_EQ(1, CountNamed(after, "vantrel-status-")) << "only the user's is left:\n" << after;
+  users.ExpectKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, HeldEntryTest,
+                         ::testing::Values(Place{"OnDisk", false}, Place{"OnARamDisk", true}),
+                         [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+
+// Where neither a mark nor a record can be kept (a RAM disk, and a home
+// whose record folder cannot be made), a sweep cannot tell the program's
+// entry from a user's file, and keeps it; its maker, while it runs, still
+// has it as before.
+TEST(HeldEntryWithoutRecordsTest, WhatNothingKnowsIsKept) {
+  TempDir dir;
+  const std::string folder = dir.File("entries");
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+  const testing_support::RamDisk ram_disk(folder);
+  if (!ram_disk.error().empty()) GTEST_SKIP() << ram_disk.error();
+  WriteTextFile(dir.File("home"), "a file where the home folder should be");
+  const ScopedEnv home("HOME", dir.File("home"));
+  Holder maker([&] {
+    auto held = std::make_shared<platform::HeldEntry>(platform::EntryKind::kFile, folder + "/", "vantrel-chart-", ".png");
+    if (held->fd() >= 0) ::write(held->fd(), "png", 3);
+    return Made{held, held->path()};
+  });
+  ASSERT_FALSE(maker.path().empty());
+  maker.Kill();
+  platform::RemoveUnheldEntries(platform::EntryKind::kFile, folder + "/", "vantrel-chart-", ".png");
+  EXPECT_EQ("png", ReadTextFile(maker.path()));
+}
+
+}  // namespace
+}  // namespace platform_test
