@@ -2,11 +2,20 @@
 // machine's registry, power schemes, services, tasks, network and prefetch
 // folder, and the protected workload files, compared as canonical dumps
 // taken before the run and after its end; and no process the run started
-// outlives it, as `ps` lists them.
+// outlives it, as `ps` lists them. And what a killed start left in the
+// temporary and Results folders goes once the next start has ended the run,
+// also where those folders keep no extended attribute (RAM disks, or a shim
+// that refuses them all), while a user's files of the same shape stay.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <memory>
+
+#include "platform/files.h"
 #include "support/machine_dump.h"
+#include "support/ram_disk.h"
 #include "whole_run.h"
 
 namespace e2e {
@@ -72,6 +81,92 @@ TEST_P(LeftoverTest, TheMachineIsLeftAsItWasFound) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, LeftoverTest, ::testing::ValuesIn(kEndings),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+std::string Program() { return testing_support::BinDir() + "/Vantrel25"; }
+std::string FaultShim() { return testing_support::TestsDir() + "/libvantrel_file_fault_shim.so"; }
+
+// The names in `folder` that start with `prefix`, a user's `kept` aside.
+int CountNamed(const std::string& folder, const std::string& prefix, const std::string& kept) {
+  int count = 0;
+  for (const std::string& name : Names(folder)) count += name.rfind(prefix, 0) == 0 && name != kept ? 1 : 0;
+  return count;
+}
+
+struct Cut {
+  const char* name;
+  bool ram_disks;  // the temporary and the Results folder on RAM disks, else the shim refuses attributes
+  const char* fault_path;
+  const char* fault_call;
+  const char* fault_errno;  // KILL: the start is killed there
+};
+
+const Cut kCuts[] = {
+    {"KilledWritingTheResultsOnRamDisks", true, "/vantrel-results-", "write", "KILL"},
+    {"KilledWritingTheReportOnRamDisks", true, "/Results/.vantrel-aside-", "write", "KILL"},
+    {"KilledWritingTheResultsWithoutAttributes", false, "/vantrel-results-", "write", "KILL"},
+    {"KilledWritingTheReportWithoutAttributes", false, "/Results/.vantrel-aside-", "write", "KILL"},
+    {"TheResultsFolderCannotBeHeld", false, "/vantrel-results-", "lock", "EIO"},
+};
+
+class CutShortLeftoverTest : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(CutShortLeftoverTest, WhatTheProgramLeftGoesAndAUsersFilesStay) {
+  const Cut& cut = GetParam();
+  WholeRun run;
+  const std::string temp = std::string(std::getenv("TMPDIR")) + "/";
+  const std::string results = ResultsFolder() + "/";
+  ASSERT_TRUE(platform::MakeDirectories(results).ok());
+  std::vector<std::unique_ptr<testing_support::RamDisk>> ram_disks;
+  std::vector<std::string> env;
+  if (cut.ram_disks) {
+    for (const std::string& folder : {temp, results}) {
+      ram_disks.push_back(std::make_unique<testing_support::RamDisk>(folder));
+      if (!ram_disks.back()->error().empty()) GTEST_SKIP() << ram_disks.back()->error();
+    }
+  } else {
+    env = {"LD_PRELOAD=" + FaultShim(), "VANTREL_FAULT_XATTR=1"};
+  }
+  // A user's files shaped like the program's leftovers, in both folders.
+  const std::vector<std::string> users = {temp + "vantrel-results-abc123", temp + "vantrel-charts-abc123",
+                                          temp + "vantrel-status-abc123", temp + "vantrel-chart-abc123.png",
+                                          results + ".vantrel-aside-abc123"};
+  for (const std::string& file : users) testing_support::WriteTextFile(file, "user's " + file);
+
+  const e2e::Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, env));
+  ASSERT_EQ(0, first.exit_code) << run.Output();
+  ASSERT_EQ("resume", run.State("status")) << run.Output();
+  std::vector<std::string> cut_env = {"LD_PRELOAD=" + FaultShim(),
+                                      std::string("VANTREL_FAULT_PATH=") + cut.fault_path,
+                                      std::string("VANTREL_FAULT_CALL=") + cut.fault_call, "VANTREL_FAULT_AT=1",
+                                      std::string("VANTREL_FAULT_ERRNO=") + cut.fault_errno};
+  if (!cut.ram_disks) cut_env.push_back("VANTREL_FAULT_XATTR=1");
+  const e2e::Ending cut_short = run.Wait(run.StartCommand({Program()}, cut_env));
+  const bool killed = std::string(cut.fault_errno) == "KILL";
+  if (killed) {
+    ASSERT_EQ(SIGKILL, cut_short.signal) << run.Output();
+    const bool in_results = std::string(cut.fault_path).rfind("/Results/", 0) == 0;
+    EXPECT_EQ(1, in_results ? CountNamed(results, ".vantrel-aside-", ".vantrel-aside-abc123")
+                            : CountNamed(temp, "vantrel-results-", "vantrel-results-abc123"))
+        << "the killed start left its part";
+    const e2e::Ending next = run.Wait(run.StartCommand({Program()}, env));
+    EXPECT_EQ(0, next.signal) << run.Output();
+    EXPECT_EQ(0, next.exit_code) << run.Output();
+    EXPECT_TRUE(platform::IsRegularFile(results + "Demo.pdf"));
+  } else {
+    EXPECT_EQ(0, cut_short.signal) << run.Output();
+  }
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  const std::pair<const char*, const char*> kLeftovers[] = {{"vantrel-results-", "vantrel-results-abc123"},
+                                                             {"vantrel-charts-", "vantrel-charts-abc123"},
+                                                             {"vantrel-status-", "vantrel-status-abc123"},
+                                                             {"vantrel-chart-", "vantrel-chart-abc123.png"}};
+  for (const auto& [prefix, users_one] : kLeftovers) EXPECT_EQ(0, CountNamed(temp, prefix, users_one)) << prefix;
+  EXPECT_EQ(0, CountNamed(results, ".vantrel-aside-", ".vantrel-aside-abc123"));
+  for (const std::string& file : users) EXPECT_EQ("user's " + file, testing_support::ReadTextFile(file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutShortLeftoverTest, ::testing::ValuesIn(kCuts),
+                         [](const ::testing::TestParamInfo<Cut>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
