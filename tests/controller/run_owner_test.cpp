@@ -307,8 +307,9 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
 }
 
 // What to put back cannot be read at the end of the run (the run state, the
-// project's restore setting, the items, their entries, the list of
-// decrypted files): that is a failure, never "nothing to put back". The run
+// items, their entries, the list of decrypted files): that is a failure,
+// never "nothing to put back". (A restore setting that cannot be read chose
+// nothing: the machine goes back, as the end-of-run table shows.) The run
 // and the restart value stay; once the database reads again, the next end
 // puts the machine back and clears the run.
 TEST_F(RunOwnerTest, AReadThatFailsAtTheEndKeepsTheRun) {
@@ -319,7 +320,6 @@ TEST_F(RunOwnerTest, AReadThatFailsAtTheEndKeepsTheRun) {
   };
   const Case cases[] = {
       {"state", "NULL", false},
-      {"settings", "1", false},
       {"sysconfig", "1", false},
       {"sysconfig_services", "1", false},
       {"sysconfig_state", "1", false},
