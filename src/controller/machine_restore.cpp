@@ -2,9 +2,9 @@
 
 #include <wx/log.h>
 
-#include "core/tables/settings.h"
 #include "harness/actions/protected_files.h"
 #include "sysconfig/apply_restore.h"
+#include "sysconfig/restore_choice.h"
 #include "sysconfig/tables.h"
 
 namespace controller {
@@ -16,14 +16,8 @@ bool PutMachineBack(int project_id, std::vector<std::string>* undone) {
   // Nothing saved: the plan restored it, or nothing was ever applied. (A
   // saved state that cannot be read counts as kept.)
   if (project_id <= 0 || !sysconfig::HoldsSavedConfiguration()) return undone->empty();
-  bool restore = false;
-  if (!core::Settings::ReadBool("restore_sysconfig", project_id, &restore)) {
-    wxLogError("%s: the project's setting restore_sysconfig could not be read", kTag);
-    undone->push_back("the system configuration (whether to restore it could not be read)");
-    return false;
-  }
   // A run started with "disablerestoresc" keeps its configuration.
-  if (!restore) return undone->empty();
+  if (!sysconfig::RestoresAtRunEnd(project_id)) return undone->empty();
   wxLogMessage("%s: putting the machine's configuration back", kTag);
   sysconfig::SystemConfigApp configuration;
   const sysconfig::RestoreFailures failures = configuration.RestoreItems(project_id);

@@ -120,7 +120,18 @@ void FinishRun(int project_id) {
 }
 
 void FinishDueReport(int project_id) {
-  switch (report::GetReportDue(project_id)) {
+  const report::ReportDue due = report::GetReportDue(project_id);
+  if (due == report::ReportDue::kNo) return;
+  // The process died once its report had taken its name, before the path
+  // was recorded: that report is the run's, and no other is written.
+  const std::string placed = report::PlacedReport(project_id);
+  if (!placed.empty()) {
+    wxLogMessage("The run's report was written before the program ended: %s", wxString::FromUTF8(placed));
+    report::RemoveAbandonedReportParts(project_id);
+    RecordOutcome(project_id, placed, std::string());
+    return;
+  }
+  switch (due) {
     case report::ReportDue::kNo:
       return;
     case report::ReportDue::kDue:

@@ -27,7 +27,9 @@ void FinishRun(int project_id);
 // At a start that finds a run ended: finishes it (FinishRun) when its end
 // was stored but not finished, once. When that start died too, the run
 // gives its report up: error 2000 with the reason, when nothing failed
-// before. Nothing when no report is due.
+// before. A report an earlier start had placed whole under its name
+// (report::PlacedReport) is the run's instead: its path is recorded and
+// nothing is written again. Nothing when no report is due.
 void FinishDueReport(int project_id);
 
 }  // namespace controller

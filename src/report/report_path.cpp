@@ -1,7 +1,10 @@
 #include "report/report_path.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
+#include "core/crypto/digests.h"
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "platform/files.h"
@@ -12,6 +15,9 @@ namespace {
 
 constexpr const char* kReportPathSetting = "report_path";
 constexpr const char* kReportDueSetting = "report_due";
+constexpr const char* kReportPlacingSetting = "report_placing";
+// "<64 hex digits> <path>"
+constexpr size_t kDigestLength = 64;
 
 // The installation's settings have no such row to update: one is made.
 int StoreProjectSetting(int project_id, const char* name, const std::string& value) {
@@ -48,6 +54,26 @@ std::string StoredReportPath(int project_id) { return core::Settings::GetValue(k
 
 int StoreReportPath(int project_id, const std::string& path) {
   return StoreProjectSetting(project_id, kReportPathSetting, path);
+}
+
+int StoreReportPlacing(int project_id, const std::string& path, const std::string& bytes) {
+  std::string digest;
+  core::GetSha256Hex(&digest, bytes);
+  return StoreProjectSetting(project_id, kReportPlacingSetting, digest + " " + path);
+}
+
+std::string PlacedReport(int project_id) {
+  const std::string placing = core::Settings::GetValue(kReportPlacingSetting, project_id);
+  if (placing.size() <= kDigestLength + 1 || placing[kDigestLength] != ' ') return std::string();
+  const std::string path = placing.substr(kDigestLength + 1);
+  // A link is never taken for the report, whatever it points at.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+  std::string digest;
+  if (!core::GetFileDigest(&digest, path, "SHA256") || digest != placing.substr(0, kDigestLength)) {
+    return std::string();
+  }
+  return path;
 }
 
 ReportDue GetReportDue(int project_id) {

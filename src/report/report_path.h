@@ -29,6 +29,17 @@ std::string ReportPath(const std::string& project_name);
 std::string StoredReportPath(int project_id);
 int StoreReportPath(int project_id, const std::string& path);
 
+// The report about to take its name, kept with the project (its setting
+// "report_placing": the digest of its bytes and the path) before any byte
+// of it is written, so that a start after the process died once the name
+// was taken, before StoreReportPath, finds the report and keeps it instead
+// of writing another. Store returns 0 on success.
+int StoreReportPlacing(int project_id, const std::string& path, const std::string& bytes);
+// The path StoreReportPlacing kept when a regular file there holds exactly
+// the bytes it saw; empty otherwise: nothing kept, nothing there, or a file
+// that is not that report (a user's, one cut short, a link).
+std::string PlacedReport(int project_id);
+
 // How far the end of a run has come with its report, kept with the project
 // (its setting "report_due"): due from the moment the run's end is stored
 // until the report is written or its failure recorded, so that a start

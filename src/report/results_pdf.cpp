@@ -58,7 +58,7 @@ std::unique_ptr<wxBusyCursor> BusyCursor() {
 }  // namespace
 
 bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language,
-             std::string* failure) {
+             std::string* failure, const kits::pdf::BeforePlacing& before_placing) {
   wxLogStatus("%s: Saving PDF file %s", kTag, platform::FromUtf8(pdf_file));
   const std::string maker = core::Benchmark::GetValue("company") + " " + core::Benchmark::GetValue("benchmark_name") +
                             " " + core::Benchmark::GetValue("version");
@@ -112,7 +112,7 @@ bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml
     wxLogError("%s: Failed to attach XML file to PDF", kTag);
     return false;
   }
-  if (!doc.SaveAsFile(pdf_file)) {
+  if (!doc.SaveAsFile(pdf_file, before_placing)) {
     wxLogError("%s: Failed to save PDF file", kTag);
     return false;
   }

@@ -134,7 +134,14 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       // What a process killed while writing this name left aside goes first.
       kits::pdf::RemoveAbandonedAsideFiles(pdf_path);
       std::string unfinished;
-      saved = Results::SavePDF(project_id, pdf_path, xml_path, language, &unfinished);
+      // Noted before the name is taken: a process killed after that finds
+      // its report at the next start instead of writing another.
+      const auto note_placing = [project_id, &pdf_path](const std::string& bytes) {
+        if (StoreReportPlacing(project_id, pdf_path, bytes) != 0) {
+          wxLogWarning("Failed to note the report %s in the database before writing it", Wx(pdf_path));
+        }
+      };
+      saved = Results::SavePDF(project_id, pdf_path, xml_path, language, &unfinished, note_placing);
       if (!unfinished.empty()) fail(unfinished);
       if (saved || !NameTaken(pdf_path)) break;
       // Another report took the name meanwhile: the next free one.
@@ -150,14 +157,12 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
 
 void RemoveAbandonedReportParts(int project_id) {
   const std::string folder = ResultsFolder();
+  // Every name a report of the project takes lies in the results folder,
+  // and so does every aside file written for one: one sweep of the folder
+  // takes them all.
   if (!folder.empty()) {
-    const std::string project_name = core::Project::GetName(project_id);
-    // Each name a report of the project may have been written under.
-    for (int copy = 0;; ++copy) {
-      const std::string path = platform::JoinPath(folder, ReportFileName(project_name, copy));
-      kits::pdf::RemoveAbandonedAsideFiles(path);
-      if (!NameTaken(path)) break;
-    }
+    kits::pdf::RemoveAbandonedAsideFiles(
+        platform::JoinPath(folder, ReportFileName(core::Project::GetName(project_id))));
   }
   platform::RemoveUnheldEntries(platform::EntryKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
   ChartFolder::RemoveAbandoned();

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "kits/pdf/pdf_finisher.h"
+
 namespace report {
 
 // Writes the project's report in the language of the translation table
@@ -37,9 +39,10 @@ bool SaveXML(int project_id, const std::string& xml_file);
 // password) and saves it as `pdf_file`, which appears complete or not at
 // all. True when the XML was attached and the PDF saved. A chart that could
 // not be drawn fails it before anything is saved, with the reason in
-// `failure` when given.
+// `failure` when given. `before_placing`, when given, sees the finished
+// bytes before any is written (kits::pdf::FinishPdf).
 bool SavePDF(int project_id, const std::string& pdf_file, const std::string& xml_file, const std::string& language,
-             std::string* failure = nullptr);
+             std::string* failure = nullptr, const kits::pdf::BeforePlacing& before_placing = nullptr);
 
 }  // namespace Results
 }  // namespace report

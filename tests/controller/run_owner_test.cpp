@@ -168,13 +168,14 @@ TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
 TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
   struct Case {
     const char* name;
-    const char* restore_sysconfig;  // the project's setting
+    const char* restore_sysconfig;  // the project's setting; nullptr: its row is gone
     bool service_gone;              // the restore of one item fails
     bool machine_back;
   };
   const Case cases[] = {
       {"restored", "1", false, true},
       {"kept as the run was told", "0", false, false},
+      {"the setting missing chose nothing", nullptr, false, true},
       {"a restore fails", "1", true, false},
   };
   for (const Case& c : cases) {
@@ -182,7 +183,11 @@ TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
     Reinstall();
     const std::string before = testing_support::DumpMachine(installation_->machine_root());
     ASSERT_EQ(1, controller::PrepareNewRun("Configured", {"PR"}));
-    ASSERT_EQ(0, core::Settings::SetValue("restore_sysconfig", c.restore_sysconfig, 1));
+    if (c.restore_sysconfig != nullptr) {
+      ASSERT_EQ(0, core::Settings::SetValue("restore_sysconfig", c.restore_sysconfig, 1));
+    } else {
+      ASSERT_EQ(0, core::ExecuteSql("DELETE FROM settings WHERE project_id = 1 AND name = 'restore_sysconfig'"));
+    }
     ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
     ASSERT_TRUE(sysconfig::SystemConfigApp().Apply(1));
     const std::string applied = testing_support::DumpMachine(installation_->machine_root());
@@ -202,7 +207,7 @@ TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
     if (c.machine_back) {
       EXPECT_EQ(before, after);
     }
-    if (std::string(c.restore_sysconfig) == "0") {
+    if (!c.machine_back && !c.service_gone) {
       EXPECT_NE(before, after);
       EXPECT_EQ(applied_services, testing_support::ReadTextFile(services));
     }
@@ -302,8 +307,9 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
 }
 
 // What to put back cannot be read at the end of the run (the run state, the
-// project's restore setting, the items, their entries, the list of
-// decrypted files): that is a failure, never "nothing to put back". The run
+// items, their entries, the list of decrypted files): that is a failure,
+// never "nothing to put back". (A restore setting that cannot be read chose
+// nothing: the machine goes back, as the end-of-run table shows.) The run
 // and the restart value stay; once the database reads again, the next end
 // puts the machine back and clears the run.
 TEST_F(RunOwnerTest, AReadThatFailsAtTheEndKeepsTheRun) {
@@ -314,7 +320,6 @@ TEST_F(RunOwnerTest, AReadThatFailsAtTheEndKeepsTheRun) {
   };
   const Case cases[] = {
       {"state", "NULL", false},
-      {"settings", "1", false},
       {"sysconfig", "1", false},
       {"sysconfig_services", "1", false},
       {"sysconfig_state", "1", false},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
@@ -110,6 +112,38 @@ TEST_F(KeyValueTablesTest, ProjectCopiesAndGlobalRows) {
   ASSERT_EQ(Settings::ResetToDefaults(), 0);
   EXPECT_EQ(Settings::GetInt("iteration_count"), 1);
   EXPECT_EQ(Settings::GetInt("iteration_count", 7), 3);  // the project keeps what it ran with
+}
+
+// Find tells a value that is there, whatever it reads as, from none and
+// from a failed read.
+TEST_F(KeyValueTablesTest, FindTellsAMissingSettingApart) {
+  ASSERT_EQ(core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (4, 'restore_sysconfig', NULL)"),
+            0);
+  struct Case {
+    const char* name;
+    int project_id;
+    Settings::Found found;
+    const char* value;  // for kValue
+  } cases[] = {
+      {"restore_sysconfig", 0, Settings::Found::kValue, "1"},
+      {"no such setting", 0, Settings::Found::kMissing, ""},
+      {"restore_sysconfig", 3, Settings::Found::kMissing, ""},  // no row of the project
+      {"restore_sysconfig", 4, Settings::Found::kMissing, ""},  // a NULL value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of project " + std::to_string(c.project_id));
+    std::string value = "untouched";
+    EXPECT_EQ(Settings::Find(c.name, c.project_id, &value), c.found);
+    EXPECT_EQ(value, c.found == Settings::Found::kValue ? c.value : "untouched");
+  }
+  ASSERT_EQ(Settings::SetValue("restore_sysconfig", "", 0), 0);
+  std::string value = "untouched";
+  EXPECT_EQ(Settings::Find("restore_sysconfig", 0, &value), Settings::Found::kValue);  // empty, but there
+  EXPECT_EQ(value, "");
+  ASSERT_EQ(core::ExecuteSql("DROP TABLE settings"), 0);
+  value = "untouched";
+  EXPECT_EQ(Settings::Find("restore_sysconfig", 0, &value), Settings::Found::kFailed);
+  EXPECT_EQ(value, "untouched");
 }
 
 TEST_F(KeyValueTablesTest, SqlErrorsGiveTheFamilyErrorValues) {

@@ -4,10 +4,12 @@
 //   VANTREL_FAULT_PATH=<text>   the calls on files whose path holds the text
 //       (the open descriptor's path, as /proc/self/fd names it, or the old
 //       path of a move) are the ones counted.
-//   VANTREL_FAULT_CALL=write|fsync|close|move|lock   the call that fails:
-//       write (write), the sync (fsync, fdatasync), the close (close), the
-//       move into place (rename, renameat, renameat2, link), or the advisory
-//       lock (flock).
+//   VANTREL_FAULT_CALL=write|fsync|close|move|moved|lock   the call that
+//       fails: write (write), the sync (fsync, fdatasync), the close (close),
+//       the move into place (rename, renameat, renameat2, link), or the
+//       advisory lock (flock); "moved" is the move made, the process killed
+//       the moment it returns (the file has its new name, nothing after the
+//       move has run), whatever the error asked for.
 //   VANTREL_FAULT_AT=<n>   the n-th such call fails (from 1), and with
 //       VANTREL_FAULT_ONWARD=1 every later one too (a disk that stays full).
 //   VANTREL_FAULT_ERRNO=EIO|ENOSPC|KILL   the error the call returns; KILL
@@ -40,7 +42,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kWrite, kSync, kClose, kMove, kLock };
+enum Call { kNone, kWrite, kSync, kClose, kMove, kMoved, kLock };
 
 static const char* fault_path = NULL;
 static enum Call fault_call = kNone;
@@ -70,6 +72,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   if (strcmp(call, "fsync") == 0) fault_call = kSync;
   if (strcmp(call, "close") == 0) fault_call = kClose;
   if (strcmp(call, "move") == 0) fault_call = kMove;
+  if (strcmp(call, "moved") == 0) fault_call = kMoved;
   if (strcmp(call, "lock") == 0) fault_call = kLock;
   fault_at = atol(at);
   const char* chunk = getenv("VANTREL_FAULT_CHUNK");
@@ -209,24 +212,31 @@ int close(int fd) {
   return NEXT(close)(fd);
 }
 
+// A move of `from` that returned `result`: the process dies here when it
+// is the move to die after.
+static int Moved(int result, const char* from) {
+  if (result == 0 && fault_call == kMoved && PathMatches(from) && ++calls == fault_at) raise(SIGKILL);
+  return result;
+}
+
 int rename(const char* from, const char* to) {
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
-  return NEXT(rename)(from, to);
+  return Moved(NEXT(rename)(from, to), from);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
-  return NEXT(renameat)(from_dir, from, to_dir, to);
+  return Moved(NEXT(renameat)(from_dir, from, to_dir, to), from);
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
-  return NEXT(renameat2)(from_dir, from, to_dir, to, flags);
+  return Moved(NEXT(renameat2)(from_dir, from, to_dir, to, flags), from);
 }
 
 int link(const char* from, const char* to) {
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
-  return NEXT(link)(from, to);
+  return Moved(NEXT(link)(from, to), from);
 }
 
 int flock(int fd, int operation) {

@@ -1,4 +1,5 @@
-// However a run ends, it leaves the machine as it found it: the emulated
+// However a run ends, it leaves the machine as it found it (also when the
+// setting that says whether to put it back is damaged): the emulated
 // machine's registry, power schemes, services, tasks, network and prefetch
 // folder, and the protected workload files, compared as canonical dumps
 // taken before the run and after its end; and no process the run started
@@ -30,6 +31,21 @@ void MakeTheScenarioFail(WholeRun& run) { AddAFailingScript(run, "", 0); }
 // script, and so the installation's folder.
 void LeaveAChildBehind(WholeRun& run) { AddAFailingScript(run, "sh -c 'sleep 600; :' \"$0\" &\nsleep 1\n", 0); }
 
+// The installation's restore setting, which every run's project copies,
+// damaged: its row gone, or its value NULL. Nothing chose to keep the
+// machine changed.
+void LoseTheRestoreSetting(WholeRun& run) {
+  run.Query("DELETE FROM settings WHERE name = 'restore_sysconfig';");
+  ASSERT_EQ(std::vector<std::string>({"0"}),
+            run.Lines("SELECT count(*) FROM settings WHERE name = 'restore_sysconfig';"));
+}
+
+void EmptyTheRestoreSetting(WholeRun& run) {
+  run.Query("UPDATE settings SET value = NULL WHERE name = 'restore_sysconfig';");
+  ASSERT_EQ(std::vector<std::string>({"1"}),
+            run.Lines("SELECT count(*) FROM settings WHERE name = 'restore_sysconfig' AND value IS NULL;"));
+}
+
 struct Ending {
   const char* name;
   void (*prepare)(WholeRun&);
@@ -57,6 +73,14 @@ const Ending kEndings[] = {
     {"FatalPlan", MakeTheScenarioFail, Complete, true},
     {"KilledThenStartedAgain", Nothing, KillAndStartAgain, true},
     {"ScriptLeftAChildBehind", LeaveAChildBehind, Complete, true},
+    {"RestoreSettingMissing", LoseTheRestoreSetting, Complete, false},
+    {"RestoreSettingNull", EmptyTheRestoreSetting, Complete, false},
+    {"RestoreSettingMissingInTheFatalPlan",
+     [](WholeRun& run) {
+       LoseTheRestoreSetting(run);
+       MakeTheScenarioFail(run);
+     },
+     Complete, true},
 };
 
 class LeftoverTest : public ::testing::TestWithParam<Ending> {};

@@ -1,12 +1,15 @@
 // A run's report is whole or absent, never broken. The calls on the
 // report's file fail inside the run's program (a preloaded shim: a write,
 // a disk that fills, the sync, the close, the move into place, the sync of
-// the folder), or the program is killed while it writes the report; qpdf
-// checks whatever has a report's name, the sqlcipher shell the project's
-// recorded failure, and the program's exit says it failed.
+// the folder), or the program is killed while it writes the report, or
+// the moment the report has its name (the next start keeps that report,
+// once, and never another file that has the name); qpdf checks whatever
+// has a report's name, the sqlcipher shell the project's recorded outcome,
+// and the program's exit says how it ended.
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iterator>
@@ -88,6 +91,23 @@ TEST_P(ReportWriteFailureTest, NoReportIsKeptAndTheFailureIsRecorded) {
 INSTANTIATE_TEST_SUITE_P(FailingCalls, ReportWriteFailureTest, ::testing::ValuesIn(kFailingCalls),
                          [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
 
+// The report, the project's outcome and its recorded path, as qpdf and the
+// sqlcipher shell see them: `name` in the results folder is the one whole
+// report, recorded with error 0, and the run is over.
+void ExpectTheRecordedReport(WholeRun& run, const std::string& name) {
+  const std::string report = ResultsFolder() + "/" + name;
+  const testing_support::ProcessResult check = testing_support::RunProcess({"qpdf", "--check", report});
+  EXPECT_EQ(0, check.exit_code) << check.output << check.errors;
+  const testing_support::ProcessResult attachment = testing_support::RunProcess({"qpdf", "--list-attachments", report});
+  EXPECT_NE(std::string::npos, attachment.output.find("results.xml")) << attachment.output << attachment.errors;
+  EXPECT_EQ(std::vector<std::string>({"0|" + report}),
+            run.Lines("SELECT p.error_number, s.value FROM project p JOIN settings s ON s.project_id = p.id "
+                      "WHERE p.id = 1 AND s.name = 'report_path';"))
+      << run.Output();
+  EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_EQ(std::vector<std::string>(), ChartLeftovers());
+}
+
 // Killed while the report is written: what the process left has no
 // report's name, and the next start writes the report whole.
 const FailingCall kKills[] = {
@@ -121,7 +141,6 @@ TEST_P(ReportKillTest, TheNextStartWritesTheWholeReport) {
 
   const Ending next = run.Wait(run.Start(false));
   EXPECT_EQ(0, next.exit_code) << run.Output();
-  const std::string report = ResultsFolder() + "/Demo.pdf";
   // The killed writer's file went; every one of the user's is as it was
   // (the folder's dump, each file's digest, without the report's line).
   std::string after = testing_support::DumpFolder(ResultsFolder());
@@ -129,20 +148,110 @@ TEST_P(ReportKillTest, TheNextStartWritesTheWholeReport) {
   ASSERT_NE(std::string::npos, report_line) << after;
   after.erase(report_line, after.find('\n', report_line) + 1 - report_line);
   EXPECT_EQ(users_files, after);
-  const testing_support::ProcessResult check = testing_support::RunProcess({"qpdf", "--check", report});
-  EXPECT_EQ(0, check.exit_code) << check.output << check.errors;
-  const testing_support::ProcessResult attachment = testing_support::RunProcess({"qpdf", "--list-attachments", report});
-  EXPECT_NE(std::string::npos, attachment.output.find("results.xml")) << attachment.output << attachment.errors;
-  EXPECT_EQ(std::vector<std::string>({"0|" + report}),
-            run.Lines("SELECT p.error_number, s.value FROM project p JOIN settings s ON s.project_id = p.id "
-                      "WHERE p.id = 1 AND s.name = 'report_path';"))
-      << run.Output();
-  EXPECT_EQ("newrun", run.State("status"));
-  EXPECT_EQ(std::vector<std::string>(), ChartLeftovers());
+  ExpectTheRecordedReport(run, "Demo.pdf");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, ReportKillTest, ::testing::ValuesIn(kKills),
                          [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
+
+// The program killed the moment the report has its name, before its path
+// is recorded.
+std::vector<std::string> KillAtTheName() { return Fault("/Results/.vantrel-aside-", "moved", 1, "KILL"); }
+
+// The starts killed before the one that finds the report in place; that
+// one is armed to die at the name too, so that writing another report
+// would kill it.
+struct KillsAtTheName {
+  const char* name;
+  std::vector<std::vector<std::string>> killed_starts;
+};
+
+const KillsAtTheName kKillsAtTheName[] = {
+    {"AtTheNameTwice", {KillAtTheName()}},
+    {"OnTheMoveThenAtTheName", {Fault("/Results/.vantrel-aside-", "move", 1, "KILL"), KillAtTheName()}},
+};
+
+class ReportAtItsNameTest : public ::testing::TestWithParam<KillsAtTheName> {};
+
+TEST_P(ReportAtItsNameTest, TheNextStartKeepsThatReportOnce) {
+  WholeRun run;
+  RunToTheReboot(run);
+  for (const std::vector<std::string>& fault : GetParam().killed_starts) {
+    const Ending killed = run.Wait(run.Start(false, fault));
+    ASSERT_EQ(SIGKILL, killed.signal) << run.Output();
+    EXPECT_EQ("completed", run.State("status"));
+  }
+  EXPECT_EQ(std::vector<std::string>(),
+            run.Lines("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_path';"));
+
+  const Ending next = run.Wait(run.Start(false, KillAtTheName()));
+  EXPECT_EQ(0, next.signal) << run.Output();
+  EXPECT_EQ(0, next.exit_code) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
+  ExpectTheRecordedReport(run, "Demo.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, ReportAtItsNameTest, ::testing::ValuesIn(kKillsAtTheName),
+                         [](const ::testing::TestParamInfo<KillsAtTheName>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What has the report's name once the killed program is gone is not that
+// report: the next start never takes it, leaves it as it is and writes the
+// report under the next free name.
+struct NotTheReport {
+  const char* name;
+  void (*replace)(const std::string& report);
+};
+
+void CutShort(const std::string& report) {
+  const std::string bytes = testing_support::ReadTextFile(report);
+  testing_support::WriteTextFile(report, bytes.substr(0, bytes.size() / 2));
+}
+
+void TheUsersOwn(const std::string& report) {
+  ASSERT_EQ(0, ::unlink(report.c_str()));
+  testing_support::WriteTextFile(report, "the user's own Demo.pdf\n");
+}
+
+void ALinkToIt(const std::string& report) {
+  const std::string moved = ResultsFolder() + "/moved.pdf";
+  ASSERT_EQ(0, ::rename(report.c_str(), moved.c_str()));
+  ASSERT_EQ(0, ::symlink(moved.c_str(), report.c_str()));
+}
+
+const NotTheReport kNotTheReport[] = {
+    {"CutShort", CutShort},
+    {"TheUsersOwn", TheUsersOwn},
+    {"ALinkToIt", ALinkToIt},
+};
+
+class ReportNameTakenTest : public ::testing::TestWithParam<NotTheReport> {};
+
+TEST_P(ReportNameTakenTest, TheNextStartWritesItsOwnReport) {
+  WholeRun run;
+  RunToTheReboot(run);
+  const Ending killed = run.Wait(run.Start(false, KillAtTheName()));
+  ASSERT_EQ(SIGKILL, killed.signal) << run.Output();
+  GetParam().replace(ResultsFolder() + "/Demo.pdf");
+  const std::string found = testing_support::DumpFolder(ResultsFolder());
+
+  const Ending next = run.Wait(run.Start(false));
+  EXPECT_EQ(0, next.signal) << run.Output();
+  EXPECT_EQ(0, next.exit_code) << run.Output();
+  // What was there is as it was, and the report has a name of its own.
+  std::string after = testing_support::DumpFolder(ResultsFolder());
+  const size_t report_line = after.find("Demo_01.pdf ");
+  ASSERT_NE(std::string::npos, report_line) << after;
+  after.erase(report_line, after.find('\n', report_line) + 1 - report_line);
+  EXPECT_EQ(found, after);
+  ExpectTheRecordedReport(run, "Demo_01.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replaced, ReportNameTakenTest, ::testing::ValuesIn(kNotTheReport),
+                         [](const ::testing::TestParamInfo<NotTheReport>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -31,6 +31,7 @@
 #include "support/machine_dump.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
+#include "sysconfig/apply_restore.h"
 #include "tools/installation_builder.h"
 
 namespace {
@@ -232,6 +233,40 @@ TEST_F(MachineActionsTest, SystemConfigurationRoundTripThroughTheHarness) {
   Sql("UPDATE settings SET value = '1' WHERE name = 'no_auto_config' AND project_id IS NULL;");
   EXPECT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
   EXPECT_EQ(Dump(), before);
+}
+
+// The restore row puts the machine back unless the project's setting says
+// no: a setting that is missing or NULL chose nothing, and a stored value
+// keeps the stored texts' conversion ("TRUE" restores, "0" and "no" keep).
+TEST_F(MachineActionsTest, TheRestoreRowKeepsTheMachineChangedOnlyWhenTheSettingSaysSo) {
+  ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
+  struct Case {
+    const char* name;
+    const char* setting;  // the statement that leaves the setting as the case has it
+    bool restored;
+  };
+  const Case cases[] = {
+      {"missing", "DELETE FROM settings WHERE name = 'restore_sysconfig'", true},
+      {"NULL", "UPDATE settings SET value = NULL WHERE name = 'restore_sysconfig'", true},
+      {"TRUE", "UPDATE settings SET value = 'TRUE' WHERE name = 'restore_sysconfig'", true},
+      {"0", "UPDATE settings SET value = '0' WHERE name = 'restore_sysconfig'", false},
+      {"no", "UPDATE settings SET value = 'no' WHERE name = 'restore_sysconfig'", false},
+  };
+  const std::string before = Dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("DELETE FROM settings WHERE name = 'restore_sysconfig';");
+    Sql("INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'restore_sysconfig', '1', '1');");
+    Sql(std::string(c.setting) + ";");
+    ASSERT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
+    const std::string applied = Dump();
+    ASSERT_NE(applied, before);
+    EXPECT_EQ(Text(Ask(request::kRestoreSystemConfig), "status"), "0");
+    EXPECT_EQ(Dump(), c.restored ? before : applied);
+    // What the case kept goes back for the next one.
+    sysconfig::SystemConfigApp().Restore(0);
+    ASSERT_EQ(Dump(), before);
+  }
 }
 
 TEST_F(MachineActionsTest, PrefetchCleaningSnapshotsAndTheServiceComesBack) {

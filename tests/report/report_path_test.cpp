@@ -2,8 +2,13 @@
 #include "report/report_path.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <string>
+
+#include "core/database/database.h"
 #include "support/test_environment.h"
+#include "support/test_installation.h"
 
 namespace {
 
@@ -37,6 +42,44 @@ TEST(ReportPath, InTheResultsFolderOfTheDesktopOrNowhere) {
   ScopedEnv home("HOME");
   EXPECT_EQ(report::ResultsFolder(), "");
   EXPECT_EQ(report::ReportPath("R"), "");
+}
+
+// A report placed under its name is known again by its bytes alone: the
+// name kept before it was written finds it only while exactly those bytes
+// lie there in a file of their own.
+TEST(ReportPath, APlacedReportIsKnownByItsBytes) {
+  testing_support::TestInstallation installation;
+  ASSERT_EQ(installation.OpenDatabase(), 0);
+  const std::string bytes = "%PDF-1.7\nthe project's report\n%%EOF\n";
+  const std::string path = installation.dir() + "/Placed.pdf";
+  const std::string elsewhere = installation.dir() + "/Elsewhere.pdf";
+  struct Case {
+    const char* name;
+    const char* contents;  // what lies at the name; nullptr: nothing
+    bool linked;           // the name is a link to a file of those contents
+    bool taken;
+  } cases[] = {
+      {"the report", bytes.c_str(), false, true},
+      {"nothing there", nullptr, false, false},
+      {"cut short", "%PDF-1.7\nthe project's", false, false},
+      {"one byte more", "%PDF-1.7\nthe project's report\n%%EOF\n\n", false, false},
+      {"the user's own", "the user's own Placed.pdf\n", false, false},
+      {"a link to the report", bytes.c_str(), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(path.c_str());
+    ASSERT_EQ(report::StoreReportPlacing(1, path, bytes), 0);
+    if (c.contents != nullptr) {
+      testing_support::WriteTextFile(c.linked ? elsewhere : path, c.contents);
+      if (c.linked) ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+    }
+    EXPECT_EQ(report::PlacedReport(1), c.taken ? path : std::string());
+  }
+  // Another project kept nothing.
+  testing_support::WriteTextFile(path, bytes);
+  EXPECT_EQ(report::PlacedReport(2), "");
+  core::CloseDatabase();
 }
 
 }  // namespace

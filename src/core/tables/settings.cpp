@@ -10,15 +10,34 @@ namespace core {
 
 namespace {
 
-// The value of the row; false on an SQL error.
-bool ReadValue(const std::string& name, int project_id, std::string* value) {
+// Selects the row's value into `callback`; false on an SQL error.
+bool SelectValue(const std::string& name, int project_id, RowCallback callback, void* context) {
   // Project id 0 is the global row, whose project_id is NULL.
   if (project_id == 0) {
     return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", Settings::kTable),
-                      {SqlArg::Text(name)}, TextRowCallback, value) == 0;
+                      {SqlArg::Text(name)}, callback, context) == 0;
   }
   return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", Settings::kTable),
-                    {SqlArg::Int(project_id), SqlArg::Text(name)}, TextRowCallback, value) == 0;
+                    {SqlArg::Int(project_id), SqlArg::Text(name)}, callback, context) == 0;
+}
+
+// The value of the row; false on an SQL error.
+bool ReadValue(const std::string& name, int project_id, std::string* value) {
+  return SelectValue(name, project_id, TextRowCallback, value);
+}
+
+// The first column of the last row, a NULL apart from any text.
+struct FoundValue {
+  bool present = false;
+  std::string text;
+};
+
+int FoundValueCallback(void* context, int column_count, char** values, char**) {
+  if (column_count < 1) return 1;
+  auto* found = static_cast<FoundValue*>(context);
+  found->present = values[0] != nullptr;
+  found->text = values[0] != nullptr ? values[0] : "";
+  return 0;
 }
 
 }  // namespace
@@ -35,6 +54,14 @@ bool Settings::ReadBool(const std::string& name, int project_id, bool* value) {
   if (!ReadValue(name, project_id, &text)) return false;
   *value = TextToBool(text);
   return true;
+}
+
+Settings::Found Settings::Find(const std::string& name, int project_id, std::string* value) {
+  FoundValue found;
+  if (!SelectValue(name, project_id, FoundValueCallback, &found)) return Found::kFailed;
+  if (!found.present) return Found::kMissing;
+  *value = found.text;
+  return Found::kValue;
 }
 
 int Settings::GetInt(const std::string& name, int project_id) {

@@ -20,6 +20,13 @@ class Settings {
   // on an SQL error, `value` then untouched.
   static bool ReadBool(const std::string& name, int project_id, bool* value);
 
+  // How a read of one setting went, for a caller whose default is not what
+  // the empty text converts to: the value is there, there is none (no row,
+  // or a row whose value is NULL), or the read failed (an SQL error).
+  enum class Found { kValue, kMissing, kFailed };
+  // The setting's value; `value` is set only for kValue.
+  static Found Find(const std::string& name, int project_id, std::string* value);
+
   // 0 on success (also when no row matches), -1 on an SQL error.
   static int SetValue(const std::string& name, const std::string& value, int project_id = 0);
   static int SetInt(const std::string& name, int value, int project_id = 0);

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "protocol/request_types.h"
 #include "sysconfig/apply_restore.h"
+#include "sysconfig/restore_choice.h"
 
 namespace harness {
 namespace {
@@ -63,7 +64,7 @@ void ActionRestoreSystemConfig::DoWork() {
   const int project_id = core::RunState::Load().project_id;
   SetDotsBaseText(RunningConfigurationText());
   SetStatus(0);
-  if (core::Settings::GetBool("restore_sysconfig", project_id)) {
+  if (sysconfig::RestoresAtRunEnd(project_id)) {
     sysconfig::SystemConfigApp app;
     if (app.Restore(project_id)) Fail(core::status::kSystemConfigRestoreFailed);
   }

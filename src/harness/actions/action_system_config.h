@@ -1,8 +1,9 @@
 #pragma once
 // "runsystemconfig" and "restoresystemconfig": save and apply the run's system configuration
-// (unless the project's "no_auto_config" is on), and restore it (when its
-// "restore_sysconfig" is on). Both complete from their DoWork; a halt
-// completes them at once, and the Harness answers only the first completion.
+// (unless the project's "no_auto_config" is on), and restore it (unless its
+// "restore_sysconfig" is off, sysconfig/restore_choice.h). Both complete
+// from their DoWork; a halt completes them at once, and the Harness answers
+// only the first completion.
 
 #include "harness/action.h"
 

@@ -233,7 +233,7 @@ void PdfDocument::Close() {
   closed_ = true;
 }
 
-bool PdfDocument::SaveAsFile(const std::string& path) {
+bool PdfDocument::SaveAsFile(const std::string& path, const BeforePlacing& before_placing) {
   if (closed_) {
     error_ = "the document was already saved";
     return false;
@@ -244,7 +244,7 @@ bool PdfDocument::SaveAsFile(const std::string& path) {
     error_ = std::string("cannot draw the document: ") + cairo_status_to_string(status);
     return false;
   }
-  return FinishPdf(bytes_, attachments_, protection_.get(), path, &error_);
+  return FinishPdf(bytes_, attachments_, protection_.get(), path, &error_, before_placing);
 }
 
 }  // namespace kits::pdf

@@ -110,8 +110,9 @@ class PdfDocument {
 
   // Ends the last page and writes the document to `path`, which must not
   // exist yet (nothing is replaced). The file appears complete or not at
-  // all (FinishPdf). The document is closed afterwards: a second call fails.
-  bool SaveAsFile(const std::string& path);
+  // all (FinishPdf, which passes the bytes to `before_placing` first). The
+  // document is closed afterwards: a second call fails.
+  bool SaveAsFile(const std::string& path, const BeforePlacing& before_placing = nullptr);
 
   const std::string& LastError() const { return error_; }
 

@@ -38,7 +38,7 @@ void Protect(QPDFWriter& writer, const Protection& protection) {
 }  // namespace
 
 bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachments, const Protection* protection,
-               const std::string& path, std::string* error) {
+               const std::string& path, std::string* error, const BeforePlacing& before_placing) {
   AsideFile aside(path);
   if (!aside.ok()) {
     *error = aside.error();
@@ -64,6 +64,7 @@ bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachment
     *error = std::string("cannot write the PDF: ") + e.what();
     return false;
   }
+  if (before_placing) before_placing(bytes);
   return aside.Place(bytes, 0644, error);
 }
 

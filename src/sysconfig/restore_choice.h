@@ -1,0 +1,14 @@
+#pragma once
+// Whether the end of a run puts the machine's configuration back. The
+// plan's restore row and the run's last end both ask here, so that they
+// never disagree.
+
+namespace sysconfig {
+
+// True unless the project's setting "restore_sysconfig" holds a value that
+// reads as false (the command line's "disablerestoresc" stores "0"). A
+// setting that is missing, NULL or cannot be read chose nothing: the
+// machine goes back as it was found, and the log says why.
+bool RestoresAtRunEnd(int project_id);
+
+}  // namespace sysconfig
