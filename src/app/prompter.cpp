@@ -1,5 +1,6 @@
 #include "app/prompter.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
@@ -7,6 +8,7 @@
 #include "app/viewer_start.h"
 #include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
+#include "ui/keyboard_focus.h"
 
 namespace app {
 namespace {
@@ -28,6 +30,9 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
     parent = kept;
     style |= wxSTAY_ON_TOP;
   }
+  // The box is made and shown inside the call: it takes the keyboard from
+  // within its own loop (a bare X server gives it to nobody).
+  if (wxTheApp != nullptr) wxTheApp->CallAfter([] { ui::FocusShownMessageBox(); });
   const int answer = wxMessageBox(message, caption, style, parent);
   // The keyboard goes back to it too (a bare X server hands it to nobody).
   if (kept && kept->IsShown()) kept->Raise();

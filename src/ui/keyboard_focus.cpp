@@ -21,4 +21,15 @@ void TakeKeyboardWhenShown(wxTopLevelWindow* window) {
   g_signal_connect(window->GetHandle(), "map-event", G_CALLBACK(OnMapped), nullptr);
 }
 
+void FocusShownMessageBox() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (GTK_IS_MESSAGE_DIALOG(window) && gtk_window_get_modal(window) && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+      gtk_window_present(window);
+    }
+  }
+  g_list_free(windows);
+}
+
 }  // namespace ui

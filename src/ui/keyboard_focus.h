@@ -14,4 +14,9 @@ namespace ui {
 // long as the window; nothing to undo.
 void TakeKeyboardWhenShown(wxTopLevelWindow* window);
 
+// Gives the keyboard to the desktop toolkit's modal message box that is
+// shown, if any: such a box is made inside the call that shows it, out of
+// reach of TakeKeyboardWhenShown. Meant to run from within the box's loop.
+void FocusShownMessageBox();
+
 }  // namespace ui

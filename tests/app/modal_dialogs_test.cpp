@@ -25,13 +25,13 @@ namespace app_test {
 namespace {
 
 // A dialog that waits in an event loop of its own, shown without the
-// toolkit's modal state: neither modal nor a native box. Its loop ends
-// when it is hidden, as its close box hides it.
+// toolkit's modal state: neither modal nor a native box. Its close box
+// ends its loop with a cancel.
 class OwnLoopDialog : public wxDialog {
  public:
   OwnLoopDialog() : wxDialog(nullptr, wxID_ANY, "Own loop") {
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-      event.Skip();
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+      SetReturnCode(wxID_CANCEL);
       if (loop_ != nullptr) loop_->ScheduleExit();
     });
   }

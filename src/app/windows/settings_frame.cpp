@@ -301,11 +301,24 @@ void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void SettingsFrame::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() != WXK_ESCAPE) {
-    event.Skip();
+  const int key = event.GetKeyCode();
+  if (key == WXK_ESCAPE) {
+    GoBack();
     return;
   }
-  GoBack();
+  // Tab may rest on a picture button's caption, which carries the button's
+  // id: Return or Space there is the button's click.
+  const wxWindow* focus = FindFocus();
+  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) &&
+      dynamic_cast<const wxStaticTextTransparent*>(focus) != nullptr &&
+      dynamic_cast<const wxStaticBitmapTransparent*>(focus->GetParent()) != nullptr &&
+      focus->GetId() == focus->GetParent()->GetId()) {
+    wxCommandEvent click(wxEVT_BUTTON, focus->GetId());
+    click.SetEventObject(focus->GetParent());
+    wxPostEvent(panel_, click);
+    return;
+  }
+  event.Skip();
 }
 
 void SettingsFrame::GoBack() {

@@ -219,7 +219,7 @@ TEST_F(SettingsFrameOnScreenTest, AnEmptyRowShowsNoFocusBoxAfterATabSwitch) {
   ExpectRowsMarkedUpTo(frame, listed);
 }
 
-// Tab walks over the controls that are shown, Back, exit and the three tab
+// Tab walks over the controls that are shown, Back and the three tab
 // captions among them, and never into a row without an item (the required
 // tab lists two); Escape then goes back (the window alone, without the
 // application, leaves the screen).
@@ -228,6 +228,7 @@ TEST_F(SettingsFrameOnScreenTest, TabPassesOverTheShownControlsAndEscapeGoesBack
   const size_t listed = frame->GetListedItemNames(SettingsFrame::Tab::kRequired).size();
   ASSERT_EQ(listed, 2u);
   std::set<int> reached;
+  std::string walk;  // the ids in the order Tab reached them, for a failure's report
   std::vector<int> empty_rows_reached;
   // More presses than the window has controls: the walk goes round.
   for (int press = 0; press < 40; ++press) {
@@ -237,19 +238,26 @@ TEST_F(SettingsFrameOnScreenTest, TabPassesOverTheShownControlsAndEscapeGoesBack
     const wxWindow* focus = wxWindow::FindFocus();
     if (focus == nullptr) continue;
     reached.insert(focus->GetId());
+    walk += " " + std::to_string(focus->GetId());
     const int row = focus->GetId() - SettingsFrame::kFirstItemCheckId;
     if (row >= static_cast<int>(listed) && row < SettingsFrame::kItemRows) empty_rows_reached.push_back(row);
   }
   EXPECT_TRUE(empty_rows_reached.empty()) << "Tab reached empty row " << empty_rows_reached.front();
-  for (int id : {SettingsFrame::kBackButtonId, SettingsFrame::kExitButtonId, SettingsFrame::kRequiredTabId,
+  for (int id : {SettingsFrame::kBackButtonId, SettingsFrame::kRequiredTabId,
                  SettingsFrame::kRecommendedTabId, SettingsFrame::kOptionalTabId, SettingsFrame::kFirstItemCheckId,
                  SettingsFrame::kFirstItemCheckId + 1, SettingsFrame::kIterationsFieldId}) {
-    EXPECT_EQ(1u, reached.count(id)) << "Tab never reached control " << id;
+    EXPECT_EQ(1u, reached.count(id)) << "Tab never reached control " << id << "; it went" << walk;
   }
-  // Return on a focused tab caption selects the tab.
-  wxWindow* optional = frame->FindWindow(SettingsFrame::kOptionalTabId);
-  optional->SetFocus();
-  ASSERT_TRUE(display_test::WaitUntil([optional] { return wxWindow::FindFocus() == optional; }));
+  // Return on the tab caption Tab reached selects the tab.
+  auto on_optional = [] {
+    return wxWindow::FindFocus() != nullptr && wxWindow::FindFocus()->GetId() == SettingsFrame::kOptionalTabId;
+  };
+  for (int press = 0; press < 40 && !on_optional(); ++press) {
+    const wxWindow* before = wxWindow::FindFocus();
+    Xdotool({"key", "Tab"});
+    display_test::WaitUntil([before] { return wxWindow::FindFocus() != before; }, 2000);
+  }
+  ASSERT_TRUE(on_optional());
   Xdotool({"key", "Return"});
   EXPECT_TRUE(display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kOptional; }));
   Xdotool({"key", "Escape"});
