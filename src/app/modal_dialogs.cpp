@@ -66,11 +66,17 @@ void ModalDialogs::EndInnermost() {
   } else if (dialog->IsModal()) {
     innermost_ending_ = true;
     dialog->EndModal(AnswerWhenEndedFromOutside(dialog));
-  } else if (dialog->GetHandle() != nullptr) {
+  } else if (dialog->GetHandle() != nullptr && GTK_IS_DIALOG(dialog->GetHandle())) {
     // A native box runs the desktop toolkit's own loop, which ends with an
     // answer given to its window: its close box's, read as a cancel.
     innermost_ending_ = true;
     gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_DELETE_EVENT);
+  } else {
+    // A dialog waiting in a loop of its own: it is asked to close as its
+    // close box asks, and answers as it answers that (the toolkit's dialog
+    // with a cancel).
+    innermost_ending_ = true;
+    dialog->Close();
   }
 }
 

@@ -1,10 +1,14 @@
 #include "app/prompter.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/weakref.h>
 
 #include "app/viewer_start.h"
+#include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
+#include "ui/keyboard_focus.h"
 
 namespace app {
 namespace {
@@ -15,10 +19,35 @@ Prompter* installed = nullptr;
 
 int Prompter::MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent) {
   VANTREL_ASSERT_GUI_THREAD();
-  return wxMessageBox(message, caption, style, parent);
+  // A box opened while a window kept above the others waits for the user
+  // (the run's result window) belongs to that window and is kept above it
+  // too: a box of the main window would open beneath it, covered and
+  // modal, and opening would raise the main window over it on a bare X
+  // server. Once the box is answered the window it belongs to is the
+  // program's topmost again.
+  wxWeakRef<wxWindow> kept = ShownKeptOnTopWindow();
+  if (kept) {
+    parent = kept;
+    style |= wxSTAY_ON_TOP;
+  }
+  // The box is made and shown inside the call: it takes the keyboard from
+  // within its own loop (a bare X server gives it to nobody).
+  if (wxTheApp != nullptr) wxTheApp->CallAfter([] { ui::FocusShownMessageBox(); });
+  const int answer = wxMessageBox(message, caption, style, parent);
+  // The keyboard goes back to it too (a bare X server hands it to nobody).
+  if (kept && kept->IsShown()) kept->Raise();
+  return answer;
 }
 
-int Prompter::ShowModal(wxDialog* dialog) { return dialog->ShowModal(); }
+int Prompter::ShowModal(wxDialog* dialog) {
+  VANTREL_ASSERT_GUI_THREAD();
+  // Its parent was chosen when it was made; above a window kept on top it
+  // stands only when kept on top itself.
+  if (ShownKeptOnTopWindow() != nullptr && !dialog->HasFlag(wxSTAY_ON_TOP)) {
+    dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+  }
+  return dialog->ShowModal();
+}
 
 bool Prompter::Launch(const std::string& file_or_address) { return StartViewer(file_or_address); }
 

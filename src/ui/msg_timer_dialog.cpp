@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "platform/clock.h"
+#include "ui/keyboard_focus.h"
 #include "ui/resources.h"
 
 namespace ui {
@@ -74,6 +75,11 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
   column->Add(upper);
   column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
   SetSizer(column);
+  // Return presses the default button wherever the focus is (unless it is
+  // on the other button, which Return then presses).
+  (default_answer == kFirstIsDefault || second_ == nullptr ? first_ : second_)->SetDefault();
+  Bind(wxEVT_CHAR_HOOK, &MsgTimerDialog::OnCharHook, this);
+  TakeKeyboardWhenShown(this);
 
   UpdateText();
   Fit();
@@ -99,7 +105,11 @@ void MsgTimerDialog::UpdateText() {
   text_->SetLabel(wxString::Format("%s\n\n%s in %d second%s", message_, action_text_, remaining_,
                                    remaining_ == 1 ? "" : "s"));
   text_->Wrap(kWrapWidth);
+  const wxSize before = GetSize();
   Fit();
+  // A shown dialog that grew with its text would keep its left edge and
+  // stand off the middle: it is centred again at its new size.
+  if (IsShown() && GetSize() != before) Centre(wxBOTH);
 }
 
 wxString MsgTimerDialog::GetText() const { return text_->GetLabel(); }
@@ -113,6 +123,27 @@ void MsgTimerDialog::OnTimer(wxTimerEvent&) {
     return;
   }
   EndWith(DefaultAnswer());
+}
+
+void MsgTimerDialog::OnCharHook(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+      // What the close box answers, in a one-button dialog too.
+      EndWith(kSecondAnswer);
+      return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: {
+      const wxWindow* focus = FindFocus();
+      if (focus != first_ && (second_ == nullptr || focus != second_)) {
+        EndWith(DefaultAnswer());
+        return;
+      }
+      break;  // the focused button takes it
+    }
+    default:
+      break;
+  }
+  event.Skip();
 }
 
 void MsgTimerDialog::OnContinue(wxCommandEvent&) { EndWith(kFirstAnswer); }

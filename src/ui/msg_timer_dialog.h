@@ -6,9 +6,10 @@
 // and fatal-error dialogs are this dialog with a look of their own.
 //
 // Answers: 5100 (wxID_OK) for the first button, 5101 (wxID_CANCEL) for the
-// second and for the close box, 5115 when Abort ended it from outside. When
-// the time runs out it answers the default: the first button when the
-// default answer is 4 (wxOK), else the second. The count-down ticks through
+// second and for the close box (and the Escape key), 5115 when Abort ended
+// it from outside. Return and the time running out answer the default: the
+// first button when the default answer is 4 (wxOK), else the second. Shown,
+// it takes the keyboard, and it stays centred as its text changes. The count-down ticks through
 // the platform clock, so a test can speed it up. GUI thread only.
 
 #include <wx/artprov.h>
@@ -66,6 +67,9 @@ class MsgTimerDialog : public wxDialog {
 
  private:
   void OnTimer(wxTimerEvent& event);
+  // Escape answers as the close box does; Return as the default button,
+  // unless a button has the focus and answers for itself.
+  void OnCharHook(wxKeyEvent& event);
   void OnContinue(wxCommandEvent& event);
   void OnCancel(wxCommandEvent& event);
   void StopTimer();

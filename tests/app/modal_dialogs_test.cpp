@@ -1,14 +1,17 @@
 // The program's end waits for its modal dialogs: real dialogs shown modally
 // on the test's display (the toolkit's own, the count-down, the desktop's
-// native message box, one inside another) are ended from inside their own
-// loops, each with the answer of a dialog ended from outside; the work that
-// waited runs only after every ShowModal has returned; and a dialog shown
-// afterwards is answered at once without being shown.
+// native message box, a dialog in a loop of its own, one inside another)
+// are ended from inside their own loops, each with the answer of a dialog
+// ended from outside; the work that waited runs only after every ShowModal
+// has returned; and a dialog shown afterwards is answered at once without
+// being shown.
 
 #include "app/modal_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include <functional>
@@ -20,6 +23,33 @@
 
 namespace app_test {
 namespace {
+
+// A dialog that waits in an event loop of its own, shown without the
+// toolkit's modal state: neither modal nor a native box. Its close box
+// ends its loop with a cancel.
+class OwnLoopDialog : public wxDialog {
+ public:
+  OwnLoopDialog() : wxDialog(nullptr, wxID_ANY, "Own loop") {
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+      SetReturnCode(wxID_CANCEL);
+      if (loop_ != nullptr) loop_->ScheduleExit();
+    });
+  }
+  int ShowModal() override {
+    WX_HOOK_MODAL_DIALOG();
+    SetReturnCode(wxID_NONE);
+    Show();
+    wxGUIEventLoop loop;
+    loop_ = &loop;
+    loop.Run();
+    loop_ = nullptr;
+    Hide();
+    return GetReturnCode();
+  }
+
+ private:
+  wxGUIEventLoop* loop_ = nullptr;
+};
 
 class ModalDialogsTest : public ::testing::Test {
  protected:
@@ -48,6 +78,12 @@ TEST_F(ModalDialogsTest, EachKindOfDialogEndsAndTheWaitingWorkRunsAfterIt) {
        wxID_CANCEL},
       {"a count-down", &ModalDialogsTest::TimedDialog, ui::MsgTimerDialog::kAbortAnswer},
       {"a native message box", [] { return wxMessageBox("Waits for a click", "Box", wxOK | wxICON_ERROR); }, wxCANCEL},
+      {"a dialog in a loop of its own",
+       [] {
+         OwnLoopDialog dialog;
+         return dialog.ShowModal();
+       },
+       wxID_CANCEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

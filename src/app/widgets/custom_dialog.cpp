@@ -15,6 +15,7 @@
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
+#include "ui/keyboard_focus.h"
 
 namespace app {
 namespace {
@@ -136,6 +137,8 @@ CustomDialog::CustomDialog(wxEvtHandler* /*owner*/, const wxString& window_title
   button_->Hide();
   Refresh();
   Bind(wxEVT_PAINT, &CustomDialog::OnPaint, this);
+  Bind(wxEVT_CHAR_HOOK, &CustomDialog::OnCharHook, this);
+  ui::TakeKeyboardWhenShown(this);
   kept_on_top_ = std::make_unique<KeptOnTop>(this);
 }
 
@@ -172,12 +175,17 @@ void CustomDialog::ShowPainted() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   painted_ = false;
   while (!painted_ && std::chrono::steady_clock::now() < deadline) {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop == nullptr) break;
-    loop->YieldFor(wxEVT_CATEGORY_UI);
+    if (!HandleWindowEvents()) break;
     if (!painted_) wxMilliSleep(5);
   }
   Update();
+}
+
+bool CustomDialog::HandleWindowEvents() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (loop == nullptr) return false;
+  loop->YieldFor(wxEVT_CATEGORY_UI);
+  return true;
 }
 
 void CustomDialog::OnPaint(wxPaintEvent& event) {
@@ -208,6 +216,11 @@ void CustomDialog::SetButtonLabel(const wxString& text) {
 }
 
 void CustomDialog::ShowButton(bool show) {
+  // A close request that came while the window offered no button (its
+  // owner holding the GUI thread) was refused when it was made: it is
+  // judged now, while the button is still hidden, and not taken later as
+  // an answer to what the window is about to show.
+  if (show && !button_->IsShown() && IsShown()) HandleWindowEvents();
   button_->Show(show);
   // The window may have grown to its texts while the button was hidden:
   // it grows again to hold the button whole.
@@ -238,6 +251,18 @@ void CustomDialog::OnCloseWindow(wxCloseEvent& event) {
     return;
   }
   event.Veto();
+}
+
+void CustomDialog::OnCharHook(wxKeyEvent& event) {
+  // Return and Escape both answer with the one button, once it is offered.
+  const int key = event.GetKeyCode();
+  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_ESCAPE) && button_->IsShown()) {
+    wxCommandEvent click(wxEVT_BUTTON, kButtonId);
+    click.SetEventObject(button_);
+    ProcessWindowEvent(click);
+    return;
+  }
+  event.Skip();
 }
 
 void CustomDialog::OnButton(wxCommandEvent&) {

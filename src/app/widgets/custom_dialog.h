@@ -6,7 +6,9 @@
 //
 // Its button (kButtonId) closes and destroys the window by itself, without
 // telling the owner; a close request from the window manager does the same
-// while the button is shown and nothing before. An owner keeps it in a wxWeakRef<CustomDialog>, which
+// while the button is shown and nothing before (also when the toolkit hands
+// the request over only after the button came). Return and Escape press the
+// shown button; the window takes the keyboard when it appears. An owner keeps it in a wxWeakRef<CustomDialog>, which
 // turns null when the toolkit deletes the window (at its next idle time,
 // after the close), and never in a plain pointer:
 //
@@ -64,6 +66,10 @@ class CustomDialog : public wxFrame {
  private:
   void OnButton(wxCommandEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  // Handles the toolkit's pending window events (mapping, drawing, close
+  // requests), never input; false when no event loop runs.
+  bool HandleWindowEvents();
   void Relayout(wxWindow* changed);
   // Widens (and heightens) the window so every text keeps its margins.
   void GrowToTexts();

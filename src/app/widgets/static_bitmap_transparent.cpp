@@ -1,6 +1,8 @@
 #include "app/widgets/static_bitmap_transparent.h"
 
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
+#include <wx/renderer.h>
 
 #include "app/widgets/image_panel.h"
 #include "app/widgets/picture_blend.h"
@@ -13,6 +15,9 @@ wxBEGIN_EVENT_TABLE(wxStaticBitmapTransparent, wxGenericStaticBitmap)
   EVT_LEAVE_WINDOW(wxStaticBitmapTransparent::OnLeave)
   EVT_LEFT_DOWN(wxStaticBitmapTransparent::OnLeftDown)
   EVT_LEFT_UP(wxStaticBitmapTransparent::OnLeftUp)
+  EVT_KEY_DOWN(wxStaticBitmapTransparent::OnKeyDown)
+  EVT_SET_FOCUS(wxStaticBitmapTransparent::OnFocus)
+  EVT_KILL_FOCUS(wxStaticBitmapTransparent::OnFocus)
 wxEND_EVENT_TABLE()
 
 wxStaticBitmapTransparent::wxStaticBitmapTransparent(wxWindow* parent, wxWindowID id, const wxBitmap& picture,
@@ -96,6 +101,42 @@ void wxStaticBitmapTransparent::OnPaint(wxPaintEvent&) {
   }
   const wxBitmap shown = m_bitmapBundle.GetBitmap(m_bitmapBundle.GetDefaultSize());
   if (shown.IsOk()) dc.DrawBitmap(shown, 0, 0, /*useMask=*/true);
+  if (keyboard_stop_ && HasFocus()) wxRendererNative::Get().DrawFocusRect(this, dc, GetClientRect());
+}
+
+void wxStaticBitmapTransparent::SetKeyboardStop(bool stop) {
+  keyboard_stop_ = stop;
+  // The toolkit's window takes the focus only when it may.
+  if (GtkWidget* widget = static_cast<GtkWidget*>(GetHandle())) gtk_widget_set_can_focus(widget, stop);
+}
+
+void wxStaticBitmapTransparent::OnFocus(wxFocusEvent& event) {
+  const bool focused = event.GetEventType() == wxEVT_SET_FOCUS;
+  if (ready_ && state_ != kPressed && !mouse_inside_) Show(focused ? hover_ : normal_, focused ? kHover : kNormal);
+  for (wxWindow* caption : GetChildren()) {
+    wxFont font = caption->GetFont();
+    font.SetUnderlined(focused);
+    caption->SetFont(font);
+    caption->Refresh();
+  }
+  Refresh();
+  event.Skip();
+}
+
+void wxStaticBitmapTransparent::OnKeyDown(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (keyboard_stop_ && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)) {
+    Click();
+    return;
+  }
+  event.Skip();
+}
+
+void wxStaticBitmapTransparent::Click() {
+  if (parent_ == nullptr) return;
+  wxCommandEvent click(wxEVT_BUTTON, GetId());
+  click.SetEventObject(this);
+  wxPostEvent(parent_, click);
 }
 
 void wxStaticBitmapTransparent::OnEnter(wxMouseEvent&) {
@@ -130,11 +171,7 @@ void wxStaticBitmapTransparent::OnLeftUp(wxMouseEvent& event) {
   // window it was pressed in, also once the pointer left it: only a release
   // over the button is a click.
   const bool released_inside = GetClientRect().Contains(event.GetPosition());
-  if (parent_ != nullptr && released_inside) {
-    wxCommandEvent click(wxEVT_BUTTON, GetId());
-    click.SetEventObject(this);
-    wxPostEvent(parent_, click);
-  }
+  if (released_inside) Click();
   left_down_ = false;
 }
 

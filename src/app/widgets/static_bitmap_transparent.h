@@ -7,6 +7,10 @@
 // climbs to the frame or dialog that handles the id (and, unhandled, to the
 // application object).
 //
+// A keyboard stop (SetKeyboardStop) takes the focus by Tab, shows its hover
+// picture and a dotted box while it has it, underlines its captions (child
+// texts), and Return or Space is its click.
+//
 // Built on the generic static bitmap, a real window on GTK, so it receives
 // paint, enter/leave and button events. GUI thread only.
 
@@ -43,6 +47,11 @@ class wxStaticBitmapTransparent : public wxGenericStaticBitmap {
   // (unchanged when the parent is not a wxImagePanel).
   wxBitmap BlendOverParent(const wxBitmap& picture) const;
 
+  // Whether Tab stops at the control (it does not until told).
+  void SetKeyboardStop(bool stop);
+  bool AcceptsFocus() const override { return keyboard_stop_; }
+  bool AcceptsFocusFromKeyboard() const override { return keyboard_stop_; }
+
   int GetState() const { return state_; }
   bool IsReady() const { return ready_; }
 
@@ -52,6 +61,10 @@ class wxStaticBitmapTransparent : public wxGenericStaticBitmap {
   void OnLeave(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnFocus(wxFocusEvent& event);
+  // Posts the click to the parent.
+  void Click();
 
   // Gives the control the picture to paint, without changing its size.
   void Show(const wxBitmap& picture, int state);
@@ -65,6 +78,7 @@ class wxStaticBitmapTransparent : public wxGenericStaticBitmap {
   bool ready_ = false;
   bool mouse_inside_ = false;
   bool left_down_ = false;
+  bool keyboard_stop_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -15,4 +15,14 @@ bool RaiseWithoutFocus(wxTopLevelWindow* window) {
   return true;
 }
 
+wxWindow* ShownKeptOnTopWindow() {
+  wxWindow* found = nullptr;
+  // The list holds the top-level windows in the order they were made.
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->IsBeingDeleted() || !window->IsShown()) continue;
+    if (window->HasFlag(wxSTAY_ON_TOP) && window->HasFlag(wxCAPTION)) found = window;
+  }
+  return found;
+}
+
 }  // namespace app

@@ -1,10 +1,12 @@
 #pragma once
 // Raising one of the program's top-level windows above the others on the
-// display without giving it the keyboard focus. The toolkit's own Raise()
-// of a top-level window presents it: raised and focused, which would take
-// the keyboard from the window the user is working in. GUI thread only.
+// display without giving it the keyboard focus, and finding the window a
+// box must stand above. The toolkit's own Raise() of a top-level window
+// presents it: raised and focused, which would take the keyboard from the
+// window the user is working in. GUI thread only.
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace app {
 
@@ -13,5 +15,12 @@ namespace app {
 // (a window kept on top stays there by its own hint). False when there is
 // nothing to raise.
 bool RaiseWithoutFocus(wxTopLevelWindow* window);
+
+// The program's shown window that is kept above the others and waits for
+// the user (a caption of its own: the run's result window, a count-down;
+// never the heads-up display), the latest made when there are several;
+// null when none is shown. A box opened meanwhile belongs above it: under
+// a window manager any other box would open beneath it, out of reach.
+wxWindow* ShownKeptOnTopWindow();
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/app_run_rules.h"
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/image_panel.h"
+#include "app/widgets/skippable_button.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
 #include "app/widgets/window_shape.h"
@@ -49,6 +50,7 @@ wxBEGIN_EVENT_TABLE(SettingsFrame, wxFrame)
   EVT_MOTION(SettingsFrame::OnMotion)
   EVT_MOUSE_CAPTURE_LOST(SettingsFrame::OnCaptureLost)
   EVT_CLOSE(SettingsFrame::OnCloseWindow)
+  EVT_CHAR_HOOK(SettingsFrame::OnCharHook)
   EVT_BUTTON(SettingsFrame::kExitButtonId, SettingsFrame::OnExit)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -173,6 +175,7 @@ void SettingsFrame::CreateTitles() {
 
 void SettingsFrame::CreateButtons() {
   auto* back = new wxStaticBitmapTransparent(panel_, kBackButtonId, Picture(back_), wxPoint(30, 100));
+  back->SetKeyboardStop(true);
   // The caption carries the button's id, so a click on it is the button's.
   auto* caption = new wxStaticTextTransparent(back, kBackButtonId, "< " + Translate("Back"), wxPoint(0, 0));
   caption->SetFont(LanguageFont(18));
@@ -183,6 +186,7 @@ void SettingsFrame::CreateButtons() {
 
   auto* exit = new wxStaticBitmapTransparent(panel_, kExitButtonId, Picture(exit_off_), wxPoint(979, 0));
   exit->SetHoverBitmap(Picture(exit_hover_));
+  exit->SetKeyboardStop(true);
 }
 
 void SettingsFrame::CreateOptionLabels() {
@@ -195,8 +199,8 @@ void SettingsFrame::CreateOptionLabels() {
   energy_label_ = Label(Translate("Measure Energy"), wxPoint(49, 400), font, colours::kNoMeter, centred);
 }
 
-wxBitmapButton* SettingsFrame::CheckButton(int id, const wxPoint& position, const std::string& picture) {
-  auto* button = new wxBitmapButton(panel_, id, Picture(picture), position, wxSize(56, 30), wxBORDER_NONE);
+SkippableBitmapButton* SettingsFrame::CheckButton(int id, const wxPoint& position, const std::string& picture) {
+  auto* button = new SkippableBitmapButton(panel_, id, Picture(picture), position, wxSize(56, 30), wxBORDER_NONE);
   button->SetBackgroundColour(wxColour("white"));
   shown_checks_[id] = picture;
   return button;
@@ -293,6 +297,31 @@ void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
     return;
   }
   event.Veto();
+  GoBack();
+}
+
+void SettingsFrame::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (key == WXK_ESCAPE) {
+    GoBack();
+    return;
+  }
+  // Tab may rest on a picture button's caption, which carries the button's
+  // id: Return or Space there is the button's click.
+  const wxWindow* focus = FindFocus();
+  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) &&
+      dynamic_cast<const wxStaticTextTransparent*>(focus) != nullptr &&
+      dynamic_cast<const wxStaticBitmapTransparent*>(focus->GetParent()) != nullptr &&
+      focus->GetId() == focus->GetParent()->GetId()) {
+    wxCommandEvent click(wxEVT_BUTTON, focus->GetId());
+    click.SetEventObject(focus->GetParent());
+    wxPostEvent(panel_, click);
+    return;
+  }
+  event.Skip();
+}
+
+void SettingsFrame::GoBack() {
   if (!IsShown()) return;
   wxCommandEvent back(wxEVT_BUTTON, kBackButtonId);
   back.SetEventObject(this);

@@ -9,7 +9,9 @@
 // LoadSettings reads them again, and every showing of the window shows the
 // stored choices afresh. The application creates the window hidden when it
 // is first needed, shows and hides it, and owns its life: a close request
-// (the window manager's close box) does what Back does.
+// (the window manager's close box) and the Escape key do what Back does.
+// Tab passes over the shown controls, Back, exit and the tab captions
+// among them, and never into a row without an item.
 // Back (5028) and exit (5026) clicks travel on to the application object.
 //
 // GUI thread only.
@@ -35,6 +37,7 @@ class SystemConfigItemSet;
 
 namespace app {
 
+class SkippableBitmapButton;
 class wxImagePanel;
 class wxStaticBitmapTransparent;
 class wxStaticTextTransparent;
@@ -140,7 +143,7 @@ class SettingsFrame : public wxFrame {
   };
   struct ItemRow {
     wxStaticTextTransparent* name = nullptr;
-    wxBitmapButton* check = nullptr;
+    SkippableBitmapButton* check = nullptr;
     wxStaticBitmapTransparent* info = nullptr;
   };
 
@@ -161,7 +164,7 @@ class SettingsFrame : public wxFrame {
   wxFont BrandFont(int points) const;
   wxStaticTextTransparent* Label(const wxString& text, const wxPoint& position, const wxFont& font,
                                  const wxColour& colour, long style);
-  wxBitmapButton* CheckButton(int id, const wxPoint& position, const std::string& picture);
+  SkippableBitmapButton* CheckButton(int id, const wxPoint& position, const std::string& picture);
   // Shows `picture` on the check button and remembers which one it is.
   void ShowCheck(wxBitmapButton* button, const std::string& picture);
   void ShowChoice(wxBitmapButton* button, bool on);
@@ -182,6 +185,10 @@ class SettingsFrame : public wxFrame {
   void OnMotion(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  // Escape goes back as the Back button does.
+  void OnCharHook(wxKeyEvent& event);
+  // Goes back to the main window as a Back click does.
+  void GoBack();
   void OnExit(wxCommandEvent& event);
 
   bool dragging_ = false;

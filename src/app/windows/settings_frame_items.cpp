@@ -6,6 +6,7 @@
 
 #include "app/prompter.h"
 #include "app/widgets/image_panel.h"
+#include "app/widgets/skippable_button.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
 #include "app/windows/settings_colours.h"
@@ -56,6 +57,7 @@ void SettingsFrame::CreateTabs() {
     tab.picture = new wxStaticBitmapTransparent(panel_, spec.id, Picture(header_not_selected_));
     tab.picture->SetPressedBitmap(Picture(header_selected_));
     tab.picture->SetHoverBitmap(Picture(header_selected_));
+    tab.picture->SetKeyboardStop(true);
     tab.caption = new wxStaticTextTransparent(tab.picture, spec.id, Translate(spec.caption), wxPoint(0, 0));
     tab.caption->SetFont(font);
     tab.caption->SetBackgroundColour(wxColour("white"));
@@ -94,6 +96,7 @@ void SettingsFrame::CreateItemRows() {
     row.info = new wxStaticBitmapTransparent(panel_, kFirstItemInfoId + i, Picture(info_off_),
                                              wxPoint(kRowInfoLeft, static_cast<int>(y - 3)), wxSize(20, 20));
     row.info->SetHoverBitmap(Picture(info_on_));
+    row.info->SetKeyboardStop(true);
     row.info->SetBackgroundColour(wxColour("white"));
     row.info->Hide();
     row.check = CheckButton(kFirstItemCheckId + i, wxPoint(918, static_cast<int>(y - 5)), check_empty_);
@@ -139,6 +142,7 @@ void SettingsFrame::ShowItems() {
   for (ItemRow& row : rows_) {
     row.name->SetLabel(" ");
     ShowCheck(row.check, check_empty_);
+    row.check->SetKeyboardStop(false);
   }
   // A tab holds as many items as there are rows; further ones stay unlisted.
   const size_t shown = std::min(list.size(), static_cast<size_t>(kItemRows));
@@ -148,6 +152,7 @@ void SettingsFrame::ShowItems() {
     row.name->SetLabel(Translate(item->GetDescription()));
     ShowChoice(row.check, item->IsEnabled());
     row.check->Enable();
+    row.check->SetKeyboardStop(true);
     row.info->Hide();
     std::string reason;
     if (!item->CheckPreconditions(&reason)) {

@@ -41,6 +41,7 @@
 #include "core/translation/language.h"
 #include "core/translation/ui_language.h"
 #include "platform/files.h"
+#include "support/close_request.h"
 #include "support/process.h"
 #include "support/screen_support.h"
 #include "support/test_environment.h"
@@ -315,23 +316,63 @@ class ClickingPrompter : public app::Prompter {
 // The progress window of an upload on the server's screen while the upload
 // holds the GUI thread, and its failure report with every line inside the
 // window's margins.
-inline void CheckUploadProgressShownAndFailureInside() {
+// A project with its report and an upload service that holds the upload's
+// connection unanswered until the test lets it go.
+struct HeldUpload {
+  HeldUpload() {
+    core::Project::ForgetIdBase();
+    const int project = core::CreateProject("Upload run", 1, "CMP", false, false);
+    EXPECT_GT(project, 0);
+    EXPECT_EQ(core::Settings::CopyDefaults(project), 0);
+    const std::string results = installation.installation().dir() + "/Home/Desktop/Results";
+    EXPECT_TRUE(platform::MakeDirectories(results).ok());
+    testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
+    EXPECT_EQ(core::Benchmark::SetValue("benchmark_results_url", "localhost"), 0);
+    EXPECT_EQ(core::Settings::SetInt("upload_port", service.port()), 0);
+    EXPECT_EQ(
+        core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:" + std::to_string(probe.port()) + "/"), 0);
+  }
   AboutInstallation installation;
-  testing_support::ScopedEnv fast("VANTREL_TIME_SCALE", "1000");
-  core::Project::ForgetIdBase();
-  const int project = core::CreateProject("Upload run", 1, "CMP", false, false);
-  ASSERT_GT(project, 0);
-  ASSERT_EQ(core::Settings::CopyDefaults(project), 0);
-  const std::string results = installation.installation().dir() + "/Home/Desktop/Results";
-  ASSERT_TRUE(platform::MakeDirectories(results).ok());
-  testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
+  testing_support::ScopedEnv fast{"VANTREL_TIME_SCALE", "1000"};
   HeldPort service;
   HeldPort probe;  // connects, so the machine counts as online
-  ASSERT_EQ(core::Benchmark::SetValue("benchmark_results_url", "localhost"), 0);
-  ASSERT_EQ(core::Settings::SetInt("upload_port", service.port()), 0);
-  ASSERT_EQ(core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:" + std::to_string(probe.port()) + "/"),
-            0);
+};
 
+// Under a window manager: the progress window asked to close while the
+// upload holds the GUI thread stays, and the upload's outcome (here its
+// failure) is shown in it afterwards and stays on the screen.
+inline void CheckUploadOutcomeShownAfterACloseRequest() {
+  HeldUpload held;
+  ParentWindow parent;
+  ClickingPrompter prompter;
+  app::ResultsUpload upload;
+  bool asked = false;
+  std::thread watcher([&] {
+    if (!held.service.AwaitConnection(60000)) return;
+    const std::string id = app_test::WaitForWindow("Progress");
+    asked = !id.empty() && testing_support::RequestCloseThroughManager(id);
+    // The manager passes the request on before the upload goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    held.service.Release();
+  });
+  upload.UploadResults(parent.get());
+  watcher.join();
+  EXPECT_TRUE(asked) << "no close request could be sent";
+  wxWeakRef<app::CustomDialog> report = upload.GetUploadDialog();
+  ASSERT_TRUE(report) << "the progress window went without showing the outcome";
+  EXPECT_EQ(report->TitleLine()->GetLabel(), "PDF Submission Failed");
+  // The toolkit gets every event the upload held up; the window stays.
+  display_test::Pump(1000);
+  ASSERT_TRUE(report) << "the outcome went with the late close request";
+  EXPECT_TRUE(display_test::FindWindow("Progress").mapped);
+  KeepScreen("upload-outcome-after-close-request");
+  report->Destroy();
+  display_test::Pump(20);
+}
+
+inline void CheckUploadProgressShownAndFailureInside() {
+  HeldUpload held;
+  HeldPort& service = held.service;
   ParentWindow parent;
   ClickingPrompter prompter;
   app::ResultsUpload upload;
@@ -437,7 +478,7 @@ inline void CheckCountDownTitleOneLineAndCentred(bool centred) {
                             "Windows Tamper Protection is enabled, which will affect system performance.\nClick Ok "
                             "to Proceed, or click Cancel to return to Main Window.",
                             "Automatically Proceed", 600, "Ok", "Cancel", ui::MsgTimerDialog::kFirstIsDefault, 1);
-  Geometry seen;
+  Geometry seen, ticked;
   std::string id;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
   DuringModal look([&] {
@@ -446,6 +487,12 @@ inline void CheckCountDownTitleOneLineAndCentred(bool centred) {
     const bool settled = !id.empty() && seen.mapped && seen.width == dialog.GetClientSize().x;
     if (!settled && std::chrono::steady_clock::now() < deadline) return false;
     if (settled) KeepScreen("count-down");
+    // Where it stands once its text changed with the count-down's ticks.
+    display_test::WaitUntil([&] {
+      ticked = display_test::FindWindow(title);
+      return dialog.GetRemainingSeconds() <= 598 && ticked.width == dialog.GetClientSize().x;
+    }, kGenerousMs);
+    KeepScreen("count-down-ticked");
     dialog.EndModal(wxID_OK);
     return true;
   });
@@ -453,7 +500,9 @@ inline void CheckCountDownTitleOneLineAndCentred(bool centred) {
   ASSERT_FALSE(id.empty()) << "no window titled \"" << title << "\" on one line";
   const Geometry screen = display_test::RootWindow();
   if (!centred) return;
-  EXPECT_NEAR(seen.x + seen.width / 2, screen.width / 2, 4) << "at x " << seen.x << ", " << seen.width << " wide";
+  for (const Geometry& at : {seen, ticked}) {
+    EXPECT_NEAR(at.x + at.width / 2, screen.width / 2, 4) << "at x " << at.x << ", " << at.width << " wide";
+  }
 }
 
 }  // namespace dialogs_display

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_keyboard_checks.h"
 #include "dialog_screen_checks.h"
 
 namespace {
@@ -25,6 +26,18 @@ TEST(DialogsOnBareScreenTest, CountDownTitleOnOneLineAndTheDialogCentred) {
 
 TEST(DialogsOnBareScreenTest, ResultWindowAboveTheMainWindowAfterAMessageBox) {
   dialogs_display::CheckResultWindowAboveAfterABox();
+}
+
+TEST(DialogsOnBareScreenTest, CountDownTakesTheKeyboardAndAnswersReturnAndEscape) {
+  dialogs_display::CheckCountDownAnswersTheKeyboard();
+}
+
+TEST(DialogsOnBareScreenTest, ResultWindowTakesTheKeyboardAndAnswersReturnAndEscape) {
+  dialogs_display::CheckResultWindowAnswersTheKeyboard();
+}
+
+TEST(DialogsOnBareScreenTest, BoxOpenedOverTheResultWindowStandsAboveItAndLeavesItOnTop) {
+  dialogs_display::CheckBoxAboveTheResultWindow();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "app_display_support.h"
@@ -54,19 +53,7 @@ class CloseRequestProgramTest : public ::testing::Test {
     ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
   }
 
-  // A click at a point of the window `id`'s client area.
-  void ClickIn(const std::string& id, int x, int y) {
-    const auto info = RunProcess({"xwininfo", "-id", id});
-    std::istringstream in(info.output);
-    int left = 0, top = 0;
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("Absolute upper-left X:") != std::string::npos) left = std::stoi(line.substr(line.find(':') + 1));
-      if (line.find("Absolute upper-left Y:") != std::string::npos) top = std::stoi(line.substr(line.find(':') + 1));
-    }
-    const auto clicked = RunProcess(
-        {"xdotool", "mousemove", "--sync", std::to_string(left + x), std::to_string(top + y), "click", "1"});
-    EXPECT_EQ(clicked.exit_code, 0) << clicked.errors;
-  }
+  void ClickIn(const std::string& id, int x, int y) { EXPECT_TRUE(ClickInWindow(id, x, y)); }
 
   testing_support::WindowManagerSession manager_;
   testing_support::TestInstallation installation_;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +113,21 @@ inline std::string FocusedWindow() {
 
 inline bool FocusWindow(const std::string& id) {
   return testing_support::RunProcess({"xdotool", "windowfocus", "--sync", id}).exit_code == 0;
+}
+
+// A click (real X events) at a point of the window `id`'s client area, where
+// xwininfo finds the window; false when xdotool could not click.
+inline bool ClickInWindow(const std::string& id, int x, int y) {
+  const auto info = testing_support::RunProcess({"xwininfo", "-id", id});
+  std::istringstream in(info.output);
+  int left = 0, top = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) left = std::stoi(line.substr(line.find(':') + 1));
+    if (line.find("Absolute upper-left Y:") != std::string::npos) top = std::stoi(line.substr(line.find(':') + 1));
+  }
+  return testing_support::RunProcess({"xdotool", "mousemove", "--sync", std::to_string(left + x),
+                                      std::to_string(top + y), "click", "1"})
+             .exit_code == 0;
 }
 
 }  // namespace app_test

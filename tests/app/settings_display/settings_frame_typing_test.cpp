@@ -7,6 +7,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,51 @@ TEST_F(SettingsFrameOnScreenTest, AnEmptyRowShowsNoFocusBoxAfterATabSwitch) {
   ASSERT_LT(listed, 3u);
   EXPECT_NE(wxWindow::FindFocus(), third);
   ExpectRowsMarkedUpTo(frame, listed);
+}
+
+// Tab walks over the controls that are shown, Back and the three tab
+// captions among them, and never into a row without an item (the required
+// tab lists two); Escape then goes back (the window alone, without the
+// application, leaves the screen).
+TEST_F(SettingsFrameOnScreenTest, TabPassesOverTheShownControlsAndEscapeGoesBack) {
+  SettingsFrame* frame = ShowFrame();
+  const size_t listed = frame->GetListedItemNames(SettingsFrame::Tab::kRequired).size();
+  ASSERT_EQ(listed, 2u);
+  std::set<int> reached;
+  std::string walk;  // the ids in the order Tab reached them, for a failure's report
+  std::vector<int> empty_rows_reached;
+  // More presses than the window has controls: the walk goes round.
+  for (int press = 0; press < 40; ++press) {
+    const wxWindow* before = wxWindow::FindFocus();
+    Xdotool({"key", "Tab"});
+    display_test::WaitUntil([before] { return wxWindow::FindFocus() != before; }, 2000);
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr) continue;
+    reached.insert(focus->GetId());
+    walk += " " + std::to_string(focus->GetId());
+    const int row = focus->GetId() - SettingsFrame::kFirstItemCheckId;
+    if (row >= static_cast<int>(listed) && row < SettingsFrame::kItemRows) empty_rows_reached.push_back(row);
+  }
+  EXPECT_TRUE(empty_rows_reached.empty()) << "Tab reached empty row " << empty_rows_reached.front();
+  for (int id : {SettingsFrame::kBackButtonId, SettingsFrame::kRequiredTabId,
+                 SettingsFrame::kRecommendedTabId, SettingsFrame::kOptionalTabId, SettingsFrame::kFirstItemCheckId,
+                 SettingsFrame::kFirstItemCheckId + 1, SettingsFrame::kIterationsFieldId}) {
+    EXPECT_EQ(1u, reached.count(id)) << "Tab never reached control " << id << "; it went" << walk;
+  }
+  // Return on the tab caption Tab reached selects the tab.
+  auto on_optional = [] {
+    return wxWindow::FindFocus() != nullptr && wxWindow::FindFocus()->GetId() == SettingsFrame::kOptionalTabId;
+  };
+  for (int press = 0; press < 40 && !on_optional(); ++press) {
+    const wxWindow* before = wxWindow::FindFocus();
+    Xdotool({"key", "Tab"});
+    display_test::WaitUntil([before] { return wxWindow::FindFocus() != before; }, 2000);
+  }
+  ASSERT_TRUE(on_optional());
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(display_test::WaitUntil([frame] { return frame->GetSelectedTab() == SettingsFrame::Tab::kOptional; }));
+  Xdotool({"key", "Escape"});
+  EXPECT_TRUE(display_test::WaitUntil([frame] { return !frame->IsShown(); })) << "Escape did not go back";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_keyboard_checks.h"
 #include "dialog_screen_checks.h"
 
 namespace {
@@ -26,6 +27,22 @@ TEST(DialogsUnderWindowManagerTest, CountDownTitleOnOneLineAndTheDialogCentred) 
 
 TEST(DialogsUnderWindowManagerTest, ResultWindowAboveTheMainWindowAfterAMessageBox) {
   dialogs_display::CheckResultWindowAboveAfterABox();
+}
+
+TEST(DialogsUnderWindowManagerTest, CountDownTakesTheKeyboardAndAnswersReturnAndEscape) {
+  dialogs_display::CheckCountDownAnswersTheKeyboard();
+}
+
+TEST(DialogsUnderWindowManagerTest, ResultWindowTakesTheKeyboardAndAnswersReturnAndEscape) {
+  dialogs_display::CheckResultWindowAnswersTheKeyboard();
+}
+
+TEST(DialogsUnderWindowManagerTest, BoxOpenedOverTheResultWindowStandsAboveItAndLeavesItOnTop) {
+  dialogs_display::CheckBoxAboveTheResultWindow();
+}
+
+TEST(DialogsUnderWindowManagerTest, UploadOutcomeShownAfterAFailedCloseRequest) {
+  dialogs_display::CheckUploadOutcomeShownAfterACloseRequest();
 }
 
 }  // namespace
