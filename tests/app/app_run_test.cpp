@@ -252,7 +252,10 @@ TEST_F(AppRunTest, AGiveUpAtTheEndIsWhatTheEndShowsAndAnswers) {
     EXPECT_NE(std::string::npos, recorded.find("the autostart value StartVantrel")) << recorded;
     ASSERT_NE(nullptr, app_->GetResultDialog());
     EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
-    EXPECT_EQ(recorded, app_->GetResultDialog()->MessageLine()->GetLabel().utf8_string());
+    // The line wraps the text to the window's width.
+    wxString shown = app_->GetResultDialog()->MessageLine()->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(recorded, shown.utf8_string());
     EXPECT_EQ(c.status, app_->GetExitStatus());
   }
 }
