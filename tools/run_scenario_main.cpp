@@ -180,7 +180,10 @@ void PrintReport(int project_id) {
 // ended without an error and is cleared.
 int EndRun(int project_id, bool end_stored) {
   const bool cleared = end_stored && controller::ResetRunState();
-  if (!end_stored) std::printf("the run's end could not be stored; the next start ends the run\n");
+  if (!end_stored) {
+    controller::PutBackKeepingTheRun();
+    std::printf("the run's end could not be stored; the next start ends the run\n");
+  }
   PrintOutcome(project_id);
   PrintReport(project_id);
   return cleared && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;

@@ -207,11 +207,12 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   const bool exit_application = core::Settings::GetBool("exit_application", project_id_);
   const bool shutdown = core::Settings::GetBool("shutdown", project_id_);
   // A run whose end the database did not keep stays as the database holds
-  // it, for the next start to end; any other is cleared first, as what the
-  // clearing gives up is recorded on the project: the outcome below is what
-  // the end stored.
+  // it, for the next start to end (the machine put back all the same); any
+  // other is cleared first, as what the clearing gives up is recorded on the
+  // project: the outcome below is what the end stored.
   const bool end_stored = event.GetResult() != controller::kRunEndNotStored;
   run_end_unstored_ = !end_stored;
+  if (!end_stored) controller::PutBackKeepingTheRun();
   const bool cleared = end_stored && ResetRunState();
   const RunOutcome outcome = ReadRunOutcome(project, end_stored, cleared);
   const int error_number = outcome.error_number;

@@ -85,6 +85,14 @@ PickedUpRun PickUpRun();
 // next start (also when the give-up or the clearing could not be stored).
 bool ResetRunState();
 
+// The end of a run whose end the database did not keep: the machine is
+// put back and the restart value goes, as at any end, but the run state
+// stays as the database holds it, so that the next start ends the run and
+// stores its outcome. False when the machine could not be put back (the
+// restart value then stays, for the next boot to try again) or the value
+// could not be removed.
+bool PutBackKeepingTheRun();
+
 class RunOwner : public wxEvtHandler {
  public:
   // `environment` may be null for the toolkit's own.

@@ -152,6 +152,21 @@ PickedUpRun PickUpRun() {
   return picked;
 }
 
+bool PutBackKeepingTheRun() {
+  std::vector<std::string> undone;
+  if (!PutMachineBack(core::RunState::Load().project_id, &undone)) {
+    wxLogError("%s: the machine could not be put back; the restart value stays for the next boot",
+               "controller::PutBackKeepingTheRun");
+    return false;
+  }
+  if (!RemoveAutostart()) {
+    wxLogError("%s: the restart value %s could not be removed", "controller::PutBackKeepingTheRun",
+               kAutostartValueName);
+    return false;
+  }
+  return true;
+}
+
 bool ResetRunState() {
   static const char* const kTag = "controller::ResetRunState";
   core::RunState run;
