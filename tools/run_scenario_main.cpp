@@ -175,15 +175,24 @@ void PrintReport(int project_id) {
   }
 }
 
+// The run's end: cleared when its end is stored, then the outcome as the
+// database holds it after everything the end wrote. 0 only for a run that
+// ended without an error and is cleared.
+int EndRun(int project_id, bool end_stored) {
+  const bool cleared = end_stored && controller::ResetRunState();
+  if (!end_stored) {
+    controller::PutBackKeepingTheRun();
+    std::printf("the run's end could not be stored; the next start ends the run\n");
+  }
+  PrintOutcome(project_id);
+  PrintReport(project_id);
+  return cleared && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
+}
+
 int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) {
   const controller::PickedUpRun picked = controller::PickUpRun();
   int project_id = picked.project_id;
-  if (picked.start == controller::RunStart::kFinished) {
-    PrintOutcome(project_id);
-    PrintReport(project_id);
-    controller::ResetRunState();
-    return core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
-  }
+  if (picked.start == controller::RunStart::kFinished) return EndRun(project_id, picked.end_stored);
   if (picked.start == controller::RunStart::kNewRun) {
     if (scenarios.empty()) {
       std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
@@ -227,11 +236,10 @@ int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) 
   sigaction(SIGINT, &stop, nullptr);
   const int result = owner.RunToEnd();
   stop_check.Stop();
-  std::printf("run %s\n", result == controller::kRunCompleted ? "completed" : "cancelled");
-  PrintOutcome(project_id);
-  PrintReport(project_id);
-  controller::ResetRunState();
-  return result == controller::kRunCompleted && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
+  const bool completed = result == controller::kRunCompleted || result == controller::kRunEndNotStored;
+  std::printf("run %s\n", completed ? "completed" : "cancelled");
+  const int status = EndRun(project_id, result != controller::kRunEndNotStored);
+  return completed ? status : 1;
 }
 
 // Each state the controller enters, as it is logged.

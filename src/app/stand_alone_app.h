@@ -35,7 +35,7 @@
 #include "ui/hud.h"
 
 namespace controller {
-enum class RunStart;
+struct PickedUpRun;
 class Controller;
 class StateChangedEvent;
 class ControllerDoneEvent;
@@ -81,8 +81,9 @@ class StandAloneApp : public wxApp {
   // click it: the text goes to stderr instead of a box.
   void ShowError(const char* tag, const wxString& message);
   // The autostart value goes; the run state, the global settings and the
-  // configuration items' status return to their defaults.
-  void ResetRunState();
+  // configuration items' status return to their defaults. False when the
+  // run is kept for the next start (controller::ResetRunState).
+  bool ResetRunState();
   // The running program's folder and full path; empty when not found.
   std::string GetAppPath();
   std::string GetExecutableFullPath();
@@ -160,7 +161,7 @@ class StandAloneApp : public wxApp {
   void SetWorkingFolder();
   // A run the database holds (picked up by the run's owner): its end is
   // handled, or it goes on.
-  bool ResumeStoredRun(controller::RunStart start);
+  bool ResumeStoredRun(const controller::PickedUpRun& run);
   bool StartNewRun();
   // Looks for the meter; when found, writes its three settings for the
   // project (0: the global rows). True when found.
@@ -213,6 +214,9 @@ class StandAloneApp : public wxApp {
   // The last run's end has been handled (OnControllerDone); false again
   // once a run starts. A completed run before it: its end is on its way.
   bool run_end_handled_ = false;
+  // The last run's end was not stored: the run stays for the next start,
+  // and closing the program must not clear it.
+  bool run_end_unstored_ = false;
   ModalDialogs modal_dialogs_{this};
   std::string power_meter_library_;
   std::string power_meter_name_;

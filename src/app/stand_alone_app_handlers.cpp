@@ -57,7 +57,7 @@ void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
 void StandAloneApp::OnClose(wxCommandEvent&) {
   wxLogStatus("%s: standaloneapp is about to close", "StandAloneApp::OnClose");
   harness_.reset();
-  ResetRunState();
+  if (!run_end_unstored_) ResetRunState();
   if (hud_) hud_->Close();
   if (settings_window_) settings_window_->Close();
   if (main_window_) main_window_->CloseWindow();

@@ -46,6 +46,38 @@ void ShowAndRaise(wxWindow* window) {
   window->Update();
 }
 
+struct RunOutcome {
+  int error_number = 0;
+  wxString text;
+};
+
+// How the run ended, as the database holds it once the end has written
+// everything: the project's error, or a failure of the end itself when the
+// project has none (an end that was not stored, a run kept for the next
+// start, a database that takes no write). Never a success the database
+// does not hold.
+RunOutcome ReadRunOutcome(int project, bool end_stored, bool cleared) {
+  RunOutcome outcome;
+  outcome.error_number = core::Project::GetErrorNumber(project);
+  outcome.text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
+  if (outcome.error_number <= 0 && !cleared) {
+    outcome.error_number = core::status::kUnknownControllerError;
+    outcome.text = end_stored ? "The run could not be cleared: the next start of the program ends it again"
+                              : "The run's end could not be stored in the database: the next start of the program "
+                                "ends the run";
+    wxLogError("%s: %s", kDoneTag, outcome.text);
+  }
+  // A database that took no write could not record how the run ended.
+  const int unwritable = core::CheckDatabaseWritable();
+  if (unwritable != 0 && outcome.error_number <= 0) {
+    outcome.error_number = core::status::kUnknownControllerError;
+    outcome.text =
+        wxString::Format("The database cannot be written (%d): the run could not be recorded", unwritable);
+    wxLogError("%s: %s", kDoneTag, outcome.text);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 void StandAloneApp::OnStart(wxCommandEvent&) {
@@ -99,6 +131,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
 
 bool StandAloneApp::StartController() {
   run_end_handled_ = false;
+  run_end_unstored_ = false;
   if (!CreateBenchmark()) return false;
   if (settings_window_ != nullptr) settings_window_->Hide();
   if (main_window_ != nullptr) {
@@ -160,7 +193,7 @@ void StandAloneApp::CloseRunWindows() {
   hud_ = nullptr;
 }
 
-void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
+void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   run_end_handled_ = true;
   const std::string batch = platform::ExpandPath("%BENCHMARK_DIR%/Automation") + "/ProcessResults.bat";
   if (platform::IsRegularFile(batch)) {
@@ -171,15 +204,19 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
   const int project = core::RunState::Load().project_id;
-  int error_number = core::Project::GetErrorNumber(project);
-  wxString error_text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
-  // A database that took no write could not record how the run ended.
-  const int unwritable = core::CheckDatabaseWritable();
-  if (unwritable != 0 && error_number <= 0) {
-    error_number = core::status::kUnknownControllerError;
-    error_text = wxString::Format("The database cannot be written (%d): the run could not be recorded", unwritable);
-    wxLogError("%s: %s", kDoneTag, error_text);
-  }
+  const bool exit_application = core::Settings::GetBool("exit_application", project_id_);
+  const bool shutdown = core::Settings::GetBool("shutdown", project_id_);
+  // A run whose end the database did not keep stays as the database holds
+  // it, for the next start to end (the machine put back all the same); any
+  // other is cleared first, as what the clearing gives up is recorded on the
+  // project: the outcome below is what the end stored.
+  const bool end_stored = event.GetResult() != controller::kRunEndNotStored;
+  run_end_unstored_ = !end_stored;
+  if (!end_stored) controller::PutBackKeepingTheRun();
+  const bool cleared = end_stored && ResetRunState();
+  const RunOutcome outcome = ReadRunOutcome(project, end_stored, cleared);
+  const int error_number = outcome.error_number;
+  const wxString& error_text = outcome.text;
   if (error_number > 0) {
     wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
     DumpErrorLogs(project);
@@ -187,12 +224,11 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
 
   // A run stopped by a signal ends the program as a "-p" run does. Its
   // windows close once no dialog's loop runs above them.
-  if (core::Settings::GetBool("exit_application", project_id_) || stop_signal_ != 0) {
+  if (exit_application || stop_signal_ != 0) {
     wxLogInfo("%s: Exit Application", kDoneTag);
     // The exit status tells the script that started the run how it ended
     // (a signal that came once the run had completed changes nothing).
     exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
-    ResetRunState();
     if (error_number > 0) ShowResult(error_number, error_text);
     modal_dialogs_.EndAllThen([this] {
       CloseRunWindows();
@@ -200,9 +236,8 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
     });
     return;
   }
-  if (core::Settings::GetBool("shutdown", project_id_)) {
+  if (shutdown) {
     wxLogInfo("%s: Shutdown the system", kDoneTag);
-    ResetRunState();
     modal_dialogs_.EndAllThen([this] {
       CloseRunWindows();
       // The emulated machine powers off; the host is never touched. The
@@ -224,7 +259,6 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent&) {
   main_window_->SetTrayIdle();
   main_window_->ShowEnergyTest(project);
   ShowAndRaise(main_window_);
-  ResetRunState();
   LoadSettings();
   ShowResult(error_number, error_text);
 }

@@ -90,7 +90,7 @@ void StandAloneApp::ShowError(const char* tag, const wxString& message) {
                                  nullptr);
 }
 
-void StandAloneApp::ResetRunState() { controller::ResetRunState(); }
+bool StandAloneApp::ResetRunState() { return controller::ResetRunState(); }
 
 std::string StandAloneApp::ProgramArgument() const {
   return argc > 0 ? wxString(argv[0]).utf8_string() : std::string();

@@ -135,7 +135,7 @@ bool StandAloneApp::OnInit() {
   const controller::PickedUpRun run = controller::PickUpRun();
   if (run.start == controller::RunStart::kNewRun) return StartNewRun();
   project_id_ = run.project_id;
-  return ResumeStoredRun(run.start);
+  return ResumeStoredRun(run);
 }
 
 void StandAloneApp::ListenToPowerBroadcasts() {
@@ -373,11 +373,12 @@ bool StandAloneApp::FindPowerMeter(int project_id) {
   return true;
 }
 
-bool StandAloneApp::ResumeStoredRun(controller::RunStart start) {
-  if (start == controller::RunStart::kFinished) {
+bool StandAloneApp::ResumeStoredRun(const controller::PickedUpRun& run) {
+  if (run.start == controller::RunStart::kFinished) {
     // The end of the run is handled on the event loop's first pass, as if
     // the controller had just ended it.
-    QueueEvent(new controller::ControllerDoneEvent(controller::kRunCompleted));
+    QueueEvent(new controller::ControllerDoneEvent(run.end_stored ? controller::kRunCompleted
+                                                                  : controller::kRunEndNotStored));
     return true;
   }
   // The resumed run's log rows carry its project, as the first part's did.

@@ -15,10 +15,15 @@ bool WriteAutostart(const std::string& command) {
   return registry.SetValue(kRunKey, kAutostartValueName, platform::RegValue::String(command)).ok();
 }
 
-void RemoveAutostart() {
+bool RemoveAutostart() {
   platform::Registry registry;
-  if (!platform::Registry::OpenDefault(&registry).ok() || !registry.KeyExists(kRunKey)) return;
-  registry.DeleteValue(kRunKey, kAutostartValueName);
+  // Without a machine there is no registry to hold the value.
+  if (!platform::Registry::OpenDefault(&registry).ok()) return true;
+  // Nothing to remove needs no write: a registry that takes none is fine then.
+  platform::RegValue value;
+  if (registry.GetValue(kRunKey, kAutostartValueName, &value).IsNotFound()) return true;
+  const platform::Status deleted = registry.DeleteValue(kRunKey, kAutostartValueName);
+  return deleted.ok() || deleted.IsNotFound();
 }
 
 std::string ReadAutostart() {

@@ -22,7 +22,8 @@ class StateChangedEvent : public wxEvent {
   int state_id_;
 };
 
-// The result travels as the event's id: kRunCompleted or kRunCancelled.
+// The result travels as the event's id: kRunCompleted, kRunCancelled or
+// kRunEndNotStored.
 class ControllerDoneEvent : public wxEvent {
  public:
   explicit ControllerDoneEvent(int result) : wxEvent(result, EVT_CONTROLLER_DONE) {}

@@ -46,5 +46,8 @@ constexpr int kResultAbort = ui::kResultAbort;
 // Results of a run, as the ControllerDoneEvent's id.
 constexpr int kRunCompleted = 1;
 constexpr int kRunCancelled = 2;
+// The run reached its end but the database did not keep it (a full disk):
+// the run stays as the database holds it, for the next start to end.
+constexpr int kRunEndNotStored = 3;
 
 }  // namespace controller

@@ -27,8 +27,8 @@ int DoneState::Enter() {
   const int project_id = CurrentProjectId();
   // The end is stored with the report due before anything else: a process
   // that dies from here on leaves the next start to finish it.
-  if (StoreRunEnd(project_id)) FinishRun(project_id);
-  EndRun(controller_, kRunCompleted);
+  const bool stored = StoreRunEnd(project_id) && FinishRun(project_id);
+  EndRun(controller_, stored ? kRunCompleted : kRunEndNotStored);
   return kStay;
 }
 

@@ -53,6 +53,9 @@ enum class RunStart {
 struct PickedUpRun {
   RunStart start = RunStart::kNewRun;
   int project_id = -1;  // the run state's project (-1 for a new run)
+  // For kFinished: whether the run's outcome is in the database. False when
+  // the report due could not be finished or recorded (it stays due).
+  bool end_stored = true;
 };
 
 // Reads the run status at start-up and, for a run that goes on, readies the
@@ -62,7 +65,8 @@ struct PickedUpRun {
 // reboot counts as unexpected too. A run found "canceled" (the user's stop
 // cut short) records 2012 with its text and keeps its status: it goes on
 // only to end through its fatal plan. For a run that has ended, the report
-// it reached but did not finish is written first (FinishDueReport).
+// it reached but did not finish is written first (FinishDueReport). A start
+// that finds no run removes an autostart value left behind.
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the machine is put back
@@ -74,8 +78,20 @@ PickedUpRun PickUpRun();
 // fails there too, what is left is given up: error 1033 naming it on the
 // project (an earlier error keeps its number, its text gains the naming),
 // in the log and on standard error, the saved configuration forgotten, and
-// the run cleared as above. An unreadable run state keeps the run.
-void ResetRunState();
+// the run cleared as above. So it is at once when the failure cannot be
+// counted. An autostart value the registry keeps is named among what is
+// given up. An unreadable run state keeps the run, the end counted as a
+// failed one. True when the run is cleared; false when it is kept for the
+// next start (also when the give-up or the clearing could not be stored).
+bool ResetRunState();
+
+// The end of a run whose end the database did not keep: the machine is
+// put back and the restart value goes, as at any end, but the run state
+// stays as the database holds it, so that the next start ends the run and
+// stores its outcome. False when the machine could not be put back (the
+// restart value then stays, for the next boot to try again) or the value
+// could not be removed.
+bool PutBackKeepingTheRun();
 
 class RunOwner : public wxEvtHandler {
  public:

@@ -29,8 +29,9 @@ constexpr char kTag[] = "controller::FinishRun";
 bool WriteAllOrNone(const std::function<bool()>& writes) {
   if (core::ExecuteSql("SAVEPOINT run_end") != 0) return false;
   if (writes() && core::ExecuteSql("RELEASE run_end") == 0) return true;
-  core::ExecuteSql("ROLLBACK TO run_end");
-  core::ExecuteSql("RELEASE run_end");
+  // A full disk may have rolled the whole transaction back already, and the
+  // savepoint with it: there is nothing left to take back then.
+  if (core::ExecuteSql("ROLLBACK TO run_end") == 0) core::ExecuteSql("RELEASE run_end");
   return false;
 }
 
@@ -64,7 +65,9 @@ bool CloseProject(int project_id) {
       const double energy = core::ComputeOverallEnergy(project_id);
       stored = CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts) && stored;
     }
-    core::ValidateProject(project_id);
+    bool validity_stored = false;
+    core::ValidateProject(project_id, &validity_stored);
+    stored = validity_stored && stored;
     // A failure recorded without its text gets the code's text.
     const int recorded = core::Project::GetErrorNumber(project_id);
     if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
@@ -75,8 +78,9 @@ bool CloseProject(int project_id) {
 }
 
 // The report's outcome and the end of its due mark, in one write: the
-// report's path, or the failure (when nothing failed before).
-void RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
+// report's path, or the failure (when nothing failed before). False when
+// the database kept none of it: the report stays due.
+bool RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
   const bool recorded = WriteAllOrNone([&] {
     if (!pdf.empty()) {
       if (report::StoreReportPath(project_id, pdf) != 0) return false;
@@ -90,6 +94,7 @@ void RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
     wxLogError("%s: the run's end could not be recorded in the database (%s); the next start finishes it", kTag,
                wxString::FromUTF8(DatabaseReason()));
   }
+  return recorded;
 }
 
 }  // namespace
@@ -107,7 +112,7 @@ bool StoreRunEnd(int project_id) {
   return stored;
 }
 
-void FinishRun(int project_id) {
+bool FinishRun(int project_id) {
   std::string pdf;
   std::string failure;
   if (CloseProject(project_id)) {
@@ -116,24 +121,23 @@ void FinishRun(int project_id) {
     failure = "The run's scores and validation could not be stored in the database (" + DatabaseReason() +
               "): no report was written";
   }
-  RecordOutcome(project_id, pdf, failure);
+  return RecordOutcome(project_id, pdf, failure);
 }
 
-void FinishDueReport(int project_id) {
+bool FinishDueReport(int project_id) {
   const report::ReportDue due = report::GetReportDue(project_id);
-  if (due == report::ReportDue::kNo) return;
+  if (due == report::ReportDue::kNo) return true;
   // The process died once its report had taken its name, before the path
   // was recorded: that report is the run's, and no other is written.
   const std::string placed = report::PlacedReport(project_id);
   if (!placed.empty()) {
     wxLogMessage("The run's report was written before the program ended: %s", wxString::FromUTF8(placed));
     report::RemoveAbandonedReportParts(project_id);
-    RecordOutcome(project_id, placed, std::string());
-    return;
+    return RecordOutcome(project_id, placed, std::string());
   }
   switch (due) {
     case report::ReportDue::kNo:
-      return;
+      return true;
     case report::ReportDue::kDue:
       wxLogMessage("The run ended before its report was written: writing it now");
       // Noted first: should this start die the same way, the next one
@@ -141,17 +145,16 @@ void FinishDueReport(int project_id) {
       if (report::SetReportDue(project_id, report::ReportDue::kRetried) != 0) {
         wxLogError("%s: cannot note the report's second attempt in the database (%s)",
                    "controller::FinishDueReport", wxString::FromUTF8(DatabaseReason()));
-        return;
+        return false;
       }
-      FinishRun(project_id);
-      return;
+      return FinishRun(project_id);
     case report::ReportDue::kRetried:
       report::RemoveAbandonedReportParts(project_id);
-      RecordOutcome(project_id, std::string(),
-                    "The report could not be written: the program ended while writing it, at the run's end and "
-                    "again at the next start");
-      return;
+      return RecordOutcome(project_id, std::string(),
+                           "The report could not be written: the program ended while writing it, at the run's end "
+                           "and again at the next start");
   }
+  return false;
 }
 
 }  // namespace controller

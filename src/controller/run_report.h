@@ -21,15 +21,17 @@ bool StoreRunEnd(int project_id);
 // language, its path kept with the project. A run without its whole report
 // has not ended well: when no failure was recorded before, error 2000 is
 // recorded with the reason. Either outcome clears the report's due mark in
-// the same write; when even that cannot be stored the report stays due.
-void FinishRun(int project_id);
+// the same write; when even that cannot be stored the report stays due and
+// the answer is false: the run's outcome is not in the database.
+bool FinishRun(int project_id);
 
 // At a start that finds a run ended: finishes it (FinishRun) when its end
 // was stored but not finished, once. When that start died too, the run
 // gives its report up: error 2000 with the reason, when nothing failed
 // before. A report an earlier start had placed whole under its name
 // (report::PlacedReport) is the run's instead: its path is recorded and
-// nothing is written again. Nothing when no report is due.
-void FinishDueReport(int project_id);
+// nothing is written again. Nothing when no report is due. False when the
+// outcome could not be stored (the report stays due for the next start).
+bool FinishDueReport(int project_id);
 
 }  // namespace controller

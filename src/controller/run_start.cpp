@@ -42,22 +42,28 @@ std::string Listed(const std::vector<std::string>& parts) {
 // Says what could not be put back (on the project, in the log and on
 // standard error, as no window may be there to show it) and forgets the
 // saved configuration: what could be restored is back, the rest is given up.
-void GiveUpRestore(int project_id, const std::vector<std::string>& undone) {
+// False when the project did not take the failure: the saved configuration
+// is then kept, so that a later end gives it up again and records it.
+bool GiveUpRestore(int project_id, const std::vector<std::string>& undone) {
   const int code = core::status::kSystemConfigRestoreFailed;
   const std::string text = core::ErrorMessageTable().GetText(code) + ": " + Listed(undone) + " could not be put back";
   wxLogError("%s: %s", "controller::GiveUpRestore", platform::FromUtf8(text));
   std::fprintf(stderr, "%s\n", text.c_str());
   // An earlier error of the run keeps its number; the text says both.
   const int error = core::Project::GetErrorNumber(project_id);
-  if (error <= 0 || error == code) {
-    core::Project::SetError(project_id, code, text);
-  } else {
-    core::Project::SetErrorMessage(project_id, core::Project::GetErrorMessage(project_id) + "; " + text);
+  const int recorded =
+      error <= 0 || error == code
+          ? core::Project::SetError(project_id, code, text)
+          : core::Project::SetErrorMessage(project_id, core::Project::GetErrorMessage(project_id) + "; " + text);
+  if (recorded != 0) {
+    wxLogError("%s: the failure could not be recorded on the project", "controller::GiveUpRestore");
+    return false;
   }
   const int reset = sysconfig::ResetSysconfigState();
   if (reset != 0) {
     wxLogError("%s: the saved configuration could not be forgotten (%d)", "controller::GiveUpRestore", reset);
   }
+  return true;
 }
 
 }  // namespace
@@ -112,11 +118,19 @@ int PrepareNewRun(const std::string& name, const std::vector<std::string>& scena
 PickedUpRun PickUpRun() {
   const core::RunState run = core::RunState::Load();
   PickedUpRun picked;
-  if (run.status == core::kStatusNewRun) return picked;
+  if (run.status == core::kStatusNewRun) {
+    // The value exists only for a run. Left behind (the registry took no
+    // write at the run's end), it would start the program at every boot.
+    if (!ReadAutostart().empty() && !RemoveAutostart()) {
+      wxLogError("%s: the autostart value %s of no run could not be removed", "controller::PickUpRun",
+                 kAutostartValueName);
+    }
+    return picked;
+  }
   picked.project_id = run.project_id;
   if (run.status == core::kStatusCompleted) {
     picked.start = RunStart::kFinished;
-    FinishDueReport(run.project_id);
+    picked.end_stored = FinishDueReport(run.project_id);
     return picked;
   }
   picked.start = RunStart::kResume;
@@ -138,13 +152,31 @@ PickedUpRun PickUpRun() {
   return picked;
 }
 
-void ResetRunState() {
+bool PutBackKeepingTheRun() {
+  std::vector<std::string> undone;
+  if (!PutMachineBack(core::RunState::Load().project_id, &undone)) {
+    wxLogError("%s: the machine could not be put back; the restart value stays for the next boot",
+               "controller::PutBackKeepingTheRun");
+    return false;
+  }
+  if (!RemoveAutostart()) {
+    wxLogError("%s: the restart value %s could not be removed", "controller::PutBackKeepingTheRun",
+               kAutostartValueName);
+    return false;
+  }
+  return true;
+}
+
+bool ResetRunState() {
   static const char* const kTag = "controller::ResetRunState";
   core::RunState run;
   if (!core::RunState::Read(&run)) {
-    // Without the run state nothing tells what to put back.
+    // Without the run state nothing tells what to put back. The end counts
+    // as a failed one all the same, so that the next start that reads the
+    // run state gives up what it cannot put back instead of trying anew.
     wxLogError("%s: the run state could not be read; keeping the run until the machine is put back", kTag);
-    return;
+    if (core::RunState::CountRestoreFailure() != 0) wxLogError("%s: the failed end could not be counted", kTag);
+    return false;
   }
   std::vector<std::string> undone;
   if (!PutMachineBack(run.project_id, &undone)) {
@@ -153,16 +185,28 @@ void ResetRunState() {
       // The run stays, and so does the value that starts the program at the
       // next boot: that start ends the run again and tries once more.
       run.restore_failures = failures;
-      if (run.Save({Key::kRestoreFailures}) != 0) wxLogError("%s: the failed restore could not be counted", kTag);
-      wxLogError("%s: keeping the run until the machine is put back", kTag);
-      return;
+      if (run.Save({Key::kRestoreFailures}) == 0) {
+        wxLogError("%s: keeping the run until the machine is put back", kTag);
+        return false;
+      }
+      // Uncounted, every later start would try as if for the first time.
+      wxLogError("%s: the failed restore could not be counted; giving up now", kTag);
     }
-    GiveUpRestore(run.project_id, undone);
   }
-  RemoveAutostart();
-  core::RunState::Reset();
+  // The value goes with the run; one the registry keeps is named with the
+  // rest of what could not be put back.
+  if (!RemoveAutostart()) {
+    undone.push_back(std::string("the autostart value ") + kAutostartValueName +
+                     " (the machine's registry could not be written)");
+  }
+  if (!undone.empty() && !GiveUpRestore(run.project_id, undone)) return false;
+  if (core::RunState::Reset() != 0) {
+    wxLogError("%s: the run state could not be cleared; the next start ends the run again", kTag);
+    return false;
+  }
   core::Settings::ResetToDefaults();
   sysconfig::Sysconfig::ResetStatusFromPriority();
+  return true;
 }
 
 }  // namespace controller

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -18,12 +19,14 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/errors.h"
 #include "core/tables/project.h"
+#include "core/texts/message_codes.h"
 #include "core/xml/xml2_document.h"
 #include "harness/event_loop.h"
 #include "harness/power_broadcast.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "protocol/status_event.h"
+#include "support/immutable_path.h"
 #include "support/process.h"
 #include "ui/hud.h"
 
@@ -217,6 +220,43 @@ TEST_F(AppRunTest, TheEndOfARunThatExitsSetsTheExitStatus) {
     app_->OnControllerDone(done);
     EXPECT_EQ(c.status, app_->GetExitStatus());
     EXPECT_EQ(c.error > 0, app_->GetResultDialog() != nullptr);  // the dialog only for a positive error
+  }
+}
+
+// The end shows and answers what it recorded, read after the run is
+// cleared: the registry keeps the restart value at the end of a run without
+// an error (its hive immutable, as on a read-only disk), so the end gives
+// the value up with 1033. The result window says "Failed" with the
+// project's text, and a run that ends the program exits with its failure.
+TEST_F(AppRunTest, AGiveUpAtTheEndIsWhatTheEndShowsAndAnswers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the registry's hive refuse its replacement";
+  struct Case {
+    const char* name;
+    bool exits;
+    int status;
+  } cases[] = {{"main window", false, app::kExitNormal}, {"ends the program", true, app::kExitRunFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    const int id = core::CreateProject("Held", 1, "CMP", false, false);
+    SaveProjectId(id);
+    if (c.exits) Query("UPDATE settings SET value = '1' WHERE project_id IS NULL AND name = 'exit_application';");
+    ASSERT_TRUE(controller::WriteAutostart("\"/x/Vantrel25\""));
+    testing_support::Immutable frozen(installation_->machine_root() + "/registry/HKEY_LOCAL_MACHINE.reg");
+    ASSERT_TRUE(frozen.made());
+    controller::ControllerDoneEvent done(controller::kRunCompleted);
+    app_->OnControllerDone(done);
+    const std::string recorded = core::Project::GetErrorMessage(id);
+    EXPECT_EQ(core::status::kSystemConfigRestoreFailed, core::Project::GetErrorNumber(id));
+    EXPECT_NE(std::string::npos, recorded.find("the autostart value StartVantrel")) << recorded;
+    ASSERT_NE(nullptr, app_->GetResultDialog());
+    EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
+    // The line wraps the text to the window's width.
+    wxString shown = app_->GetResultDialog()->MessageLine()->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(recorded, shown.utf8_string());
+    EXPECT_EQ(c.status, app_->GetExitStatus());
   }
 }
 

@@ -168,7 +168,8 @@ TEST_F(DoneStateTest, ScoresAndErrorsAtTheEnd) {
 // run status "completed" (a trigger stands for a disk that takes no more),
 // neither the end time nor the report's due mark is kept, no report is
 // written, and the run is still going as far as the database knows, so
-// that its next start ends it again.
+// that its next start ends it again; the owner learns that the end was not
+// stored.
 TEST_F(DoneStateTest, AnEndTheDatabaseCannotStoreWritesNothing) {
   WritePlan(kPlan);
   PrepareProject();
@@ -176,7 +177,7 @@ TEST_F(DoneStateTest, AnEndTheDatabaseCannotStoreWritesNothing) {
                                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
   Start();
   ASSERT_TRUE(RunToEnd());
-  EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+  EXPECT_EQ(std::vector<int>({kRunEndNotStored}), owner_.done);
   EXPECT_EQ("|0|unknown|none|-1.0\n",
             ProjectRow("end_time, error_number, (SELECT value FROM state WHERE key = 'status'), "
                        "(SELECT ifnull(max(value), 'none') FROM settings WHERE project_id = 1 AND name = 'report_due'), "

@@ -6,7 +6,10 @@
 #include "controller/run_owner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "sysconfig/apply_restore.h"
+#include "sysconfig/tables.h"
 #include "platform/process.h"
+#include "support/immutable_path.h"
 #include "support/log_capture.h"
 #include "support/machine_dump.h"
 #include "support/test_installation.h"
@@ -111,14 +116,16 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
     int project_id;
     const char* error;   // error_number|error_message afterwards
     const char* status;  // afterwards
+    bool autostart;      // the restart value stays (it exists only for a run)
   } cases[] = {
-      {"newrun", controller::RunStart::kNewRun, -1, "0|", "newrun"},
-      {"completed", controller::RunStart::kFinished, 4, "0|", "completed"},
-      {"unknown", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
-      {"not a status", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown"},
-      {"resume", controller::RunStart::kResume, 4, "0|", "unknown"},
+      {"newrun", controller::RunStart::kNewRun, -1, "0|", "newrun", false},
+      {"completed", controller::RunStart::kFinished, 4, "0|", "completed", true},
+      {"unknown", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown", true},
+      {"not a status", controller::RunStart::kResume, 4, "2018|Error - unexpected reboot", "unknown", true},
+      {"resume", controller::RunStart::kResume, 4, "0|", "unknown", true},
       // The user's stop was cut short: it stays a stop.
-      {"canceled", controller::RunStart::kResume, 4, "2012|The benchmark run was cancelled by the user", "canceled"},
+      {"canceled", controller::RunStart::kResume, 4, "2012|The benchmark run was cancelled by the user", "canceled",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -127,8 +134,11 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
                       "UPDATE state SET value = '4' WHERE key = 'project_id';"
                       "UPDATE state SET value = '") +
           c.stored + "' WHERE key = 'status';");
+    ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(c.start, picked.start);
+    EXPECT_TRUE(picked.end_stored);
+    EXPECT_EQ(c.autostart, !controller::ReadAutostart().empty());
     EXPECT_EQ(c.project_id, picked.project_id);
     EXPECT_EQ(std::string(c.error) + "\n",
               Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 4;"));
@@ -303,6 +313,68 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
     testing_support::WriteTextFile(applied.services_path, applied.services_before);
     EXPECT_EQ(applied.machine_before, testing_support::DumpMachine(installation_->machine_root()));
     EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+  }
+}
+
+// The bound on the tries holds whatever fails: an end that cannot count its
+// failed restore gives up at once (an uncounted failure would have every
+// later start try as if for the first time), and one whose restart value
+// the registry keeps names it among what it gives up.
+TEST_F(RunOwnerTest, AnEndThatCannotCountOrRemoveTheRestartValueGivesUpAtOnce) {
+  struct Case {
+    const char* name;
+    bool service_gone;      // an item that cannot be put back
+    bool count_refused;     // the database refuses the failure count
+    bool registry_frozen;   // the hive refuses every write
+    const char* named;      // in the project's text
+  };
+  const Case cases[] = {
+      {"uncounted", true, true, false, "DisableWindowsUpdate (Keep Windows Update from starting)"},
+      {"restart value kept", false, false, true, "the autostart value StartVantrel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.registry_frozen && ::geteuid() != 0) {
+      std::printf("skipped: only root can make the registry's hive refuse its replacement\n");
+      continue;
+    }
+    Reinstall();
+    const AppliedRun applied = ApplyARun(*installation_);
+    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    if (c.service_gone) {
+      std::string services = testing_support::ReadTextFile(applied.services_path);
+      const size_t at = services.find("service\twuauserv");
+      ASSERT_NE(std::string::npos, at);
+      services.erase(at, services.find('\n', at) - at + 1);
+      testing_support::WriteTextFile(applied.services_path, services);
+    }
+    if (c.count_refused) {
+      ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.key = 'restore_failures' "
+                                    "AND NEW.value IS NOT NULL BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    }
+    std::unique_ptr<testing_support::Immutable> frozen;
+    if (c.registry_frozen) {
+      // Put back first, so that only the restart value is left to remove.
+      ASSERT_FALSE(sysconfig::SystemConfigApp().RestoreItems(1).Any());
+      ASSERT_EQ(0, sysconfig::ResetSysconfigState());
+      frozen = std::make_unique<testing_support::Immutable>(installation_->machine_root() +
+                                                            "/registry/HKEY_LOCAL_MACHINE.reg");
+      ASSERT_TRUE(frozen->made());
+    }
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(controller::ResetRunState());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, errors.find(c.named)) << errors;
+    const std::string outcome = Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;");
+    EXPECT_EQ("1033|", outcome.substr(0, 5));
+    EXPECT_NE(std::string::npos, outcome.find(c.named)) << outcome;
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+    EXPECT_EQ(c.registry_frozen, !controller::ReadAutostart().empty());
+    frozen.reset();
+    // The next start finds no run: a value left behind goes.
+    EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+    EXPECT_EQ("", controller::ReadAutostart());
   }
 }
 

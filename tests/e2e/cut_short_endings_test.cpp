@@ -12,10 +12,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/display/app_display_support.h"
+#include "support/immutable_path.h"
 #include "whole_run.h"
 
 namespace e2e {
@@ -163,6 +165,56 @@ TEST(RestoreEndingTest, AServiceUninstalledDuringTheRunIsNamedAndLetGo) {
   EXPECT_FALSE(app_test::WaitForWindow(title[0], 120000).empty()) << run.Output();
   run.Kill(later);
   EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+// The machine's registry takes no write from the moment the run has
+// changed the configuration until after the run (its hive immutable, as on a
+// disk turned read-only). The run's end cannot put the registry back (2017)
+// and keeps the run with its restart value; the next start gives up, naming
+// on the project and on standard error what it could not put back, the
+// restart value among it. With the registry writable again, the next boot
+// starts the program once more: it finds no run, removes the value and
+// shows its main window; the boot after that starts nothing.
+TEST(RestoreEndingTest, ARestartValueTheRegistryKeptIsNamedAndGoesAtTheNextBoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the registry's hive refuse its replacement";
+  WholeRun run;
+  const std::string hive = run.installation().machine_root() + "/registry/HKEY_LOCAL_MACHINE.reg";
+  const std::string row = RowOf(run, "decrypt");
+  ASSERT_FALSE(row.empty());
+  const pid_t pid = run.StartCommand({Program(), "-p", "Demo"}, {"LD_PRELOAD=" + KillShim(),
+                                                                 "VANTREL_STOP_LEAVING_ROW=" + row + ":1",
+                                                                 "VANTREL_SHIM_PROGRAM=" + Program()});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(run.Wait(pid, true).stopped) << run.Output();
+  auto frozen = std::make_unique<testing_support::Immutable>(hive);
+  ASSERT_TRUE(frozen->made());
+  ::kill(pid, SIGCONT);
+  Ending ending = run.Wait(pid);
+  EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
+  EXPECT_EQ("2017", run.Query("SELECT error_number FROM project WHERE id = 1;").substr(0, 4)) << run.Output();
+  EXPECT_TRUE(HasAutostart(run));
+  EXPECT_EQ("1", run.State("restore_failures"));
+
+  ending = run.Wait(run.StartCommand({Program()}, {}));
+  EXPECT_EQ(kExitRunFailed, ending.exit_code) << run.Output();
+  const std::string named = std::string("the autostart value ") + kAutostartValue;
+  EXPECT_NE(std::string::npos, run.Output().find(named)) << run.Output();
+  EXPECT_NE(std::string::npos, Outcome(run).find(named)) << Outcome(run);
+  EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_TRUE(HasAutostart(run));
+
+  frozen.reset();
+  const pid_t boot = run.StartCommand({testing_support::BinDir() + "/vantrel-machine", "boot", "--max-boots", "1"}, {});
+  ASSERT_GT(boot, 0);
+  EXPECT_FALSE(app_test::WaitForWindow(app_test::kMainWindowTitle, 120000).empty()) << run.Output();
+  EXPECT_FALSE(HasAutostart(run)) << run.Output();
+  run.Kill(boot);
+  EXPECT_EQ("newrun", run.State("status"));
+
+  const testing_support::ProcessResult after = run.Boot();
+  EXPECT_EQ(0, after.exit_code) << after.output << after.errors;
+  EXPECT_NE(std::string::npos, after.output.find("0 autostart command(s)")) << after.output;
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 

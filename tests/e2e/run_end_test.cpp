@@ -10,9 +10,15 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +224,104 @@ TEST(RunEndReportTest, ATemporaryFolderTooFullForTheChartsFailsTheRun) {
     EXPECT_NE(0u, name.rfind("vantrel-charts-", 0)) << name;
     EXPECT_NE(0u, name.rfind("vantrel-results-", 0)) << name;
   }
+}
+
+// A folder moved onto a small filesystem of its own (a tmpfs over it, its
+// files copied in), which a test fills to the last few bytes and frees
+// again. Unmounted when it goes, with whatever was written there.
+class SmallDisk {
+ public:
+  explicit SmallDisk(std::string folder) : folder_(std::move(folder)), aside_(folder_ + ".aside") {
+    if (testing_support::RunProcess({"cp", "-a", folder_, aside_}).exit_code != 0) {
+      failure_ = "cannot copy " + folder_;
+      return;
+    }
+    // Room for what is there and a little more, which Fill takes.
+    const std::string size = "size=" + std::to_string(UsedBytes(aside_) + (2 << 20));
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+      failure_ = std::string("mount -t tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    const testing_support::ProcessResult copy = testing_support::RunProcess({"cp", "-a", aside_ + "/.", folder_ + "/"});
+    if (copy.exit_code != 0) failure_ = "cannot copy the files back: " + copy.errors;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    testing_support::RunProcess({"rm", "-rf", aside_});
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool ready() const { return mounted_ && failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+
+  // Takes all but `left` bytes of the free space.
+  bool Fill(long long left) {
+    struct statvfs disk {};
+    if (::statvfs(folder_.c_str(), &disk) != 0) return false;
+    const long long free = static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+    const int fd = ::open(Filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool filled = free <= left || ::posix_fallocate(fd, 0, free - left) == 0;
+    ::close(fd);
+    return filled;
+  }
+  void Free() { ::unlink(Filler().c_str()); }
+
+ private:
+  static long long UsedBytes(const std::string& folder) {
+    const testing_support::ProcessResult du = testing_support::RunProcess({"du", "-sb", folder});
+    return std::atoll(du.output.c_str());
+  }
+  std::string Filler() const { return folder_ + "/filler"; }
+
+  std::string folder_;
+  std::string aside_;
+  std::string failure_;
+  bool mounted_ = false;
+};
+
+// The database's disk has 4 KB left when the run ends. The start that ends
+// it never says success for an end the database did not keep: it exits
+// with the run's failure, and the run stays for the next start or its
+// failure is recorded with its text. With the space back, the next start
+// ends the run, whole or with its error, and nothing is left going.
+TEST(RunEndFullDiskTest, ADatabaseDiskFullAtTheEndIsNeverASuccess) {
+  WholeRun run;
+  RunToTheReboot(run);
+  const std::string database = run.installation().database_path();
+  SmallDisk disk(database.substr(0, database.find_last_of('/')));
+  if (!disk.ready()) GTEST_SKIP() << "no small filesystem for the database here (" << disk.failure() << ")";
+  ASSERT_TRUE(disk.Fill(4096));
+
+  const Ending full = StartAndWait(run, {}, {});
+  EXPECT_EQ(0, full.signal) << run.Output();
+  EXPECT_EQ(kExitRunFailed, full.exit_code) << run.Output();
+  EXPECT_EQ("ok\n", run.Query("PRAGMA integrity_check;"));
+  const std::vector<std::string> error = run.Lines("SELECT error_number, error_message FROM project WHERE id = 1;");
+  ASSERT_EQ(1u, error.size()) << run.Output();
+  if (run.State("status") == "newrun") {
+    const size_t bar = error[0].find('|');
+    EXPECT_NE("0", error[0].substr(0, bar)) << "a run cleared as a success it did not store\n" << run.Output();
+    EXPECT_LT(bar + 1, error[0].size()) << "a failure without its text";
+  }
+  EXPECT_EQ("(none)", Inspected("report"));
+
+  disk.Free();
+  const Ending next = StartAndWait(run, {}, {});
+  EXPECT_EQ(0, next.signal) << run.Output();
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  const std::string outcome = Inspected("error");
+  const int number = std::atoi(outcome.c_str());
+  EXPECT_EQ(number == 0 ? 0 : kExitRunFailed, next.exit_code) << run.Output();
+  if (number == 0) {
+    ExpectAWholeReport(run, 0);
+  } else {
+    // The failure stands, with its text.
+    EXPECT_NE(std::string::npos, outcome.find(' ')) << outcome;
+  }
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
 // The machine's folder takes no more bytes when the plan's reboot row asks

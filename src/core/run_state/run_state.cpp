@@ -120,6 +120,8 @@ int RunState::SaveStatus(RunStatus status) {
   return state.Save({Key::kStatus});
 }
 
+int RunState::CountRestoreFailure() { return State::Increment(KeyName(Key::kRestoreFailures)); }
+
 int RunState::Reset() { return State::Reset(KeyName(Key::kStatus), StatusName(kStatusNewRun)); }
 
 }  // namespace core

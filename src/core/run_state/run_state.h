@@ -67,6 +67,10 @@ struct RunState {
   // The status alone, for the steps that change nothing else.
   static int SaveStatus(RunStatus status);
 
+  // One more end of the run whose restore failed, counted in the database
+  // without reading the run state: also when it cannot be read. 0 on success.
+  static int CountRestoreFailure();
+
   // Every key but the status to NULL, then the status to "newrun". 0 on
   // success, 1 on failure.
   static int Reset();

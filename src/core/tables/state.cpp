@@ -43,6 +43,12 @@ int State::SetInt(const std::string& key, int value) { return SetValue(key, plat
 
 int State::SetDouble(const std::string& key, double value) { return SetValue(key, platform::FormatReal(value)); }
 
+int State::Increment(const std::string& key) {
+  return query::Run(
+      WithTable("UPDATE '%s' SET value = max(ifnull(CAST(value AS INTEGER), 0), 0) + 1 WHERE key = ?1", kTable),
+      {SqlArg::Text(key)});
+}
+
 int State::Reset(const std::string& kept_key, const std::string& kept_value) {
   if (query::Run(WithTable("UPDATE '%s' SET value = null WHERE key <> ?1", kTable), {SqlArg::Text(kept_key)}) != 0) {
     return 1;

@@ -24,6 +24,9 @@ class State {
   static int SetInt(const std::string& key, int value);
   // Written with six decimals in the C locale's form.
   static int SetDouble(const std::string& key, double value);
+  // Adds one to the key's count in the database itself, without reading it
+  // here first (a NULL or negative count counts as 0). 0 on success.
+  static int Increment(const std::string& key);
 
   // Every key but `kept_key` to NULL, then, only when that worked,
   // `kept_key` to `kept_value`. 0 on success, 1 on failure.

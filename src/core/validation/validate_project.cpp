@@ -32,7 +32,8 @@ bool AllOverallScenariosEnabled() {
 }
 
 // The reason the project is invalid, in English; empty when it is valid.
-const char* FindInvalidReason(int project_id) {
+// `stored` turns false when a status it records is not kept.
+const char* FindInvalidReason(int project_id, bool* stored) {
   if (!RecordedNoError(project_id)) return "Error occurred";
   if (IsDatabaseModified()) return "Modified database";
   if (Settings::GetBool("no_system_information", project_id)) return "No system information";
@@ -40,7 +41,7 @@ const char* FindInvalidReason(int project_id) {
   if (!AllOverallScenariosEnabled()) return "Not all scenarios enabled";
   if (Settings::GetBool("no_reboot", project_id)) return "No reboots enabled";
   if (!Settings::GetBool("sysinfo_valid", project_id)) {
-    Project::SetError(project_id, status::kMinimumSystemInformation, "");
+    if (Project::SetError(project_id, status::kMinimumSystemInformation, "") != 0) *stored = false;
     return "Error occurred";
   }
   return nullptr;
@@ -48,16 +49,18 @@ const char* FindInvalidReason(int project_id) {
 
 }  // namespace
 
-bool ValidateProject(int project_id) {
-  const char* reason = FindInvalidReason(project_id);
+bool ValidateProject(int project_id, bool* stored) {
+  bool kept = true;
+  const char* reason = FindInvalidReason(project_id, &kept);
   if (reason == nullptr) {
-    Project::SetValid(project_id, true);
-    return true;
+    kept = Project::SetValid(project_id, true) == 0 && kept;
+  } else {
+    const std::string translated = Language::Translate(reason, Language::kEnglish, Language::GetLanguage());
+    kept = Project::SetValid(project_id, false) == 0 && kept;
+    kept = Project::SetValidDesc(project_id, translated) == 0 && kept;
   }
-  std::string translated = Language::Translate(reason, Language::kEnglish, Language::GetLanguage());
-  Project::SetValid(project_id, false);
-  Project::SetValidDesc(project_id, translated);
-  return false;
+  if (stored != nullptr) *stored = kept;
+  return reason == nullptr;
 }
 
 }  // namespace core

@@ -14,7 +14,10 @@ namespace core {
 //   reboots were allowed                             "No reboots enabled"
 //   the system description held the minimum facts    "Error occurred" (after
 //                                                    recording status kMinimumSystemInformation)
-// A valid project keeps its valid_desc as it was.
-bool ValidateProject(int project_id);
+// A valid project keeps its valid_desc as it was. The answer: whether the
+// results count. `stored`, when given, tells whether the database took every
+// write of it (the answer, the reason, the status): a false there leaves the
+// row saying something other than the answer.
+bool ValidateProject(int project_id, bool* stored = nullptr);
 
 }  // namespace core
