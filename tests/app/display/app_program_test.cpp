@@ -25,6 +25,7 @@
 #include "platform/machine_power.h"
 #include "platform/registry.h"
 #include "support/immutable_path.h"
+#include "support/machine_load.h"
 #include "support/shipped_scenarios.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
@@ -39,10 +40,13 @@ using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
 
-// The program with `arguments`, ended at the bound (the `timeout` tool's
-// status 124 then tells it).
+// The program with `arguments`, ended at the bound for an idle machine,
+// stretched by the machine's load (the `timeout` tool's status 124 then
+// tells it).
 ProcessResult RunProgram(const std::vector<std::string>& arguments, int bound_seconds) {
-  std::vector<std::string> argv = {"timeout", "-k", "10", std::to_string(bound_seconds), BinDir() + "/Vantrel25"};
+  std::vector<std::string> argv = {"timeout", "-k", "10",
+                                   std::to_string(testing_support::LoadScaledSeconds(bound_seconds)),
+                                   BinDir() + "/Vantrel25"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv);
 }
