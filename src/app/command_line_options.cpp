@@ -113,8 +113,10 @@ constexpr NumberSetting kNumberSettings[] = {
     // A run of no iteration would still condition and reboot the machine,
     // and end with no score.
     {"i", "iterations", "iteration_count", 1},
-    {"r", "retries", "max_retry", INT_MIN},
-    {"w", "retrywait", "retry_wait", INT_MIN},
+    // A count of retries and a wait in seconds: below zero neither means
+    // anything, and a negative wait would become a negative count-down.
+    {"r", "retries", "max_retry", 0},
+    {"w", "retrywait", "retry_wait", 0},
 };
 
 constexpr const char* kExitStatusText =

@@ -35,7 +35,7 @@ class CommandLineOptions {
   // applies the values found. False means the command line was refused: a
   // parse error (unknown option, missing or malformed value; the parser's
   // message is on stderr), a number beyond an int, an iteration count below
-  // 1 or a project name that CheckProjectName refuses (said on stderr; all
+  // 1, a retry count or wait below 0, or a project name that CheckProjectName refuses (said on stderr; all
   // checked before anything is written), the help switch, or a configuration item whose
   // precondition failed (its description shown in a box titled with its name;
   // items named before it stay applied). On false start-up calls Usage() and
@@ -54,7 +54,7 @@ class CommandLineOptions {
 
   // Checks `arguments` (the program first, UTF-8 text) as Parse does before
   // it writes anything: the option table (with "-sc" taking any items), the
-  // numbers' ranges ("-i" at least 1) and the project name's rules. Needs no
+  // numbers' ranges ("-i" at least 1, "-r" and "-w" at least 0) and the project name's rules. Needs no
   // toolkit, display or database, so that a wrong call is told before the
   // program opens or shows anything: "<program>: <fault>" and the usage text
   // on stderr. True when nothing is refused (a help request included).

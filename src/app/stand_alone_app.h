@@ -154,7 +154,8 @@ class StandAloneApp : public wxApp {
   // The installation's lock (platform/instance_lock.h), held until exit.
   bool TakeInstallationLock();
   void InstallRunLog();
-  // The emulated machine (VANTREL_MACHINE) is there to run on.
+  // The emulated machine (VANTREL_MACHINE) is there to run on; checked with
+  // the environment, before the database is opened.
   bool CheckMachine();
   // Puts the log target and verbosity the run log replaced back.
   void RemoveRunLog();

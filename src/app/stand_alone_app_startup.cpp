@@ -99,12 +99,13 @@ bool StandAloneApp::OnInit() {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(wxString(argv[i]).utf8_string());
   unattended_ = NamesAProject(arguments);
-  if (!CheckEnvironment() || !CheckInstallation()) return false;
+  // A start refused for what it was given writes nothing, not even the
+  // run log's first row.
+  if (!CheckEnvironment() || !CheckMachine() || !CheckInstallation()) return false;
   LoadFonts();
   ReadBenchmarkFacts();
   ui::Resources::RegisterImageHandlers();
   InstallRunLog();
-  if (!CheckMachine()) return false;
   SetWorkingFolder();
   const std::string multiplier = platform::env::BenchmarkTimeoutMult();
   if (!multiplier.empty()) {

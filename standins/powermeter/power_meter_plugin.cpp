@@ -1,7 +1,8 @@
 // The stand-in power-meter plug-in. Open names the meter and hands out a
 // handle that names a fresh session; Start launches the sampler process for
-// that session; StopAndRead stops it and reads the energy (watt-hours) and
-// the power samples (watts, one per second, ";" between them). The driver
+// that session; StopAndRead stops it (SIGTERM, and SIGKILL for one that has
+// not ended 10 s later) and reads the energy (watt-hours) and the power
+// samples (watts, one per second, ";" between them). The driver
 // keeps no state of its own: the plug-in is loaded for each call and a
 // measurement may end in another process than the one that started it.
 //
@@ -39,6 +40,9 @@ namespace {
 
 constexpr const char* kHandlePrefix = "vantrel-";
 constexpr auto kStopTimeout = std::chrono::seconds(10);
+// SIGKILL cannot be refused; this only bounds how long a machine too busy to
+// schedule the sampler's end is waited for.
+constexpr auto kKillTimeout = std::chrono::seconds(10);
 
 std::string PluginFolder() {
   Dl_info info;
@@ -127,6 +131,19 @@ bool IsSampler(pid_t pid, const std::string& session) {
          argv[1] == "--source" && argv[3] == "--session" && argv[4] == session;
 }
 
+// Kills the session's sampler if it is still running after its stop was
+// given its time (it did not take SIGTERM), and waits until it has ended:
+// a sampler left behind would hold the meter for a day. Its parent, whoever
+// adopted it once it detached, reaps it. True when there was one to kill.
+bool EndSampler(pid_t pid, const std::string& session) {
+  if (pid <= 0 || !IsSampler(pid, session) || ::kill(pid, SIGKILL) != 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kKillTimeout;
+  while (IsSampler(pid, session) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void RemoveSession(const std::string& session) {
   ::unlink(SessionPidFile(session).c_str());
   ::unlink(SessionResultFile(session).c_str());
@@ -192,8 +209,11 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
       if (pid <= 0 || !IsSampler(pid, session) || std::chrono::steady_clock::now() > deadline) {
         // Look once more: the sampler may have written and ended just now.
         if (platform::ReadFile(SessionResultFile(session), &text).ok()) break;
+        const bool killed = EndSampler(pid, session);
         RemoveSession(session);
-        Log(log_path, std::string("Stop failed for ") + handle + ": the sampler ended without a result");
+        Log(log_path, std::string("Stop failed for ") + handle +
+                          (killed ? ": the sampler did not end on its stop and was killed"
+                                  : ": the sampler ended without a result"));
         return ECHILD;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

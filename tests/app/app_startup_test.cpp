@@ -386,8 +386,9 @@ TEST_F(AppStartupTest, AStartCarryingOnACommandLineRunNeverWaitsForAClick) {
 }
 
 // Without the emulated machine nothing of a run can work: start-up refuses
-// at once, naming the variable and what to set it to, in the run log and
-// on standard error, with no box to wait on.
+// at once, naming the variable and what to set it to on standard error,
+// with no box to wait on, and before it writes anything: the run log has
+// no row more, and the database is as it was.
 TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
   struct Case {
     const char* what;
@@ -403,6 +404,9 @@ TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
     Reinstall();
     if (c.run_in_progress) LeaveRunInProgress("resume", "1");
     prompter_.boxes.clear();
+    const std::string log_before = Query("SELECT count(*), ifnull(max(rowid), 0) FROM log;");
+    const std::string database = installation_->database_path();
+    const std::string before = testing_support::ReadTextFile(database);
     {
       ScopedEnv no_machine("VANTREL_MACHINE");
       StderrCapture errors(StderrFile());
@@ -413,7 +417,8 @@ TEST_F(AppStartupTest, WithoutTheMachineStartUpRefusesAtOnceNamingIt) {
     }
     EXPECT_TRUE(prompter_.boxes.empty());
     Finish();
-    EXPECT_EQ("1\n", Query("SELECT count(*) FROM log WHERE level = 1 AND message LIKE '%VANTREL_MACHINE is not set%';"));
+    EXPECT_EQ(log_before, Query("SELECT count(*), ifnull(max(rowid), 0) FROM log;"));
+    EXPECT_TRUE(before == testing_support::ReadTextFile(database)) << "the database changed";
     EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE name = 'Night' AND id <> 4;"));
   }
 }

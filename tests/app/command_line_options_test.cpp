@@ -136,12 +136,13 @@ TEST_F(CommandLineTest, EveryOptionWritesItsSetting) {
       {{"-drsc"}, {{"restore_sysconfig", "0"}}, ""},
       {{"-s"}, {{"shutdown", "1"}}, ""},
       {{"--shutdown", "/nc"}, {{"shutdown", "1"}, {"conditioning_run", "0"}}, ""},
-      {{"-w", "-5"}, {{"retry_wait", "-5"}}, ""},  // taken as it is
+      {{"-w", "0"}, {{"retry_wait", "0"}}, ""},
       {{"-j", "1"}, {{"power_test", "0"}}, ""},  // energy testing follows the meter found
       {{"-p", "Night run", "-i", "2"}, {{"iteration_count", "2"}}, "Night run"},
       {{"--project", "O'Neil \"x\" & co"}, {}, "O'Neil \"x\" & co"},
       {{"/p", "/not-an-option"}, {}, "/not-an-option"},
-      {{"-i", "2147483647", "-r", "-2147483648"}, {{"iteration_count", "2147483647"}, {"max_retry", "-2147483648"}},
+      {{"-i", "2147483647", "-r", "2147483647", "-w", "2147483647"},
+       {{"iteration_count", "2147483647"}, {"max_retry", "2147483647"}, {"retry_wait", "2147483647"}},
        ""},
   };
   for (const Case& c : cases) {
@@ -205,8 +206,12 @@ const std::vector<RefusedCall>& RefusedCases() {
       // nothing.
       {{"-s", "-i", "0"}, "Option 'i': 0 is out of range (1 to 2147483647)"},
       {{"-nc", "--iterations=-1"}, "Option 'i': -1 is out of range (1 to 2147483647)"},
-      {{"-s", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range"},
-      {{"--retrywait=4294967296", "-nc"}, "Option 'w': 4294967296 is out of range"},
+      {{"-s", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range (0 to 2147483647)"},
+      {{"--retrywait=4294967296", "-nc"}, "Option 'w': 4294967296 is out of range (0 to 2147483647)"},
+      // Fewer than no retries, or a wait that would count down below zero.
+      {{"-nc", "-r", "-1"}, "Option 'r': -1 is out of range (0 to 2147483647)"},
+      {{"-s", "/w", "-100"}, "Option 'w': -100 is out of range (0 to 2147483647)"},
+      {{"--retrywait=-1", "-nc"}, "Option 'w': -1 is out of range (0 to 2147483647)"},
       {{"-nc", "-p", std::string(300, 'n')}, "Option 'p': The project name is longer than"},
       {{"-s", "-p", "tab\there"}, "Option 'p': The project name holds a control character"},
       {{"-nc", "-p", "<|>"}, "Option 'p': The project name leaves nothing for a file name"},

@@ -15,6 +15,7 @@
 #include "core/run_log/db_log.h"
 #include "platform/files.h"
 #include "platform/key_value_file.h"
+#include "support/machine_load.h"
 #include "support/test_environment.h"
 
 namespace controller_test {
@@ -56,8 +57,9 @@ class RealHarnessTest : public ControllerTest {
     wxLog* previous = wxLog::SetActiveTarget(run_log);
     RunOwner owner;
     EXPECT_TRUE(owner.Start());
-    // Three real scenarios twice, in a sanitizer build on a busy machine.
-    EXPECT_EQ(kRunCompleted, owner.RunToEnd(600000));
+    // Three real scenarios twice, in a sanitizer build: a bound for an idle
+    // machine, stretched by the machine's load.
+    EXPECT_EQ(kRunCompleted, owner.RunToEnd(testing_support::LoadScaledSeconds(240) * 1000));
     std::vector<int> states = owner.states();
     wxLog::SetActiveTarget(previous);
     delete run_log;

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "install_power_meter.h"
 #include "platform/files.h"
 #include "power_source.h"
+#include "session.h"
 #include "support/test_environment.h"
 #include "system/power_meter_library.h"
 
@@ -176,6 +178,57 @@ TEST_F(PowerMeterPluginTest, AStopSignalsNoProcessButTheSessionsOwnSampler) {
   ::kill(decoy, SIGKILL);
   while (::waitpid(decoy, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+// While it lives, this process adopts the processes its descendants leave
+// behind (a detached sampler among them), so that it sees how they end.
+class ScopedSubreaper {
+ public:
+  ScopedSubreaper() : set_(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+  ~ScopedSubreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  ScopedSubreaper(const ScopedSubreaper&) = delete;
+  ScopedSubreaper& operator=(const ScopedSubreaper&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  bool set_;
+};
+
+// A sampler that does not end on its stop is killed once the stop's wait is
+// over, and has ended when the stop returns: no meter runs on unowned. The
+// stop fails for want of a result and says so in the meter's log.
+TEST_F(PowerMeterPluginTest, ASamplerThatIgnoresItsStopIsKilled) {
+  std::string deaf;
+  ASSERT_TRUE(platform::ReadFile(DEAF_SAMPLER, &deaf).ok());
+  const std::string folder = temp_.File("Benchmark/PowerMeters");
+  ASSERT_TRUE(platform::WriteFileAtomically(folder + "/" + powermeter::kSamplerProgram, deaf, 0755).ok());
+  const ScopedSubreaper adopter;
+  ASSERT_TRUE(adopter.set());
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, LogPath().c_str()), 0);
+  ASSERT_EQ(driver_->Start(handle_, LogPath().c_str()), 0);
+  const std::string handle = handle_;
+  const std::string session = folder + "/Sessions/" + handle.substr(handle.rfind('-') + 1);
+  std::string pid_text;
+  ASSERT_TRUE(platform::ReadFile(session + "/pid", &pid_text).ok());
+  const pid_t sampler = std::atoi(pid_text.c_str());
+  ASSERT_GT(sampler, 0);
+  ASSERT_TRUE(Alive(sampler));
+
+  EXPECT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), ECHILD);
+  int status = 0;
+  pid_t reaped = ::waitpid(sampler, &status, WNOHANG);
+  const bool ended_by_the_stop = reaped == sampler;
+  if (reaped == 0) {  // still running: end it here, so the failure leaves nothing behind
+    ::kill(sampler, SIGKILL);
+    while ((reaped = ::waitpid(sampler, &status, 0)) < 0 && errno == EINTR) {
+    }
+  }
+  EXPECT_TRUE(ended_by_the_stop) << "the sampler outlived its stop";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_FALSE(platform::IsDirectory(session));
+  std::string log;
+  ASSERT_TRUE(platform::ReadFile(LogPath(), &log).ok());
+  EXPECT_NE(log.find("the sampler did not end on its stop and was killed"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 // process, without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -134,6 +138,22 @@ std::vector<Case> AllCases() {
   return all;
 }
 
+// The cases in lanes that may run side by side, each lane in table order:
+// one lane per program, and one for the tools that take the installation's
+// lock, which a second one at the same time would find held.
+std::vector<std::vector<size_t>> Lanes(const std::vector<Case>& cases) {
+  const std::set<std::string> locking = {"vantrel-inspect", "vantrel-run-scenario"};
+  std::vector<std::vector<size_t>> lanes;
+  std::map<std::string, size_t> lane_of;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string key = locking.count(cases[i].program) ? "the installation's lock" : cases[i].program;
+    const auto found = lane_of.emplace(key, lanes.size());
+    if (found.second) lanes.emplace_back();
+    lanes[found.first->second].push_back(i);
+  }
+  return lanes;
+}
+
 class ProgramUsageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,20 +163,21 @@ class ProgramUsageTest : public ::testing::Test {
   }
 
   // Each case with the installation named, in a home of the test's own,
-  // outside any run of the program and without a display.
-  ProcessResult Run(const Case& c) const {
-    std::vector<std::string> argv = {"env", "-u", "VANTREL_PROGRAM_DIR", "-u", "VANTREL_AMPWELL_SHM", "-u", "DISPLAY"};
+  // outside any run of the program and without a display, with `temporary`
+  // as its temporary folder.
+  static ProcessResult Run(const Case& c, const std::string& temporary) {
+    std::vector<std::string> argv = {"env", "-u", "VANTREL_PROGRAM_DIR", "-u", "VANTREL_AMPWELL_SHM",
+                                     "-u", "DISPLAY", "TMPDIR=" + temporary};
     argv.push_back(Path(c.program));
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     return RunProcess(argv);
   }
 
-  // What a case left in the temporary folder, removed for the next case.
-  std::vector<std::string> TakeLeftovers() const {
+  // What was left in a temporary folder.
+  static std::vector<std::string> Leftovers(const std::string& temporary) {
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(temporary_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
       left.push_back(entry.path().filename().string());
-      std::filesystem::remove_all(entry.path());
     }
     return left;
   }
@@ -169,12 +190,35 @@ class ProgramUsageTest : public ::testing::Test {
   ScopedEnv temporary_env_{"TMPDIR", temporary_};
 };
 
+// The cases run side by side, a lane at a time per worker, each in a
+// temporary folder of its own; they are judged afterwards, in table order.
 TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
-  for (const Case& c : AllCases()) {
+  const std::vector<Case> cases = AllCases();
+  std::vector<std::string> temporaries(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    temporaries[i] = temporary_ + "/" + std::to_string(i);
+    ASSERT_TRUE(std::filesystem::create_directory(temporaries[i]));
+  }
+  const std::vector<std::vector<size_t>> lanes = Lanes(cases);
+  std::vector<ProcessResult> results(cases.size());
+  std::atomic<size_t> next_lane{0};
+  const size_t worker_count = std::min<size_t>(lanes.size(), std::max(2u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> workers;
+  for (size_t w = 0; w < worker_count; ++w) {
+    workers.emplace_back([&] {
+      for (size_t lane = next_lane++; lane < lanes.size(); lane = next_lane++) {
+        for (size_t i : lanes[lane]) results[i] = Run(cases[i], temporaries[i]);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const ProcessResult& result = results[i];
     std::string call = c.program;
     for (const std::string& argument : c.arguments) call += " " + argument;
     SCOPED_TRACE(call);
-    const ProcessResult result = Run(c);
     const std::string& said = c.stream == Stream::kOut ? result.output : result.errors;
     const std::string& other = c.stream == Stream::kOut ? result.errors : result.output;
     EXPECT_EQ(result.exit_code, c.exit_code) << result.output << result.errors;
@@ -184,7 +228,7 @@ TEST_F(ProgramUsageTest, HelpNoArgumentAndABadArgumentFollowOneConvention) {
       EXPECT_NE(said.find("usage: "), std::string::npos) << said;
     }
     EXPECT_EQ(other, "");
-    EXPECT_EQ(TakeLeftovers(), std::vector<std::string>());
+    EXPECT_EQ(Leftovers(temporaries[i]), std::vector<std::string>());
   }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/machine_power.h"
 #include "platform/registry.h"
 #include "support/immutable_path.h"
+#include "support/machine_load.h"
 #include "support/shipped_scenarios.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
@@ -39,10 +40,13 @@ using testing_support::RunProcess;
 using testing_support::ScopedEnv;
 
 
-// The program with `arguments`, ended at the bound (the `timeout` tool's
-// status 124 then tells it).
+// The program with `arguments`, ended at the bound for an idle machine,
+// stretched by the machine's load (the `timeout` tool's status 124 then
+// tells it).
 ProcessResult RunProgram(const std::vector<std::string>& arguments, int bound_seconds) {
-  std::vector<std::string> argv = {"timeout", "-k", "10", std::to_string(bound_seconds), BinDir() + "/Vantrel25"};
+  std::vector<std::string> argv = {"timeout", "-k", "10",
+                                   std::to_string(testing_support::LoadScaledSeconds(bound_seconds)),
+                                   BinDir() + "/Vantrel25"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProcess(argv);
 }
@@ -211,6 +215,8 @@ TEST_F(ProgramTest, BadCommandLinesEndWithStatus1AndWriteNothing) {
       {{"-p", "Night", "-i", "2147483648"}, "Option 'i': 2147483648 is out of range"},
       {{"-p", "Night", "-r", "-2147483649"}, "Option 'r': -2147483649 is out of range"},
       {{"-p", "Night", "-w", "99999999999"}, "Option 'w': 99999999999 is out of range"},
+      {{"-p", "Night", "-r", "-1"}, "Option 'r': -1 is out of range (0 to 2147483647)"},
+      {{"-p", "Night", "-w", "-100"}, "Option 'w': -100 is out of range (0 to 2147483647)"},
       {{"-p", std::string(300, 'N')}, "Option 'p': The project name is longer than"},
       {{"-p", "Night\nRun"}, "Option 'p': The project name holds a control character"},
       {{"-p", "???"}, "Option 'p': The project name leaves nothing for a file name"},
@@ -310,7 +316,8 @@ TEST(ProgramDisplayTest, AStartOnADisplayThatEndsWithItsLastClientSaysWhyItStopp
     std::vector<std::string> environment;  // for env: removals and settings
     const char* says;
   } cases[] = {
-      {"refused once the toolkit stands", {"BENCHMARK_DIR=@", "APPDATA=@"}, "Failed to find DB file"},
+      {"refused once the toolkit stands", {"BENCHMARK_DIR=@", "APPDATA=@", "VANTREL_MACHINE=@"},
+       "Failed to find DB file"},
       {"the toolkit refusing the display", {"GDK_BACKEND=wayland", "WAYLAND_DISPLAY=vantrel-none"},
        "Vantrel25: the toolkit could not start on the display"},
   };
@@ -330,7 +337,8 @@ TEST(ProgramDisplayTest, AStartOnADisplayThatEndsWithItsLastClientSaysWhyItStopp
       if (number.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(number.empty()) << testing_support::ReadTextFile(temp.File("server.log"));
-    // "@": an installation folder that holds no database.
+    // "@": an installation folder that holds no database (and stands for the
+    // machine's folder too).
     ASSERT_TRUE(std::filesystem::create_directories(temp.File("Benchmark/Config")));
     std::vector<std::string> argv = {"env"};
     for (std::string setting : c.environment) {

@@ -11,6 +11,7 @@
 #include "platform/machine_power.h"
 #include "platform/registry.h"
 #include "support/immutable_path.h"
+#include "support/machine_load.h"
 #include "support/test_installation.h"
 #include "tools/installation_builder.h"
 
@@ -36,9 +37,11 @@ TEST(UnattendedResumeTest, TheStartAfterTheRebootOfACommandLineRunWaitsForNobody
   ScopedEnv time_scale("VANTREL_TIME_SCALE", "10");
   ScopedEnv timeouts("BENCHMARK_TIMEOUT_MULT", "10");
 
+  // Each start is bounded, the bound stretched by the machine's load.
+  const std::string bound = std::to_string(testing_support::LoadScaledSeconds(240));
   // The first part, up to the plan's reboot.
   const ProcessResult first =
-      RunProcess({"timeout", "-k", "10", "240", BinDir() + "/Vantrel25", "-p", "Night", "-i", "1"});
+      RunProcess({"timeout", "-k", "10", bound, BinDir() + "/Vantrel25", "-p", "Night", "-i", "1"});
   ASSERT_EQ(1, CountPowerRequests("reboot")) << first.exit_code << first.errors;
   platform::Registry registry(installation.machine_root());
   platform::RegValue entry;
@@ -51,7 +54,7 @@ TEST(UnattendedResumeTest, TheStartAfterTheRebootOfACommandLineRunWaitsForNobody
   {
     testing_support::Immutable unwritable(database);
     ASSERT_TRUE(unwritable.made());
-    boot = RunProcess({"timeout", "-k", "10", "240", BinDir() + "/vantrel-machine", "boot", "--max-boots", "1"});
+    boot = RunProcess({"timeout", "-k", "10", bound, BinDir() + "/vantrel-machine", "boot", "--max-boots", "1"});
   }
   EXPECT_EQ(0, boot.exit_code) << boot.output << boot.errors;
   EXPECT_NE(std::string::npos, boot.output.find("every autostart command ended")) << boot.output;
