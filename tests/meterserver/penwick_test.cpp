@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/secrets.h"
 #include "support/process.h"
+#include "support/test_environment.h"
 #include "support/test_installation.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,25 @@ class PenwickTest : public ::testing::Test {
   ProcessResult Penwick(std::vector<std::string> args) const {
     args.insert(args.begin(), testing_support::BinDir() + "/penwick");
     return testing_support::RunProcess(args);
+  }
+
+  // The environment under which the database file takes no write once the
+  // connection is open, as a full disk would: SQLite then says "database or
+  // disk is full". The shim is not sanitized, so it may not come first.
+  std::vector<std::string> FullDatabaseEnvironment() const {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + testing_support::TestsDir() + "/libvantrel_failing_writes_shim.so",
+            "VANTREL_FAIL_DATABASE=" + installation_.database_path(), "VANTREL_FAIL_WRITES_FROM_SQL=sqlite_master",
+            "VANTREL_FAIL_ERRNO=ENOSPC",
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  }
+
+  ProcessResult PenwickOnAFullDatabase(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"env"};
+    for (const std::string& setting : FullDatabaseEnvironment()) argv.push_back(setting);
+    argv.push_back(testing_support::BinDir() + "/penwick");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing_support::RunProcess(argv);
   }
 
   std::string Sql(const std::string& sql) const {
@@ -110,6 +130,40 @@ TEST_F(PenwickTest, WithoutTheInstallationNamedNothingIsWrittenAndTheMessageSays
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.errors, "penwick: no run configured: BENCHMARK_DIR is not set\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
+}
+
+// A command that did its work but whose timing finds the database full ends
+// with 125 and the database's reason; a command that failed still passes
+// its own status on, whatever the database does.
+TEST_F(PenwickTest, ATimingThatCannotBeStoredIsToldApartFromAFailedCommand) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const std::string full_reason = "database or disk is full";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of stderr
+  } cases[] = {
+      {"work done", {"run", "211", "--", "/bin/sh", "-c", "exit 0"}, 125, full_reason},
+      {"work done, said", {"run", "211", "--", "/bin/sh", "-c", "exit 0"}, 125,
+       "penwick: /bin/sh succeeded, but its timing (operation 211) was not recorded\n"},
+      {"work failed", {"run", "211", "--", "/bin/sh", "-c", "exit 7"}, 7,
+       "penwick: /bin/sh ended with status 7; no timing recorded\n"},
+      {"work failed as 125", {"run", "211", "--", "/bin/sh", "-c", "exit 125"}, 1, "ended with status 125"},
+      {"one timing", {"time", "211", "40"}, 1, full_reason},
+      {"one error", {"error", "3000", "message"}, 1, full_reason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = PenwickOnAFullDatabase(c.args);
+    EXPECT_EQ(result.exit_code, c.status) << result.errors;
+    EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance; SELECT count(*) FROM errors;"), "0\n0\n");
+  // The database itself is still whole and takes rows once it has room.
+  EXPECT_EQ(Penwick({"run", "211", "--", "/bin/sh", "-c", "exit 125"}).exit_code, 1);
+  EXPECT_EQ(Penwick({"run", "211", "--", "/bin/sh", "-c", "exit 0"}).exit_code, 0);
+  EXPECT_EQ(Sql("SELECT opid FROM measure_performance;"), "211\n");
 }
 
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
