@@ -166,6 +166,64 @@ TEST_F(PenwickTest, ATimingThatCannotBeStoredIsToldApartFromAFailedCommand) {
   EXPECT_EQ(Sql("SELECT opid FROM measure_performance;"), "211\n");
 }
 
+// The shipped picture-developing script with the shipped common.sh: work
+// whose timing finds the database full fails with that, not as work that
+// failed; work that failed still says so.
+TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFailed) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const std::string source = testing_support::SourceDir() + "/install/workloads";
+  const std::string workloads = installation_.benchmark_dir() + "/workloads";
+  const std::string work = installation_.benchmark_dir() + "/Work/creativity";
+  const std::string bin = installation_.dir() + "/bin";
+  ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", workloads + "/creativity", work + "/raw", work + "/developed",
+                                         bin})
+                .exit_code,
+            0);
+  for (const char* file : {"common.sh", "creativity/pictures.bat"}) {
+    ASSERT_EQ(testing_support::RunProcess({"cp", source + "/" + file, workloads + "/" + file}).exit_code, 0);
+  }
+  // penwick's "run" meets the full database; its "error" finds room again,
+  // so that the script's failure can be read back.
+  std::string wrapper = "#!/bin/sh\nif [ \"$1\" = run ]; then export";
+  for (const std::string& setting : FullDatabaseEnvironment()) wrapper += " '" + setting + "'";
+  wrapper += "; fi\nexec '" + testing_support::BinDir() + "/penwick' \"$@\"\n";
+  testing_support::WriteTextFile(bin + "/penwick", wrapper);
+  testing_support::WriteTextFile(bin + "/ampwell", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(testing_support::RunProcess({"chmod", "755", bin + "/penwick", bin + "/ampwell"}).exit_code, 0);
+
+  const struct {
+    const char* name;
+    bool full;
+    std::string message;
+  } cases[] = {
+      {"database full", true, "the timing could not be recorded: the database is full or takes no write"},
+      {"pictures broken", false, "developing the pictures failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 1; i <= 4; ++i) {
+      const std::string picture = work + "/raw/picture-" + std::to_string(i) + ".jpg";
+      if (c.full) {
+        ASSERT_EQ(testing_support::RunProcess({"convert", "-size", "64x48", "xc:gray", picture}).exit_code, 0);
+      } else {
+        testing_support::WriteTextFile(picture, "not a picture");
+      }
+    }
+    const std::string status_file = installation_.dir() + "/status";
+    const ProcessResult result =
+        testing_support::RunProcess({"env", "VANTREL_PROGRAM_DIR=" + bin, "VANTREL_STATUS_FILE=" + status_file, "sh",
+                                     workloads + "/creativity/pictures.bat"});
+    EXPECT_EQ(result.exit_code, 1) << result.errors;
+    EXPECT_EQ(testing_support::ReadTextFile(status_file), "3000\n");
+    EXPECT_EQ(Sql("SELECT error_number, error_message FROM errors; DELETE FROM errors;"),
+              "3000|" + c.message + "\n");
+    EXPECT_EQ(result.errors.find("database or disk is full") != std::string::npos, c.full) << result.errors;
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
+  // The work itself was done where only the database was full.
+  EXPECT_TRUE(platform::IsRegularFile(work + "/developed/picture-1.jpg"));
+}
+
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
   ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
   const std::vector<std::vector<std::string>> bad = {
