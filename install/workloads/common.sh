@@ -9,8 +9,14 @@ BIN="${VANTREL_PROGRAM_DIR:?the program folder is not set}"
 
 # fail <status> <message>: records the failure, ends the energy measurement
 # of a script that set MEASURING, and ends the script with the full status
-# (through the launcher's side channel when it does not fit 8 bits).
+# (through the launcher's side channel when it does not fit 8 bits). Called
+# as "penwick run ... || fail ...", a 125 from penwick means the step's work
+# was done but its timing could not be stored (penwick said why): the
+# message then says so instead of blaming the work.
 fail() {
+  if [ "$?" = 125 ]; then
+    set -- "$1" "the timing could not be recorded: the database is full or takes no write"
+  fi
   "$BIN/penwick" error "$1" "$2" || true
   if [ "${MEASURING:-0}" = 1 ]; then "$BIN/ampwell" stop || true; fi
   if [ -n "${VANTREL_STATUS_FILE:-}" ]; then echo "$1" > "$VANTREL_STATUS_FILE"; fi

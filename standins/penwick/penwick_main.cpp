@@ -4,15 +4,19 @@
 //   penwick time <opid> <milliseconds>     one timed operation
 //   penwick run <opid> -- <command> [args] times the command; records the
 //                                          timing when it succeeds and ends
-//                                          with the command's status
+//                                          with the command's status, or 125
+//                                          when the timing cannot be recorded
 //   penwick error <code> <message>         one failed step
 //
 // The benchmark program configures the run (through the library's Config)
 // before each scenario whose scripts call penwick.
 //
 // Exit status: 0 recorded; 1 failed (no run configured, the database cannot
-// be opened or the row not written; said why); 2 a wrong call; for "run",
-// the command's own status when it fails (said too).
+// be opened or the row not written; said why, with the database's reason);
+// 2 a wrong call; for "run", the command's own status when it fails (said
+// too), and 125 when the command succeeded but its timing could not be
+// recorded, so that a script does not blame its work for a database that
+// is full. A command's own 125 is passed on as 1: it must not read as that.
 
 #include <chrono>
 #include <cmath>
@@ -35,6 +39,8 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadCall = 2;
+// "run": the command succeeded, its timing could not be recorded.
+constexpr int kNotRecorded = 125;
 
 int Usage(FILE* stream, int status) {
   std::fprintf(stream,
@@ -46,7 +52,8 @@ int Usage(FILE* stream, int status) {
                "The rows go to the run the benchmark program configured for the installation\n"
                "(BENCHMARK_DIR) before the scenario whose scripts call penwick. Exit status: 0\n"
                "recorded, 1 failed (said why), 2 a wrong call; for \"run\", the command's own\n"
-               "status when it fails.\n");
+               "status when it fails (its own 125 as 1), and 125 when the command succeeded but\n"
+               "its timing could not be recorded (said why, e.g. the database is full).\n");
   return status;
 }
 
@@ -87,10 +94,15 @@ int Connect(penwick::PenwickRun* run) {
   return 0;
 }
 
-// The exit status of one row's write (`rc`, the database's code).
+// Closes the connection after one row's write (`rc`, the database's code)
+// and answers the exit status; a row that was not written is said with the
+// database's own reason (e.g. "database or disk is full").
 int Written(int rc, const penwick::PenwickRun& run) {
+  const std::string reason = rc == 0 ? std::string() : core::LastDatabaseError();
+  core::CloseDatabase();
   if (rc == 0) return 0;
-  std::fprintf(stderr, "penwick: cannot write the row to %s\n", run.database_path.c_str());
+  std::fprintf(stderr, "penwick: cannot write the row to %s: %s\n", run.database_path.c_str(),
+               reason.empty() ? "unknown error" : reason.c_str());
   return kFailed;
 }
 
@@ -98,18 +110,14 @@ int RecordTiming(long long opid, long long milliseconds) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  rc = core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow());
-  core::CloseDatabase();
-  return Written(rc, run);
+  return Written(core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow()), run);
 }
 
 int RecordError(long long code, const std::string& message) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  rc = core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message);
-  core::CloseDatabase();
-  return Written(rc, run);
+  return Written(core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message), run);
 }
 
 // Passes a status that does not fit 8 bits on through the side channel of
@@ -135,11 +143,14 @@ int TimeCommand(long long opid, const std::vector<std::string>& command) {
   if (result.exit_status != 0) {
     std::fprintf(stderr, "penwick: %s ended with status %d; no timing recorded\n", command[0].c_str(),
                  result.exit_status);
-    return ExitWith(result.exit_status);
+    return result.exit_status == kNotRecorded ? kFailed : ExitWith(result.exit_status);
   }
   // Any operation takes some time: never record 0, which scores refuse.
   double ms = std::ceil(std::chrono::duration<double, std::milli>(elapsed).count());
-  return RecordTiming(opid, ms < 1.0 ? 1 : static_cast<long long>(ms));
+  if (RecordTiming(opid, ms < 1.0 ? 1 : static_cast<long long>(ms)) == 0) return 0;
+  std::fprintf(stderr, "penwick: %s succeeded, but its timing (operation %lld) was not recorded\n",
+               command[0].c_str(), opid);
+  return kNotRecorded;
 }
 
 }  // namespace

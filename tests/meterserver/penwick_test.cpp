@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/secrets.h"
 #include "support/process.h"
+#include "support/test_environment.h"
 #include "support/test_installation.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,25 @@ class PenwickTest : public ::testing::Test {
   ProcessResult Penwick(std::vector<std::string> args) const {
     args.insert(args.begin(), testing_support::BinDir() + "/penwick");
     return testing_support::RunProcess(args);
+  }
+
+  // The environment under which the database file takes no write once the
+  // connection is open, as a full disk would: SQLite then says "database or
+  // disk is full". The shim is not sanitized, so it may not come first.
+  std::vector<std::string> FullDatabaseEnvironment() const {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + testing_support::TestsDir() + "/libvantrel_failing_writes_shim.so",
+            "VANTREL_FAIL_DATABASE=" + installation_.database_path(), "VANTREL_FAIL_WRITES_FROM_SQL=sqlite_master",
+            "VANTREL_FAIL_ERRNO=ENOSPC",
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  }
+
+  ProcessResult PenwickOnAFullDatabase(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"env"};
+    for (const std::string& setting : FullDatabaseEnvironment()) argv.push_back(setting);
+    argv.push_back(testing_support::BinDir() + "/penwick");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing_support::RunProcess(argv);
   }
 
   std::string Sql(const std::string& sql) const {
@@ -110,6 +130,98 @@ TEST_F(PenwickTest, WithoutTheInstallationNamedNothingIsWrittenAndTheMessageSays
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.errors, "penwick: no run configured: BENCHMARK_DIR is not set\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
+}
+
+// A command that did its work but whose timing finds the database full ends
+// with 125 and the database's reason; a command that failed still passes
+// its own status on, whatever the database does.
+TEST_F(PenwickTest, ATimingThatCannotBeStoredIsToldApartFromAFailedCommand) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const std::string full_reason = "database or disk is full";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // a part of stderr
+  } cases[] = {
+      {"work done", {"run", "211", "--", "/bin/sh", "-c", "exit 0"}, 125, full_reason},
+      {"work done, said", {"run", "211", "--", "/bin/sh", "-c", "exit 0"}, 125,
+       "penwick: /bin/sh succeeded, but its timing (operation 211) was not recorded\n"},
+      {"work failed", {"run", "211", "--", "/bin/sh", "-c", "exit 7"}, 7,
+       "penwick: /bin/sh ended with status 7; no timing recorded\n"},
+      {"work failed as 125", {"run", "211", "--", "/bin/sh", "-c", "exit 125"}, 1, "ended with status 125"},
+      {"one timing", {"time", "211", "40"}, 1, full_reason},
+      {"one error", {"error", "3000", "message"}, 1, full_reason},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult result = PenwickOnAFullDatabase(c.args);
+    EXPECT_EQ(result.exit_code, c.status) << result.errors;
+    EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance; SELECT count(*) FROM errors;"), "0\n0\n");
+  // The database itself is still whole and takes rows once it has room.
+  EXPECT_EQ(Penwick({"run", "211", "--", "/bin/sh", "-c", "exit 125"}).exit_code, 1);
+  EXPECT_EQ(Penwick({"run", "211", "--", "/bin/sh", "-c", "exit 0"}).exit_code, 0);
+  EXPECT_EQ(Sql("SELECT opid FROM measure_performance;"), "211\n");
+}
+
+// The shipped picture-developing script with the shipped common.sh: work
+// whose timing finds the database full fails with that, not as work that
+// failed; work that failed still says so.
+TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFailed) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const std::string source = testing_support::SourceDir() + "/install/workloads";
+  const std::string workloads = installation_.benchmark_dir() + "/workloads";
+  const std::string work = installation_.benchmark_dir() + "/Work/creativity";
+  const std::string bin = installation_.dir() + "/bin";
+  ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", workloads + "/creativity", work + "/raw", work + "/developed",
+                                         bin})
+                .exit_code,
+            0);
+  for (const char* file : {"common.sh", "creativity/pictures.bat"}) {
+    ASSERT_EQ(testing_support::RunProcess({"cp", source + "/" + file, workloads + "/" + file}).exit_code, 0);
+  }
+  // penwick's "run" meets the full database; its "error" finds room again,
+  // so that the script's failure can be read back.
+  std::string wrapper = "#!/bin/sh\nif [ \"$1\" = run ]; then export";
+  for (const std::string& setting : FullDatabaseEnvironment()) wrapper += " '" + setting + "'";
+  wrapper += "; fi\nexec '" + testing_support::BinDir() + "/penwick' \"$@\"\n";
+  testing_support::WriteTextFile(bin + "/penwick", wrapper);
+  testing_support::WriteTextFile(bin + "/ampwell", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(testing_support::RunProcess({"chmod", "755", bin + "/penwick", bin + "/ampwell"}).exit_code, 0);
+
+  const struct {
+    const char* name;
+    bool full;
+    std::string message;
+  } cases[] = {
+      {"database full", true, "the timing could not be recorded: the database is full or takes no write"},
+      {"pictures broken", false, "developing the pictures failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 1; i <= 4; ++i) {
+      const std::string picture = work + "/raw/picture-" + std::to_string(i) + ".jpg";
+      if (c.full) {
+        ASSERT_EQ(testing_support::RunProcess({"convert", "-size", "64x48", "xc:gray", picture}).exit_code, 0);
+      } else {
+        testing_support::WriteTextFile(picture, "not a picture");
+      }
+    }
+    const std::string status_file = installation_.dir() + "/status";
+    const ProcessResult result =
+        testing_support::RunProcess({"env", "VANTREL_PROGRAM_DIR=" + bin, "VANTREL_STATUS_FILE=" + status_file, "sh",
+                                     workloads + "/creativity/pictures.bat"});
+    EXPECT_EQ(result.exit_code, 1) << result.errors;
+    EXPECT_EQ(testing_support::ReadTextFile(status_file), "3000\n");
+    EXPECT_EQ(Sql("SELECT error_number, error_message FROM errors; DELETE FROM errors;"),
+              "3000|" + c.message + "\n");
+    EXPECT_EQ(result.errors.find("database or disk is full") != std::string::npos, c.full) << result.errors;
+  }
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
+  // The work itself was done where only the database was full.
+  EXPECT_TRUE(platform::IsRegularFile(work + "/developed/picture-1.jpg"));
 }
 
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
