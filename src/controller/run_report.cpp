@@ -25,10 +25,17 @@ constexpr char kTag[] = "controller::FinishRun";
 
 // Runs `writes` so that the database keeps all of them or none: a write
 // that fails, or a commit the disk refuses (a full journal), takes back
-// the others. Nests inside a transaction a caller holds.
-bool WriteAllOrNone(const std::function<bool()>& writes) {
-  if (core::ExecuteSql("SAVEPOINT run_end") != 0) return false;
-  if (writes() && core::ExecuteSql("RELEASE run_end") == 0) return true;
+// the others. Nests inside a transaction a caller holds. On failure
+// `*reason` is the database's own word for it, taken before the taking
+// back clears it; `when_silent` when the database gave none (a write that
+// went through, yet reads back wrong).
+bool WriteAllOrNone(const std::function<bool()>& writes, std::string* reason,
+                    const char* when_silent = "the database gave no reason") {
+  if (core::ExecuteSql("SAVEPOINT run_end") == 0) {
+    if (writes() && core::ExecuteSql("RELEASE run_end") == 0) return true;
+  }
+  const std::string said = core::LastDatabaseError();
+  *reason = said.empty() || said == "not an error" ? std::string(when_silent) : said;
   // A full disk may have rolled the whole transaction back already, and the
   // savepoint with it: there is nothing left to take back then.
   if (core::ExecuteSql("ROLLBACK TO run_end") == 0) core::ExecuteSql("RELEASE run_end");
@@ -37,8 +44,7 @@ bool WriteAllOrNone(const std::function<bool()>& writes) {
 
 std::string DatabaseReason() {
   const std::string reason = core::LastDatabaseError();
-  // Every write went through, yet a score it stored reads back missing.
-  return reason.empty() || reason == "not an error" ? std::string("a stored score is missing") : reason;
+  return reason.empty() || reason == "not an error" ? std::string("the database gave no reason") : reason;
 }
 
 // A score that could not be computed fails the run, unless it failed
@@ -55,44 +61,50 @@ bool CheckScore(int project_id, double score, double stored, int* error, const c
 // The overall scores, validation and the failure's text. False when the
 // database could not keep them: the report would show a project without
 // its scores or validity.
-bool CloseProject(int project_id) {
-  return WriteAllOrNone([project_id] {
-    int error = core::Project::GetErrorNumber(project_id);
-    const core::ErrorMessageTable texts;
-    const double performance = core::ComputeOverallPerformance(project_id);
-    bool stored = CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts);
-    if (core::Project::IsEnergyTest(project_id)) {
-      const double energy = core::ComputeOverallEnergy(project_id);
-      stored = CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts) && stored;
-    }
-    bool validity_stored = false;
-    core::ValidateProject(project_id, &validity_stored);
-    stored = validity_stored && stored;
-    // A failure recorded without its text gets the code's text.
-    const int recorded = core::Project::GetErrorNumber(project_id);
-    if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
-      stored = core::Project::SetError(project_id, recorded, texts.GetText(recorded)) == 0 && stored;
-    }
-    return stored;
-  });
+bool CloseProject(int project_id, std::string* reason) {
+  return WriteAllOrNone(
+      [project_id] {
+        int error = core::Project::GetErrorNumber(project_id);
+        const core::ErrorMessageTable texts;
+        const double performance = core::ComputeOverallPerformance(project_id);
+        bool stored =
+            CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts);
+        if (core::Project::IsEnergyTest(project_id)) {
+          const double energy = core::ComputeOverallEnergy(project_id);
+          stored = CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts) && stored;
+        }
+        bool validity_stored = false;
+        core::ValidateProject(project_id, &validity_stored);
+        stored = validity_stored && stored;
+        // A failure recorded without its text gets the code's text.
+        const int recorded = core::Project::GetErrorNumber(project_id);
+        if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
+          stored = core::Project::SetError(project_id, recorded, texts.GetText(recorded)) == 0 && stored;
+        }
+        return stored;
+      },
+      reason, "a stored score is missing");
 }
 
 // The report's outcome and the end of its due mark, in one write: the
 // report's path, or the failure (when nothing failed before). False when
 // the database kept none of it: the report stays due.
 bool RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
-  const bool recorded = WriteAllOrNone([&] {
-    if (!pdf.empty()) {
-      if (report::StoreReportPath(project_id, pdf) != 0) return false;
-    } else if (core::Project::GetErrorNumber(project_id) <= 0) {
-      wxLogError("%s: %s", kTag, wxString::FromUTF8(failure));
-      if (core::Project::SetError(project_id, core::status::kUnknownControllerError, failure) != 0) return false;
-    }
-    return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
-  });
+  std::string reason;
+  const bool recorded = WriteAllOrNone(
+      [&] {
+        if (!pdf.empty()) {
+          if (report::StoreReportPath(project_id, pdf) != 0) return false;
+        } else if (core::Project::GetErrorNumber(project_id) <= 0) {
+          wxLogError("%s: %s", kTag, wxString::FromUTF8(failure));
+          if (core::Project::SetError(project_id, core::status::kUnknownControllerError, failure) != 0) return false;
+        }
+        return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
+      },
+      &reason);
   if (!recorded) {
     wxLogError("%s: the run's end could not be recorded in the database (%s); the next start finishes it", kTag,
-               wxString::FromUTF8(DatabaseReason()));
+               wxString::FromUTF8(reason));
   }
   return recorded;
 }
@@ -100,14 +112,17 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
 }  // namespace
 
 bool StoreRunEnd(int project_id) {
-  const bool stored = WriteAllOrNone([project_id] {
-    return core::Project::SetEndTime(project_id, wxDateTime::Now()) == 0 &&
-           core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
-           report::SetReportDue(project_id, report::ReportDue::kDue) == 0;
-  });
+  std::string reason;
+  const bool stored = WriteAllOrNone(
+      [project_id] {
+        return core::Project::SetEndTime(project_id, wxDateTime::Now()) == 0 &&
+               core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
+               report::SetReportDue(project_id, report::ReportDue::kDue) == 0;
+      },
+      &reason);
   if (!stored) {
     wxLogError("%s: the run's end could not be stored in the database (%s)", "controller::StoreRunEnd",
-               wxString::FromUTF8(DatabaseReason()));
+               wxString::FromUTF8(reason));
   }
   return stored;
 }
@@ -115,11 +130,12 @@ bool StoreRunEnd(int project_id) {
 bool FinishRun(int project_id) {
   std::string pdf;
   std::string failure;
-  if (CloseProject(project_id)) {
+  std::string reason;
+  if (CloseProject(project_id, &reason)) {
     report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
   } else {
-    failure = "The run's scores and validation could not be stored in the database (" + DatabaseReason() +
-              "): no report was written";
+    failure =
+        "The run's scores and validation could not be stored in the database (" + reason + "): no report was written";
   }
   return RecordOutcome(project_id, pdf, failure);
 }
@@ -143,8 +159,8 @@ bool FinishDueReport(int project_id) {
       // Noted first: should this start die the same way, the next one
       // gives the report up instead of dying again.
       if (report::SetReportDue(project_id, report::ReportDue::kRetried) != 0) {
-        wxLogError("%s: cannot note the report's second attempt in the database (%s)",
-                   "controller::FinishDueReport", wxString::FromUTF8(DatabaseReason()));
+        wxLogError("%s: cannot note the report's second attempt in the database (%s)", "controller::FinishDueReport",
+                   wxString::FromUTF8(DatabaseReason()));
         return false;
       }
       return FinishRun(project_id);

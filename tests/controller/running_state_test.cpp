@@ -173,7 +173,8 @@ TEST_F(ControllerTest, PlanEndsAndSkips) {
 
 // A database that stops taking writes mid-run never leaves the plan walk
 // reading the same row again: when the failure can be recorded the fatal
-// plan ends the run, else the run ends at once. Disabled scenario rows make
+// plan ends the run, else the run ends at once; either way its end, which
+// takes a write too, is not stored. Disabled scenario rows make
 // the walk take a second row without a request in between.
 TEST_F(ControllerTest, AnUnwritableDatabaseEndsTheRunInsteadOfSpinning) {
   struct Case {
@@ -209,7 +210,8 @@ TEST_F(ControllerTest, AnUnwritableDatabaseEndsTheRunInsteadOfSpinning) {
     Start();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(c.requests, PlanRequests());
-    EXPECT_EQ(std::vector<int>({kRunCompleted}), owner_.done);
+    // The end cannot be stored either: the run is kept for the next start.
+    EXPECT_EQ(std::vector<int>({kRunEndNotStored}), owner_.done);
     ASSERT_EQ(0, core::ExecuteSql("PRAGMA query_only = 0; DROP TRIGGER IF EXISTS no_state_update;"
                                   "DROP TRIGGER IF EXISTS no_state_insert;"));
     EXPECT_EQ(c.error, ErrorNumber());
