@@ -159,14 +159,6 @@ TEST_F(KeyValueTablesTest, SqlErrorsGiveTheFamilyErrorValues) {
   EXPECT_EQ(State::SetValue(status, "x"), -1);
   EXPECT_EQ(RunState::SaveStatus(core::kStatusResume), -1);
   EXPECT_EQ(RunState::Reset(), 1);
-  // A setting read tells a failed read from "false"; a missing row is false.
-  bool flag = true;
-  EXPECT_TRUE(Settings::ReadBool("no such setting", 0, &flag));
-  EXPECT_FALSE(flag);
-  ASSERT_EQ(core::ExecuteSql("DROP TABLE settings"), 0);
-  flag = true;
-  EXPECT_FALSE(Settings::ReadBool("restore_sysconfig", 0, &flag));
-  EXPECT_TRUE(flag);
   core::CloseDatabase();
   EXPECT_EQ(Settings::SetValue("power_test", "1"), -1);  // no connection
 }

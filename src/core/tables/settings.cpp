@@ -49,13 +49,6 @@ std::string Settings::GetValue(const std::string& name, int project_id) {
 
 bool Settings::GetBool(const std::string& name, int project_id) { return TextToBool(GetValue(name, project_id)); }
 
-bool Settings::ReadBool(const std::string& name, int project_id, bool* value) {
-  std::string text;
-  if (!ReadValue(name, project_id, &text)) return false;
-  *value = TextToBool(text);
-  return true;
-}
-
 Settings::Found Settings::Find(const std::string& name, int project_id, std::string* value) {
   FoundValue found;
   if (!SelectValue(name, project_id, FoundValueCallback, &found)) return Found::kFailed;

@@ -16,9 +16,6 @@ class Settings {
   static bool GetBool(const std::string& name, int project_id = 0);
   // The leading-part integer; -1 when empty or missing.
   static int GetInt(const std::string& name, int project_id = 0);
-  // GetBool for a caller that must tell a failed read from "false": false
-  // on an SQL error, `value` then untouched.
-  static bool ReadBool(const std::string& name, int project_id, bool* value);
 
   // How a read of one setting went, for a caller whose default is not what
   // the empty text converts to: the value is there, there is none (no row,
