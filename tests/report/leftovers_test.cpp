@@ -79,7 +79,22 @@ const Leftover kLeftovers[] = {
      }},
 };
 
-class LeftoverTest : public ::testing::TestWithParam<Leftover> {};
+// The program's records of what it made go to a home of the test's own,
+// never the real one: a killed or failing maker leaves its records behind.
+struct OwnHome {
+  TempDir home;
+  testing_support::ScopedEnv variable{"HOME", home.path()};
+};
+
+class LeftoverTest : public ::testing::TestWithParam<Leftover> {
+ protected:
+  OwnHome own_home_;
+};
+
+class AsideFileTest : public ::testing::Test {
+ protected:
+  OwnHome own_home_;
+};
 
 TEST_P(LeftoverTest, GoesOnceItsProcessIsDeadAndNeverBefore) {
   const Leftover& leftover = GetParam();
@@ -130,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoverTest, ::testing::ValuesIn(kLeftovers
 // with or without a mark that is not theirs: a report written beside them,
 // and its sweep, leave every one byte for byte, while the aside file a
 // killed writer left goes.
-TEST(AsideFileTest, AUsersFilesBesideTheReportSurviveItsWritingAndItsSweep) {
+TEST_F(AsideFileTest, AUsersFilesBesideTheReportSurviveItsWritingAndItsSweep) {
   TempDir dir;
   const std::string folder = dir.path() + "/";
   struct UserFile {
@@ -191,7 +206,7 @@ TEST(AsideFileTest, AUsersFilesBesideTheReportSurviveItsWritingAndItsSweep) {
 
 // A document takes its name only whole, and never from anything that has
 // the name already.
-TEST(AsideFileTest, TakesOnlyAFreeNameAndLeavesNothingWhenItCannot) {
+TEST_F(AsideFileTest, TakesOnlyAFreeNameAndLeavesNothingWhenItCannot) {
   TempDir dir;
   WriteTextFile(dir.File("outside"), "outside");
   struct Taken {
@@ -235,7 +250,7 @@ TEST(AsideFileTest, TakesOnlyAFreeNameAndLeavesNothingWhenItCannot) {
 
 // The kernel refuses the bytes past a file-size limit (a real short write
 // and then EFBIG): the document is not placed and nothing stays.
-TEST(AsideFileTest, AWriteTheKernelRefusesLeavesNoDocument) {
+TEST_F(AsideFileTest, AWriteTheKernelRefusesLeavesNoDocument) {
   TempDir dir;
   const std::string target = dir.File("limited.pdf");
   const pid_t child = ::fork();
