@@ -306,5 +306,25 @@ TEST(RecordStoreTest, AStoreNotWhollyTheUsersOwnIsNoStore) {
   }
 }
 
+// A record an earlier version wrote names its entry by device and inode
+// alone, which a later entry at that name may share: the entry is kept, and
+// the record, which vouches for nothing, goes.
+TEST(RecordStoreTest, ARecordThatNamesAnEntryByItsNumberAloneTakesNothing) {
+  TempDir home;
+  const ScopedEnv home_variable("HOME", home.path());
+  TempDir entries;
+  const std::string entry = entries.File("vantrel-chart-abc123.png");
+  WriteTextFile(entry, "the user's picture");
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(entry.c_str(), &info));
+  const std::string store = home.File(".local/state/vantrel/held");
+  ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", store}).exit_code);
+  const std::string numbers = std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+  WriteTextFile(store + "/record-old123", "vantrel held entry\nfile\n" + numbers + "\n" + entry + std::string(1, '\0'));
+  platform::RemoveUnheldEntries(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
+  EXPECT_EQ("the user's picture", ReadTextFile(entry));
+  EXPECT_EQ("", Listing(store));
+}
+
 }  // namespace
 }  // namespace platform_test
