@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/process.h"
+#include "platform/process_session.h"
 #include "platform/spawn_support.h"
 #include "platform/text.h"
 
@@ -32,9 +33,27 @@ struct ChildProcess::Shared {
   // Holds the status file until the child's end has been read.
   std::unique_ptr<HeldEntry> status_file;
   Leftovers leftovers = Leftovers::kKeep;
+  // The child's group was sent SIGKILL (Kill, or its leftovers ended).
+  bool group_killed = false;
 };
 
 namespace {
+
+// A killed process dies a moment after the signal; what it holds is let go
+// only then. Waited for in short steps, at most this many.
+constexpr int kGroupEndChecks = 2000;
+constexpr useconds_t kGroupEndCheckMicroseconds = 1000;
+
+// A tool of the killed group that was running a command of its own (a
+// workload's timing tool) held a status file it could not remove: once the
+// group is gone it is nobody's, and goes now rather than with the next
+// command, which may never come.
+void RemoveWhatTheKilledGroupLeft(pid_t group) {
+  for (int check = 0; check < kGroupEndChecks && GroupHasLivingMembers(group); ++check) {
+    usleep(kGroupEndCheckMicroseconds);
+  }
+  RemoveAbandonedStatusFiles();
+}
 
 // Waits for the child's end without reaping it, so that a kill sent under
 // the lock can never reach a reused id (the unreaped child keeps its id and
@@ -45,18 +64,23 @@ void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
   while (waitid(P_PID, static_cast<id_t>(shared->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
   int wait_status = 0;
+  bool group_killed = false;
   {
     std::lock_guard<std::mutex> hold(shared->lock);
-    if (shared->leftovers == ChildProcess::Leftovers::kEnd) kill(-shared->pid, SIGKILL);
+    if (shared->leftovers == ChildProcess::Leftovers::kEnd && kill(-shared->pid, SIGKILL) == 0) {
+      shared->group_killed = true;
+    }
     pid_t done;
     do {
       done = waitpid(shared->pid, &wait_status, 0);
     } while (done < 0 && errno == EINTR);
     if (done != shared->pid) wait_status = SIGKILL;  // collected elsewhere: report it as killed
     shared->reaped = true;
+    group_killed = shared->group_killed;
   }
   int exit_status = ExitStatusOf(wait_status, shared->status_path);
   shared->status_file.reset();
+  if (group_killed) RemoveWhatTheKilledGroupLeft(shared->pid);
   std::lock_guard<std::mutex> hold(shared->lock);
   if (shared->on_end) shared->on_end(shared->pid, exit_status);
   shared->on_end = nullptr;
@@ -126,6 +150,7 @@ Status ChildProcess::Kill() {
   if (kill(-shared_->pid, SIGKILL) != 0 && errno != ESRCH) {
     return Status::IOError("cannot kill process " + FormatInt(shared_->pid) + ": " + strerror(errno));
   }
+  shared_->group_killed = true;
   return Status::Ok();
 }
 

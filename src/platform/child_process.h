@@ -12,7 +12,9 @@
 //
 // Like RunCommand, the child finds in VANTREL_STATUS_FILE (process.h) a file
 // of its own where it may write its full 32-bit exit status; a child killed
-// by a signal reports -1.
+// by a signal reports -1. Once a child's group has been killed, the status
+// files its other processes could no longer remove go before its end is
+// reported.
 //
 // Thread safety: the end is reported on a waiting thread of the object's
 // own. Detach, Kill and the destructor may be called from any thread; once

@@ -83,12 +83,13 @@ bool NotOlder(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
-// Whether the entry opened as `info` is the one `record` names: the very
-// file when the record knows it; else one that came no earlier than the
-// record's last word, since the record named a path nobody had.
-bool IsRecorded(const RecordedEntry& record, const struct stat& info) {
-  if (record.identified) return record.device == info.st_dev && record.inode == info.st_ino;
-  return NotOlder(info.st_ctim, record.noted);
+// Whether the entry open as `fd` is the one `record` names: the very entry
+// when the record knows it; else one that came no earlier than the record's
+// last word, since the record named a path nobody had.
+bool IsRecorded(const RecordedEntry& record, int fd, const struct stat& info) {
+  if (!record.identified) return NotOlder(info.st_ctim, record.noted);
+  EntryIdentity found;
+  return IdentityOf(fd, &found) && IsSameEntry(record.identity, found);
 }
 
 // Removes `name` from the open folder if it is an unheld entry of this user
@@ -129,7 +130,7 @@ void RemoveRecordedEntries(EntryKind kind, int dir_fd, const std::string& folder
       return false;  // another sweep's
     }
     const Found found = RemoveIfUnheld(kind, dir_fd, folder, name,
-                                       [&record](int, const struct stat& opened) { return IsRecorded(record, opened); });
+                                       [&record](int fd, const struct stat& opened) { return IsRecorded(record, fd, opened); });
     // Someone's entry of that name that the record cannot vouch for stays,
     // and so does the record of one somebody still holds.
     return found != Found::kHeld;
@@ -159,6 +160,7 @@ HeldEntry::HeldEntry(EntryKind kind, const std::string& folder, const std::strin
     // Without extended attributes it stays unmarked; the record still knows
     // it.
     struct stat opened {}, named {};
+    EntryIdentity made;
     if (::flock(fd, LOCK_EX) != 0) {
       error_ = std::strerror(errno);
       RemoveIfStill(kind, path, fd);
@@ -169,7 +171,8 @@ HeldEntry::HeldEntry(EntryKind kind, const std::string& folder, const std::strin
     ::fsetxattr(fd, kMarkAttribute, NameOf(path).data(), NameOf(path).size(), 0);
     // Still there once held: no sweeper took it in between.
     if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
-      record_.Identify(opened);
+      // Without its identity the record would vouch for nothing: it goes.
+      if (!IdentityOf(fd, &made) || !record_.Identify(made)) record_.Forget();
       path_ = path;
       fd_ = fd;
       return;

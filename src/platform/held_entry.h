@@ -60,7 +60,8 @@ class HeldEntry {
 };
 
 // Removes the entries of that kind named "<prefix>XXXXXX<suffix>" in
-// `folder` that the program's record names, or that carry the program's mark
+// `folder` that the program's record names (the very entry it made, not a
+// later one at its name), or that carry the program's mark
 // for that very name, that belong to this user and that no process holds (a
 // folder with what it holds). Links are never followed; everything else is
 // left as it is.

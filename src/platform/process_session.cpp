@@ -13,8 +13,11 @@
 namespace platform {
 namespace {
 
-// The living processes (zombies left out) of the session, from /proc.
-std::vector<pid_t> SessionMembers(int session_id) {
+enum class Membership { kSession, kGroup };
+
+// The living processes (zombies left out) of the session or process group
+// `id`, from /proc.
+std::vector<pid_t> LivingMembers(Membership membership, int id) {
   std::vector<pid_t> members;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return members;
@@ -31,7 +34,8 @@ std::vector<pid_t> SessionMembers(int session_id) {
     char state = 0;
     long parent = 0, group = 0, session = 0;
     if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4) continue;
-    if (session == session_id && state != 'Z' && state != 'X') members.push_back(static_cast<pid_t>(pid));
+    const long member_of = membership == Membership::kSession ? session : group;
+    if (member_of == id && state != 'Z' && state != 'X') members.push_back(static_cast<pid_t>(pid));
   }
   closedir(proc);
   return members;
@@ -44,7 +48,7 @@ int KillSession(int session_id) {
   int sent = 0;
   // A killed process may have started another before the signal arrived.
   for (int round = 0; round < 100; ++round) {
-    const std::vector<pid_t> members = SessionMembers(session_id);
+    const std::vector<pid_t> members = LivingMembers(Membership::kSession, session_id);
     if (members.empty()) break;
     for (pid_t pid : members) {
       if (kill(pid, SIGKILL) == 0) ++sent;
@@ -52,6 +56,10 @@ int KillSession(int session_id) {
     usleep(1000);
   }
   return sent;
+}
+
+bool GroupHasLivingMembers(int group_id) {
+  return group_id > 1 && !LivingMembers(Membership::kGroup, group_id).empty();
 }
 
 }  // namespace platform

@@ -12,4 +12,8 @@ namespace platform {
 // while it runs. Answers how many signals it sent.
 int KillSession(int session_id);
 
+// Whether a process of the process group `group_id` still lives (zombies,
+// which hold nothing open any more, left out).
+bool GroupHasLivingMembers(int group_id);
+
 }  // namespace platform

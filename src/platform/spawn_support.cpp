@@ -19,14 +19,23 @@ namespace {
 
 constexpr char kStatusFilePrefix[] = "vantrel-status-";
 
-}  // namespace
-
-std::unique_ptr<HeldEntry> MakeStatusFile() {
+// The folder of the status files, ending in "/".
+std::string StatusFolder() {
   std::string folder = env::TempDir();
   if (folder.empty()) folder = "/tmp";
   if (folder.back() != '/') folder += '/';
-  RemoveUnheldEntries(EntryKind::kFile, folder, kStatusFilePrefix, "");
-  return std::make_unique<HeldEntry>(EntryKind::kFile, folder, kStatusFilePrefix, "");
+  return folder;
+}
+
+}  // namespace
+
+std::unique_ptr<HeldEntry> MakeStatusFile() {
+  RemoveAbandonedStatusFiles();
+  return std::make_unique<HeldEntry>(EntryKind::kFile, StatusFolder(), kStatusFilePrefix, "");
+}
+
+void RemoveAbandonedStatusFiles() {
+  RemoveUnheldEntries(EntryKind::kFile, StatusFolder(), kStatusFilePrefix, "");
 }
 
 namespace {

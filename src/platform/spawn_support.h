@@ -17,6 +17,12 @@ namespace platform {
 // empty when none could be made (the 8-bit status then stands alone).
 std::unique_ptr<HeldEntry> MakeStatusFile();
 
+// Removes the status files below TMPDIR whose makers have ended: what a
+// killed process group left (a tool in it that was running a command of its
+// own when the kill came) goes with the group instead of waiting for the
+// next command.
+void RemoveAbandonedStatusFiles();
+
 // The 32-bit status of a child from its wait status and the status file it
 // may have written: -1 when a signal ended it; the file's whole number when
 // the child exited non-zero and wrote one (other than 0); else the 8-bit

@@ -12,8 +12,9 @@
 //       move has run), whatever the error asked for.
 //   VANTREL_FAULT_AT=<n>   the n-th such call fails (from 1), and with
 //       VANTREL_FAULT_ONWARD=1 every later one too (a disk that stays full).
-//   VANTREL_FAULT_ERRNO=EIO|ENOSPC|KILL   the error the call returns; KILL
-//       ends the process with SIGKILL instead, before the call is made.
+//   VANTREL_FAULT_ERRNO=EIO|ENOSPC|ENOLCK|KILL   the error the call returns
+//       (ENOLCK: a file system without advisory locks); KILL ends the
+//       process with SIGKILL instead, before the call is made.
 //   VANTREL_FAULT_CHUNK=<bytes>   the matching writes before the failing one
 //       write at most that many bytes each, as a filling disk may.
 //   VANTREL_FAULT_SPACE=<bytes>   instead of one failing call: the files
@@ -80,6 +81,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   fault_onward = onward != NULL && strcmp(onward, "1") == 0;
   fault_errno = EIO;
   if (error != NULL && strcmp(error, "ENOSPC") == 0) fault_errno = ENOSPC;
+  if (error != NULL && strcmp(error, "ENOLCK") == 0) fault_errno = ENOLCK;
   if (error != NULL && strcmp(error, "KILL") == 0) fault_errno = 0;
 }
 

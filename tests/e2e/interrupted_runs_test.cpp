@@ -1,8 +1,9 @@
 // Runs that end otherwise than the demo's whole run. An energy measurement
 // that a run's end interrupts: the user's stop (the program's SIGTERM, which
 // takes the tray's Stop path, and the run tool's Ctrl-C) ends the meter's
-// sampler with the scripts, and a run killed outright leaves it only until
-// the next start. Each case waits inside a script of its own that holds the
+// sampler with the scripts and leaves no status file of a step it cut
+// short, and a run killed outright leaves the sampler only until the next
+// start. Each case waits inside a script of its own that holds the
 // measurement open, and judges the sampler processes with ps. And a run of
 // fewer scenarios than the overall score counts.
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +49,9 @@ struct Files {
 };
 
 // The first script of the first scenario starts the energy measurement,
-// says so and holds it open until released, then ends it.
+// then, in a step timed as the workloads time theirs (the timing tool runs
+// it, with a status file of its own), says so and holds the measurement
+// open until released, then ends it.
 Files AddAScriptThatHoldsAMeasurement(WholeRun& run) {
   const Files files{run.installation().dir() + "/measuring", run.installation().dir() + "/release"};
   testing_support::WriteTextFile(
@@ -55,8 +59,8 @@ Files AddAScriptThatHoldsAMeasurement(WholeRun& run) {
       ". \"$BENCHMARK_DIR/workloads/common.sh\"\n"
       "\"$BIN/ampwell\" start || fail 3002 \"the energy measurement did not start\"\n"
       "MEASURING=1\n"
-      ": > '" + files.started + "'\n"
-      "while [ ! -e '" + files.release + "' ]; do sleep 0.05; done\n"
+      "\"$BIN/penwick\" run 131 -- sh -c \": > '" + files.started + "'; while [ ! -e '" + files.release +
+          "' ]; do sleep 0.05; done\" || fail 3000 \"the held step failed\"\n"
       "\"$BIN/ampwell\" stop || fail 3002 \"the energy measurement was not recorded\"\n");
   EXPECT_EQ(std::vector<std::string>(),
             run.Lines("INSERT INTO scenario_script (scenario_id, script_type, name, executable, background, "
@@ -106,6 +110,12 @@ TEST_P(MeasurementStopTest, TheStopEndsTheMeasurementsSampler) {
   EXPECT_EQ("2012\n", run.Query("SELECT error_number FROM project WHERE id = 1;"));
   EXPECT_TRUE(SamplersEnd(run)) << "a sampler runs on after the stop";
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+  // The timing tool, killed with the script while it ran the step, could
+  // not remove its status file: the stop leaves neither it nor its record.
+  for (const std::string& name : Names(std::getenv("TMPDIR"))) {
+    EXPECT_NE(0u, name.rfind("vantrel-status-", 0)) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>(), Names(std::string(std::getenv("HOME")) + "/.local/state/vantrel/held"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, MeasurementStopTest, ::testing::ValuesIn(kStopCases),

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <memory>
 
 #include "platform/files.h"
@@ -122,14 +123,18 @@ struct Cut {
   const char* fault_path;
   const char* fault_call;
   const char* fault_errno;  // KILL: the start is killed there
+  bool onward;              // every later such call fails too
 };
 
 const Cut kCuts[] = {
-    {"KilledWritingTheResultsOnRamDisks", true, "/vantrel-results-", "write", "KILL"},
-    {"KilledWritingTheReportOnRamDisks", true, "/Results/.vantrel-aside-", "write", "KILL"},
-    {"KilledWritingTheResultsWithoutAttributes", false, "/vantrel-results-", "write", "KILL"},
-    {"KilledWritingTheReportWithoutAttributes", false, "/Results/.vantrel-aside-", "write", "KILL"},
-    {"TheResultsFolderCannotBeHeld", false, "/vantrel-results-", "lock", "EIO"},
+    {"KilledWritingTheResultsOnRamDisks", true, "/vantrel-results-", "write", "KILL", false},
+    {"KilledWritingTheReportOnRamDisks", true, "/Results/.vantrel-aside-", "write", "KILL", false},
+    {"KilledWritingTheResultsWithoutAttributes", false, "/vantrel-results-", "write", "KILL", false},
+    {"KilledWritingTheReportWithoutAttributes", false, "/Results/.vantrel-aside-", "write", "KILL", false},
+    {"TheResultsFolderCannotBeHeld", false, "/vantrel-results-", "lock", "EIO", false},
+    // A home on a network file system that takes no advisory lock: no
+    // record can be held, and none may stay.
+    {"TheRecordsCannotBeLocked", false, "/.local/state/vantrel/held/", "lock", "ENOLCK", true},
 };
 
 class CutShortLeftoverTest : public ::testing::TestWithParam<Cut> {};
@@ -159,11 +164,22 @@ TEST_P(CutShortLeftoverTest, WhatTheProgramLeftGoesAndAUsersFilesStay) {
   const e2e::Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, env));
   ASSERT_EQ(0, first.exit_code) << run.Output();
   ASSERT_EQ("resume", run.State("status")) << run.Output();
+  const std::pair<const char*, const char*> kLeftovers[] = {{"vantrel-results-", "vantrel-results-abc123"},
+                                                             {"vantrel-charts-", "vantrel-charts-abc123"},
+                                                             {"vantrel-status-", "vantrel-status-abc123"},
+                                                             {"vantrel-chart-", "vantrel-chart-abc123.png"}};
+  // What the first start left and recorded: a start that can lock no
+  // record cannot tell whether its maker still runs, and keeps it.
+  const std::string store = std::string(std::getenv("HOME")) + "/.local/state/vantrel/held";
+  const std::vector<std::string> records_before = Names(store);
+  std::vector<int> leftovers_before;
+  for (const auto& [prefix, users_one] : kLeftovers) leftovers_before.push_back(CountNamed(temp, prefix, users_one));
   std::vector<std::string> cut_env = {"LD_PRELOAD=" + FaultShim(),
                                       std::string("VANTREL_FAULT_PATH=") + cut.fault_path,
                                       std::string("VANTREL_FAULT_CALL=") + cut.fault_call, "VANTREL_FAULT_AT=1",
                                       std::string("VANTREL_FAULT_ERRNO=") + cut.fault_errno};
   if (!cut.ram_disks) cut_env.push_back("VANTREL_FAULT_XATTR=1");
+  if (cut.onward) cut_env.push_back("VANTREL_FAULT_ONWARD=1");
   const e2e::Ending cut_short = run.Wait(run.StartCommand({Program()}, cut_env));
   const bool killed = std::string(cut.fault_errno) == "KILL";
   if (killed) {
@@ -180,13 +196,15 @@ TEST_P(CutShortLeftoverTest, WhatTheProgramLeftGoesAndAUsersFilesStay) {
     EXPECT_EQ(0, cut_short.signal) << run.Output();
   }
   EXPECT_EQ("newrun", run.State("status")) << run.Output();
-  const std::pair<const char*, const char*> kLeftovers[] = {{"vantrel-results-", "vantrel-results-abc123"},
-                                                             {"vantrel-charts-", "vantrel-charts-abc123"},
-                                                             {"vantrel-status-", "vantrel-status-abc123"},
-                                                             {"vantrel-chart-", "vantrel-chart-abc123.png"}};
-  for (const auto& [prefix, users_one] : kLeftovers) EXPECT_EQ(0, CountNamed(temp, prefix, users_one)) << prefix;
+  for (size_t i = 0; i < std::size(kLeftovers); ++i) {
+    const auto& [prefix, users_one] = kLeftovers[i];
+    EXPECT_EQ(cut.onward ? leftovers_before[i] : 0, CountNamed(temp, prefix, users_one)) << prefix;
+  }
   EXPECT_EQ(0, CountNamed(results, ".vantrel-aside-", ".vantrel-aside-abc123"));
   for (const std::string& file : users) EXPECT_EQ("user's " + file, testing_support::ReadTextFile(file)) << file;
+  // Every record the program kept served its entry and went with it; a
+  // start that could lock none left none of its own.
+  EXPECT_EQ(cut.onward ? records_before : std::vector<std::string>(), Names(store));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutShortLeftoverTest, ::testing::ValuesIn(kCuts),

@@ -13,12 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/held_entry.h"
 #include "platform/process.h"
+#include "support/ext4_image.h"
 #include "support/holder_process.h"
 #include "support/process.h"
 #include "support/ram_disk.h"
@@ -53,10 +55,12 @@ int CountNamed(const std::string& listing, const std::string& prefix) {
   return count;
 }
 
-// Where the entries are made: a folder of the test's, or a RAM disk on it.
+// Where the entries are made: a folder of the test's, or a RAM disk or a
+// fresh ext4 mounted on it.
+enum class FileSystem { kTheTests, kRamDisk, kExt4 };
 struct Place {
   const char* name;
-  bool ram_disk;
+  FileSystem file_system;
 };
 
 // A user's files shaped like every leftover of the program, the folder's
@@ -92,9 +96,13 @@ class HeldEntryTest : public ::testing::TestWithParam<Place> {
   void SetUp() override {
     ::mkdir(folder_.c_str(), 0700);
     folder_ += "/";
-    if (GetParam().ram_disk) {
+    if (GetParam().file_system == FileSystem::kRamDisk) {
       ram_disk_ = std::make_unique<testing_support::RamDisk>(dir_.File("entries"));
       if (!ram_disk_->error().empty()) GTEST_SKIP() << ram_disk_->error();
+    }
+    if (GetParam().file_system == FileSystem::kExt4) {
+      ext4_ = std::make_unique<testing_support::Ext4Image>(dir_.File("image"), dir_.File("entries"));
+      if (!ext4_->error().empty()) GTEST_SKIP() << ext4_->error();
     }
   }
 
@@ -104,6 +112,7 @@ class HeldEntryTest : public ::testing::TestWithParam<Place> {
   TempDir dir_;
   std::string folder_ = dir_.File("entries");
   std::unique_ptr<testing_support::RamDisk> ram_disk_;
+  std::unique_ptr<testing_support::Ext4Image> ext4_;
 };
 
 struct Kind {
@@ -172,8 +181,45 @@ TEST_P(HeldEntryTest, TheStatusFileOfAKilledCommandGoesWithTheNextCommand) {
   users.ExpectKept();
 }
 
+// A leftover removed by hand (or by a cleaner of the temporary folder), and
+// then a user's folder with a file inside, or a user's file, made at its
+// very name: on ext4 the user's gets the leftover's inode number. The
+// leftover's record is still there, and the next sweep must see that the
+// entry it meets is not the one it noted.
+TEST_P(HeldEntryTest, AUsersEntryMadeWhereALeftoverWasStays) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    Holder maker([&] {
+      auto held = std::make_shared<platform::HeldEntry>(kind.kind, folder_, kind.prefix, kind.suffix);
+      if (kind.kind == platform::EntryKind::kFolder) WriteTextFile(held->path() + "/part.xml", "part");
+      return Made{held, held->path()};
+    });
+    ASSERT_FALSE(maker.path().empty());
+    maker.Kill();
+    struct stat leftover {};
+    ASSERT_EQ(0, ::lstat(maker.path().c_str(), &leftover));
+    ASSERT_EQ(0, testing_support::RunProcess({"rm", "-rf", maker.path()}).exit_code);
+    const bool folder = kind.kind == platform::EntryKind::kFolder;
+    const std::string users_file = folder ? maker.path() + "/notes.txt" : maker.path();
+    if (folder) ASSERT_EQ(0, ::mkdir(maker.path().c_str(), 0700));
+    WriteTextFile(users_file, "the user's own");
+    struct stat users {};
+    ASSERT_EQ(0, ::lstat(maker.path().c_str(), &users));
+    if (GetParam().file_system == FileSystem::kExt4) {
+      EXPECT_EQ(leftover.st_ino, users.st_ino) << "ext4 gave the leftover's number again";
+    }
+
+    platform::RemoveUnheldEntries(kind.kind, folder_, kind.prefix, kind.suffix);
+    EXPECT_EQ("the user's own", ReadTextFile(users_file));
+  }
+  // The records that could not vouch for what they met went.
+  EXPECT_EQ("", Listing(home_.path() + "/.local/state/vantrel/held"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, HeldEntryTest,
-                         ::testing::Values(Place{"OnDisk", false}, Place{"OnARamDisk", true}),
+                         ::testing::Values(Place{"OnDisk", FileSystem::kTheTests},
+                                           Place{"OnARamDisk", FileSystem::kRamDisk},
+                                           Place{"OnASmallExt4", FileSystem::kExt4}),
                          [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 // Where neither a mark nor a record can be kept (a RAM disk, and a home
@@ -197,6 +243,87 @@ TEST(HeldEntryWithoutRecordsTest, WhatNothingKnowsIsKept) {
   maker.Kill();
   platform::RemoveUnheldEntries(platform::EntryKind::kFile, folder + "/", "vantrel-chart-", ".png");
   EXPECT_EQ("png", ReadTextFile(maker.path()));
+}
+
+// The records lie in "~/.local/state/vantrel/held", and the sweep removes
+// what it finds there: a folder on that path that is a link (to a user's
+// folder) or not the user's own would lead both into a folder the program
+// does not own. Such a store is none: nothing is written there and nothing
+// taken, and the program's entries are only as known as their marks make
+// them.
+TEST(RecordStoreTest, AStoreNotWhollyTheUsersOwnIsNoStore) {
+  struct Case {
+    const char* name;
+    const char* made;  // the folders made below the home before
+    const char* odd;   // the one that is a link to the user's folder, or another user's
+    bool link;
+  };
+  const Case kCases[] = {
+      {"the program's state folder a link", ".local/state", ".local/state/vantrel", true},
+      {"the home's .local a link", "", ".local", true},
+      {"the state folder a link", ".local", ".local/state", true},
+      {"the records' own folder a link", ".local/state/vantrel", ".local/state/vantrel/held", true},
+      {"the program's state folder another user's", ".local/state/vantrel", ".local/state/vantrel", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    const ScopedEnv home_variable("HOME", home.path());
+    ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", home.File(c.made)}).exit_code);
+    // The user's folder, holding what a store below the odd folder would hold.
+    TempDir users;
+    const std::string below = std::string(".local/state/vantrel/held").substr(std::string(c.odd).size());
+    ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", users.path() + below}).exit_code);
+    const std::string notes = users.path() + below + "/record-notes.txt";
+    WriteTextFile(notes, "the user's notes");
+    if (c.link) {
+      ASSERT_EQ(0, ::symlink(users.path().c_str(), home.File(c.odd).c_str()));
+    } else {
+      ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", home.File(std::string(".local/state/vantrel/held"))})
+                       .exit_code);
+      WriteTextFile(home.File(std::string(".local/state/vantrel/held/record-notes.txt")), "the user's notes");
+      if (::chown(home.File(c.odd).c_str(), 65534, 65534) != 0) {
+        std::printf("%s: cannot be made here (chown needs root)\n", c.name);
+        continue;
+      }
+    }
+    const std::string before = Listing(users.path() + below);
+    TempDir entries;
+    Holder maker([&] {
+      auto held = std::make_shared<platform::HeldEntry>(platform::EntryKind::kFile, entries.path() + "/",
+                                                        "vantrel-chart-", ".png");
+      return Made{held, held->path()};
+    });
+    ASSERT_FALSE(maker.path().empty()) << "an entry is still made without a store";
+    maker.Kill();
+    platform::RemoveUnheldEntries(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
+    if (c.link) {
+      EXPECT_EQ("the user's notes", ReadTextFile(notes));
+      EXPECT_EQ(before, Listing(users.path() + below)) << "nothing of the program's came";
+    } else {
+      EXPECT_EQ("the user's notes", ReadTextFile(home.File(std::string(".local/state/vantrel/held/record-notes.txt"))));
+    }
+  }
+}
+
+// A record an earlier version wrote names its entry by device and inode
+// alone, which a later entry at that name may share: the entry is kept, and
+// the record, which vouches for nothing, goes.
+TEST(RecordStoreTest, ARecordThatNamesAnEntryByItsNumberAloneTakesNothing) {
+  TempDir home;
+  const ScopedEnv home_variable("HOME", home.path());
+  TempDir entries;
+  const std::string entry = entries.File("vantrel-chart-abc123.png");
+  WriteTextFile(entry, "the user's picture");
+  struct stat info {};
+  ASSERT_EQ(0, ::stat(entry.c_str(), &info));
+  const std::string store = home.File(".local/state/vantrel/held");
+  ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", store}).exit_code);
+  const std::string numbers = std::to_string(info.st_dev) + " " + std::to_string(info.st_ino);
+  WriteTextFile(store + "/record-old123", "vantrel held entry\nfile\n" + numbers + "\n" + entry + std::string(1, '\0'));
+  platform::RemoveUnheldEntries(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
+  EXPECT_EQ("the user's picture", ReadTextFile(entry));
+  EXPECT_EQ("", Listing(store));
 }
 
 }  // namespace
