@@ -185,9 +185,13 @@ TEST_P(SettingsTabOrderTest, TabReachesEachShownControlOnceAndShiftTabGoesBack) 
     walk += "\n  " + Name(forward.back());
   }
   EXPECT_EQ(forward.back(), back) << "Tab went:" << walk;
-  EXPECT_EQ(std::set<const wxWindow*>(forward.begin(), forward.end()), stops) << "Tab went:" << walk;
-  for (const wxWindow* reached : forward) {
-    EXPECT_EQ(stops.count(reached), 1u) << "Tab reached " << Name(reached) << "; it went:" << walk;
+  const std::set<const wxWindow*> reached(forward.begin(), forward.end());
+  EXPECT_EQ(reached.size(), forward.size()) << "Tab reached a control twice in a round; it went:" << walk;
+  for (const wxWindow* stop : stops) {
+    EXPECT_EQ(reached.count(stop), 1u) << "Tab never reached " << Name(stop) << "; it went:" << walk;
+  }
+  for (const wxWindow* control : forward) {
+    EXPECT_EQ(stops.count(control), 1u) << "Tab reached " << Name(control) << "; it went:" << walk;
   }
 
   // A mark shows where the focus is: each control looks different while it
