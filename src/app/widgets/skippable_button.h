@@ -13,8 +13,10 @@ class SkippableBitmapButton : public wxBitmapButton {
                         const wxSize& size, long style)
       : wxBitmapButton(parent, id, picture, position, size, style) {}
 
-  // Whether Tab stops at the button (it does until told otherwise).
-  void SetKeyboardStop(bool stop) { keyboard_stop_ = stop; }
+  // Whether Tab stops at the button (it does until told otherwise). The
+  // toolkit's own window takes the focus only while it does, so neither a
+  // click nor the toolkit's arrow-key focus moves leave it on a blank row.
+  void SetKeyboardStop(bool stop);
   bool AcceptsFocusFromKeyboard() const override {
     return keyboard_stop_ && wxBitmapButton::AcceptsFocusFromKeyboard();
   }

@@ -15,6 +15,7 @@
 #include "app/windows/label_fit.h"
 #include "app/windows/settings_colours.h"
 #include "app/windows/settings_iterations_field.h"
+#include "app/windows/settings_iterations_slider.h"
 #include "core/tables/benchmark.h"
 #include "core/translation/language.h"
 #include "platform/environment.h"
@@ -176,6 +177,7 @@ void SettingsFrame::CreateTitles() {
 void SettingsFrame::CreateButtons() {
   auto* back = new wxStaticBitmapTransparent(panel_, kBackButtonId, Picture(back_), wxPoint(30, 100));
   back->SetKeyboardStop(true);
+  back_button_ = back;
   // The caption carries the button's id, so a click on it is the button's.
   auto* caption = new wxStaticTextTransparent(back, kBackButtonId, "< " + Translate("Back"), wxPoint(0, 0));
   caption->SetFont(LanguageFont(18));
@@ -187,6 +189,7 @@ void SettingsFrame::CreateButtons() {
   auto* exit = new wxStaticBitmapTransparent(panel_, kExitButtonId, Picture(exit_off_), wxPoint(979, 0));
   exit->SetHoverBitmap(Picture(exit_hover_));
   exit->SetKeyboardStop(true);
+  exit_button_ = exit;
 }
 
 void SettingsFrame::CreateOptionLabels() {
@@ -209,8 +212,8 @@ SkippableBitmapButton* SettingsFrame::CheckButton(int id, const wxPoint& positio
 void SettingsFrame::CreateOptionControls() {
   // No border style: on GTK it stops the scale from drawing its trough and
   // knob, and the scale has no border of its own to take away.
-  iterations_slider_ = new wxSlider(panel_, kIterationsSliderId, 1, kIterationsMin, kIterationsMax, wxPoint(300, 180),
-                                    wxSize(100, 26), wxSL_HORIZONTAL);
+  iterations_slider_ = new IterationsSlider(panel_, kIterationsSliderId, 1, kIterationsMin, kIterationsMax,
+                                            wxPoint(300, 180), wxSize(100, 26));
   iterations_slider_->SetBackgroundColour(wxColour("white"));
 
   iterations_field_ = new IterationsField(panel_, kIterationsFieldId, "1", wxPoint(407, 180), wxSize(35, 27));
@@ -304,6 +307,13 @@ void SettingsFrame::OnCharHook(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (key == WXK_ESCAPE) {
     GoBack();
+    return;
+  }
+  // The toolkit's own focus chain is built once, for the rows of the tab
+  // shown first: the window walks its own list instead, which follows the
+  // rows as they fill and empty. Ctrl or Alt with Tab stay the toolkit's.
+  if (key == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+    MoveFocusByTab(!event.ShiftDown());
     return;
   }
   // Tab may rest on a picture button's caption, which carries the button's

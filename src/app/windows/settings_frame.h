@@ -10,8 +10,9 @@
 // stored choices afresh. The application creates the window hidden when it
 // is first needed, shows and hides it, and owns its life: a close request
 // (the window manager's close box) and the Escape key do what Back does.
-// Tab passes over the shown controls, Back, exit and the tab captions
-// among them, and never into a row without an item.
+// Tab and Shift+Tab pass over the shown controls of the shown tab in a fixed
+// order, Back, exit and the tab captions among them, and never into a row
+// without an item or onto the read-only meter line.
 // Back (5028) and exit (5026) clicks travel on to the application object.
 //
 // GUI thread only.
@@ -185,8 +186,14 @@ class SettingsFrame : public wxFrame {
   void OnMotion(wxMouseEvent& event);
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
-  // Escape goes back as the Back button does.
+  // Escape goes back as the Back button does; Tab moves the focus.
   void OnCharHook(wxKeyEvent& event);
+  // Every control Tab may visit, in the order it visits them, whether it
+  // may take the focus now or not.
+  std::vector<wxWindow*> TabOrder() const;
+  // Gives the focus to the next (or the previous) control of TabOrder that
+  // may take it now, after the one holding it, going round at the ends.
+  void MoveFocusByTab(bool forward);
   // Goes back to the main window as a Back click does.
   void GoBack();
   void OnExit(wxCommandEvent& event);
@@ -206,6 +213,8 @@ class SettingsFrame : public wxFrame {
   wxFont language_font_;
   wxFont brand_font_;
 
+  wxWindow* back_button_ = nullptr;
+  wxWindow* exit_button_ = nullptr;
   wxTextCtrl* project_name_ = nullptr;
   wxBitmapButton* conditioning_button_ = nullptr;
   wxBitmapButton* idle_tasks_button_ = nullptr;
