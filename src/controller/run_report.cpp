@@ -157,9 +157,9 @@ bool FinishDueReport(int project_id) {
   const core::query::Found project = core::Project::FindName(project_id, &name);
   if (project != core::query::Found::kValue) {
     wxLogError("%s: the ended run's project %d %s", kDueTag, project_id,
-               project == core::query::Found::kMissing
-                   ? wxString("is not in the database")
-                   : wxString::Format("could not be read from the database (%s)", wxString::FromUTF8(DatabaseReason())));
+               project == core::query::Found::kMissing ? wxString("is not in the database")
+                                                       : wxString::Format("could not be read from the database (%s)",
+                                                                          wxString::FromUTF8(DatabaseReason())));
     return false;
   }
   report::ReportDue due = report::ReportDue::kNo;

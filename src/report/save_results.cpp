@@ -119,8 +119,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
   const std::uint64_t failed_reads = core::FailedReadCount();
   std::string project_name;
   if (core::Project::FindName(project_id, &project_name) != core::query::Found::kValue) {
-    wxLogError("The report of project %d is not written: its name could not be read from the database (%s)",
-               project_id, Wx(DatabaseReason()));
+    wxLogError("The report of project %d is not written: its name could not be read from the database (%s)", project_id,
+               Wx(DatabaseReason()));
     fail("The project's name could not be read from the database: no report was written");
     return true;
   }
@@ -151,8 +151,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     // charts read on.
     const auto read_failed = [failed_reads] { return core::FailedReadCount() != failed_reads; };
     if (read_failed()) {
-      wxLogError("The report %s is not written: a read of the results from the database failed (%s)",
-                 Wx(pdf_path), Wx(DatabaseReason()));
+      wxLogError("The report %s is not written: a read of the results from the database failed (%s)", Wx(pdf_path),
+                 Wx(DatabaseReason()));
       fail("A read of the results from the database failed: no report was written");
       pdf_path.clear();
     }
@@ -166,8 +166,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       // the next would write another beside it.
       const auto note_placing = [&](const std::string& bytes) {
         if (read_failed()) {
-          wxLogError("The report %s is not placed: a read of the results from the database failed (%s)",
-                     Wx(pdf_path), Wx(DatabaseReason()));
+          wxLogError("The report %s is not placed: a read of the results from the database failed (%s)", Wx(pdf_path),
+                     Wx(DatabaseReason()));
           fail("A read of the results from the database failed: no report was written");
           return false;
         }

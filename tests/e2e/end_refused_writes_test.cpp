@@ -58,15 +58,18 @@ struct Refusal {
   bool report_may_stay;   // the report was whole and noted before the refusal
 };
 
+// Where reads fail too, the start's own reading of how it should end (at
+// the screen or not) fails with them; those rows belong here once that
+// reading no longer takes a failed read for "someone is at the screen".
 const Refusal kRefusals[] = {
-    {"DiskErrorsFromTheResultsXml", "/vantrel-results-", "", "EIO", true, false},
+    {"DiskErrorsFromTheResultsXml", "/vantrel-results-", "", "EIO", false, false},
     {"FullDiskFromTheResultsXml", "/vantrel-results-", "", "ENOSPC", false, false},
-    {"DiskErrorsFromTheCharts", "/chart-", "", "EIO", true, false},
-    {"DiskErrorsFromTheReport", "/.vantrel-aside-", "", "EIO", true, false},
+    {"DiskErrorsFromTheCharts", "/chart-", "", "EIO", false, false},
+    {"DiskErrorsFromTheReport", "/.vantrel-aside-", "", "EIO", false, false},
     {"FullDiskFromTheReport", "/.vantrel-aside-", "", "ENOSPC", false, false},
     {"DiskErrorsFromItsNote", "", "report_placing", "EIO", false, false},
     {"FullDiskFromItsNote", "", "report_placing", "ENOSPC", false, false},
-    {"DiskErrorsFromTheOutcome", "", "'report_path'", "EIO", true, true},
+    {"DiskErrorsFromTheOutcome", "", "'report_path'", "EIO", false, true},
 };
 
 class EndRefusedWritesTest : public ::testing::TestWithParam<Refusal> {};

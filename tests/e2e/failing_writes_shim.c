@@ -12,7 +12,7 @@
 //       when no transaction holds it.
 //   VANTREL_FAIL_WRITES_FROM_FILE=<text> with VANTREL_FAIL_DATABASE=<path>
 //       the same, once a file whose path holds <text> is opened (open,
-//       openat) or written (write, pwrite): a step of the program that makes
+//       openat) or written (write, writev, pwrite): a step of the program that makes
 //       a file of its own (a results XML, a chart picture, a report's aside
 //       file) is where the database stops taking writes.
 //   VANTREL_FAIL_ERRNO=ENOSPC   the failing calls say the disk is full (a
@@ -34,6 +34,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 typedef struct sqlite3_stmt sqlite3_stmt;
@@ -187,6 +188,12 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (Fails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t))Next("write"))(fd, buffer, count);
+}
+
+// A stream's large writes (a picture's bytes) go out through writev.
+ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (Fails(fd)) return -1;
+  return ((ssize_t (*)(int, const struct iovec*, int))Next("writev"))(fd, buffers, count);
 }
 
 static int ReadFails(int fd) { return fail_reads && Fails(fd); }
