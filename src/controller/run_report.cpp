@@ -3,6 +3,7 @@
 #include <wx/datetime.h>
 #include <wx/log.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/run_state/run_state.h"
 #include "core/scores/score_computation.h"
 #include "core/tables/project.h"
+#include "core/tables/query.h"
 #include "core/tables/scores.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
@@ -25,14 +27,18 @@ constexpr char kTag[] = "controller::FinishRun";
 
 // Runs `writes` so that the database keeps all of them or none: a write
 // that fails, or a commit the disk refuses (a full journal), takes back
-// the others. Nests inside a transaction a caller holds. On failure
+// the others. `writes` stops at its first failure: once a full journal has
+// rolled the transaction back, a later write would be kept on its own. A
+// read that fails on the way fails them too: what is written is decided
+// from what was read. Nests inside a transaction a caller holds. On failure
 // `*reason` is the database's own word for it, taken before the taking
 // back clears it; `when_silent` when the database gave none (a write that
 // went through, yet reads back wrong).
 bool WriteAllOrNone(const std::function<bool()>& writes, std::string* reason,
                     const char* when_silent = "the database gave no reason") {
+  const std::uint64_t failed_reads = core::FailedReadCount();
   if (core::ExecuteSql("SAVEPOINT run_end") == 0) {
-    if (writes() && core::ExecuteSql("RELEASE run_end") == 0) return true;
+    if (writes() && core::FailedReadCount() == failed_reads && core::ExecuteSql("RELEASE run_end") == 0) return true;
   }
   const std::string said = core::LastDatabaseError();
   *reason = said.empty() || said == "not an error" ? std::string(when_silent) : said;
@@ -52,6 +58,7 @@ std::string DatabaseReason() {
 // score's outcome is stored.
 bool CheckScore(int project_id, double score, double stored, int* error, const core::ErrorMessageTable& texts) {
   if (score > 0) return stored > 0;  // computed, but the database did not keep it
+  if (*error < 0) return false;      // what failed before could not be read
   if (*error != 0) return true;
   *error = core::status::kScoreFailed;
   return core::Project::SetError(project_id, core::status::kScoreFailed, texts.GetText(core::status::kScoreFailed)) ==
@@ -67,21 +74,22 @@ bool CloseProject(int project_id, std::string* reason) {
         int error = core::Project::GetErrorNumber(project_id);
         const core::ErrorMessageTable texts;
         const double performance = core::ComputeOverallPerformance(project_id);
-        bool stored =
-            CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts);
+        if (!CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts)) {
+          return false;
+        }
         if (core::Project::IsEnergyTest(project_id)) {
           const double energy = core::ComputeOverallEnergy(project_id);
-          stored = CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts) && stored;
+          if (!CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts)) return false;
         }
         bool validity_stored = false;
         core::ValidateProject(project_id, &validity_stored);
-        stored = validity_stored && stored;
+        if (!validity_stored) return false;
         // A failure recorded without its text gets the code's text.
         const int recorded = core::Project::GetErrorNumber(project_id);
         if (recorded > 0 && core::Project::GetErrorMessage(project_id).empty()) {
-          stored = core::Project::SetError(project_id, recorded, texts.GetText(recorded)) == 0 && stored;
+          return core::Project::SetError(project_id, recorded, texts.GetText(recorded)) == 0;
         }
-        return stored;
+        return recorded >= 0;
       },
       reason, "a stored score is missing");
 }
@@ -141,11 +149,34 @@ bool FinishRun(int project_id) {
 }
 
 bool FinishDueReport(int project_id) {
-  const report::ReportDue due = report::GetReportDue(project_id);
+  constexpr char kDueTag[] = "controller::FinishDueReport";
+  // A run whose end was stored has its project and its report's mark: a
+  // read that fails, or finds neither, leaves the run's outcome unknown,
+  // which is no end to report as finished.
+  std::string name;
+  const core::query::Found project = core::Project::FindName(project_id, &name);
+  if (project != core::query::Found::kValue) {
+    wxLogError("%s: the ended run's project %d %s", kDueTag, project_id,
+               project == core::query::Found::kMissing ? wxString("is not in the database")
+                                                       : wxString::Format("could not be read from the database (%s)",
+                                                                          wxString::FromUTF8(DatabaseReason())));
+    return false;
+  }
+  report::ReportDue due = report::ReportDue::kNo;
+  if (!report::FindReportDue(project_id, &due)) {
+    wxLogError("%s: whether the ended run's report is due could not be read from the database (%s)", kDueTag,
+               wxString::FromUTF8(DatabaseReason()));
+    return false;
+  }
   if (due == report::ReportDue::kNo) return true;
   // The process died once its report had taken its name, before the path
   // was recorded: that report is the run's, and no other is written.
-  const std::string placed = report::PlacedReport(project_id);
+  std::string placed;
+  if (!report::FindPlacedReport(project_id, &placed)) {
+    wxLogError("%s: whether the run's report was placed could not be read from the database (%s)", kDueTag,
+               wxString::FromUTF8(DatabaseReason()));
+    return false;
+  }
   if (!placed.empty()) {
     wxLogMessage("The run's report was written before the program ended: %s", wxString::FromUTF8(placed));
     report::RemoveAbandonedReportParts(project_id);
@@ -159,7 +190,7 @@ bool FinishDueReport(int project_id) {
       // Noted first: should this start die the same way, the next one
       // gives the report up instead of dying again.
       if (report::SetReportDue(project_id, report::ReportDue::kRetried) != 0) {
-        wxLogError("%s: cannot note the report's second attempt in the database (%s)", "controller::FinishDueReport",
+        wxLogError("%s: cannot note the report's second attempt in the database (%s)", kDueTag,
                    wxString::FromUTF8(DatabaseReason()));
         return false;
       }

@@ -31,7 +31,9 @@ bool FinishRun(int project_id);
 // before. A report an earlier start had placed whole under its name
 // (report::PlacedReport) is the run's instead: its path is recorded and
 // nothing is written again. Nothing when no report is due. False when the
-// outcome could not be stored (the report stays due for the next start).
+// outcome could not be stored (the report stays due for the next start),
+// and when the project, its report's mark or the note of a placed report
+// cannot be read or is not there: an outcome nobody knows is no success.
 bool FinishDueReport(int project_id);
 
 }  // namespace controller

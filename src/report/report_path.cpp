@@ -63,22 +63,45 @@ int StoreReportPlacing(int project_id, const std::string& path, const std::strin
 }
 
 std::string PlacedReport(int project_id) {
-  const std::string placing = core::Settings::GetValue(kReportPlacingSetting, project_id);
-  if (placing.size() <= kDigestLength + 1 || placing[kDigestLength] != ' ') return std::string();
-  const std::string path = placing.substr(kDigestLength + 1);
+  std::string path;
+  return FindPlacedReport(project_id, &path) ? path : std::string();
+}
+
+bool FindPlacedReport(int project_id, std::string* path) {
+  std::string placing;
+  if (core::Settings::Find(kReportPlacingSetting, project_id, &placing) == core::Settings::Found::kFailed) {
+    return false;
+  }
+  path->clear();
+  if (placing.size() <= kDigestLength + 1 || placing[kDigestLength] != ' ') return true;
+  const std::string placed = placing.substr(kDigestLength + 1);
   // A link is never taken for the report, whatever it points at.
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+  if (::lstat(placed.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
   std::string digest;
-  if (!core::GetFileDigest(&digest, path, "SHA256") || digest != placing.substr(0, kDigestLength)) {
-    return std::string();
-  }
-  return path;
+  if (!core::GetFileDigest(&digest, placed, "SHA256") || digest != placing.substr(0, kDigestLength)) return true;
+  *path = placed;
+  return true;
 }
 
 ReportDue GetReportDue(int project_id) {
   const std::string due = core::Settings::GetValue(kReportDueSetting, project_id);
   return due == "1" ? ReportDue::kDue : due == "2" ? ReportDue::kRetried : ReportDue::kNo;
+}
+
+bool FindReportDue(int project_id, ReportDue* due) {
+  std::string value;
+  if (core::Settings::Find(kReportDueSetting, project_id, &value) != core::Settings::Found::kValue) return false;
+  if (value == "0") {
+    *due = ReportDue::kNo;
+  } else if (value == "1") {
+    *due = ReportDue::kDue;
+  } else if (value == "2") {
+    *due = ReportDue::kRetried;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int SetReportDue(int project_id, ReportDue due) {

@@ -39,6 +39,10 @@ int StoreReportPlacing(int project_id, const std::string& path, const std::strin
 // the bytes it saw; empty otherwise: nothing kept, nothing there, or a file
 // that is not that report (a user's, one cut short, a link).
 std::string PlacedReport(int project_id);
+// The same, for a caller that acts on the answer: false when the note could
+// not be read (`path` is then untouched), so that a failed read is never
+// taken for "no report placed".
+bool FindPlacedReport(int project_id, std::string* path);
 
 // How far the end of a run has come with its report, kept with the project
 // (its setting "report_due"): due from the moment the run's end is stored
@@ -49,6 +53,10 @@ std::string PlacedReport(int project_id);
 // on success.
 enum class ReportDue { kNo, kDue, kRetried };
 ReportDue GetReportDue(int project_id);
+// The mark as stored: false when it could not be read, or there is none
+// (the run's end stored no mark) or it holds no known value. Whoever acts
+// on the mark reads it here: neither is "no report due".
+bool FindReportDue(int project_id, ReportDue* due);
 int SetReportDue(int project_id, ReportDue due);
 
 }  // namespace report

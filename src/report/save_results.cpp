@@ -6,8 +6,10 @@
 #include <wx/log.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
+#include "core/database/database.h"
 #include "core/tables/project.h"
 #include "kits/pdf/aside_file.h"
 #include "platform/files.h"
@@ -28,6 +30,11 @@ constexpr int kTempNameAttempts = 100;
 constexpr int kPlaceAttempts = 3;
 
 wxString Wx(const std::string& text) { return platform::FromUtf8(text); }
+
+std::string DatabaseReason() {
+  const std::string reason = core::LastDatabaseError();
+  return reason.empty() || reason == "not an error" ? std::string("the database gave no reason") : reason;
+}
 
 // Creates the file only if no file (or link) of that name exists, so that
 // the name is ours and nothing else is replaced through it.
@@ -106,7 +113,17 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     fail("Failed to create directory " + folder);
     return false;
   }
-  const std::string project_name = core::Project::GetName(project_id);
+  // What the report shows comes from the database: a read that fails
+  // anywhere while it is made (an empty name, "Iteration -1", no scores)
+  // fails the report, and nothing takes its name.
+  const std::uint64_t failed_reads = core::FailedReadCount();
+  std::string project_name;
+  if (core::Project::FindName(project_id, &project_name) != core::query::Found::kValue) {
+    wxLogError("The report of project %d is not written: its name could not be read from the database (%s)", project_id,
+               Wx(DatabaseReason()));
+    fail("The project's name could not be read from the database: no report was written");
+    return true;
+  }
   int copy = 0;
   std::string pdf_path = FreePdfPath(folder, project_name, &copy);
   // A folder that takes no file (read-only, immutable) is known before the
@@ -130,16 +147,37 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       ::unlink(xml_path.c_str());
       fail("Failed to write the results XML");
     }
+    // Checked again before the report takes its name: the pages and the
+    // charts read on.
+    const auto read_failed = [failed_reads] { return core::FailedReadCount() != failed_reads; };
+    if (read_failed()) {
+      wxLogError("The report %s is not written: a read of the results from the database failed (%s)", Wx(pdf_path),
+                 Wx(DatabaseReason()));
+      fail("A read of the results from the database failed: no report was written");
+      pdf_path.clear();
+    }
     for (int attempt = 0; attempt < kPlaceAttempts && !pdf_path.empty(); ++attempt) {
       // What a process killed while writing this name left aside goes first.
       kits::pdf::RemoveAbandonedAsideFiles(pdf_path);
       std::string unfinished;
       // Noted before the name is taken: a process killed after that finds
-      // its report at the next start instead of writing another.
-      const auto note_placing = [project_id, &pdf_path](const std::string& bytes) {
-        if (StoreReportPlacing(project_id, pdf_path, bytes) != 0) {
-          wxLogWarning("Failed to note the report %s in the database before writing it", Wx(pdf_path));
+      // its report at the next start instead of writing another. A report
+      // that could not be noted is not placed: no start would know it, and
+      // the next would write another beside it.
+      const auto note_placing = [&](const std::string& bytes) {
+        if (read_failed()) {
+          wxLogError("The report %s is not placed: a read of the results from the database failed (%s)", Wx(pdf_path),
+                     Wx(DatabaseReason()));
+          fail("A read of the results from the database failed: no report was written");
+          return false;
         }
+        if (StoreReportPlacing(project_id, pdf_path, bytes) != 0) {
+          wxLogError("The report %s is not placed: it could not be noted in the database (%s)", Wx(pdf_path),
+                     Wx(DatabaseReason()));
+          fail("The report could not be noted in the database: no report was written");
+          return false;
+        }
+        return true;
       };
       saved = Results::SavePDF(project_id, pdf_path, xml_path, language, &unfinished, note_placing);
       if (!unfinished.empty()) fail(unfinished);

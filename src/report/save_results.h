@@ -17,9 +17,13 @@ namespace report {
 // (such as "english"). False only when the results folder cannot be made;
 // true otherwise, whatever happened to the XML and the PDF. A report never
 // replaces an earlier one: the name is the project's, or the first free one
-// with "_01", "_02"... When `pdf_written` is given it receives the path of
-// the PDF written, or the empty text when none was; `failure` then receives
-// what went wrong (empty after a report was written).
+// with "_01", "_02"... The report is made only from reads of the database
+// that succeeded, and takes its name only once it is noted there
+// (StoreReportPlacing): a read that fails while it is made, or a note the
+// database refuses, leaves nothing under a report's name. When
+// `pdf_written` is given it receives the path of the PDF written, or the
+// empty text when none was; `failure` then receives what went wrong (empty
+// after a report was written).
 bool SaveResults(int project_id, const std::string& language, std::string* pdf_written = nullptr,
                  std::string* failure = nullptr);
 

@@ -208,6 +208,8 @@ TEST_F(AppStartupTest, StoredRunStatus) {
           "error_number) VALUES (4, 'Earlier', 1, 'CMP', 0, 0, 0, 0, 0);"
           "INSERT INTO settings (project_id, name, value, defvalue) SELECT 4, name, value, defvalue FROM settings "
           "WHERE project_id IS NULL;"
+          // A completed run's end was stored with its report's mark; here its report is done.
+          "INSERT INTO settings (project_id, name, value) VALUES (4, 'report_due', '0');"
           "UPDATE state SET value = '4' WHERE key = 'project_id';"
           "UPDATE state SET value = '" +
           std::string(c.status) + "' WHERE key = 'status';");

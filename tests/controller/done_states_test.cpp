@@ -13,6 +13,7 @@
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "controller/run_owner.h"
+#include "controller/run_report.h"
 #include "platform/files.h"
 #include "report/report_path.h"
 #include "support/immutable_path.h"
@@ -216,6 +217,79 @@ TEST_F(DoneStateTest, AStartFinishesADueReportOnceAndThenGivesItUp) {
     EXPECT_EQ(c.report, platform::IsRegularFile(Report()));
     EXPECT_EQ(c.report ? Report() : std::string(), report::StoredReportPath(1));
     EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
+  }
+}
+
+// Closing the project is all or none, and stops at the first write the
+// database takes back: a write that rolls the whole transaction back (a
+// trigger stands for a full journal) leaves no later write of the end
+// (validity, its reason, an error text) standing on its own outside the
+// transaction. The run fails with the database's reason instead, and no
+// report is written.
+TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack) {
+  struct Case {
+    const char* what;
+    const char* trigger;
+  } cases[] = {
+      {"the overall score",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.overall_score = 1 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+      {"the validity",
+       "CREATE TRIGGER take_back BEFORE UPDATE OF valid ON project "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    ASSERT_EQ(0, core::ExecuteSql(c.trigger));
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ("0|none|0\n", ProjectRow("valid, ifnull(valid_desc, 'none'), "
+                                       "(SELECT count(*) FROM scores WHERE project_id = 1)"));
+    EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
+    // The reason is the database's, or, when the score's own computation
+    // took the refusal, the score it did not keep.
+    const std::string text = ErrorMessage();
+    EXPECT_EQ(0u, text.rfind("The run's scores and validation could not be stored in the database (", 0)) << text;
+    EXPECT_NE(std::string::npos, text.find("): no report was written")) << text;
+    EXPECT_FALSE(platform::IsRegularFile(Report()));
+  }
+}
+
+// A start that finds the run ended reads its project and the report's mark
+// before it acts: a project that is not there, a mark that is missing or
+// holds no known value, or marks that cannot be read are no "nothing due".
+// Nothing is written, no report is made, and the answer is a failure.
+TEST_F(DoneStateTest, AFinishedRunWhoseProjectOrMarkCannotBeReadIsNoSuccess) {
+  struct Case {
+    const char* what;
+    int project_id;
+    const char* damage;
+    const char* repair;
+  } cases[] = {
+      {"a project that is not there", 999, "", ""},
+      {"no mark", 1, "DELETE FROM settings WHERE project_id = 1 AND name = 'report_due'", ""},
+      {"a mark of no known value", 1, "UPDATE settings SET value = 'yes' WHERE project_id = 1 AND name = 'report_due'",
+       ""},
+      {"marks that cannot be read", 1, "ALTER TABLE settings RENAME TO settings_away",
+       "ALTER TABLE settings_away RENAME TO settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    WritePlan(kPlan);
+    PrepareProject();
+    ASSERT_EQ(0, report::SetReportDue(1, report::ReportDue::kDue));
+    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    if (*c.damage != '\0') ASSERT_EQ(0, core::ExecuteSql(c.damage));
+    EXPECT_FALSE(FinishDueReport(c.project_id));
+    if (*c.repair != '\0') ASSERT_EQ(0, core::ExecuteSql(c.repair));
+    EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
+    EXPECT_FALSE(platform::IsRegularFile(Report()));
+    EXPECT_EQ("", report::StoredReportPath(1));
+    EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
   }
 }
 

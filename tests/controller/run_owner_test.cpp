@@ -130,7 +130,9 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     Reinstall();
+    // A completed run's end was stored with its report's mark; here its report is done.
     Query(std::string("INSERT INTO project (id, name, iterations, scenario_list) VALUES (4, 'Earlier', 1, 'CMP');"
+                      "INSERT INTO settings (project_id, name, value) VALUES (4, 'report_due', '0');"
                       "UPDATE state SET value = '4' WHERE key = 'project_id';"
                       "UPDATE state SET value = '") +
           c.stored + "' WHERE key = 'status';");

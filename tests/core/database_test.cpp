@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/database/open_failure.h"
 #include "core/database/row_callbacks.h"
 #include "support/damaged_file.h"
 #include "support/immutable_path.h"
@@ -186,6 +187,60 @@ TEST_F(DatabaseTest, AnUnwritableDatabaseIsFoundAndLeftAsItWas) {
   }
   EXPECT_EQ(core::CheckDatabaseWritable(), 1);  // no connection
   EXPECT_EQ(Shell("SELECT v FROM t;"), "from the shell\n");
+}
+
+// A file that cannot be written, holding a change a stopped program left
+// half made (its journal beside it): the change must be taken back before
+// anything can be read, and cannot be. The open fails as SQLite's "read
+// only", and the start's text says that the database cannot be written;
+// every other failure keeps the general text. Writable again, the file
+// opens, the change taken back.
+TEST_F(DatabaseTest, AReadOnlyDatabaseWithAChangeLeftHalfMadeSaysItCannotBeWritten) {
+  const std::string copy = dir_.File("copy.db");
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  // A small page cache spills the change into the file before its commit.
+  ASSERT_EQ(core::ExecuteSql("PRAGMA cache_size = 1; BEGIN; INSERT INTO t (b) SELECT randomblob(4000) FROM "
+                             "(WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
+                             "SELECT x FROM n)"),
+            0);
+  ASSERT_TRUE(Exists(path_ + "-journal"));
+  // The file and its journal as a power loss would leave them.
+  std::filesystem::copy_file(path_, copy);
+  std::filesystem::copy_file(path_ + "-journal", copy + "-journal");
+  ASSERT_EQ(core::ExecuteSql("ROLLBACK"), 0);
+  core::CloseDatabase();
+  {
+    Immutable guard(copy);
+    ASSERT_TRUE(guard.made());
+    const int code = core::OpenExistingDatabase(copy, kKey);
+    EXPECT_EQ(8 /* SQLITE_READONLY */, code & 0xff);
+    EXPECT_FALSE(core::IsDatabaseOpen());
+    EXPECT_EQ("Cannot write DB file " + copy + " (" + std::to_string(code) +
+                  "): the file or its folder is read-only, and the database cannot be used until it can be written; "
+                  "please make it writable and check its free space",
+              core::DatabaseOpenFailureText(copy, code));
+  }
+  EXPECT_EQ("Failed to open DB file " + copy + " (26), please reinstall benchmark",
+            core::DatabaseOpenFailureText(copy, 26));
+  ASSERT_EQ(core::OpenExistingDatabase(copy, kKey), 0);
+  std::vector<std::string> values;
+  ASSERT_EQ(core::ExecuteSql("SELECT count(*) FROM t", core::TextListRowCallback, &values), 0);
+  EXPECT_EQ(std::vector<std::string>({"1"}), values);
+}
+
+// Reads the connection could not answer are counted, and nothing else:
+// neither a read that went through nor a write that failed.
+TEST_F(DatabaseTest, FailedReadsAreCounted) {
+  EXPECT_EQ(core::FailedReadCount(), 0u);  // no connection
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  std::vector<std::string> values;
+  ASSERT_EQ(core::ExecuteSql("SELECT v FROM t", {}, core::TextListRowCallback, &values), 0);
+  EXPECT_NE(core::ExecuteSql("INSERT INTO missing (v) VALUES (1)"), 0);
+  EXPECT_NE(core::ExecuteSql("INSERT INTO missing (v) VALUES (?1)", {core::SqlArg::Int(1)}), 0);
+  EXPECT_EQ(core::FailedReadCount(), 0u);
+  EXPECT_NE(core::ExecuteSql("SELECT v FROM missing", {}, core::TextListRowCallback, &values), 0);
+  EXPECT_NE(core::ExecuteSql("SELECT v FROM missing", core::TextListRowCallback, &values), 0);
+  EXPECT_EQ(core::FailedReadCount(), 2u);
 }
 
 TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {

@@ -10,10 +10,16 @@
 //       the same, once a statement whose text (with its bound values)
 //       holds <text> is stepped: that statement's own write still lands
 //       when no transaction holds it.
+//   VANTREL_FAIL_WRITES_FROM_FILE=<text> with VANTREL_FAIL_DATABASE=<path>
+//       the same, once a file whose path holds <text> is opened (open,
+//       openat) or written (write, writev, pwrite): a step of the program that makes
+//       a file of its own (a results XML, a chart picture, a report's aside
+//       file) is where the database stops taking writes.
 //   VANTREL_FAIL_ERRNO=ENOSPC   the failing calls say the disk is full (a
 //       journal that cannot grow) instead of EIO.
 //
-// Reads go on working, as they do on a disk whose writes fail. The process
+// Reads go on working, as they do on a disk whose writes fail; with
+// VANTREL_FAIL_READS=1 they fail as well. The process
 // it acts in takes it out of the environment its own children inherit.
 // Built without the sanitizers, so that it can be preloaded into a
 // sanitized program.
@@ -21,17 +27,21 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 typedef struct sqlite3_stmt sqlite3_stmt;
 
 static long fail_from_row = -1;
 static char fail_from_sql[256];
+static char fail_from_file[256];
 static int fail_errno = EIO;
 static int failing = 0;
 static int fail_reads = 0;
@@ -45,9 +55,12 @@ __attribute__((constructor)) static void ReadSettings(void) {
   const char* error = getenv("VANTREL_FAIL_ERRNO");
   const int has_row = row != NULL && *row != '\0';
   const int has_sql = sql != NULL && *sql != '\0' && strlen(sql) < sizeof fail_from_sql;
-  if ((has_row || has_sql) && database != NULL && realpath(database, database_path) != NULL) {
+  const char* file = getenv("VANTREL_FAIL_WRITES_FROM_FILE");
+  const int has_file = file != NULL && *file != '\0' && strlen(file) < sizeof fail_from_file;
+  if ((has_row || has_sql || has_file) && database != NULL && realpath(database, database_path) != NULL) {
     if (has_row) fail_from_row = atol(row);
     if (has_sql) strcpy(fail_from_sql, sql);
+    if (has_file) strcpy(fail_from_file, file);
     strcpy(journal_path, database_path);
     strcat(journal_path, "-journal");
     const char* reads = getenv("VANTREL_FAIL_READS");
@@ -59,6 +72,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");
   unsetenv("VANTREL_FAIL_DATABASE");
   unsetenv("VANTREL_FAIL_WRITES_FROM_SQL");
+  unsetenv("VANTREL_FAIL_WRITES_FROM_FILE");
   unsetenv("VANTREL_FAIL_ERRNO");
 }
 
@@ -74,7 +88,64 @@ static int IsDatabaseFile(int fd) {
   return strcmp(target, database_path) == 0 || strcmp(target, journal_path) == 0;
 }
 
+// The database starts failing once the file named by `path` is touched.
+static void WatchPath(const char* path) {
+  if (!failing && fail_from_file[0] != '\0' && path != NULL && strstr(path, fail_from_file) != NULL) failing = 1;
+}
+
+static void WatchDescriptor(int fd) {
+  if (failing || fail_from_file[0] == '\0') return;
+  char link[64], target[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0) return;
+  target[length] = '\0';
+  WatchPath(target);
+}
+
+// The mode argument is there only when a file may be made.
+static mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  WatchPath(path);
+  return ((int (*)(const char*, int, ...))Next("open"))(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  WatchPath(path);
+  return ((int (*)(const char*, int, ...))Next("open64"))(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  WatchPath(path);
+  return ((int (*)(int, const char*, int, ...))Next("openat"))(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  WatchPath(path);
+  return ((int (*)(int, const char*, int, ...))Next("openat64"))(dir, path, flags, mode);
+}
+
 static int Fails(int fd) {
+  WatchDescriptor(fd);
   if (!failing || !IsDatabaseFile(fd)) return 0;
   errno = fail_errno;
   return 1;
@@ -117,6 +188,12 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (Fails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t))Next("write"))(fd, buffer, count);
+}
+
+// A stream's large writes (a picture's bytes) go out through writev.
+ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (Fails(fd)) return -1;
+  return ((ssize_t (*)(int, const struct iovec*, int))Next("writev"))(fd, buffers, count);
 }
 
 static int ReadFails(int fd) { return fail_reads && Fails(fd); }

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "report/markup_for_writer.h"
 #include "report/pdf_doc.h"
+#include "report/report_path.h"
 #include "report/save_results.h"
 #include "report_fixture.h"
 #include "support/log_capture.h"
@@ -165,6 +166,64 @@ TEST_F(SaveResultsTest, FailuresLeaveNoFileBehind) {
     EXPECT_FALSE(platform::IsRegularFile(pdf));
   }
   EXPECT_TRUE(FilesIn(TempFolder()).empty());
+}
+
+// A report is made only from reads that succeeded, and takes its name
+// only once it is noted in the database: a read that fails anywhere while
+// it is made (the name, the XML's scores, a chart's measurements) or a note
+// the database refuses leaves nothing under the report's name, nor an
+// aside file, and says why. The database is damaged under the report with
+// a table renamed away or a trigger that refuses the note.
+TEST_F(SaveResultsTest, NoReportIsPlacedFromAFailedReadOrWithoutItsNote) {
+  struct Case {
+    const char* what;
+    const char* damage;
+    const char* repair;
+    const char* failure;
+    const char* logged;
+  } cases[] = {
+      {"the project is gone", "DELETE FROM project WHERE id = ?1", "",
+       "The project's name could not be read from the database: no report was written", "its name could not be read"},
+      {"the projects cannot be read", "ALTER TABLE project RENAME TO project_away",
+       "ALTER TABLE project_away RENAME TO project",
+       "The project's name could not be read from the database: no report was written", "its name could not be read"},
+      {"the scores cannot be read", "ALTER TABLE scores RENAME TO scores_away",
+       "ALTER TABLE scores_away RENAME TO scores",
+       "A read of the results from the database failed: no report was written", "is not written: a read"},
+      {"a chart's measurements cannot be read", "ALTER TABLE measure_energy RENAME TO measure_energy_away",
+       "ALTER TABLE measure_energy_away RENAME TO measure_energy",
+       "A read of the results from the database failed: no report was written", "is not placed: a read"},
+      {"the note is refused",
+       "CREATE TRIGGER refuse_note BEFORE INSERT ON settings WHEN NEW.name = 'report_placing' "
+       "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+       "DROP TRIGGER refuse_note", "The report could not be noted in the database: no report was written",
+       "is not placed: it could not be noted in the database (disk I/O error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int id = MakeProject("Damaged", 1, "CMP", true);
+    ASSERT_EQ(0, core::Scores::SetOverallPerformance(id, 321.0));
+    ASSERT_EQ(0, core::Scores::SetOverallEnergy(id, 45.0));
+    ASSERT_EQ(0, core::ExecuteSql(c.damage, {core::SqlArg::Int(id)}));
+    testing_support::LogCapture log;
+    std::string written = "stale";
+    std::string failure;
+    EXPECT_TRUE(report::SaveResults(id, "english", &written, &failure));
+    EXPECT_EQ("", written);
+    EXPECT_EQ(c.failure, failure);
+    EXPECT_TRUE(log.Has(wxLOG_Error, c.logged));
+    EXPECT_EQ(std::vector<std::string>(), FilesIn(DesktopResults()));
+    EXPECT_EQ(std::vector<std::string>(), FilesIn(TempFolder()));
+    if (*c.repair != '\0') ASSERT_EQ(0, core::ExecuteSql(c.repair));
+  }
+  // Whole again, the database gives a whole report, noted and placed.
+  const int id = MakeProject("Whole", 1, "CMP", true);
+  ASSERT_EQ(0, core::Scores::SetOverallPerformance(id, 321.0));
+  ASSERT_EQ(0, core::Scores::SetOverallEnergy(id, 45.0));
+  std::string written;
+  ASSERT_TRUE(report::SaveResults(id, "english", &written));
+  EXPECT_EQ(DesktopResults() + "/Whole.pdf", written);
+  EXPECT_EQ(written, report::PlacedReport(id));
 }
 
 TEST_F(SaveResultsTest, TheXmlFileIsTheWholeDocumentForItsOwnerOnly) {

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,9 @@ class Database {
 
   sqlite3* handle() const { return handle_; }
   StatementCache& statements() { return statements_; }
+  // Reads the connection could not answer since it was opened.
+  void CountFailedRead() { ++failed_reads_; }
+  std::uint64_t failed_reads() const { return failed_reads_; }
   // Closes the handle and reports SQLite's result; only for the last owner.
   int Close() {
     statements_.Clear();
@@ -46,6 +50,7 @@ class Database {
   std::string path_;
   sqlite3* handle_;
   StatementCache statements_;
+  std::atomic<std::uint64_t> failed_reads_{0};
 };
 
 // The process's connection. Every statement holds its own reference while
@@ -73,6 +78,13 @@ void ReportSqlError(sqlite3* handle, int rc) {
   std::string text = sqlite3_errcode(handle) == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(handle);
   wxLogVerbose("SQL error: %s", wxString::FromUTF8(text.c_str()));
   std::fprintf(stderr, "%s: SQL error: %s\n", program_invocation_short_name, text.c_str());
+}
+
+// Says why a statement failed; one that asked for rows is counted as a
+// read the database could not answer.
+void ReportFailure(Database& database, int rc, RowCallback callback) {
+  ReportSqlError(database.handle(), rc);
+  if (callback != nullptr) database.CountFailedRead();
 }
 
 // Steps one prepared statement to its end, handing each row to the callback.
@@ -149,9 +161,9 @@ int CountRow(void* count, int, char**, char**) {
 }
 
 // Runs every statement of the text on the connection.
-int RunText(const Database& database, const std::string& sql, RowCallback callback, void* context) {
+int RunText(Database& database, const std::string& sql, RowCallback callback, void* context) {
   int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
-  if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+  if (rc != SQLITE_OK) ReportFailure(database, rc, callback);
   return rc;
 }
 
@@ -164,7 +176,7 @@ int RunBound(Database& database, const std::string& sql, const SqlArgs& args, Ro
     int rc = BindArgs(kept.get(), TakenArgs(kept.get(), args));
     if (rc == SQLITE_OK) rc = RunStatement(kept.get(), callback, context);
     cache.Keep(sql, std::move(kept));
-    if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+    if (rc != SQLITE_OK) ReportFailure(database, rc, callback);
     return rc;
   }
   const char* remaining = sql.c_str();
@@ -181,7 +193,7 @@ int RunBound(Database& database, const std::string& sql, const SqlArgs& args, Ro
     if (rc == SQLITE_OK) rc = RunStatement(statement.get(), callback, context);
     if (whole_text) cache.Keep(sql, std::move(statement));
   }
-  if (rc != SQLITE_OK) ReportSqlError(database.handle(), rc);
+  if (rc != SQLITE_OK) ReportFailure(database, rc, callback);
   return rc;
 }
 
@@ -327,6 +339,11 @@ int CloseDatabase() {
 }
 
 bool IsDatabaseOpen() { return CurrentDatabase() != nullptr; }
+
+std::uint64_t FailedReadCount() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  return database ? database->failed_reads() : 0;
+}
 
 std::string LastDatabaseError() {
   const std::shared_ptr<Database> database = CurrentDatabase();

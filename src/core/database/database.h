@@ -97,6 +97,13 @@ int ExecuteSqlWithBlob(const std::string& sql, const std::string& value);
 // Further parameters after the blob, bound to ?2, ?3, ...
 int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args);
 
+// How many reads (statements run with a row callback) the open connection
+// could not answer since it was opened; 0 with none open. A caller that
+// builds something from many reads compares it before and after, so that
+// no failed read slips in as an empty value. Reads of other threads count
+// too: a connection that fails one then is no source to trust either.
+std::uint64_t FailedReadCount();
+
 // The connection's last error text (empty when none is open).
 std::string LastDatabaseError();
 

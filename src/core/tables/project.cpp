@@ -62,6 +62,10 @@ int Project::GetMaxId() { return query::Int(WithTable("SELECT Max(id) FROM '%s'"
 
 std::string Project::GetName(int id) { return query::Text(ByIdSql("name"), {SqlArg::Int(id)}); }
 
+query::Found Project::FindName(int id, std::string* name) {
+  return query::FindText(ByIdSql("name"), {SqlArg::Int(id)}, name);
+}
+
 std::vector<std::string> Project::GetNames() { return query::TextList(WithTable("SELECT name FROM '%s'", kTable), {}); }
 
 int Project::GetIterations(int id) { return query::Int(ByIdSql("iterations"), {SqlArg::Int(id)}); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tables/query.h"
+
 namespace core {
 
 class Project {
@@ -18,6 +20,9 @@ class Project {
 
   static int GetMaxId();
   static std::string GetName(int id);
+  // The name, told apart from a project that is not there (kMissing) and
+  // a read that failed (kFailed); `name` is set only for kValue.
+  static query::Found FindName(int id, std::string* name);
   static std::vector<std::string> GetNames();
   static int GetIterations(int id);
   // The stored list split at ","; empty for an empty text.

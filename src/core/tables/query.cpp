@@ -10,6 +10,32 @@ std::string Text(const std::string& sql, const SqlArgs& args) {
   return ExecuteSql(sql, args, TextRowCallback, &value) == 0 ? value : std::string();
 }
 
+namespace {
+
+// The first column of the last row, a NULL apart from any text.
+struct FoundText {
+  bool present = false;
+  std::string text;
+};
+
+int FoundTextCallback(void* context, int column_count, char** values, char**) {
+  if (column_count < 1) return 1;
+  auto* found = static_cast<FoundText*>(context);
+  found->present = values[0] != nullptr;
+  found->text = values[0] != nullptr ? values[0] : "";
+  return 0;
+}
+
+}  // namespace
+
+Found FindText(const std::string& sql, const SqlArgs& args, std::string* value) {
+  FoundText found;
+  if (ExecuteSql(sql, args, FoundTextCallback, &found) != 0) return Found::kFailed;
+  if (!found.present) return Found::kMissing;
+  *value = found.text;
+  return Found::kValue;
+}
+
 int Int(const std::string& sql, const SqlArgs& args, int preset, int error) {
   int value = preset;
   return ExecuteSql(sql, args, IntRowCallback, &value) == 0 ? value : error;

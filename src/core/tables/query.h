@@ -14,6 +14,11 @@ namespace core {
 namespace query {
 
 std::string Text(const std::string& sql, const SqlArgs& args);
+// How a read of one value went, for a caller that must not take a failed
+// read for a value: the value is there, there is none (no row, or NULL),
+// or the read failed (an SQL error). `value` is set only for kValue.
+enum class Found { kValue, kMissing, kFailed };
+Found FindText(const std::string& sql, const SqlArgs& args, std::string* value);
 int Int(const std::string& sql, const SqlArgs& args, int preset = 0, int error = -1);
 bool Flag(const std::string& sql, const SqlArgs& args);
 double Real(const std::string& sql, const SqlArgs& args, double preset, double error);

@@ -52,12 +52,14 @@ const char* FindInvalidReason(int project_id, bool* stored) {
 bool ValidateProject(int project_id, bool* stored) {
   bool kept = true;
   const char* reason = FindInvalidReason(project_id, &kept);
-  if (reason == nullptr) {
-    kept = Project::SetValid(project_id, true) == 0 && kept;
-  } else {
+  // Nothing more is written after a write that failed: a full journal may
+  // have rolled the caller's transaction back, and a later write would be
+  // kept on its own.
+  if (kept && reason == nullptr) {
+    kept = Project::SetValid(project_id, true) == 0;
+  } else if (kept) {
     const std::string translated = Language::Translate(reason, Language::kEnglish, Language::GetLanguage());
-    kept = Project::SetValid(project_id, false) == 0 && kept;
-    kept = Project::SetValidDesc(project_id, translated) == 0 && kept;
+    kept = Project::SetValid(project_id, false) == 0 && Project::SetValidDesc(project_id, translated) == 0;
   }
   if (stored != nullptr) *stored = kept;
   return reason == nullptr;

@@ -17,7 +17,8 @@ namespace core {
 // A valid project keeps its valid_desc as it was. The answer: whether the
 // results count. `stored`, when given, tells whether the database took every
 // write of it (the answer, the reason, the status): a false there leaves the
-// row saying something other than the answer.
+// row saying something other than the answer. Nothing is written after the
+// first write that failed.
 bool ValidateProject(int project_id, bool* stored = nullptr);
 
 }  // namespace core

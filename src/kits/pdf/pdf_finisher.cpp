@@ -64,7 +64,10 @@ bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachment
     *error = std::string("cannot write the PDF: ") + e.what();
     return false;
   }
-  if (before_placing) before_placing(bytes);
+  if (before_placing && !before_placing(bytes)) {
+    *error = "the document was not placed: its maker refused it";
+    return false;
+  }
   return aside.Place(bytes, 0644, error);
 }
 

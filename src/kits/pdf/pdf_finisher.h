@@ -39,14 +39,16 @@ struct Attachment {
 // Called with the finished document's bytes before any of them is written,
 // so that the caller can note what is about to take the document's name:
 // a process killed once the name is taken leaves nothing else to tell.
-using BeforePlacing = std::function<void(const std::string& bytes)>;
+// False keeps the document from its name: nothing is placed, and the save
+// fails (the caller says why).
+using BeforePlacing = std::function<bool(const std::string& bytes)>;
 
 // Writes `pdf` with the attachments (and, when `protection` is given, the
 // encryption) to `path`, which must not exist yet: a file or link there is
 // neither replaced nor followed, and the save fails. The file appears only
 // complete (aside_file.h): every write, the sync and the close are checked,
 // and nothing is left behind on failure. `before_placing`, when given, sees
-// the bytes first.
+// the bytes first, and may refuse them.
 bool FinishPdf(const std::string& pdf, const std::vector<Attachment>& attachments, const Protection* protection,
                const std::string& path, std::string* error, const BeforePlacing& before_placing = nullptr);
 
