@@ -198,7 +198,8 @@ bool ResetRunState() {
   // rest of what could not be put back. Without a run (a window closed, a
   // start refused before any run) a value there is one left behind, maybe
   // by another installation whose run resumes through it.
-  const bool removed = run.status == core::kStatusNewRun ? RemoveLeftAutostart() : RemoveAutostart();
+  const bool no_run = run.status == core::kStatusNewRun && run.project_id <= 0;
+  const bool removed = no_run ? RemoveLeftAutostart() : RemoveAutostart();
   if (!removed) {
     undone.push_back(std::string("the autostart value ") + kAutostartValueName +
                      " (the machine's registry could not be written)");
