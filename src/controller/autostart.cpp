@@ -1,12 +1,35 @@
 #include "controller/autostart.h"
 
+#include <wx/log.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace controller {
 
 std::string AutostartCommand(const std::string& folder, const std::string& file) {
   return "\"" + platform::JoinPath(folder, file) + "\"";
+}
+
+AutostartOwner OwnerOfAutostartCommand(const std::string& command, const std::string& program_folder) {
+  namespace fs = std::filesystem;
+  if (program_folder.empty()) return AutostartOwner::kUnknown;
+  // This installation writes one program path and nothing after it.
+  const std::vector<std::string> argv = platform::SplitCommandLine(command);
+  if (argv.size() != 1 || !fs::path(argv[0]).is_absolute()) return AutostartOwner::kAnother;
+  std::error_code error;
+  const fs::path program = fs::weakly_canonical(argv[0], error);
+  if (error) return AutostartOwner::kUnknown;
+  const fs::path folder = fs::weakly_canonical(program_folder, error);
+  if (error) return AutostartOwner::kUnknown;
+  return program.parent_path() == folder ? AutostartOwner::kThisInstallation : AutostartOwner::kAnother;
 }
 
 bool WriteAutostart(const std::string& command) {
@@ -22,6 +45,32 @@ bool RemoveAutostart() {
   // Nothing to remove needs no write: a registry that takes none is fine then.
   platform::RegValue value;
   if (registry.GetValue(kRunKey, kAutostartValueName, &value).IsNotFound()) return true;
+  const platform::Status deleted = registry.DeleteValue(kRunKey, kAutostartValueName);
+  return deleted.ok() || deleted.IsNotFound();
+}
+
+bool RemoveLeftAutostart() {
+  static const char* const kTag = "controller::RemoveLeftAutostart";
+  platform::Registry registry;
+  if (!platform::Registry::OpenDefault(&registry).ok()) return true;
+  platform::RegValue value;
+  const platform::Status read = registry.GetValue(kRunKey, kAutostartValueName, &value);
+  if (read.IsNotFound()) return true;
+  if (!read.ok()) return false;
+  // This installation writes a text value: any other type is someone else's.
+  const AutostartOwner owner = value.type == platform::RegType::kSz
+                                   ? OwnerOfAutostartCommand(value.text, platform::ProgramFolder())
+                                   : AutostartOwner::kAnother;
+  if (owner == AutostartOwner::kAnother) {
+    wxLogInfo("%s: the value %s starts another installation's program (%s); it stays for that one's run", kTag,
+              kAutostartValueName, platform::FromUtf8(value.text));
+    return true;
+  }
+  if (owner == AutostartOwner::kUnknown) {
+    wxLogError("%s: whether the value %s (%s) is this installation's cannot be told; it stays", kTag,
+               kAutostartValueName, platform::FromUtf8(value.text));
+    return false;
+  }
   const platform::Status deleted = registry.DeleteValue(kRunKey, kAutostartValueName);
   return deleted.ok() || deleted.IsNotFound();
 }

@@ -3,7 +3,10 @@
 // boots, so that a run goes on after a reboot: "StartVantrel" below the
 // machine-wide "Run" key. A run start writes it; every end of a run removes
 // it once the machine is put back (ResetRunState, run_owner.h), and a start
-// that finds no run removes one left behind (PickUpRun).
+// or an end that finds no run removes one left behind (PickUpRun,
+// ResetRunState). The name is shared by every installation on the machine:
+// a value left behind is removed only when its command starts a program of
+// this installation.
 
 #include <string>
 
@@ -17,14 +20,30 @@ constexpr const char* kAutostartValueName = "StartVantrel";
 // program (the application or the run tool) finds the run in the database.
 std::string AutostartCommand(const std::string& folder, const std::string& file);
 
+// Whose a value's command is. An installation's programs (the application
+// and the run tool) lie in one folder, so a command is this installation's
+// when it is one absolute program path in `program_folder`, links followed
+// (a program started through a link writes the link's path).
+enum class AutostartOwner { kThisInstallation, kAnother, kUnknown };
+AutostartOwner OwnerOfAutostartCommand(const std::string& command, const std::string& program_folder);
+
 // Writes the value (the key is made when missing). False when the machine's
 // registry cannot be opened or written.
 bool WriteAutostart(const std::string& command);
 
-// Deletes the value; a missing machine, key or value is fine. False when
-// the value may still be there: the machine's registry could not be read or
-// written (a read-only disk, a hive another program holds).
+// Deletes the value; a missing machine, key or value is fine. For the end
+// of this installation's run: the value is the one its start wrote.
+// False when the value may still be there: the machine's registry could not
+// be read or written (a read-only disk, a hive another program holds).
 bool RemoveAutostart();
+
+// Deletes a value left behind with no run, only when its command is this
+// installation's (a program of the running program's folder,
+// platform::ProgramFolder): another installation's value stays, so that its
+// run resumes at the next boot. False when a value of this installation may
+// still be there: the registry could not be read or written, or whose the
+// value is cannot be told.
+bool RemoveLeftAutostart();
 
 // The value as stored; empty when there is none.
 std::string ReadAutostart();

@@ -196,8 +196,10 @@ int ErrorState::DoRetry() {
     const int result = controller_->Environment().ShowFatalErrorDialog(texts);
     if (!controller_->IsCurrent(this)) return kStay;
     if (const int stopped = EndAsUserStopIfAsked(kTag)) return stopped;
-    if (result != kResultContinue) return kToDone;
+    // Confirmed or closed, the script's own message is what the run failed
+    // with; the code's text (set on entering this state) only stands in.
     core::Project::SetErrorMessage(project_id, texts.message);
+    if (result != kResultContinue) return kToDone;
     return SwitchToFatalPlan();
   }
   if (error < 4000) return SwitchToFatalPlan();

@@ -66,13 +66,14 @@ struct PickedUpRun {
 // cut short) records 2012 with its text and keeps its status: it goes on
 // only to end through its fatal plan. For a run that has ended, the report
 // it reached but did not finish is written first (FinishDueReport). A start
-// that finds no run removes an autostart value left behind.
+// that finds no run removes an autostart value this installation left
+// behind; another installation's stays (autostart.h).
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the machine is put back
-// (PutMachineBack), then the restart value goes and the run state, the
-// global settings and the configuration items' status return to their
-// defaults. The project's own rows stay. When the machine cannot be put
+// (PutMachineBack), then the restart value goes (with no run, only one of
+// this installation: autostart.h) and the run state, the global settings
+// and the configuration items' status return to their defaults. The project's own rows stay. When the machine cannot be put
 // back, everything stays as it is (the failure counted in the run state),
 // so that the next start (the restart value's) ends the run again. When it
 // fails there too, what is left is given up: error 1033 naming it on the

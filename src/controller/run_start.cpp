@@ -121,7 +121,8 @@ PickedUpRun PickUpRun() {
   if (run.status == core::kStatusNewRun) {
     // The value exists only for a run. Left behind (the registry took no
     // write at the run's end), it would start the program at every boot.
-    if (!ReadAutostart().empty() && !RemoveAutostart()) {
+    // Another installation's value stays: its run resumes through it.
+    if (!RemoveLeftAutostart()) {
       wxLogError("%s: the autostart value %s of no run could not be removed", "controller::PickUpRun",
                  kAutostartValueName);
     }
@@ -194,8 +195,12 @@ bool ResetRunState() {
     }
   }
   // The value goes with the run; one the registry keeps is named with the
-  // rest of what could not be put back.
-  if (!RemoveAutostart()) {
+  // rest of what could not be put back. Without a run (a window closed, a
+  // start refused before any run) a value there is one left behind, maybe
+  // by another installation whose run resumes through it.
+  const bool no_run = run.status == core::kStatusNewRun && run.project_id <= 0;
+  const bool removed = no_run ? RemoveLeftAutostart() : RemoveAutostart();
+  if (!removed) {
     undone.push_back(std::string("the autostart value ") + kAutostartValueName +
                      " (the machine's registry could not be written)");
   }

@@ -5,10 +5,11 @@
 
 namespace sysconfig {
 
-// True unless the project's setting "restore_sysconfig" holds a value that
-// reads as false (the command line's "disablerestoresc" stores "0"). A
-// setting that is missing, NULL or cannot be read chose nothing: the
-// machine goes back as it was found, and the log says why.
+// True unless the project's setting "restore_sysconfig" says false: "0"
+// (what the command line's "disablerestoresc" stores) or "false" in any
+// letter case. Any other value, and a setting that is missing, NULL or
+// cannot be read, chose nothing: the machine goes back as it was found, and
+// the log says why, naming a value that is neither true nor false.
 bool RestoresAtRunEnd(int project_id);
 
 }  // namespace sysconfig

@@ -21,6 +21,7 @@
 #include "core/tables/project.h"
 #include "harness/event_loop.h"
 #include "platform/files.h"
+#include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "support/damaged_file.h"
 #include "support/immutable_path.h"
@@ -66,9 +67,12 @@ class StderrCapture {
 class AppStartupTest : public AppFixture {
  public:
   std::string Program() const { return testing_support::BinDir() + "/Vantrel25"; }
-  // A run-state trace that a refused start must clean up, or must leave.
+  // A run-state trace that a refused start must clean up, or must leave:
+  // a restart value of this installation (a program of its folder; one of
+  // another installation stays whatever this one does) left with no run.
+  static std::string LeftValue() { return controller::AutostartCommand(platform::ProgramFolder(), "Vantrel25"); }
   void LeaveRunTraces() {
-    ASSERT_TRUE(controller::WriteAutostart("\"/old/Vantrel25\""));
+    ASSERT_TRUE(controller::WriteAutostart(LeftValue()));
     Query("UPDATE settings SET value = '7' WHERE project_id IS NULL AND name = 'max_retry';");
   }
   std::string MaxRetry() { return Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"); }
@@ -169,7 +173,7 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
       EXPECT_EQ("", controller::ReadAutostart());
       EXPECT_EQ("1\n", MaxRetry());  // back to its default
     } else {
-      EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
+      EXPECT_EQ(LeftValue(), controller::ReadAutostart());
     }
   }
 }
@@ -457,7 +461,7 @@ TEST_F(AppStartupTest, AStartWhileAnotherHoldsTheInstallationRefusesAndWritesNot
     Finish();
   }
   EXPECT_TRUE(before == testing_support::ReadTextFile(database)) << "the database changed";
-  EXPECT_EQ("\"/old/Vantrel25\"", controller::ReadAutostart());
+  EXPECT_EQ(LeftValue(), controller::ReadAutostart());
   EXPECT_EQ("7\n", MaxRetry());
   // The lock is free again; a start's own goes with its end.
   EXPECT_TRUE(Start());

@@ -134,18 +134,25 @@ TEST_F(ControllerTest, RetryOutcomes) {
   }
 }
 
+// Confirmed, the fatal plan runs; closed (Escape, the close box), the run
+// ends at once. Either way the script's own message is the run's.
 TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
   for (int result : {kResultContinue, kResultCancel}) {
     SCOPED_TRACE(result);
     Restart();
     WritePlan(kRetryPlan);
     PrepareProject({{"retry_wait", "7"}});
+    // The script's own message, as its logger files it under the run's place.
+    ASSERT_EQ(0, core::ExecuteSql("INSERT INTO errors (project_id, scenario_id, iteration, retry_count, error_number, "
+                                  "error_message) VALUES (1, 1, 0, 0, 3001, 'Failed on call 4: the document would "
+                                  "not open')"));
     harness_.SetScript(FailScenario(3001, 1));
     environment_->answers["fatal"].push_back({result, nullptr});
     Start();
     ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(1u, environment_->shown.size());
     EXPECT_EQ(3, environment_->shown[0].second.seconds);
+    EXPECT_EQ("Failed on call 4: the document would not open", environment_->shown[0].second.message);
     std::vector<int> expected = {kCheckpoint, kRunScenario, kScreenCapture, kEnableNetwork, kRetry};
     if (result == kResultContinue) {
       expected.push_back(kRestoreSystemConfig);
@@ -153,6 +160,7 @@ TEST_F(ControllerTest, AFatalScriptErrorAsksBeforeTheFatalPlan) {
     }
     EXPECT_EQ(expected, PlanRequests());
     EXPECT_EQ(3001, ErrorNumber());
+    EXPECT_EQ("Failed on call 4: the document would not open", ErrorMessage());
   }
 }
 

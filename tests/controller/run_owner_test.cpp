@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,9 @@
 #include "sysconfig/apply_restore.h"
 #include "sysconfig/tables.h"
 #include "platform/process.h"
+#include "platform/files.h"
+#include "platform/program_folder.h"
+#include "platform/registry.h"
 #include "support/immutable_path.h"
 #include "support/log_capture.h"
 #include "support/machine_dump.h"
@@ -30,6 +32,10 @@
 
 namespace controller_test {
 namespace {
+
+// The restart value as this installation's start writes it: a program of
+// the running program's folder.
+std::string OwnCommand() { return controller::AutostartCommand(platform::ProgramFolder(), "Vantrel25"); }
 
 class RunOwnerTest : public ::testing::Test {
  protected:
@@ -136,7 +142,7 @@ TEST_F(RunOwnerTest, TheStoredStatusDecidesHowARunIsPickedUp) {
                       "UPDATE state SET value = '4' WHERE key = 'project_id';"
                       "UPDATE state SET value = '") +
           c.stored + "' WHERE key = 'status';");
-    ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    ASSERT_TRUE(controller::WriteAutostart(OwnCommand()));
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(c.start, picked.start);
     EXPECT_TRUE(picked.end_stored);
@@ -152,7 +158,7 @@ TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
   ASSERT_EQ(0, core::Settings::SetValue("max_retry", "7"));
   const int id = controller::PrepareNewRun("Kept", {"PR"});
   ASSERT_EQ(1, id);
-  ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+  ASSERT_TRUE(controller::WriteAutostart(OwnCommand()));
   Query("UPDATE sysconfig SET status = 1 - status WHERE project_id IS NULL;");
   const std::string defaults_before = Query("SELECT group_concat(id || ':' || status) FROM sysconfig "
                                             "WHERE project_id = 1;");
@@ -200,7 +206,7 @@ TEST_F(RunOwnerTest, TheEndOfARunPutsTheMachineBackBeforeTheRestartValueGoes) {
     } else {
       ASSERT_EQ(0, core::ExecuteSql("DELETE FROM settings WHERE project_id = 1 AND name = 'restore_sysconfig'"));
     }
-    ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    ASSERT_TRUE(controller::WriteAutostart(OwnCommand()));
     ASSERT_TRUE(sysconfig::SystemConfigApp().Apply(1));
     const std::string applied = testing_support::DumpMachine(installation_->machine_root());
     ASSERT_NE(before, applied);
@@ -256,7 +262,7 @@ AppliedRun ApplyARun(const testing_support::TestInstallation& installation) {
   run.services_before = testing_support::ReadTextFile(run.services_path);
   EXPECT_EQ(1, controller::PrepareNewRun("Configured", {"PR"}));
   EXPECT_EQ(0, core::Settings::SetValue("restore_sysconfig", "1", 1));
-  EXPECT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+  EXPECT_TRUE(controller::WriteAutostart(OwnCommand()));
   run.machine_started = testing_support::DumpMachine(installation.machine_root());
   EXPECT_TRUE(sysconfig::SystemConfigApp().Apply(1));
   EXPECT_NE(run.machine_started, testing_support::DumpMachine(installation.machine_root()));
@@ -322,63 +328,65 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
 // failed restore gives up at once (an uncounted failure would have every
 // later start try as if for the first time), and one whose restart value
 // the registry keeps names it among what it gives up.
-TEST_F(RunOwnerTest, AnEndThatCannotCountOrRemoveTheRestartValueGivesUpAtOnce) {
-  struct Case {
-    const char* name;
-    bool service_gone;      // an item that cannot be put back
-    bool count_refused;     // the database refuses the failure count
-    bool registry_frozen;   // the hive refuses every write
-    const char* named;      // in the project's text
-  };
-  const Case cases[] = {
-      {"uncounted", true, true, false, "DisableWindowsUpdate (Keep Windows Update from starting)"},
-      {"restart value kept", false, false, true, "the autostart value StartVantrel"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.registry_frozen && ::geteuid() != 0) {
-      std::printf("skipped: only root can make the registry's hive refuse its replacement\n");
-      continue;
-    }
-    Reinstall();
-    const AppliedRun applied = ApplyARun(*installation_);
-    ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
-    if (c.service_gone) {
-      std::string services = testing_support::ReadTextFile(applied.services_path);
-      const size_t at = services.find("service\twuauserv");
-      ASSERT_NE(std::string::npos, at);
-      services.erase(at, services.find('\n', at) - at + 1);
-      testing_support::WriteTextFile(applied.services_path, services);
-    }
-    if (c.count_refused) {
-      ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.key = 'restore_failures' "
-                                    "AND NEW.value IS NOT NULL BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
-    }
-    std::unique_ptr<testing_support::Immutable> frozen;
-    if (c.registry_frozen) {
-      // Put back first, so that only the restart value is left to remove.
-      ASSERT_FALSE(sysconfig::SystemConfigApp().RestoreItems(1).Any());
-      ASSERT_EQ(0, sysconfig::ResetSysconfigState());
-      frozen = std::make_unique<testing_support::Immutable>(installation_->machine_root() +
-                                                            "/registry/HKEY_LOCAL_MACHINE.reg");
-      ASSERT_TRUE(frozen->made());
-    }
+struct GiveUpCase {
+  const char* name;
+  bool service_gone;      // an item that cannot be put back
+  bool count_refused;     // the database refuses the failure count
+  bool registry_frozen;   // the hive refuses every write
+  const char* named;      // in the project's text
+};
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(controller::ResetRunState());
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, errors.find(c.named)) << errors;
-    const std::string outcome = Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;");
-    EXPECT_EQ("1033|", outcome.substr(0, 5));
-    EXPECT_NE(std::string::npos, outcome.find(c.named)) << outcome;
-    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
-    EXPECT_EQ(c.registry_frozen, !controller::ReadAutostart().empty());
-    frozen.reset();
-    // The next start finds no run: a value left behind goes.
-    EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
-    EXPECT_EQ("", controller::ReadAutostart());
+class RunOwnerGiveUpTest : public RunOwnerTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(RunOwnerGiveUpTest, AnEndThatCannotCountOrRemoveTheRestartValueGivesUpAtOnce) {
+  const GiveUpCase& c = GetParam();
+  if (c.registry_frozen && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can make the registry's hive refuse its replacement";
   }
+  const AppliedRun applied = ApplyARun(*installation_);
+  ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+  if (c.service_gone) {
+    std::string services = testing_support::ReadTextFile(applied.services_path);
+    const size_t at = services.find("service\twuauserv");
+    ASSERT_NE(std::string::npos, at);
+    services.erase(at, services.find('\n', at) - at + 1);
+    testing_support::WriteTextFile(applied.services_path, services);
+  }
+  if (c.count_refused) {
+    ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.key = 'restore_failures' "
+                                  "AND NEW.value IS NOT NULL BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  }
+  std::unique_ptr<testing_support::Immutable> frozen;
+  if (c.registry_frozen) {
+    // Put back first, so that only the restart value is left to remove.
+    ASSERT_FALSE(sysconfig::SystemConfigApp().RestoreItems(1).Any());
+    ASSERT_EQ(0, sysconfig::ResetSysconfigState());
+    frozen = std::make_unique<testing_support::Immutable>(installation_->machine_root() +
+                                                          "/registry/HKEY_LOCAL_MACHINE.reg");
+    ASSERT_TRUE(frozen->made());
+  }
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(controller::ResetRunState());
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, errors.find(c.named)) << errors;
+  const std::string outcome = Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;");
+  EXPECT_EQ("1033|", outcome.substr(0, 5));
+  EXPECT_NE(std::string::npos, outcome.find(c.named)) << outcome;
+  EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  EXPECT_EQ(c.registry_frozen, !controller::ReadAutostart().empty());
+  frozen.reset();
+  // The next start finds no run: a value left behind goes.
+  EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+  EXPECT_EQ("", controller::ReadAutostart());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunOwnerGiveUpTest,
+    ::testing::Values(GiveUpCase{"uncounted", true, true, false,
+                                 "DisableWindowsUpdate (Keep Windows Update from starting)"},
+                      GiveUpCase{"restart_value_kept", false, false, true, "the autostart value StartVantrel"}),
+    [](const ::testing::TestParamInfo<GiveUpCase>& info) { return std::string(info.param.name); });
 
 // What to put back cannot be read at the end of the run (the run state, the
 // items, their entries, the list of decrypted files): that is a failure,
@@ -438,6 +446,75 @@ TEST(RunRulesTest, ScriptTotals) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, controller::TotalScriptRuns(c.conditioning, c.iterations, c.scripts))
         << c.conditioning << " " << c.iterations;
+  }
+}
+
+// A value is this installation's when it starts one program of the running
+// program's folder, however the path is spelled or linked; anything else,
+// also a sibling folder whose name begins alike, is another's. Without a
+// folder to compare with, whose it is cannot be told.
+TEST(AutostartTest, AValueIsThisInstallationsOnlyWhenItStartsAProgramOfItsFolder) {
+  using controller::AutostartOwner;
+  testing_support::TempDir temp;
+  const std::string folder = temp.path() + "/Vantrel 25";
+  ASSERT_TRUE(platform::MakeDirectories(folder + "/sub").ok());
+  testing_support::WriteTextFile(folder + "/Vantrel25", "");
+  ASSERT_EQ(0, ::symlink((folder + "/Vantrel25").c_str(), (temp.path() + "/linked").c_str()));
+  ASSERT_EQ(0, ::symlink(folder.c_str(), (temp.path() + "/folder-link").c_str()));
+  struct Case {
+    std::string command;
+    std::string program_folder;
+    AutostartOwner owner;
+  };
+  const Case cases[] = {
+      {controller::AutostartCommand(folder, "Vantrel25"), folder, AutostartOwner::kThisInstallation},
+      {controller::AutostartCommand(folder, "vantrel-run-scenario"), folder, AutostartOwner::kThisInstallation},
+      {"\"" + folder + "/sub/../Vantrel25\"", folder, AutostartOwner::kThisInstallation},
+      {"\"" + temp.path() + "/linked\"", folder, AutostartOwner::kThisInstallation},
+      {controller::AutostartCommand(folder, "Vantrel25"), temp.path() + "/folder-link",
+       AutostartOwner::kThisInstallation},
+      {controller::AutostartCommand(temp.path() + "/Other", "Vantrel25"), folder, AutostartOwner::kAnother},
+      {controller::AutostartCommand(folder + " Old", "Vantrel25"), folder, AutostartOwner::kAnother},
+      {controller::AutostartCommand(folder + "/sub", "Vantrel25"), folder, AutostartOwner::kAnother},
+      {controller::AutostartCommand(folder, "Vantrel25") + " -p Night", folder, AutostartOwner::kAnother},
+      {"Vantrel25", folder, AutostartOwner::kAnother},
+      {"", folder, AutostartOwner::kAnother},
+      {controller::AutostartCommand(folder, "Vantrel25"), "", AutostartOwner::kUnknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.owner, controller::OwnerOfAutostartCommand(c.command, c.program_folder))
+        << c.command << " in " << c.program_folder;
+  }
+}
+
+// A start, and an end (a window closed, a start refused), with no run
+// remove a value this installation left behind, and keep one of another
+// installation (its run resumes through it) or one of a type this
+// installation never writes.
+TEST_F(RunOwnerTest, AStartOrAnEndWithNoRunRemovesOnlyThisInstallationsLeftValue) {
+  struct Case {
+    const char* name;
+    platform::RegValue value;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"this installation's", platform::RegValue::String(OwnCommand()), false},
+      {"another installation's",
+       platform::RegValue::String(controller::AutostartCommand(installation_->dir() + "/Other", "Vantrel25")), true},
+      {"not a text", platform::RegValue::Dword(1), true},
+  };
+  platform::Registry registry(installation_->machine_root());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(registry.SetValue(controller::kRunKey, controller::kAutostartValueName, c.value).ok());
+    testing_support::LogCapture log;
+    EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+    platform::RegValue left;
+    EXPECT_EQ(c.stays, registry.GetValue(controller::kRunKey, controller::kAutostartValueName, &left).ok());
+    ASSERT_TRUE(registry.SetValue(controller::kRunKey, controller::kAutostartValueName, c.value).ok());
+    EXPECT_TRUE(controller::ResetRunState());
+    EXPECT_EQ(c.stays, registry.GetValue(controller::kRunKey, controller::kAutostartValueName, &left).ok());
+    EXPECT_FALSE(log.HasAny(wxLOG_Error));
   }
 }
 

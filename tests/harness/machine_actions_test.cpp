@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "protocol/request_types.h"
+#include "support/log_capture.h"
 #include "support/machine_dump.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
@@ -236,32 +237,53 @@ TEST_F(MachineActionsTest, SystemConfigurationRoundTripThroughTheHarness) {
 }
 
 // The restore row puts the machine back unless the project's setting says
-// no: a setting that is missing or NULL chose nothing, and a stored value
-// keeps the stored texts' conversion ("TRUE" restores, "0" and "no" keep).
-TEST_F(MachineActionsTest, TheRestoreRowKeepsTheMachineChangedOnlyWhenTheSettingSaysSo) {
+// false ("0", as the command line stores it, or "false" in any letter case).
+// Any other value chose nothing: the machine goes back, and the log names
+// the value; a setting that is missing or NULL is said as well.
+TEST_F(MachineActionsTest, TheRestoreRowKeepsTheMachineChangedOnlyWhenTheSettingSaysFalse) {
   ASSERT_TRUE(install::RunSqlFile(testing_support::SourceDir() + "/install/scenarios/50-sysconfig-templates.sql").ok());
   struct Case {
-    const char* name;
-    const char* setting;  // the statement that leaves the setting as the case has it
+    const char* value;  // stored, as an SQL literal; nullptr: the row is gone
     bool restored;
+    const char* warning;  // in the log; nullptr: no warning about the setting
   };
+  const char* const kMissing = "restore_sysconfig is missing or NULL: the system configuration is put back";
   const Case cases[] = {
-      {"missing", "DELETE FROM settings WHERE name = 'restore_sysconfig'", true},
-      {"NULL", "UPDATE settings SET value = NULL WHERE name = 'restore_sysconfig'", true},
-      {"TRUE", "UPDATE settings SET value = 'TRUE' WHERE name = 'restore_sysconfig'", true},
-      {"0", "UPDATE settings SET value = '0' WHERE name = 'restore_sysconfig'", false},
-      {"no", "UPDATE settings SET value = 'no' WHERE name = 'restore_sysconfig'", false},
+      {nullptr, true, kMissing},
+      {"NULL", true, kMissing},
+      {"'1'", true, nullptr},
+      {"'TRUE'", true, nullptr},
+      {"'true'", true, nullptr},
+      {"'0'", false, nullptr},
+      {"'FALSE'", false, nullptr},
+      {"'false'", false, nullptr},
+      {"'yes'", true, "restore_sysconfig holds \"yes\""},
+      {"'no'", true, "restore_sysconfig holds \"no\""},
+      {"''", true, "restore_sysconfig holds \"\""},
+      {"' 0'", true, "restore_sysconfig holds \" 0\""},
+      {"'%d;'", true, "restore_sysconfig holds \"%d;\""},
   };
   const std::string before = Dump();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    const std::string value = c.value != nullptr ? c.value : "<row gone>";
+    SCOPED_TRACE(value);
     Sql("DELETE FROM settings WHERE name = 'restore_sysconfig';");
-    Sql("INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'restore_sysconfig', '1', '1');");
-    Sql(std::string(c.setting) + ";");
+    if (c.value != nullptr) {
+      Sql(std::string("INSERT INTO settings (project_id, name, value, defvalue) VALUES (NULL, 'restore_sysconfig', ") +
+          c.value + ", '1');");
+    }
     ASSERT_EQ(Text(Ask(request::kRunSystemConfig), "status"), "0");
     const std::string applied = Dump();
     ASSERT_NE(applied, before);
-    EXPECT_EQ(Text(Ask(request::kRestoreSystemConfig), "status"), "0");
+    {
+      testing_support::LogCapture log;
+      EXPECT_EQ(Text(Ask(request::kRestoreSystemConfig), "status"), "0");
+      if (c.warning != nullptr) {
+        EXPECT_TRUE(log.Has(wxLOG_Warning, c.warning));
+      } else {
+        EXPECT_FALSE(log.Has(wxLOG_Warning, "restore_sysconfig"));
+      }
+    }
     EXPECT_EQ(Dump(), c.restored ? before : applied);
     // What the case kept goes back for the next one.
     sysconfig::SystemConfigApp().Restore(0);

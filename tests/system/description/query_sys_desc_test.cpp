@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "description_test_support.h"
 #include "install_msinfo.h"
 #include "platform/files.h"
+#include "support/machine_load.h"
 #include "support/test_environment.h"
 #include "system/description/msinfo32.h"
 #include "system/description/sys_des_controller.h"
@@ -59,6 +61,17 @@ class QuerySysDescTest : public ::testing::Test {
   }
 
   std::string TempFolder() const { return temp_.path() + "/with blank"; }
+
+  // Waits until `done` holds, polling, for at most 30 seconds of an idle
+  // machine stretched with the machine's load: the stand-in tool is a
+  // process of its own that a busy machine may start late.
+  static void WaitUntil(const std::function<bool()>& done) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(testing_support::LoadScaledSeconds(30));
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
   TempDir machine_;
   TempDir temp_;
@@ -158,12 +171,12 @@ TEST_F(QuerySysDescTest, ASlowToolIsWaitedForAndALingeringOneEnded) {
     bool written = false;
     const std::string folder = TempFolder();
     controller.SetSleeper([&](int) {
-      for (int i = 0; i < 3000 && !written; ++i) {
+      WaitUntil([&] {
         for (const std::string& name : ReportFiles(folder)) {
           if (testing_support::ReadTextFile(folder + "/" + name).find("</MsInfo>") != std::string::npos) written = true;
         }
-        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+        return written;
+      });
     });
     CapturedLog log;
     EXPECT_TRUE(controller.QuerySysDesc(true));
@@ -179,8 +192,7 @@ TEST_F(QuerySysDescTest, ASlowToolIsWaitedForAndALingeringOneEnded) {
     controller.SetSleeper(CountingSleeper(&reloads, [&](int reload) {
       if (reload != 1) return;
       WriteTextFile(go, "");
-      for (int i = 0; i < 3000 && platform::IsRegularFile(go); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitUntil([&] { return !platform::IsRegularFile(go); });
     }));
     EXPECT_TRUE(controller.QuerySysDesc(true));
     EXPECT_EQ(reloads, 1);
