@@ -19,6 +19,7 @@
 #include "controller/controller_ids.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
+#include "core/database/open_failure.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
@@ -213,9 +214,7 @@ bool StandAloneApp::CheckInstallation() {
     return false;
   }
   if (code != 0) {
-    ReportFatal(
-        wxString::Format("Failed to open DB file %s (%d), please reinstall benchmark", wxString::FromUTF8(path), code),
-        "Fatal Error");
+    ReportFatal(wxString::FromUTF8(core::DatabaseOpenFailureText(path, code)), "Fatal Error");
     return false;
   }
   // Nothing is written before the installation is this start's alone.
