@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "ui/dialog_results.h"
+#include "ui/keyboard_focus.h"
 
 namespace ui {
 
@@ -25,6 +26,7 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 10);
   top->AddSpacer(5);
   auto* cancel = new wxButton(this, kResultCancel, "Cancel");
+  cancel->SetDefault();
   top->Add(cancel, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 15);
   SetSizer(top);
   const wxSize button = cancel->GetBestSize();
@@ -36,6 +38,8 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   Layout();
   Bind(wxEVT_BUTTON, &WaitDialog::OnCancel, this, kResultCancel);
   Bind(wxEVT_CLOSE_WINDOW, &WaitDialog::OnCloseWindow, this);
+  Bind(wxEVT_CHAR_HOOK, &WaitDialog::OnCharHook, this);
+  TakeKeyboardWhenShown(this);
 }
 
 void WaitDialog::RequestClose(int result) {
@@ -44,6 +48,19 @@ void WaitDialog::RequestClose(int result) {
 }
 
 void WaitDialog::OnCancel(wxCommandEvent&) { RequestClose(kResultCancel); }
+
+void WaitDialog::OnCharHook(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      // Cancel is the window's only and default answer.
+      RequestClose(kResultCancel);
+      return;
+    default:
+      event.Skip();
+  }
+}
 
 void WaitDialog::OnCloseWindow(wxCloseEvent& event) {
   // The controller owns the window and destroys it itself: a close request
