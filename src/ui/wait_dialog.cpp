@@ -33,7 +33,9 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   const wxSize label = text->GetBestSize();
   const int width = button.x + label.x < 341 ? 390 : button.x + label.x + 50;
   const int height = button.y + label.y < 21 ? 120 : button.y + label.y + 100;
-  SetSize(width, height);
+  // The room the contents need, inside whatever frame a window manager
+  // adds: a whole-window size would lose the frame's height at the bottom.
+  SetClientSize(width, height);
   Centre();
   Layout();
   Bind(wxEVT_BUTTON, &WaitDialog::OnCancel, this, kResultCancel);
