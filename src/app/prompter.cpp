@@ -34,8 +34,9 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
   // within its own loop (a bare X server gives it to nobody).
   if (wxTheApp != nullptr) wxTheApp->CallAfter([] { ui::FocusShownMessageBox(); });
   const int answer = wxMessageBox(message, caption, style, parent);
-  // The keyboard goes back to it too (a bare X server hands it to nobody).
-  if (kept && kept->IsShown()) kept->Raise();
+  // The keyboard goes back to the window beneath, the one kept on top
+  // first (a bare X server hands it to nobody).
+  ui::GiveKeyboardToTopWindow();
   return answer;
 }
 

@@ -42,6 +42,7 @@
 #include "platform/secrets.h"
 #include "system/power_meter_library.h"
 #include "ui/hud.h"
+#include "ui/keyboard_focus.h"
 #include "ui/resources.h"
 
 namespace app {
@@ -348,6 +349,7 @@ StandAloneFrame* StandAloneApp::CreateMainWindow() {
 SettingsFrame* StandAloneApp::SettingsWindow() {
   if (!settings_window_) {
     settings_window_ = new SettingsFrame(nullptr, wxID_ANY);
+    ui::TakeKeyboardWhenShown(settings_window_.get());
     settings_window_->LoadSettings(0);
   }
   return settings_window_.get();

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/dialog_results.h"
+#include "ui/keyboard_focus.h"
 #include "ui/resources.h"
 
 namespace ui {
@@ -79,10 +80,12 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
   note_->SetForegroundColour(*wxBLACK);
   bottom->Add(note_, 0, wxLEFT, 10);
   auto* continue_button = new wxButton(this, kContinueId, TranslatedLabel("Continue"));
+  continue_button->SetDefault();
   continue_button->Disable();
   continue_button_ = continue_button;
   bottom->Add(continue_button, 0, wxALIGN_BOTTOM);
-  bottom->Add(new wxButton(this, kCancelId, TranslatedLabel("Cancel")), 0, wxALIGN_BOTTOM | wxRIGHT, 10);
+  cancel_button_ = new wxButton(this, kCancelId, TranslatedLabel("Cancel"));
+  bottom->Add(cancel_button_, 0, wxALIGN_BOTTOM | wxRIGHT, 10);
   top->Add(bottom, 0, wxEXPAND | wxBOTTOM, 10);
   SetSizer(top);
   Layout();
@@ -90,6 +93,8 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
   Bind(wxEVT_BUTTON, &VerifyDialog::OnButton, this, kCancelId);
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, &VerifyDialog::OnSelected, this);
   Bind(wxEVT_CLOSE_WINDOW, &VerifyDialog::OnCloseWindow, this);
+  Bind(wxEVT_CHAR_HOOK, &VerifyDialog::OnCharHook, this);
+  TakeKeyboardWhenShown(this);
 }
 
 void VerifyDialog::AddItem(const wxString& title, int status, const wxString& description, bool refresh) {
@@ -177,6 +182,26 @@ void VerifyDialog::OnCloseWindow(wxCloseEvent& event) {
   }
   event.Veto();
   Answer(kResultCancel);
+}
+
+void VerifyDialog::OnCharHook(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+      Answer(kResultCancel);
+      return;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: {
+      // A focused button takes Return itself; elsewhere it is Continue's,
+      // while Continue may be pressed.
+      const wxWindow* focus = FindFocus();
+      if (focus == continue_button_ || focus == cancel_button_) break;
+      if (continue_button_->IsEnabled()) Answer(kResultContinue);
+      return;
+    }
+    default:
+      break;
+  }
+  event.Skip();
 }
 
 void VerifyDialog::OnSelected(wxListEvent& event) {

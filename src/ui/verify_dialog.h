@@ -4,6 +4,7 @@
 // request and the buttons Continue (enabled only while no row fails) and
 // Cancel. Modeless; each button sets the result and queues the command event
 // kDialogExitId for the handler; the window manager's close request is Cancel.
+// It takes the keyboard when shown: Escape is Cancel, Return is Continue.
 
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -42,6 +43,8 @@ class VerifyDialog : public wxFrame {
   };
   void OnButton(wxCommandEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  // Escape is Cancel; Return is Continue unless a button has the focus.
+  void OnCharHook(wxKeyEvent& event);
   // Sets the result and tells the handler.
   void Answer(int result);
   void OnSelected(wxListEvent& event);
@@ -50,6 +53,7 @@ class VerifyDialog : public wxFrame {
   wxListCtrl* list_ = nullptr;
   wxStaticText* summary_ = nullptr;
   wxWindow* continue_button_ = nullptr;
+  wxWindow* cancel_button_ = nullptr;
   wxEvtHandler* handler_;
   std::vector<Row> rows_;
   int result_ = 0;

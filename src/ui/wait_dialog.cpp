@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "ui/dialog_results.h"
+#include "ui/keyboard_focus.h"
 
 namespace ui {
 
@@ -25,17 +26,22 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   top->Add(text, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 10);
   top->AddSpacer(5);
   auto* cancel = new wxButton(this, kResultCancel, "Cancel");
+  cancel->SetDefault();
   top->Add(cancel, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 15);
   SetSizer(top);
   const wxSize button = cancel->GetBestSize();
   const wxSize label = text->GetBestSize();
   const int width = button.x + label.x < 341 ? 390 : button.x + label.x + 50;
   const int height = button.y + label.y < 21 ? 120 : button.y + label.y + 100;
-  SetSize(width, height);
+  // The room the contents need, inside whatever frame a window manager
+  // adds: a whole-window size would lose the frame's height at the bottom.
+  SetClientSize(width, height);
   Centre();
   Layout();
   Bind(wxEVT_BUTTON, &WaitDialog::OnCancel, this, kResultCancel);
   Bind(wxEVT_CLOSE_WINDOW, &WaitDialog::OnCloseWindow, this);
+  Bind(wxEVT_CHAR_HOOK, &WaitDialog::OnCharHook, this);
+  TakeKeyboardWhenShown(this);
 }
 
 void WaitDialog::RequestClose(int result) {
@@ -44,6 +50,19 @@ void WaitDialog::RequestClose(int result) {
 }
 
 void WaitDialog::OnCancel(wxCommandEvent&) { RequestClose(kResultCancel); }
+
+void WaitDialog::OnCharHook(wxKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+      // Cancel is the window's only and default answer.
+      RequestClose(kResultCancel);
+      return;
+    default:
+      event.Skip();
+  }
+}
 
 void WaitDialog::OnCloseWindow(wxCloseEvent& event) {
   // The controller owns the window and destroys it itself: a close request

@@ -2,7 +2,8 @@
 // The battery state's unplug window: a modeless frame with a message and a
 // Cancel button. Cancel and the close request each set the result and queue
 // the command event kDialogExitId for the handler (the controller); the
-// window manager's close request is Cancel.
+// window manager's close request is Cancel. It takes the keyboard when
+// shown: Return and Escape are Cancel.
 
 #include <wx/frame.h>
 
@@ -19,6 +20,8 @@ class WaitDialog : public wxFrame {
  private:
   void OnCancel(wxCommandEvent& event);
   void OnCloseWindow(wxCloseEvent& event);
+  // Return and Escape are Cancel.
+  void OnCharHook(wxKeyEvent& event);
 
   int result_;
   wxEvtHandler* handler_;

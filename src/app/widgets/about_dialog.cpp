@@ -8,6 +8,7 @@
 #include "app/widgets/widget_texts.h"
 #include "core/tables/benchmark.h"
 #include "platform/text.h"
+#include "ui/keyboard_focus.h"
 #include "ui/resources.h"
 
 namespace app {
@@ -71,6 +72,7 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
   // The box has no button, and without a window manager no caption either:
   // Escape is the one way out everywhere, as in the program's other dialogs.
   Bind(wxEVT_CHAR_HOOK, &AboutDialog::OnCharHook, this);
+  ui::TakeKeyboardWhenShown(this);
 }
 
 AboutDialog::~AboutDialog() = default;

@@ -11,6 +11,7 @@
 
 #include "app/prompter.h"
 #include "app/widgets/widget_texts.h"
+#include "ui/keyboard_focus.h"
 
 namespace app {
 namespace {
@@ -45,7 +46,9 @@ SubmitForm::SubmitForm(wxWindow* parent)
   email_ = Field(box, 0);
   notes_ = Field(box, wxTE_MULTILINE);
 
-  auto* grid = new wxGridSizer(9, 1, 0, 0);
+  // As many rows as labels and fields: an empty row would stand between
+  // the last label and its box below the grid.
+  auto* grid = new wxGridSizer(0, 1, 0, 0);
   grid->Add(label("Name"), 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 3);
   grid->Add(name_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 3);
   grid->Add(label("Company"), 0, wxEXPAND | wxALIGN_BOTTOM | wxALL, 3);
@@ -71,6 +74,7 @@ SubmitForm::SubmitForm(wxWindow* parent)
   Fit();
   FitToContents();
   Bind(wxEVT_SHOW, &SubmitForm::OnShow, this);
+  ui::TakeKeyboardWhenShown(this);
   name_->SetFocus();
 }
 
@@ -104,14 +108,19 @@ bool SubmitForm::IsBlank(const wxString& text) {
 
 bool SubmitForm::Validate() {
   const char* refusal = nullptr;
+  wxTextCtrl* refused = nullptr;
   if (IsBlank(name_->GetValue())) {
     refusal = "Specify a name";
+    refused = name_;
   } else if (IsBlank(company_->GetValue())) {
     refusal = "Specify a company name";
+    refused = company_;
   }
   if (refusal == nullptr) return true;
   Prompter::Current().MessageBox(TranslateForUi(refusal), TranslateForUi("Submit warning"), wxOK | wxICON_WARNING,
                                  nullptr);
+  // The user goes on where the warning pointed.
+  refused->SetFocus();
   return false;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/thread_checks.h"
 #include "platform/windows_identity.h"
 #include "system/security_state.h"
+#include "ui/keyboard_focus.h"
 #include "ui/msg_timer_dialog.h"
 #include "ui/resources.h"
 
@@ -115,6 +116,7 @@ wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnClose
   EndLabelsAboveTheirNeighbours(panel_);
   ShowComparisonChart();
   panel_->Show();
+  ui::TakeKeyboardWhenShown(this);
 }
 
 StandAloneFrame::~StandAloneFrame() {

@@ -5,6 +5,7 @@
 
 #include "dialog_keyboard_checks.h"
 #include "dialog_screen_checks.h"
+#include "window_keyboard_checks.h"
 
 namespace {
 
@@ -38,6 +39,18 @@ TEST(DialogsOnBareScreenTest, ResultWindowTakesTheKeyboardAndAnswersReturnAndEsc
 
 TEST(DialogsOnBareScreenTest, BoxOpenedOverTheResultWindowStandsAboveItAndLeavesItOnTop) {
   dialogs_display::CheckBoxAboveTheResultWindow();
+}
+
+TEST(DialogsOnBareScreenTest, EveryWindowTakesTheKeyboardAndGivesItBackToTheMainWindow) {
+  dialogs_display::CheckEveryWindowTakesTheKeyboardAndGivesItBack();
+}
+
+TEST(DialogsOnBareScreenTest, TheKeyboardComesBackToTheResultWindowKeptOnTop) {
+  dialogs_display::CheckKeyboardBackToTheWindowKeptOnTop();
+}
+
+TEST(DialogsOnBareScreenTest, SubmitWarningLeavesTheKeyboardInTheCompanyField) {
+  dialogs_display::CheckSubmitWarningLeavesTheKeyboardInTheCompanyField();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dialog_keyboard_checks.h"
 #include "dialog_screen_checks.h"
+#include "window_keyboard_checks.h"
 
 namespace {
 
@@ -43,6 +44,18 @@ TEST(DialogsUnderWindowManagerTest, BoxOpenedOverTheResultWindowStandsAboveItAnd
 
 TEST(DialogsUnderWindowManagerTest, UploadOutcomeShownAfterAFailedCloseRequest) {
   dialogs_display::CheckUploadOutcomeShownAfterACloseRequest();
+}
+
+TEST(DialogsUnderWindowManagerTest, EveryWindowTakesTheKeyboardAndGivesItBackToTheMainWindow) {
+  dialogs_display::CheckEveryWindowTakesTheKeyboardAndGivesItBack();
+}
+
+TEST(DialogsUnderWindowManagerTest, TheKeyboardComesBackToTheResultWindowKeptOnTop) {
+  dialogs_display::CheckKeyboardBackToTheWindowKeptOnTop();
+}
+
+TEST(DialogsUnderWindowManagerTest, SubmitWarningLeavesTheKeyboardInTheCompanyField) {
+  dialogs_display::CheckSubmitWarningLeavesTheKeyboardInTheCompanyField();
 }
 
 }  // namespace
