@@ -37,6 +37,7 @@
 
 #include "controller/autostart.h"
 #include "controller/controller_ids.h"
+#include "controller/run_end.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
@@ -175,18 +176,18 @@ void PrintReport(int project_id) {
   }
 }
 
-// The run's end: cleared when its end is stored, then the outcome as the
-// database holds it after everything the end wrote. 0 only for a run that
-// ended without an error and is cleared.
+// The run's end, as the program ends it (controller::EndRunAndReadOutcome),
+// then its outcome as the database holds it. 0 only for a run that ended
+// without an error and is cleared.
 int EndRun(int project_id, bool end_stored) {
-  const bool cleared = end_stored && controller::ResetRunState();
-  if (!end_stored) {
-    controller::PutBackKeepingTheRun();
-    std::printf("the run's end could not be stored; the next start ends the run\n");
-  }
+  const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(project_id, end_stored);
+  if (!end_stored) std::printf("the run's end could not be stored; the next start ends the run\n");
   PrintOutcome(project_id);
   PrintReport(project_id);
-  return cleared && core::Project::GetErrorNumber(project_id) == 0 ? 0 : 1;
+  if (outcome.error_number != 0) {
+    std::printf("outcome: error %d, %s\n", outcome.error_number, outcome.text.c_str());
+  }
+  return outcome.error_number == 0 ? 0 : 1;
 }
 
 int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) {

@@ -92,6 +92,10 @@ class StandAloneApp : public wxApp {
 
   // A run's start and end.
   void OnStart(wxCommandEvent& event);
+  // True, with a box (on standard error for an unattended start, which
+  // then ends the program) saying how to go on, when the database holds a
+  // run that has not ended, or its run state cannot be read.
+  bool RefuseOverAKeptRun();
   bool StartController();
   bool CreateBenchmark();
   void ShowProgress();
@@ -215,9 +219,10 @@ class StandAloneApp : public wxApp {
   // The last run's end has been handled (OnControllerDone); false again
   // once a run starts. A completed run before it: its end is on its way.
   bool run_end_handled_ = false;
-  // The last run's end was not stored: the run stays for the next start,
-  // and closing the program must not clear it.
-  bool run_end_unstored_ = false;
+  // The last run's end did not clear the run (not stored, or not cleared),
+  // or Run found a run kept: the run stays for the next start, and neither
+  // Run nor closing the program may clear it.
+  bool run_kept_ = false;
   ModalDialogs modal_dialogs_{this};
   std::string power_meter_library_;
   std::string power_meter_name_;

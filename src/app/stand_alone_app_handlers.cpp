@@ -57,7 +57,8 @@ void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
 void StandAloneApp::OnClose(wxCommandEvent&) {
   wxLogStatus("%s: standaloneapp is about to close", "StandAloneApp::OnClose");
   harness_.reset();
-  if (!run_end_unstored_) ResetRunState();
+  // A run the last end kept is the next start's to end, as its window said.
+  if (!run_kept_) ResetRunState();
   if (hud_) hud_->Close();
   if (settings_window_) settings_window_->Close();
   if (main_window_) main_window_->CloseWindow();

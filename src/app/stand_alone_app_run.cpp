@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+#include <cstdio>
+
 #include "app/app_error_export.h"
 #include "app/app_run_rules.h"
 #include "app/prompter.h"
@@ -12,8 +14,10 @@
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
+#include "controller/run_end.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
+#include "core/database/row_callbacks.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
@@ -46,43 +50,69 @@ void ShowAndRaise(wxWindow* window) {
   window->Update();
 }
 
-struct RunOutcome {
-  int error_number = 0;
-  wxString text;
+// Whether the end of the run ends the program. A start at the machine's
+// boot has nobody at the screen when the run was started so, and a read
+// that failed cannot tell: the program then ends, with a failing exit
+// status, rather than wait for a click that may never come.
+struct EndChoice {
+  bool exit_application = true;
+  bool read = false;
 };
 
-// How the run ended, as the database holds it once the end has written
-// everything: the project's error, or a failure of the end itself when the
-// project has none (an end that was not stored, a run kept for the next
-// start, a database that takes no write). Never a success the database
-// does not hold.
-RunOutcome ReadRunOutcome(int project, bool end_stored, bool cleared) {
-  RunOutcome outcome;
-  outcome.error_number = core::Project::GetErrorNumber(project);
-  outcome.text = wxString::FromUTF8(core::Project::GetErrorMessage(project));
-  if (outcome.error_number <= 0 && !cleared) {
-    outcome.error_number = core::status::kUnknownControllerError;
-    outcome.text = end_stored ? "The run could not be cleared: the next start of the program ends it again"
-                              : "The run's end could not be stored in the database: the next start of the program "
-                                "ends the run";
-    wxLogError("%s: %s", kDoneTag, outcome.text);
+EndChoice ReadEndChoice(int project_id) {
+  EndChoice choice;
+  std::string value;
+  const core::Settings::Found found = core::Settings::Find("exit_application", project_id, &value);
+  if (found == core::Settings::Found::kValue) {
+    choice.exit_application = core::TextToBool(value);
+    choice.read = true;
+    return choice;
   }
-  // A database that took no write could not record how the run ended.
-  const int unwritable = core::CheckDatabaseWritable();
-  if (unwritable != 0 && outcome.error_number <= 0) {
-    outcome.error_number = core::status::kUnknownControllerError;
-    outcome.text =
-        wxString::Format("The database cannot be written (%d): the run could not be recorded", unwritable);
-    wxLogError("%s: %s", kDoneTag, outcome.text);
-  }
-  return outcome;
+  const wxString failure = wxString::Format(
+      "whether the run ends the program (setting exit_application of project %d) %s: the program ends with a "
+      "failing exit status rather than wait for a click",
+      project_id, found == core::Settings::Found::kFailed ? "could not be read" : "is not in the database");
+  wxLogError("%s: %s", kDoneTag, failure);
+  std::fprintf(stderr, "%s: %s\n", kDoneTag, failure.utf8_str().data());
+  return choice;
 }
 
 }  // namespace
 
+bool StandAloneApp::RefuseOverAKeptRun() {
+  core::RunState run;
+  const bool read = core::RunState::Read(&run);
+  if (read && run.status == core::kStatusNewRun) return false;
+  // A new project would take the run state from the run the database
+  // keeps, which would then never end: its end, its scores and its report
+  // are the next start's to make, and that start must find the run.
+  const wxString name = wxString::FromUTF8(benchmark_name_);
+  const wxString message =
+      read ? wxString::Format("The last run has not ended yet: it is kept for the next start of %s to end. Close %s "
+                              "and start it again; that start ends the run, and a new run can start after it.",
+                              name, name)
+           : wxString::Format("The state of the last run could not be read from the database, so no new run can "
+                              "start over it. Close %s and start it again.",
+                              name);
+  wxLogError("%s: %s", kStartTag, message);
+  run_kept_ = true;
+  if (unattended_) {
+    std::fprintf(stderr, "%s: %s\n", kStartTag, message.utf8_str().data());
+    exit_status_ = kExitRefused;
+    modal_dialogs_.EndAllThen([this] {
+      CloseRunWindows();
+      ExitMainLoop();
+    });
+    return true;
+  }
+  Prompter::Current().MessageBox(message, wxString::Format("%s Error", name), wxOK | wxICON_ERROR, nullptr);
+  return true;
+}
+
 void StandAloneApp::OnStart(wxCommandEvent&) {
   // A start queued before a stop signal arrived: the program is ending.
   if (stop_signal_ != 0) return;
+  if (RefuseOverAKeptRun()) return;
   if (!controller_) {
     ShowError(kStartTag, "Invalid controller object");
     return;
@@ -131,7 +161,7 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
 
 bool StandAloneApp::StartController() {
   run_end_handled_ = false;
-  run_end_unstored_ = false;
+  run_kept_ = false;
   if (!CreateBenchmark()) return false;
   if (settings_window_ != nullptr) settings_window_->Hide();
   if (main_window_ != nullptr) {
@@ -204,19 +234,18 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
   const int project = core::RunState::Load().project_id;
-  const bool exit_application = core::Settings::GetBool("exit_application", project_id_);
+  const EndChoice choice = ReadEndChoice(project_id_);
+  const bool exit_application = choice.exit_application;
   const bool shutdown = core::Settings::GetBool("shutdown", project_id_);
   // A run whose end the database did not keep stays as the database holds
   // it, for the next start to end (the machine put back all the same); any
   // other is cleared first, as what the clearing gives up is recorded on the
   // project: the outcome below is what the end stored.
   const bool end_stored = event.GetResult() != controller::kRunEndNotStored;
-  run_end_unstored_ = !end_stored;
-  if (!end_stored) controller::PutBackKeepingTheRun();
-  const bool cleared = end_stored && ResetRunState();
-  const RunOutcome outcome = ReadRunOutcome(project, end_stored, cleared);
+  const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(project, end_stored);
+  run_kept_ = !outcome.cleared;
   const int error_number = outcome.error_number;
-  const wxString& error_text = outcome.text;
+  const wxString error_text = wxString::FromUTF8(outcome.text);
   if (error_number > 0) {
     wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
     DumpErrorLogs(project);
@@ -228,7 +257,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
     wxLogInfo("%s: Exit Application", kDoneTag);
     // The exit status tells the script that started the run how it ended
     // (a signal that came once the run had completed changes nothing).
-    exit_status_ = error_number != 0 ? kExitRunFailed : kExitNormal;
+    exit_status_ = error_number != 0 || !choice.read ? kExitRunFailed : kExitNormal;
     if (error_number > 0) ShowResult(error_number, error_text);
     modal_dialogs_.EndAllThen([this] {
       CloseRunWindows();

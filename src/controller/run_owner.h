@@ -67,7 +67,10 @@ struct PickedUpRun {
 // only to end through its fatal plan. For a run that has ended, the report
 // it reached but did not finish is written first (FinishDueReport). A start
 // that finds no run removes an autostart value this installation left
-// behind; another installation's stays (autostart.h).
+// behind; another installation's stays (autostart.h). A run state whose
+// project cannot be read (no such project, or a failed read) is kFinished
+// with end_stored false and nothing written: no run that could go on, and
+// its end keeps the run (EndRunAndReadOutcome, run_end.h).
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the machine is put back

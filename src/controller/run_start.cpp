@@ -129,6 +129,19 @@ PickedUpRun PickUpRun() {
     return picked;
   }
   picked.project_id = run.project_id;
+  int error = 0;
+  std::string error_text;
+  if (!core::Project::ReadError(run.project_id, &error, &error_text)) {
+    // A run state whose project the database does not hold (or whose run
+    // state or project cannot be read) names no run that can go on or be
+    // finished: its end is one not stored, so that the run is kept and the
+    // machine put back, and the outcome says that the project cannot be read.
+    wxLogError("%s: the run's project %d cannot be read; the run is ended as one whose end was not stored",
+               "controller::PickUpRun", run.project_id);
+    picked.start = RunStart::kFinished;
+    picked.end_stored = false;
+    return picked;
+  }
   if (run.status == core::kStatusCompleted) {
     picked.start = RunStart::kFinished;
     picked.end_stored = FinishDueReport(run.project_id);

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/database/row_callbacks.h"
 #include "core/database/sql_text.h"
 #include "core/tables/query.h"
 #include "core/tables/scriptlog.h"
@@ -24,6 +25,20 @@ int SetById(const char* assignment, SqlArg value, int id) {
   return query::Run(WithTable((std::string("UPDATE '%s' SET ") + assignment + " = ?1 WHERE id = ?2").c_str(),
                               Project::kTable),
                     {std::move(value), SqlArg::Int(id)});
+}
+
+struct ErrorRow {
+  bool found = false;
+  int number = 0;
+  std::string message;
+};
+
+int ErrorRowCallback(void* context, int, char** values, char**) {
+  auto* row = static_cast<ErrorRow*>(context);
+  row->found = true;
+  row->number = values[0] != nullptr ? TextToIntOrMinusOne(values[0]) : 0;
+  row->message = values[1] != nullptr ? values[1] : "";
+  return 0;
 }
 
 }  // namespace
@@ -97,6 +112,15 @@ wxDateTime Project::GetEndTime(int id) {
 int Project::GetErrorNumber(int id) { return query::Int(ByIdSql("error_number"), {SqlArg::Int(id)}); }
 
 std::string Project::GetErrorMessage(int id) { return query::Text(ByIdSql("error_message"), {SqlArg::Int(id)}); }
+
+bool Project::ReadError(int id, int* number, std::string* message) {
+  ErrorRow row;
+  const std::string sql = WithTable("SELECT error_number, error_message FROM '%s' WHERE id = ?1", kTable);
+  if (ExecuteSql(sql, {SqlArg::Int(id)}, ErrorRowCallback, &row) != 0 || !row.found) return false;
+  *number = row.number;
+  *message = row.message;
+  return true;
+}
 
 bool Project::IsValid(int id) { return query::Flag(ByIdSql("valid"), {SqlArg::Int(id)}); }
 bool Project::IsEnergyTest(int id) { return query::Flag(ByIdSql("energy_test"), {SqlArg::Int(id)}); }

@@ -31,6 +31,10 @@ class Project {
   static wxDateTime GetEndTime(int id);
   static int GetErrorNumber(int id);
   static std::string GetErrorMessage(int id);
+  // The project's error number (a NULL one as 0) and text; false when no
+  // row has the id or the read failed, which the getters above cannot tell
+  // from a project without an error.
+  static bool ReadError(int id, int* number, std::string* message);
   static bool IsValid(int id);
   static bool IsEnergyTest(int id);
   static bool IsBatteryTest(int id);

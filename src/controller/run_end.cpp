@@ -1,0 +1,74 @@
+// The end of a run: cleared or kept, and its outcome (run_end.h).
+
+#include "controller/run_end.h"
+
+#include <wx/log.h>
+
+#include "controller/run_owner.h"
+#include "core/database/database.h"
+#include "core/tables/project.h"
+#include "core/texts/message_codes.h"
+#include "platform/text.h"
+
+namespace controller {
+namespace {
+
+constexpr const char* kTag = "controller::EndRunAndReadOutcome";
+
+// The end's own failure: it takes the outcome's number only where nothing
+// failed before, and is added to the text where something did.
+void AddFailure(RunEndOutcome* outcome, int code, const std::string& text, bool also_after_an_error) {
+  wxLogError("%s: %s", kTag, platform::FromUtf8(text));
+  if (outcome->error_number <= 0) {
+    outcome->error_number = code;
+    outcome->text = text;
+  } else if (also_after_an_error) {
+    outcome->text = outcome->text.empty() ? text : outcome->text + "; " + text;
+  }
+}
+
+}  // namespace
+
+RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored) {
+  RunEndOutcome outcome;
+  if (end_stored) {
+    outcome.cleared = ResetRunState();
+    outcome.put_back = outcome.cleared;
+  } else {
+    outcome.put_back = PutBackKeepingTheRun();
+  }
+
+  if (!core::Project::ReadError(project_id, &outcome.error_number, &outcome.text)) {
+    // Nothing tells how this run ended: no success, whatever else held.
+    outcome.error_number = 0;
+    outcome.text.clear();
+    AddFailure(&outcome, core::status::kUnknownControllerError,
+               "The run's project (" + std::to_string(project_id) +
+                   ") could not be read from the database: how the run ended is not known",
+               true);
+  }
+  if (!outcome.cleared) {
+    AddFailure(&outcome, core::status::kUnknownControllerError,
+               end_stored ? "The run could not be cleared: the next start of the program ends it again"
+                          : "The run's end could not be stored in the database: the next start of the program "
+                            "ends the run",
+               false);
+  }
+  if (!end_stored && !outcome.put_back) {
+    AddFailure(&outcome, core::status::kSystemConfigRestoreFailed,
+               "What the run changed on the machine could not all be put back (the log names it): the next start "
+               "of the program tries again",
+               true);
+  }
+  // A database that took no write could not record how the run ended.
+  const int unwritable = core::CheckDatabaseWritable();
+  if (unwritable != 0) {
+    AddFailure(&outcome, core::status::kUnknownControllerError,
+               "The database cannot be written (" + std::to_string(unwritable) +
+                   "): the run could not be recorded",
+               false);
+  }
+  return outcome;
+}
+
+}  // namespace controller

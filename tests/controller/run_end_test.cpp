@@ -1,0 +1,192 @@
+// The end of a run as the program and the run tool both handle it: cleared
+// when its end was stored, kept (the machine put back all the same) when
+// not, and the outcome read afterwards with the end's own failures in it.
+// A start that finds a run state naming no project ends it as one not
+// stored. Read back with the sqlcipher shell and the machine's dump.
+
+#include "controller/run_end.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "controller/autostart.h"
+#include "controller/run_owner.h"
+#include "core/database/database.h"
+#include "core/run_state/run_state.h"
+#include "core/tables/project.h"
+#include "core/tables/settings.h"
+#include "core/texts/message_codes.h"
+#include "support/machine_dump.h"
+#include "support/test_installation.h"
+#include "sysconfig/apply_restore.h"
+#include "tools/installation_builder.h"
+
+namespace controller_test {
+namespace {
+
+class RunEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reinstall(); }
+  void TearDown() override { core::CloseDatabase(); }
+
+  void Reinstall() {
+    core::CloseDatabase();
+    installation_.reset();
+    installation_ = std::make_unique<testing_support::TestInstallation>();
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
+    ASSERT_EQ(0, installation_->OpenDatabase());
+    core::Project::ForgetIdBase();
+  }
+  // The shell's answer, with the process's connection closed meanwhile.
+  std::string Query(const std::string& sql) {
+    core::CloseDatabase();
+    testing_support::ProcessResult result = installation_->Sqlcipher(sql);
+    EXPECT_EQ(0, result.exit_code) << result.errors;
+    EXPECT_EQ(0, installation_->OpenDatabase());
+    return result.output;
+  }
+  std::string StateRows() {
+    return Query("SELECT group_concat(key || '=' || ifnull(value, 'NULL'), ' ') FROM "
+                 "(SELECT key, value FROM state ORDER BY key);");
+  }
+  std::string Machine() const { return testing_support::DumpMachine(installation_->machine_root()); }
+
+  // A run of project 1 whose configuration is applied and whose restart
+  // value is written, its status "completed"; the machine as it was before.
+  std::string ApplyARun() {
+    const std::string before = Machine();
+    EXPECT_EQ(1, controller::PrepareNewRun("Configured", {"PR"}));
+    EXPECT_EQ(0, core::Settings::SetValue("restore_sysconfig", "1", 1));
+    EXPECT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    EXPECT_TRUE(sysconfig::SystemConfigApp().Apply(1));
+    EXPECT_NE(before, Machine());
+    EXPECT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
+    return before;
+  }
+  // The update service is uninstalled while the run goes: its item can
+  // never be put back. The services file as it was.
+  std::string UninstallTheUpdateService() {
+    const std::string path = installation_->machine_root() + "/services/services";
+    const std::string applied = testing_support::ReadTextFile(path);
+    std::string services = applied;
+    const size_t at = services.find("service\twuauserv");
+    EXPECT_NE(std::string::npos, at);
+    if (at != std::string::npos) services.erase(at, services.find('\n', at) - at + 1);
+    testing_support::WriteTextFile(path, services);
+    return applied;
+  }
+
+  std::unique_ptr<testing_support::TestInstallation> installation_;
+};
+
+constexpr const char* kNotStored =
+    "The run's end could not be stored in the database: the next start of the program ends the run";
+constexpr const char* kNotCleared = "The run could not be cleared: the next start of the program ends it again";
+constexpr const char* kNotPutBack =
+    "What the run changed on the machine could not all be put back (the log names it): the next start of the "
+    "program tries again";
+
+// One decision for every end: what is cleared or kept, what the machine and
+// the restart value are afterwards, and the outcome the caller shows.
+TEST_F(RunEndTest, TheEndClearsOrKeepsTheRunAndSaysWhatFailed) {
+  struct Case {
+    const char* name;
+    bool end_stored;
+    int error;              // the project's error when the run ended
+    bool service_gone;      // the machine cannot be put back
+    bool project_gone;      // the run state names a project the database does not hold
+    bool cleared;
+    bool put_back;
+    int outcome;
+    std::string text;
+  };
+  const std::string failed = "the workload failed";
+  const Case cases[] = {
+      {"stored", true, 0, false, false, true, true, 0, ""},
+      {"stored, the run failed", true, 1012, false, false, true, true, 1012, failed},
+      {"stored, the machine not put back", true, 0, true, false, false, false, core::status::kUnknownControllerError,
+       kNotCleared},
+      {"not stored", false, 0, false, false, false, true, core::status::kUnknownControllerError, kNotStored},
+      {"not stored, the run failed", false, 1012, false, false, false, true, 1012, failed},
+      {"not stored, the machine not put back", false, 0, true, false, false, false,
+       core::status::kUnknownControllerError, std::string(kNotStored) + "; " + kNotPutBack},
+      {"not stored, the run failed, the machine not put back", false, 1012, true, false, false, false, 1012,
+       failed + "; " + kNotPutBack},
+      {"not stored, no such project", false, 0, false, true, false, true, core::status::kUnknownControllerError,
+       "The run's project (999) could not be read from the database: how the run ended is not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    const std::string before = ApplyARun();
+    if (c.error != 0) {
+      ASSERT_EQ(0, core::Project::SetError(1, c.error, failed));
+    }
+    if (c.service_gone) UninstallTheUpdateService();
+    int project = 1;
+    if (c.project_gone) {
+      // The run ended well; then only the run state is edited.
+      ASSERT_TRUE(controller::ResetRunState());
+      ASSERT_EQ(before, Machine());
+      project = 999;
+      core::RunState run;
+      run.project_id = project;
+      run.status = core::kStatusCompleted;
+      ASSERT_EQ(0, run.Save({core::RunState::Key::kProjectId, core::RunState::Key::kStatus}));
+    }
+    const std::string state_before = StateRows();
+
+    const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(project, c.end_stored);
+    EXPECT_EQ(c.cleared, outcome.cleared);
+    EXPECT_EQ(c.put_back, outcome.put_back);
+    EXPECT_EQ(c.outcome, outcome.error_number);
+    EXPECT_EQ(c.text, outcome.text);
+    // The judge of what the database holds: the shell.
+    if (c.cleared) {
+      EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+    } else if (!c.end_stored) {
+      EXPECT_EQ(state_before, StateRows());
+    } else {
+      EXPECT_EQ("completed|1\n", Query("SELECT (SELECT value FROM state WHERE key = 'status'), "
+                                       "(SELECT value FROM state WHERE key = 'restore_failures');"));
+    }
+    if (!c.project_gone) {
+      EXPECT_EQ(std::to_string(c.error) + "|" + (c.error != 0 ? failed : "") + "\n",
+                Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;"));
+    }
+    EXPECT_EQ(0, core::Project::GetErrorNumber(999));
+    EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE id = 999;"));
+    // The restart value goes with a machine put back, and only then.
+    EXPECT_EQ(c.put_back, controller::ReadAutostart().empty());
+    if (c.put_back) {
+      EXPECT_EQ(before, Machine());
+    }
+  }
+}
+
+// A start that finds a run state whose project the database does not hold
+// (an edited or damaged database) neither finishes nor resumes it: it ends
+// it as a run whose end was not stored, and writes nothing.
+TEST_F(RunEndTest, ARunStateNamingNoProjectIsPickedUpAsAnEndNotStored) {
+  for (const char* status : {"completed", "unknown", "resume", "canceled"}) {
+    SCOPED_TRACE(status);
+    Reinstall();
+    Query(std::string("UPDATE state SET value = '999' WHERE key = 'project_id';"
+                      "UPDATE state SET value = '") +
+          status + "' WHERE key = 'status';");
+    const std::string state_before = StateRows();
+    const std::string projects_before = Query("SELECT count(*) FROM project;");
+
+    const controller::PickedUpRun picked = controller::PickUpRun();
+    EXPECT_EQ(controller::RunStart::kFinished, picked.start);
+    EXPECT_FALSE(picked.end_stored);
+    EXPECT_EQ(999, picked.project_id);
+    EXPECT_EQ(state_before, StateRows());
+    EXPECT_EQ(projects_before, Query("SELECT count(*) FROM project;"));
+  }
+}
+
+}  // namespace
+}  // namespace controller_test
