@@ -20,6 +20,7 @@
 #include "controller/run_owner.h"
 #include "core/database/database.h"
 #include "core/database/open_failure.h"
+#include "core/database/row_callbacks.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
@@ -60,11 +61,16 @@ const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
 // named there, so the program exits at its end): the starts that carry it
 // on after a reboot, by the machine's autostart value, have nobody at the
 // screen either. That value holds no arguments, so the run's project,
-// which keeps the setting, is what says so.
+// which keeps the setting, is what says so. A read that fails cannot tell
+// that anybody is there: such a start reports on standard error and in the
+// run log rather than in a box that may wait for ever.
 bool ResumesAnUnattendedRun() {
-  const core::RunState state = core::RunState::Load();
-  return state.status != core::kStatusNewRun && state.project_id > 0 &&
-         core::Settings::GetBool("exit_application", state.project_id);
+  core::RunState state;
+  if (!core::RunState::Read(&state)) return true;
+  if (state.status == core::kStatusNewRun) return false;
+  std::string exits;
+  if (core::Settings::Find("exit_application", state.project_id, &exits) != core::Settings::Found::kValue) return true;
+  return core::TextToBool(exits);
 }
 
 }  // namespace

@@ -77,13 +77,15 @@ class AppStartupTest : public AppFixture {
   }
   std::string MaxRetry() { return Query("SELECT value FROM settings WHERE project_id IS NULL AND name = 'max_retry';"); }
   // A run in progress on project 4, begun from the command line ("1") or
-  // from the window ("0"), as the machine's next boot finds it.
+  // from the window ("0"), as the machine's next boot finds it; "NULL"
+  // leaves the choice unknown.
   void LeaveRunInProgress(const std::string& status, const std::string& exit_application) {
+    const std::string exits = exit_application == "NULL" ? "NULL" : "'" + exit_application + "'";
     Query("INSERT INTO project (id, name, iterations, scenario_list, energy_test, battery_test, valid, submitted, "
           "error_number) VALUES (4, 'Night', 1, 'CMP', 0, 0, 0, 0, 0);"
           "INSERT INTO settings (project_id, name, value, defvalue) SELECT 4, name, value, defvalue FROM settings "
           "WHERE project_id IS NULL;"
-          "UPDATE settings SET value = '" + exit_application + "' WHERE project_id = 4 AND name = 'exit_application';"
+          "UPDATE settings SET value = " + exits + " WHERE project_id = 4 AND name = 'exit_application';"
           "UPDATE state SET value = '4' WHERE key = 'project_id';"
           "UPDATE state SET value = '" + status + "' WHERE key = 'status';");
     ASSERT_TRUE(controller::WriteAutostart("\"/old/Vantrel25\""));
@@ -354,8 +356,9 @@ TEST_F(AppStartupTest, ADamagedDatabaseIsRefusedBeforeAnythingIsWritten) {
 
 // A start by the machine's autostart value that carries on a run begun from
 // the command line has nobody at the screen either: a database it cannot
-// write is reported on standard error, with no box to wait on. A run begun
-// from the window, or no run at all, still gets the box.
+// write is reported on standard error, with no box to wait on; so is one
+// whose run does not say how it was begun. A run begun from the window, or
+// no run at all, still gets the box.
 TEST_F(AppStartupTest, AStartCarryingOnACommandLineRunNeverWaitsForAClick) {
   struct Case {
     const char* what;
@@ -366,6 +369,8 @@ TEST_F(AppStartupTest, AStartCarryingOnACommandLineRunNeverWaitsForAClick) {
       {"run begun from the command line", "resume", "1", false},
       {"run begun from the command line, ended unplanned", "unknown", "1", false},
       {"run begun from the window", "resume", "0", true},
+      // Nothing tells that anybody is at the screen.
+      {"run whose choice is not in the database", "resume", "NULL", false},
       {"no run in progress", "newrun", "1", true},
   };
   for (const Case& c : cases) {
