@@ -106,6 +106,29 @@ bool LaunchSampler(SourceKind kind, const std::string& session) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// What /proc tells of process `pid`: its state letter, and when it started
+// (clock ticks since boot), which a process that reuses the id does not
+// share. False once the process is gone.
+struct ProcessStat {
+  char state = 0;
+  unsigned long long start_time = 0;
+};
+bool ReadProcessStat(pid_t pid, ProcessStat* process) {
+  std::string stat;
+  if (!platform::ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat).ok()) return false;
+  // "pid (name) state ppid ... starttime ...": the name may hold anything,
+  // and the start time is the 20th field after it.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos &&
+         std::sscanf(stat.c_str() + close + 1,
+                     " %c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                     &process->state, &process->start_time) == 2;
+}
+
+// A zombie (or a process on its very last step) holds nothing any more:
+// its meter is let go.
+bool HasEnded(const ProcessStat& process) { return process.state == 'Z' || process.state == 'X'; }
+
 // Whether `pid` is still this installation's sampler of `session`: a
 // process of this user, not yet ended, started as this plug-in's sampler
 // program for exactly that session. A pid reused since, another
@@ -114,10 +137,8 @@ bool IsSampler(pid_t pid, const std::string& session) {
   const std::string proc = "/proc/" + std::to_string(pid);
   struct stat info {};
   if (::stat(proc.c_str(), &info) != 0 || info.st_uid != ::geteuid()) return false;
-  std::string stat;
-  if (!platform::ReadFile(proc + "/stat", &stat).ok()) return false;
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return false;
+  ProcessStat process;
+  if (!ReadProcessStat(pid, &process) || HasEnded(process)) return false;
   std::string command_line;
   if (!platform::ReadFile(proc + "/cmdline", &command_line).ok()) return false;
   std::vector<std::string> argv;
@@ -135,10 +156,18 @@ bool IsSampler(pid_t pid, const std::string& session) {
 // given its time (it did not take SIGTERM), and waits until it has ended:
 // a sampler left behind would hold the meter for a day. Its parent, whoever
 // adopted it once it detached, reaps it. True when there was one to kill.
+// A killed process is no longer the sampler (its command line is gone)
+// while it is still letting go of what it holds: only a zombie, or no
+// process of its start time under its id, has ended.
 bool EndSampler(pid_t pid, const std::string& session) {
-  if (pid <= 0 || !IsSampler(pid, session) || ::kill(pid, SIGKILL) != 0) return false;
+  ProcessStat sampler;
+  if (pid <= 0 || !ReadProcessStat(pid, &sampler) || !IsSampler(pid, session) || ::kill(pid, SIGKILL) != 0) {
+    return false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + kKillTimeout;
-  while (IsSampler(pid, session) && std::chrono::steady_clock::now() < deadline) {
+  ProcessStat now;
+  while (ReadProcessStat(pid, &now) && now.start_time == sampler.start_time && !HasEnded(now) &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;

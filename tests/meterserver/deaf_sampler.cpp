@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "platform/files.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::close(ready[1]);
+  // Memory of its own to let go of when killed: its end takes a while after
+  // its command line is gone, as a real sampler's may.
+  std::vector<char> memory(256 << 20, 1);
   std::this_thread::sleep_for(std::chrono::minutes(10));
-  return 0;
+  return memory[0] - 1;
 }
