@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -40,17 +41,20 @@ struct ChildProcess::Shared {
 namespace {
 
 // A killed process dies a moment after the signal; what it holds is let go
-// only then. Waited for in short steps, at most this many.
-constexpr int kGroupEndChecks = 2000;
-constexpr useconds_t kGroupEndCheckMicroseconds = 1000;
+// only then. Waited for in short steps, for at most this long of real time:
+// the time scale speeds the system's own timers, never a real process's
+// end, and a busy machine schedules the ends late.
+constexpr auto kGroupEndTimeout = std::chrono::seconds(10);
+constexpr auto kGroupEndCheckInterval = std::chrono::milliseconds(1);
 
 // A tool of the killed group that was running a command of its own (a
 // workload's timing tool) held a status file it could not remove: once the
 // group is gone it is nobody's, and goes now rather than with the next
 // command, which may never come.
 void RemoveWhatTheKilledGroupLeft(pid_t group) {
-  for (int check = 0; check < kGroupEndChecks && GroupHasLivingMembers(group); ++check) {
-    usleep(kGroupEndCheckMicroseconds);
+  const auto deadline = std::chrono::steady_clock::now() + kGroupEndTimeout;
+  while (GroupHasLivingMembers(group) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kGroupEndCheckInterval);
   }
   RemoveAbandonedStatusFiles();
 }
