@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/folder_listing.h"
 
 namespace platform {
 namespace {
@@ -272,8 +273,9 @@ void EntryRecord::Keep() {
 void VisitAbandonedRecords(const std::function<bool(const RecordedEntry&)>& visit) {
   Descriptor folder;
   if (Store(&folder).empty()) return;
-  DIR* dir = ::fdopendir(::dup(folder.get()));
-  if (dir == nullptr) return;
+  const FolderListing listing = ListOpenFolder(folder.get());
+  if (!listing) return;
+  DIR* dir = listing.get();
   const int dir_fd = ::dirfd(dir);
   const std::string prefix = kRecordPrefix;
   while (const dirent* item = ::readdir(dir)) {
@@ -301,7 +303,6 @@ void VisitAbandonedRecords(const std::function<bool(const RecordedEntry&)>& visi
     }
     ::close(fd);
   }
-  ::closedir(dir);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/folder_listing.h"
 #include "platform/random_hex.h"
 
 namespace platform {
@@ -83,11 +84,25 @@ bool NotOlder(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
 }
 
+// Whether the entry open as `fd` holds nothing: a file without a byte, a
+// folder without an entry.
+bool IsEmpty(int fd, const struct stat& info) {
+  if (!S_ISDIR(info.st_mode)) return info.st_size == 0;
+  const FolderListing listing = ListOpenFolder(fd);
+  if (!listing) return false;
+  while (const dirent* item = ::readdir(listing.get())) {
+    if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) return false;
+  }
+  return true;
+}
+
 // Whether the entry open as `fd` is the one `record` names: the very entry
-// when the record knows it; else one that came no earlier than the record's
-// last word, since the record named a path nobody had.
+// when the record knows it. A record without an identity is one whose
+// maker ended before it could note it, so before it could write into it:
+// only an empty entry that came no earlier than the record's last word can
+// be its own; anything with content is somebody's made there since.
 bool IsRecorded(const RecordedEntry& record, int fd, const struct stat& info) {
-  if (!record.identified) return NotOlder(info.st_ctim, record.noted);
+  if (!record.identified) return NotOlder(info.st_ctim, record.noted) && IsEmpty(fd, info);
   EntryIdentity found;
   return IdentityOf(fd, &found) && IsSameEntry(record.identity, found);
 }

@@ -13,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/entry_record.h"
 #include "platform/held_entry.h"
 #include "platform/process.h"
 #include "support/ext4_image.h"
@@ -245,6 +247,19 @@ TEST(HeldEntryWithoutRecordsTest, WhatNothingKnowsIsKept) {
   EXPECT_EQ("png", ReadTextFile(maker.path()));
 }
 
+// An entry made by a maker that is then killed, and the sweep after.
+void MakeAnEntryAndSweep() {
+  TempDir entries;
+  Holder maker([&] {
+    auto held =
+        std::make_shared<platform::HeldEntry>(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
+    return Made{held, held->path()};
+  });
+  ASSERT_FALSE(maker.path().empty()) << "an entry is still made without a store";
+  maker.Kill();
+  platform::RemoveUnheldEntries(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
+}
+
 // The records lie in "~/.local/state/vantrel/held", and the sweep removes
 // what it finds there: a folder on that path that is a link (to a user's
 // folder) or not the user's own would lead both into a folder the program
@@ -255,54 +270,96 @@ TEST(RecordStoreTest, AStoreNotWhollyTheUsersOwnIsNoStore) {
   struct Case {
     const char* name;
     const char* made;  // the folders made below the home before
-    const char* odd;   // the one that is a link to the user's folder, or another user's
-    bool link;
+    const char* link;  // the one that is a link to the user's folder
   };
   const Case kCases[] = {
-      {"the program's state folder a link", ".local/state", ".local/state/vantrel", true},
-      {"the home's .local a link", "", ".local", true},
-      {"the state folder a link", ".local", ".local/state", true},
-      {"the records' own folder a link", ".local/state/vantrel", ".local/state/vantrel/held", true},
-      {"the program's state folder another user's", ".local/state/vantrel", ".local/state/vantrel", false},
+      {"the program's state folder a link", ".local/state", ".local/state/vantrel"},
+      {"the home's .local a link", "", ".local"},
+      {"the state folder a link", ".local", ".local/state"},
+      {"the records' own folder a link", ".local/state/vantrel", ".local/state/vantrel/held"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir home;
     const ScopedEnv home_variable("HOME", home.path());
     ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", home.File(c.made)}).exit_code);
-    // The user's folder, holding what a store below the odd folder would hold.
+    // The user's folder, holding what a store below the link would hold.
     TempDir users;
-    const std::string below = std::string(".local/state/vantrel/held").substr(std::string(c.odd).size());
+    const std::string below = std::string(".local/state/vantrel/held").substr(std::string(c.link).size());
     ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", users.path() + below}).exit_code);
     const std::string notes = users.path() + below + "/record-notes.txt";
     WriteTextFile(notes, "the user's notes");
-    if (c.link) {
-      ASSERT_EQ(0, ::symlink(users.path().c_str(), home.File(c.odd).c_str()));
-    } else {
-      ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", home.File(std::string(".local/state/vantrel/held"))})
-                       .exit_code);
-      WriteTextFile(home.File(std::string(".local/state/vantrel/held/record-notes.txt")), "the user's notes");
-      if (::chown(home.File(c.odd).c_str(), 65534, 65534) != 0) {
-        std::printf("%s: cannot be made here (chown needs root)\n", c.name);
-        continue;
-      }
-    }
+    ASSERT_EQ(0, ::symlink(users.path().c_str(), home.File(c.link).c_str()));
     const std::string before = Listing(users.path() + below);
+    MakeAnEntryAndSweep();
+    EXPECT_EQ("the user's notes", ReadTextFile(notes));
+    EXPECT_EQ(before, Listing(users.path() + below)) << "nothing of the program's came";
+  }
+}
+
+TEST(RecordStoreTest, AStoreOfAnotherUserIsNoStore) {
+  TempDir home;
+  const ScopedEnv home_variable("HOME", home.path());
+  const std::string store = home.File(".local/state/vantrel/held");
+  ASSERT_EQ(0, testing_support::RunProcess({"mkdir", "-p", store}).exit_code);
+  WriteTextFile(store + "/record-notes.txt", "the user's notes");
+  // Anybody but the one the test runs as.
+  const uid_t other = ::geteuid() + 1;
+  if (::chown(home.File(".local/state/vantrel").c_str(), other, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "the program's state folder cannot be given to user " << other << " here ("
+                 << std::strerror(errno) << "): giving a file away needs root";
+  }
+  const std::string before = Listing(store);
+  MakeAnEntryAndSweep();
+  EXPECT_EQ("the user's notes", ReadTextFile(store + "/record-notes.txt"));
+  EXPECT_EQ(before, Listing(store)) << "nothing of the program's came";
+}
+
+// A maker killed after its record named the path and before the entry was
+// made left a record without the entry's identity. What is found at that
+// name later is its entry only while empty (the maker never wrote into it);
+// anything with content is somebody's, made there since, and stays.
+TEST(RecordStoreTest, ARecordWithoutTheEntrysIdentityTakesOnlyAnEmptyEntry) {
+  struct Case {
+    const char* name;
+    platform::EntryKind kind;
+    const char* prefix;
+    const char* suffix;
+    const char* content;  // the file's, or that of a file in the folder; none for ""
+    bool swept;
+  };
+  const Case kCases[] = {
+      {"the program's empty file", platform::EntryKind::kFile, "vantrel-chart-", ".png", "", true},
+      {"a user's file", platform::EntryKind::kFile, "vantrel-chart-", ".png", "the user's picture", false},
+      {"the program's empty folder", platform::EntryKind::kFolder, "vantrel-charts-", "", "", true},
+      {"a user's folder with a file in it", platform::EntryKind::kFolder, "vantrel-charts-", "", "the user's notes",
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    const ScopedEnv home_variable("HOME", home.path());
     TempDir entries;
+    const std::string entry = entries.File(std::string(c.prefix) + "abc123" + c.suffix);
     Holder maker([&] {
-      auto held = std::make_shared<platform::HeldEntry>(platform::EntryKind::kFile, entries.path() + "/",
-                                                        "vantrel-chart-", ".png");
-      return Made{held, held->path()};
+      auto record = std::make_shared<platform::EntryRecord>();
+      return Made{record, record->Name(c.kind, entry) ? entry : std::string()};
     });
-    ASSERT_FALSE(maker.path().empty()) << "an entry is still made without a store";
+    ASSERT_EQ(entry, maker.path()) << "the record names the entry";
     maker.Kill();
-    platform::RemoveUnheldEntries(platform::EntryKind::kFile, entries.path() + "/", "vantrel-chart-", ".png");
-    if (c.link) {
-      EXPECT_EQ("the user's notes", ReadTextFile(notes));
-      EXPECT_EQ(before, Listing(users.path() + below)) << "nothing of the program's came";
+    const bool folder = c.kind == platform::EntryKind::kFolder;
+    const std::string file = folder ? entry + "/notes.txt" : entry;
+    if (folder) ASSERT_EQ(0, ::mkdir(entry.c_str(), 0700));
+    if (!folder || *c.content != '\0') WriteTextFile(file, c.content);
+
+    platform::RemoveUnheldEntries(c.kind, entries.path() + "/", c.prefix, c.suffix);
+    if (c.swept) {
+      EXPECT_FALSE(Exists(entry));
     } else {
-      EXPECT_EQ("the user's notes", ReadTextFile(home.File(std::string(".local/state/vantrel/held/record-notes.txt"))));
+      EXPECT_EQ(c.content, ReadTextFile(file));
     }
+    // The record served, or could vouch for nothing: either way it went.
+    EXPECT_EQ("", Listing(home.File(".local/state/vantrel/held")));
   }
 }
 
