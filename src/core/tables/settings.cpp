@@ -10,51 +10,33 @@ namespace core {
 
 namespace {
 
-// Selects the row's value into `callback`; false on an SQL error.
-bool SelectValue(const std::string& name, int project_id, RowCallback callback, void* context) {
-  // Project id 0 is the global row, whose project_id is NULL.
-  if (project_id == 0) {
-    return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", Settings::kTable),
-                      {SqlArg::Text(name)}, callback, context) == 0;
-  }
-  return ExecuteSql(WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", Settings::kTable),
-                    {SqlArg::Int(project_id), SqlArg::Text(name)}, callback, context) == 0;
-}
-
-// The value of the row; false on an SQL error.
-bool ReadValue(const std::string& name, int project_id, std::string* value) {
-  return SelectValue(name, project_id, TextRowCallback, value);
-}
-
-// The first column of the last row, a NULL apart from any text.
-struct FoundValue {
-  bool present = false;
-  std::string text;
+// The statement that selects the row's value. Project id 0 is the global
+// row, whose project_id is NULL.
+struct ValueQuery {
+  std::string sql;
+  SqlArgs args;
 };
-
-int FoundValueCallback(void* context, int column_count, char** values, char**) {
-  if (column_count < 1) return 1;
-  auto* found = static_cast<FoundValue*>(context);
-  found->present = values[0] != nullptr;
-  found->text = values[0] != nullptr ? values[0] : "";
-  return 0;
+ValueQuery SelectValue(const std::string& name, int project_id) {
+  if (project_id == 0) {
+    return {WithTable("SELECT value FROM '%s' WHERE project_id IS NULL AND name = ?1", Settings::kTable),
+            {SqlArg::Text(name)}};
+  }
+  return {WithTable("SELECT value FROM '%s' WHERE project_id = ?1 AND name = ?2", Settings::kTable),
+          {SqlArg::Int(project_id), SqlArg::Text(name)}};
 }
 
 }  // namespace
 
 std::string Settings::GetValue(const std::string& name, int project_id) {
-  std::string value;
-  return ReadValue(name, project_id, &value) ? value : std::string();
+  const ValueQuery select = SelectValue(name, project_id);
+  return query::Text(select.sql, select.args);
 }
 
 bool Settings::GetBool(const std::string& name, int project_id) { return TextToBool(GetValue(name, project_id)); }
 
 Settings::Found Settings::Find(const std::string& name, int project_id, std::string* value) {
-  FoundValue found;
-  if (!SelectValue(name, project_id, FoundValueCallback, &found)) return Found::kFailed;
-  if (!found.present) return Found::kMissing;
-  *value = found.text;
-  return Found::kValue;
+  const ValueQuery select = SelectValue(name, project_id);
+  return query::FindText(select.sql, select.args, value);
 }
 
 int Settings::GetInt(const std::string& name, int project_id) {

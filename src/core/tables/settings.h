@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/tables/query.h"
+
 namespace core {
 
 class Settings {
@@ -20,7 +22,7 @@ class Settings {
   // How a read of one setting went, for a caller whose default is not what
   // the empty text converts to: the value is there, there is none (no row,
   // or a row whose value is NULL), or the read failed (an SQL error).
-  enum class Found { kValue, kMissing, kFailed };
+  using Found = query::Found;
   // The setting's value; `value` is set only for kValue.
   static Found Find(const std::string& name, int project_id, std::string* value);
 
