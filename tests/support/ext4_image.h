@@ -5,45 +5,31 @@
 // Making and mounting one needs mkfs.ext4 and root; where it cannot be
 // done, error() says why and the test that needs one skips with that text.
 
-#include <sys/mount.h>
-
 #include <string>
 
+#include "support/mounted_folder.h"
 #include "support/process.h"
 
 namespace testing_support {
 
-class Ext4Image {
+class Ext4Image : public MountedFolder {
  public:
   // Makes `image` (16 MB) and mounts it on `folder`, which must exist and
   // be empty.
-  Ext4Image(const std::string& image, const std::string& folder) : folder_(folder) {
+  Ext4Image(const std::string& image, const std::string& folder) : MountedFolder(folder) {
     const ProcessResult made = RunProcess({"sh", "-c", "truncate -s 16M \"$0\" && mkfs.ext4 -q -F \"$0\"", image});
     if (made.exit_code != 0) {
-      error_ = "no ext4 image can be made at " + image + ": " + made.errors;
+      Fail("no ext4 image can be made at " + image + ": " + made.errors);
       return;
     }
     const ProcessResult mounted = RunProcess({"mount", "-o", "loop", image, folder});
     if (mounted.exit_code != 0) {
-      error_ = "an ext4 image cannot be mounted on " + folder + " (mounting one needs root and a loop device): " +
-               mounted.errors;
+      Fail("an ext4 image cannot be mounted on " + folder + " (mounting one needs root and a loop device): " +
+           mounted.errors);
       return;
     }
-    mounted_ = true;
+    Mounted();
   }
-  ~Ext4Image() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  Ext4Image(const Ext4Image&) = delete;
-  Ext4Image& operator=(const Ext4Image&) = delete;
-
-  // Empty once mounted.
-  const std::string& error() const { return error_; }
-
- private:
-  std::string folder_;
-  std::string error_;
-  bool mounted_ = false;
 };
 
 }  // namespace testing_support
