@@ -147,7 +147,9 @@ class StandAloneApp : public wxApp {
 
  private:
   // A start-up error: said as ReportRefusal says it, then a box titled
-  // `title`, unless the run is unattended.
+  // `title`, unless the run is unattended. While this installation's
+  // restart value is there (the start may be the machine's boot, with
+  // nobody at the screen), the box counts down and closes by itself.
   void ReportFatal(const wxString& message, const wxString& title);
   // A start-up error said without a box to wait on: "Vantrel25: <message>"
   // on stderr, and into the run log once it is there.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -165,7 +166,10 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     } else if (c.counts_down) {
       EXPECT_TRUE(prompter_.boxes.empty());
       ASSERT_EQ(std::vector<std::string>({c.caption}), prompter_.dialog_titles);
-      EXPECT_EQ(0u, prompter_.dialog_texts[0].find(message + "\n\nExiting in ")) << prompter_.dialog_texts[0];
+      // The count-down wraps its text into lines.
+      std::string shown = prompter_.dialog_texts[0];
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      EXPECT_EQ(0u, shown.find(message + "  Exiting in ")) << shown;
       EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
     } else {
       ASSERT_EQ(1u, prompter_.boxes.size());
