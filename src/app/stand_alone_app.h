@@ -36,6 +36,7 @@
 
 namespace controller {
 struct PickedUpRun;
+struct RunEndOutcome;
 class Controller;
 class StateChangedEvent;
 class ControllerDoneEvent;
@@ -92,10 +93,14 @@ class StandAloneApp : public wxApp {
 
   // A run's start and end.
   void OnStart(wxCommandEvent& event);
+  // What a run the database keeps for the next start refuses: a new run
+  // (Run), or a report of the last project (View PDF, Submit Results),
+  // which would be made without the end that run has still to store.
+  enum class OverAKeptRun { kNewRun, kReport };
   // True, with a box (on standard error for an unattended start, which
   // then ends the program) saying how to go on, when the database holds a
   // run that has not ended, or its run state cannot be read.
-  bool RefuseOverAKeptRun();
+  bool RefuseOverAKeptRun(OverAKeptRun refused = OverAKeptRun::kNewRun);
   bool StartController();
   bool CreateBenchmark();
   void ShowProgress();
@@ -142,7 +147,9 @@ class StandAloneApp : public wxApp {
 
  private:
   // A start-up error: said as ReportRefusal says it, then a box titled
-  // `title`, unless the run is unattended.
+  // `title`, unless the run is unattended. While this installation's
+  // restart value is there (the start may be the machine's boot, with
+  // nobody at the screen), the box counts down and closes by itself.
   void ReportFatal(const wxString& message, const wxString& title);
   // A start-up error said without a box to wait on: "Vantrel25: <message>"
   // on stderr, and into the run log once it is there.
@@ -168,6 +175,10 @@ class StandAloneApp : public wxApp {
   // handled, or it goes on.
   bool ResumeStoredRun(const controller::PickedUpRun& run);
   bool StartNewRun();
+  // After the end of the run a start given a project found in the database
+  // (`outcome`, of `project`): the given project starts as on a start that
+  // found no run; a run kept again refuses it, on standard error.
+  void StartTheGivenProjectAfter(int project, const controller::RunEndOutcome& outcome);
   // Looks for the meter; when found, writes its three settings for the
   // project (0: the global rows). True when found.
   bool FindPowerMeter(int project_id);
@@ -214,6 +225,9 @@ class StandAloneApp : public wxApp {
   // A project named on the command line, or a start that carries on a run
   // begun so: nobody waits at the screen.
   bool unattended_ = false;
+  // This start was given a project but found a run in the database: that
+  // run ends first, then the given project runs (StartTheGivenProjectAfter).
+  bool given_project_waits_ = false;
   // The signal that asked the program to stop; 0 for none.
   int stop_signal_ = 0;
   // The last run's end has been handled (OnControllerDone); false again

@@ -13,7 +13,6 @@
 #include "core/translation/language.h"
 #include "harness/harness.h"
 #include "harness/hud_feed.h"
-#include "protocol/status_event.h"
 #include "platform/files.h"
 #include "protocol/status_event.h"
 #include "report/report_path.h"
@@ -70,6 +69,9 @@ void StandAloneApp::OnAbout(wxCommandEvent& event) {
 }
 
 void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
+  // A run kept for the next start has no end stored yet: any report of it
+  // made now would lack its scores, and that start writes the one report.
+  if (RefuseOverAKeptRun(OverAKeptRun::kReport)) return;
   const int id = core::Project::GetMaxId();
   if (id <= 0) {
     Prompter::Current().MessageBox("No project available", "Error", wxOK | wxCENTRE, nullptr);
@@ -92,7 +94,11 @@ void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
   Prompter::Current().Launch(pdf);
 }
 
-void StandAloneApp::UploadResults(wxCommandEvent&) { upload_.UploadResults(main_window_.get()); }
+void StandAloneApp::UploadResults(wxCommandEvent&) {
+  // The upload makes the report when it is missing: as for View PDF.
+  if (RefuseOverAKeptRun(OverAKeptRun::kReport)) return;
+  upload_.UploadResults(main_window_.get());
+}
 
 void StandAloneApp::ShowUploadFailure(const wxString& text) { upload_.ShowUploadFailure(text); }
 

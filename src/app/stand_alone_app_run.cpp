@@ -43,6 +43,7 @@ namespace {
 
 constexpr const char* kStartTag = "StandAloneApp::OnStart";
 constexpr const char* kDoneTag = "StandAloneApp::OnControllerDone";
+constexpr const char* kReportTag = "StandAloneApp::LastProjectsReport";
 
 void ShowAndRaise(wxWindow* window) {
   window->Show();
@@ -79,25 +80,34 @@ EndChoice ReadEndChoice(int project_id) {
 
 }  // namespace
 
-bool StandAloneApp::RefuseOverAKeptRun() {
+bool StandAloneApp::RefuseOverAKeptRun(OverAKeptRun refused) {
   core::RunState run;
   const bool read = core::RunState::Read(&run);
   if (read && run.status == core::kStatusNewRun) return false;
   // A new project would take the run state from the run the database
   // keeps, which would then never end: its end, its scores and its report
-  // are the next start's to make, and that start must find the run.
+  // are the next start's to make, and that start must find the run. A
+  // report made now would lack them and leave that start's report a second
+  // one.
   const wxString name = wxString::FromUTF8(benchmark_name_);
-  const wxString message =
-      read ? wxString::Format("The last run has not ended yet: it is kept for the next start of %s to end. Close %s "
-                              "and start it again; that start ends the run, and a new run can start after it.",
-                              name, name)
-           : wxString::Format("The state of the last run could not be read from the database, so no new run can "
-                              "start over it. Close %s and start it again.",
-                              name);
-  wxLogError("%s: %s", kStartTag, message);
+  const bool report = refused == OverAKeptRun::kReport;
+  wxString message;
+  if (read) {
+    message = wxString::Format(
+        "The last run has not ended yet: it is kept for the next start of %s to end. Close %s "
+        "and start it again; that start ends the run, and %s after it.",
+        name, name, report ? "its report can be viewed and submitted" : "a new run can start");
+  } else {
+    message = wxString::Format(
+        "The state of the last run could not be read from the database, so %s. Close %s and "
+        "start it again.",
+        report ? "no report can be made or sent now" : "no new run can start over it", name);
+  }
+  wxLogError("%s: %s", report ? kReportTag : kStartTag, message);
   run_kept_ = true;
-  if (unattended_) {
-    std::fprintf(stderr, "%s: %s\n", kStartTag, message.utf8_str().data());
+  // A report is asked for by a click: somebody is at the screen.
+  if (unattended_ && !report) {
+    std::fprintf(stderr, "%s: no new run was started: %s\n", kStartTag, message.utf8_str().data());
     exit_status_ = kExitRefused;
     modal_dialogs_.EndAllThen([this] {
       CloseRunWindows();
@@ -234,9 +244,18 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
     wxLogError("%s: ProcessResults.bat exited with %d exit code", kDoneTag, result.exit_status);
   }
   const int project = core::RunState::Load().project_id;
-  const EndChoice choice = ReadEndChoice(project_id_);
+  // A start given a project goes on with it once the run it found has
+  // ended: how that run was to end the program no longer counts. A stop
+  // signal ends the program all the same.
+  const bool given_project_next = given_project_waits_ && stop_signal_ == 0;
+  if (given_project_waits_ && !given_project_next) {
+    std::fprintf(stderr, "%s: the project named on the command line was not run: the program was asked to stop\n",
+                 kDoneTag);
+  }
+  given_project_waits_ = false;
+  const EndChoice choice = given_project_next ? EndChoice{false, true} : ReadEndChoice(project_id_);
   const bool exit_application = choice.exit_application;
-  const bool shutdown = core::Settings::GetBool("shutdown", project_id_);
+  const bool shutdown = !given_project_next && core::Settings::GetBool("shutdown", project_id_);
   // A run whose end the database did not keep stays as the database holds
   // it, for the next start to end (the machine put back all the same); any
   // other is cleared first, as what the clearing gives up is recorded on the
@@ -249,6 +268,10 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   if (error_number > 0) {
     wxLogInfo("%s: Error(%d) Dumping Error Logs", kDoneTag, error_number);
     DumpErrorLogs(project);
+  }
+  if (given_project_next) {
+    StartTheGivenProjectAfter(project, outcome);
+    return;
   }
 
   // A run stopped by a signal ends the program as a "-p" run does. Its
@@ -290,6 +313,31 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   ShowAndRaise(main_window_);
   LoadSettings();
   ShowResult(error_number, error_text);
+}
+
+void StandAloneApp::StartTheGivenProjectAfter(int project, const controller::RunEndOutcome& outcome) {
+  const wxString text = wxString::FromUTF8(outcome.text);
+  wxString ended = "has ended without an error";
+  if (!outcome.cleared) {
+    ended = wxString::Format("is kept for the next start (error %d: %s)", outcome.error_number, text);
+  } else if (outcome.error_number != 0) {
+    ended = wxString::Format("has ended with error %d: %s", outcome.error_number, text);
+  }
+  const wxString said = wxString::Format("the run the database held (project %d) %s", project, ended);
+  std::fprintf(stderr, "%s: %s\n", kDoneTag, said.utf8_str().data());
+  wxLogMessage("%s: %s", kDoneTag, said);
+  // Kept again: the given project is refused as Run refuses it, on
+  // standard error, and the program ends.
+  if (!outcome.cleared && RefuseOverAKeptRun()) return;
+  // As on a start that found no run, the new project takes its settings
+  // from the global rows.
+  project_id_ = 0;
+  if (StartNewRun()) return;
+  exit_status_ = kExitRefused;
+  modal_dialogs_.EndAllThen([this] {
+    CloseRunWindows();
+    ExitMainLoop();
+  });
 }
 
 void StandAloneApp::DumpErrorLogs(int project_id) {

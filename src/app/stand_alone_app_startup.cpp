@@ -14,6 +14,7 @@
 #include "app/stop_signals.h"
 #include "app/windows/settings_frame.h"
 #include "app/windows/stand_alone_frame.h"
+#include "controller/autostart.h"
 #include "controller/controller.h"
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
@@ -44,6 +45,7 @@
 #include "system/power_meter_library.h"
 #include "ui/hud.h"
 #include "ui/keyboard_focus.h"
+#include "ui/msg_timer_dialog.h"
 #include "ui/resources.h"
 
 namespace app {
@@ -56,6 +58,9 @@ constexpr const char* kSetBenchmarkDir =
     "set BENCHMARK_DIR to the folder the benchmark is installed in (the one holding Config/Vantrel25.db)";
 // Kept for the program's lifetime: the toolkit holds on to the text.
 const char* const kLogTimestamp = "[%Y-%m-%d %H:%M:%S] ";
+// How long a start-up failure's box waits before the program ends by itself
+// where nobody may be at the screen.
+constexpr int kFatalCountDownSeconds = 60;
 
 // The run the database holds was begun from the command line (a project
 // named there, so the program exits at its end): the starts that carry it
@@ -71,6 +76,17 @@ bool ResumesAnUnattendedRun() {
   std::string exits;
   if (core::Settings::Find("exit_application", state.project_id, &exits) != core::Settings::Found::kValue) return true;
   return core::TextToBool(exits);
+}
+
+// A start that fails before the database tells how its run was begun may
+// be the machine's boot carrying on a run begun from the command line, with
+// nobody at the screen: so it may be while this installation's restart
+// value is there (or whose it is cannot be told). The machine's registry
+// answers where the database cannot be read.
+bool MayCarryOnARun() {
+  const std::string command = controller::ReadAutostart();
+  return !command.empty() && controller::OwnerOfAutostartCommand(command, platform::ProgramFolder()) !=
+                                 controller::AutostartOwner::kAnother;
 }
 
 }  // namespace
@@ -106,7 +122,8 @@ bool StandAloneApp::OnInit() {
   delete wxLog::SetActiveTarget(new wxLogStderr);
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(wxString(argv[i]).utf8_string());
-  unattended_ = NamesAProject(arguments);
+  const bool names_a_project = NamesAProject(arguments);
+  unattended_ = names_a_project;
   // A start refused for what it was given writes nothing, not even the
   // run log's first row.
   if (!CheckEnvironment() || !CheckMachine() || !CheckInstallation()) return false;
@@ -144,6 +161,18 @@ bool StandAloneApp::OnInit() {
   const controller::PickedUpRun run = controller::PickUpRun();
   if (run.start == controller::RunStart::kNewRun) return StartNewRun();
   project_id_ = run.project_id;
+  if (names_a_project) {
+    // The given project cannot start over the run the database holds
+    // (RefuseOverAKeptRun), and nobody waits at the screen to start it
+    // later: that run ends first, then the given project starts.
+    given_project_waits_ = true;
+    const wxString plan = wxString::Format(
+        "the database holds a run that has not ended (project %d): this start ends it first, then starts the "
+        "project named on the command line",
+        run.project_id);
+    std::fprintf(stderr, "%s: %s\n", kProgram, plan.utf8_str().data());
+    wxLogMessage("%s: %s", kInitTag, plan);
+  }
   return ResumeStoredRun(run);
 }
 
@@ -165,7 +194,17 @@ void StandAloneApp::ListenToPowerBroadcasts() {
 
 void StandAloneApp::ReportFatal(const wxString& message, const wxString& title) {
   ReportRefusal(message);
-  if (!unattended_) Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
+  if (unattended_) return;
+  if (MayCarryOnARun()) {
+    // Perhaps nobody is at the screen: the box closes by itself.
+    ui::MsgTimerDialog::Look look;
+    look.picture = wxART_ERROR;
+    ui::MsgTimerDialog box(nullptr, title, message, "Exiting", kFatalCountDownSeconds, "Ok", "",
+                           ui::MsgTimerDialog::kFirstIsDefault, 1, look);
+    Prompter::Current().ShowModal(&box);
+    return;
+  }
+  Prompter::Current().MessageBox(message, title, wxOK | wxICON_ERROR, nullptr);
 }
 
 void StandAloneApp::ReportRefusal(const wxString& message) {
@@ -239,9 +278,7 @@ bool StandAloneApp::CheckInstallation() {
     if (core::IsDatabaseInUse(code)) {
       ReportDatabaseInUse(path);
     } else {
-      ReportFatal(wxString::Format("DB file %s is damaged (%s), please reinstall benchmark", wxString::FromUTF8(path),
-                                   wxString::FromUTF8(problem)),
-                  "Fatal Error");
+      ReportFatal(wxString::FromUTF8(core::DatabaseCheckFailureText(path, code, problem)), "Fatal Error");
     }
     return false;
   }

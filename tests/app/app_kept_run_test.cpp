@@ -1,6 +1,7 @@
 // A run the last end kept (its end not stored, or not cleared) is the next
 // start's to end: Run refuses to start a new project over it and says how
-// to go on, and closing the main window leaves it as it is. A run state
+// to go on, and so do View PDF and Submit Results, which make no report
+// over it; closing the main window leaves it as it is. A run state
 // naming no project, and a run whose "exit_application" cannot be read,
 // end with a failure and end the program instead of waiting for a click.
 // The database is read back with the sqlcipher shell.
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "controller/autostart.h"
@@ -20,6 +24,7 @@
 #include "core/tables/settings.h"
 #include "harness/event_loop.h"
 #include "report/report_path.h"
+#include "support/machine_load.h"
 #include "support/process.h"
 #include "sysconfig/apply_restore.h"
 
@@ -53,6 +58,16 @@ class AppKeptRunTest : public AppFixture {
     if (at != std::string::npos) services.erase(at, services.find('\n', at) - at + 1);
     testing_support::WriteTextFile(ServicesPath(), services);
     return before;
+  }
+  // The names in `folder`, sorted; none when it is not there.
+  static std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void PressRun() {
     wxCommandEvent start(wxEVT_BUTTON, app::StandAloneFrame::kRunButtonId);
@@ -147,6 +162,9 @@ TEST_F(AppKeptRunTest, AnUnreadableExitChoiceEndsTheProgramWithAFailure) {
        "is not in the database"},
       {"a NULL value", "UPDATE settings SET value = NULL WHERE project_id IS NULL AND name = 'exit_application';",
        app::kExitRunFailed, "is not in the database"},
+      // Every read of the table fails, as a disk that refuses them makes it.
+      {"a read that fails", "ALTER TABLE settings RENAME TO hidden_settings;", app::kExitRunFailed,
+       "could not be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,6 +185,97 @@ TEST_F(AppKeptRunTest, AnUnreadableExitChoiceEndsTheProgramWithAFailure) {
       EXPECT_NE(std::string::npos, errors.find("exit_application")) << errors;
     }
     EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  }
+}
+
+// A run kept for the next start has no end stored yet: View PDF and Submit
+// Results refuse as Run does and say how to go on. No report is made over
+// it (none in Results, none recorded as the project's, nothing sent or
+// shown), so the start that ends the run writes the project's one report.
+TEST_F(AppKeptRunTest, ViewPdfAndSubmitMakeNoReportOverAKeptRun) {
+  using Click = void (app::StandAloneApp::*)(wxCommandEvent&);
+  struct Case {
+    const char* name;
+    Click click;
+  } cases[] = {
+      {"View PDF", &app::StandAloneApp::ViewResultsPdf},
+      {"Submit Results", &app::StandAloneApp::UploadResults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    const int id = ApplyARun(nullptr);
+    controller::ControllerDoneEvent done(controller::kRunEndNotStored);
+    app_->OnControllerDone(done);
+    const std::string reports = "SELECT group_concat(name || '=' || ifnull(value, 'NULL'), ' ') FROM settings " +
+                                ("WHERE project_id = " + std::to_string(id)) + " AND name LIKE 'report%';";
+    const std::string recorded = Query(reports);
+    const std::string kept = StateRows();
+    const std::vector<std::string> results = FolderNames(report::ResultsFolder());
+    prompter_.boxes.clear();
+
+    wxCommandEvent click(wxEVT_BUTTON);
+    (app_.get()->*c.click)(click);
+    ASSERT_EQ(1u, prompter_.boxes.size());
+    EXPECT_NE(std::string::npos, prompter_.boxes[0].message.find("has not ended yet")) << prompter_.boxes[0].message;
+    EXPECT_NE(std::string::npos, prompter_.boxes[0].message.find("its report can be viewed and submitted"))
+        << prompter_.boxes[0].message;
+    EXPECT_EQ(std::vector<std::string>(), prompter_.dialog_titles);
+    EXPECT_EQ(std::vector<std::string>(), prompter_.launched);
+    EXPECT_EQ(results, FolderNames(report::ResultsFolder()));
+    EXPECT_EQ(recorded, Query(reports));
+    EXPECT_EQ(kept, StateRows());
+  }
+}
+
+// A start given a project (-p) that finds a run the database keeps ends
+// that run first and then starts its own project, whatever the kept run
+// was to do at its end (a run begun from the window would show the window
+// and wait there). A run kept again refuses the project on standard error
+// and ends the program with a failing status: never a window to wait on,
+// never a project dropped without a word.
+TEST_F(AppKeptRunTest, AStartGivenAProjectEndsTheKeptRunAndThenRunsIt) {
+  struct Case {
+    const char* name;
+    bool service_gone;  // the machine cannot be put back: the run is kept again
+  } cases[] = {
+      {"the kept run ends", false},
+      {"the kept run is kept again", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    ASSERT_TRUE(Start());
+    const int id = ApplyARun("completed");
+    ASSERT_EQ(0, report::SetReportDue(id, report::ReportDue::kNo));
+    ASSERT_EQ(0, core::Settings::SetValue("exit_application", "0", id));
+    if (c.service_gone) UninstallTheUpdateService();
+    Finish();
+
+    ::testing::internal::CaptureStderr();
+    const bool started = Start({"-p", "New", "-i", "1"});
+    const bool went_on = harness_test::RunUntil(
+        [this] { return app_->GetStartTimer() != nullptr || app_->GetExitStatus() != app::kExitNormal; },
+        testing_support::LoadScaledSeconds(30) * 1000);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << errors;
+    ASSERT_TRUE(went_on) << "the start waits\n" << errors;
+    EXPECT_NE(std::string::npos, errors.find("holds a run that has not ended (project " + std::to_string(id) + ")"))
+        << errors;
+    EXPECT_EQ(nullptr, app_->GetResultDialog());
+    if (c.service_gone) {
+      EXPECT_EQ(app::kExitRefused, app_->GetExitStatus());
+      EXPECT_NE(std::string::npos, errors.find("no new run was started")) << errors;
+      EXPECT_EQ("Kept\n", Query("SELECT name FROM project ORDER BY id;"));
+      EXPECT_EQ(std::to_string(id) + "\n", Query("SELECT value FROM state WHERE key = 'project_id';"));
+    } else {
+      EXPECT_NE(std::string::npos, errors.find("has ended without an error")) << errors;
+      EXPECT_EQ("Kept\nNew\n", Query("SELECT name FROM project ORDER BY id;"));
+      EXPECT_EQ(std::to_string(id + 1) + "\n", Query("SELECT value FROM state WHERE key = 'project_id';"));
+      EXPECT_EQ("1\n", Query("SELECT value FROM settings WHERE project_id = " + std::to_string(id + 1) +
+                             " AND name = 'exit_application';"));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -103,6 +104,10 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     std::string message;  // with <db> for the database's path, <dir> for BENCHMARK_DIR
     std::string caption;  // of the box; "" for none
     bool cleaned_up;
+    // The database cannot tell whether anybody is at the screen, and this
+    // installation's restart value (one of the traces) says the start may be
+    // the machine's boot: the box counts down and closes by itself.
+    bool counts_down = false;
   } cases[] = {
       {"no BENCHMARK_DIR", [](AppStartupTest*) { unsetenv("BENCHMARK_DIR"); },
        "the environment variable BENCHMARK_DIR is not set; set BENCHMARK_DIR to the folder the benchmark is "
@@ -112,16 +117,15 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
        [](AppStartupTest* t) { setenv("BENCHMARK_DIR", t->installation_->dir().c_str(), 1); },
        "BENCHMARK_DIR names <dir>, which is no installation of the benchmark; set BENCHMARK_DIR", "", false},
       {"no database file", [](AppStartupTest* t) { std::remove(t->installation_->database_path().c_str()); },
-       "Failed to find DB file <db>, please reinstall benchmark", "Fatal Error", false},
+       "Failed to find DB file <db>, please reinstall benchmark", "Fatal Error", false, true},
       {"database unreadable",
        [](AppStartupTest* t) {
          std::ofstream(t->installation_->database_path(), std::ios::trunc) << std::string(4096, 'x');
        },
-       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
+       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false, true},
       // An empty file is not taken for a new database.
-      {"database empty",
-       [](AppStartupTest* t) { std::ofstream(t->installation_->database_path(), std::ios::trunc); },
-       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false},
+      {"database empty", [](AppStartupTest* t) { std::ofstream(t->installation_->database_path(), std::ios::trunc); },
+       "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false, true},
       {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); },
        "the environment variable APPDATA is not set; set it to the user's application data folder", "", false},
       {"compatibility mode",
@@ -146,6 +150,8 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
       ScopedEnv keep_appdata("APPDATA", installation_->dir() + "/AppData");
       c.prepare(this);
       prompter_.boxes.clear();
+      prompter_.dialog_titles.clear();
+      prompter_.dialog_texts.clear();
       StderrCapture errors(StderrFile());
       EXPECT_FALSE(Start());
       written = errors.Stop();
@@ -157,6 +163,14 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     if (c.caption.empty()) {
       EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
       EXPECT_TRUE(prompter_.boxes.empty());
+    } else if (c.counts_down) {
+      EXPECT_TRUE(prompter_.boxes.empty());
+      ASSERT_EQ(std::vector<std::string>({c.caption}), prompter_.dialog_titles);
+      // The count-down wraps its text into lines.
+      std::string shown = prompter_.dialog_texts[0];
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      EXPECT_EQ(0u, shown.find(message + "  Exiting in ")) << shown;
+      EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
     } else {
       ASSERT_EQ(1u, prompter_.boxes.size());
       EXPECT_EQ(message, prompter_.boxes[0].message);
@@ -177,6 +191,40 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
     } else {
       EXPECT_EQ(LeftValue(), controller::ReadAutostart());
     }
+  }
+}
+
+// A database that cannot be opened tells nothing of its run: whether the
+// start may be the machine's boot carrying on a run is told by this
+// installation's restart value alone. With it the failure's box counts down
+// and closes by itself (a box nobody answers would hold the boot for ever);
+// without it, or with another installation's, it is the usual box.
+TEST_F(AppStartupTest, AStartThatCannotOpenItsDatabaseCountsDownWhileARunMayGoOn) {
+  struct Case {
+    const char* name;
+    std::string restart_value;  // "" for none
+    bool counts_down;
+  } cases[] = {
+      {"no restart value", "", false},
+      {"another installation's restart value", "\"/old/Vantrel25\"", false},
+      {"this installation's restart value", LeftValue(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    if (!c.restart_value.empty()) {
+      ASSERT_TRUE(controller::WriteAutostart(c.restart_value));
+    }
+    std::ofstream(installation_->database_path(), std::ios::trunc) << std::string(4096, 'x');
+    prompter_.boxes.clear();
+    prompter_.dialog_titles.clear();
+    StderrCapture errors(StderrFile());
+    EXPECT_FALSE(Start());
+    errors.Stop();
+    Finish();
+    EXPECT_EQ(c.counts_down ? 0u : 1u, prompter_.boxes.size());
+    EXPECT_EQ(c.counts_down ? std::vector<std::string>({"Fatal Error"}) : std::vector<std::string>(),
+              prompter_.dialog_titles);
   }
 }
 

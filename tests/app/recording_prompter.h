@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/prompter.h"
+#include "ui/msg_timer_dialog.h"
 
 namespace app_test {
 
@@ -32,6 +33,8 @@ class RecordingPrompter : public app::Prompter {
 
   std::vector<Box> boxes;
   std::vector<std::string> dialog_titles;
+  // A count-down's text as shown ("" for any other dialog), by dialog.
+  std::vector<std::string> dialog_texts;
   std::vector<std::string> launched;
 
   int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow*) override {
@@ -40,6 +43,8 @@ class RecordingPrompter : public app::Prompter {
   }
   int ShowModal(wxDialog* dialog) override {
     dialog_titles.push_back(dialog->GetTitle().utf8_string());
+    const auto* countdown = dynamic_cast<const ui::MsgTimerDialog*>(dialog);
+    dialog_texts.push_back(countdown != nullptr ? countdown->GetText().utf8_string() : std::string());
     if (on_dialog) on_dialog(dialog);
     return Next(&dialog_answers, wxID_CANCEL);
   }

@@ -4,8 +4,9 @@
 //   VANTREL_FAULT_PATH=<text>   the calls on files whose path holds the text
 //       (the open descriptor's path, as /proc/self/fd names it, or the old
 //       path of a move) are the ones counted.
-//   VANTREL_FAULT_CALL=write|fsync|close|move|moved|lock   the call that
-//       fails: write (write), the sync (fsync, fdatasync), the close (close),
+//   VANTREL_FAULT_CALL=read|write|fsync|close|move|moved|lock   the call that
+//       fails: read (read, pread, pread64), write (write), the sync (fsync,
+//       fdatasync), the close (close),
 //       the move into place (rename, renameat, renameat2, link), or the
 //       advisory lock (flock); "moved" is the move made, the process killed
 //       the moment it returns (the file has its new name, nothing after the
@@ -43,7 +44,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kWrite, kSync, kClose, kMove, kMoved, kLock };
+enum Call { kNone, kRead, kWrite, kSync, kClose, kMove, kMoved, kLock };
 
 static const char* fault_path = NULL;
 static enum Call fault_call = kNone;
@@ -69,6 +70,7 @@ __attribute__((constructor)) static void ReadSettings(void) {
   const char* onward = getenv("VANTREL_FAULT_ONWARD");
   const char* error = getenv("VANTREL_FAULT_ERRNO");
   if (fault_path == NULL || *fault_path == '\0' || call == NULL || at == NULL) return;
+  if (strcmp(call, "read") == 0) fault_call = kRead;
   if (strcmp(call, "write") == 0) fault_call = kWrite;
   if (strcmp(call, "fsync") == 0) fault_call = kSync;
   if (strcmp(call, "close") == 0) fault_call = kClose;
@@ -183,6 +185,21 @@ int unlinkat(int dir, const char* name, int flags) {
     }
   }
   return NEXT(unlinkat)(dir, name, flags);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  return NEXT(read)(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  return NEXT(pread)(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  return NEXT(pread64)(fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {

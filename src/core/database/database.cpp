@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -258,6 +259,17 @@ std::string FirstFinding(const std::string& row) {
   return row.substr(0, row.find('\n'));
 }
 
+// The code of a read the disk refused, when the check's row names one
+// ("unable to get the page. error code=266"): no damage was found there, a
+// page could not be read. 0 for any other finding.
+int ReadErrorOfFinding(const std::string& row) {
+  const std::string label = "error code=";
+  const size_t at = row.find(label);
+  if (at == std::string::npos) return 0;
+  const int code = std::atoi(row.c_str() + at + label.size());
+  return (code & 0xff) == SQLITE_IOERR ? code : 0;
+}
+
 }  // namespace
 
 int OpenDatabase(const std::string& path, const std::string& key) {
@@ -312,7 +324,8 @@ int CheckDatabaseIntegrity(std::string* problem) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     const std::string row = text != nullptr ? text : "";
     if (row == "ok") continue;
-    rc = SQLITE_CORRUPT;
+    const int read_error = ReadErrorOfFinding(row);
+    rc = read_error != 0 ? read_error : SQLITE_CORRUPT;
     if (first.empty()) first = FirstFinding(row);
   }
   if (IsDatabaseInUse(rc)) {
