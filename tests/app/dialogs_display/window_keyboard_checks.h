@@ -12,10 +12,6 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -256,20 +252,6 @@ inline void CheckKeyboardBackToTheWindowKeptOnTop() {
   display_test::Pump(20);
 }
 
-// A port on the loopback address where nobody listens: a connection to it
-// is refused at once, as the machine offline refuses the upload's probe.
-inline int RefusingPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  socklen_t length = sizeof(address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 // The submission as a user makes it while the run's result window is shown:
 // Submit Results opens the form, which stands above the result window with
 // the keyboard; the name and company typed (real key strokes) and Return in
@@ -279,9 +261,9 @@ inline int RefusingPort() {
 inline void CheckSubmissionOutcomeAboveTheResultWindow() {
   AboutInstallation installation;
   AddProjectToUpload(installation);
-  ASSERT_EQ(core::Settings::SetValue("upload_probe_address",
-                                     "http://127.0.0.1:" + std::to_string(RefusingPort()) + "/"),
-            0);
+  // The machine is offline: the upload's probe is refused at once (nobody
+  // listens on the discard port).
+  ASSERT_EQ(core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:9/"), 0);
   testing_support::ScopedEnv fast{"VANTREL_TIME_SCALE", "1000"};
 
   KeyboardParent main;
