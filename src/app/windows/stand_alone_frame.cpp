@@ -247,6 +247,9 @@ void StandAloneFrame::CreateControls() {
     caption->SetForegroundColour(b.text);
     caption->SetBackgroundColour(b.background);
     const wxSize text = caption->GetTextExtent(caption->GetLabel());
+    // Its text's size is its smallest too: the caption sizes itself again
+    // when its font changes (underlined while the button has the focus).
+    caption->SetMinSize(text);
     caption->SetSize(text);
     // Centred on the button picture; a caption larger than the picture
     // overhangs both sides equally.
