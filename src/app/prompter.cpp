@@ -42,12 +42,22 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
 
 int Prompter::ShowModal(wxDialog* dialog) {
   VANTREL_ASSERT_GUI_THREAD();
-  // Its parent was chosen when it was made; above a window kept on top it
-  // stands only when kept on top itself.
-  if (ShownKeptOnTopWindow() != nullptr && !dialog->HasFlag(wxSTAY_ON_TOP)) {
-    dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
-  }
-  return dialog->ShowModal();
+  wxWindow* kept = ShownKeptOnTopWindow();
+  if (kept == nullptr || kept == dialog) return dialog->ShowModal();
+  // While a window kept above the others waits for the user, a dialog
+  // belongs to it as a message box does: kept on top itself, and the
+  // window it stands for while it is shown (the toolkit makes it the
+  // dialog's transient parent as it shows it). A window manager stacks a
+  // modal dialog with the window it belongs to: one of the main window's
+  // would open beneath the kept one, covered and holding the keyboard.
+  if (!dialog->HasFlag(wxSTAY_ON_TOP)) dialog->SetWindowStyleFlag(dialog->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+  // Only the pointer changes, and back once the dialog is answered: the
+  // dialog stays among its own parent's children all along.
+  wxWindow* own_parent = dialog->GetParent();
+  dialog->SetParent(kept);
+  const int answer = dialog->ShowModal();
+  dialog->SetParent(own_parent);
+  return answer;
 }
 
 bool Prompter::Launch(const std::string& file_or_address) { return StartViewer(file_or_address); }

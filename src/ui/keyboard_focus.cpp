@@ -127,6 +127,10 @@ GtkWindow* ShownMessageBox() {
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   wxWindow* window = ProgramWindowOf(widget);
   if (window == nullptr) return FALSE;
+  // The toolkit hides a new window's focus mark until a key moves the
+  // focus; the keyboard's user must see from the start where the keys go
+  // (a window's one button among them).
+  gtk_window_set_focus_visible(GTK_WINDOW(widget), TRUE);
   // A window that comes up beneath one kept on top (the main window back
   // from the settings while the result window waits) leaves it the keyboard.
   if (MayTakeKeyboard(window) && (KeptOnTop(window) || !OtherKeptWindowShown(window))) {

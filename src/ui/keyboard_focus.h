@@ -11,8 +11,8 @@ class wxTopLevelWindow;
 
 namespace ui {
 
-// From now on, each time `window` appears on the screen it is brought to
-// the front with the keyboard focus (as the toolkit presents a window: on a
+// From now on, each time `window` appears on the screen it shows its focus
+// mark at once and is brought to the front with the keyboard focus (as the toolkit presents a window: on a
 // bare server by itself, under a manager by asking the manager), unless a
 // window kept on top that waits for the user stands above it: that one
 // keeps the keyboard. Each time `window` goes (hidden or destroyed) while

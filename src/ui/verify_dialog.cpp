@@ -89,6 +89,9 @@ VerifyDialog::VerifyDialog(wxEvtHandler* handler, const wxString& title)
   top->Add(bottom, 0, wxEXPAND | wxBOTTOM, 10);
   SetSizer(top);
   Layout();
+  // In the middle of the screen as the program's other windows: a bare X
+  // server leaves a window where it was asked to stand, (0, 0) by default.
+  Centre();
   Bind(wxEVT_BUTTON, &VerifyDialog::OnButton, this, kContinueId);
   Bind(wxEVT_BUTTON, &VerifyDialog::OnButton, this, kCancelId);
   list_->Bind(wxEVT_LIST_ITEM_SELECTED, &VerifyDialog::OnSelected, this);

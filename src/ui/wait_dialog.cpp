@@ -1,6 +1,7 @@
 #include "ui/wait_dialog.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -30,7 +31,12 @@ WaitDialog::WaitDialog(wxEvtHandler* handler, const wxString& title, const wxStr
   top->Add(cancel, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 15);
   SetSizer(top);
   const wxSize button = cancel->GetBestSize();
-  const wxSize label = text->GetBestSize();
+  // The text as it is drawn, in its own font: the label's best size may
+  // still be the one it had in the font it was made with.
+  wxClientDC measure(text);
+  measure.SetFont(font);
+  const wxSize label = measure.GetMultiLineTextExtent(message);
+  text->SetMinSize(label);
   const int width = button.x + label.x < 341 ? 390 : button.x + label.x + 50;
   const int height = button.y + label.y < 21 ? 120 : button.y + label.y + 100;
   // The room the contents need, inside whatever frame a window manager

@@ -67,8 +67,13 @@ class CustomDialog::KeptOnTop : public wxEventFilter {
     // A modal dialog keeps the user: this window waits until it is done.
     auto* dialog = dynamic_cast<wxDialog*>(window);
     if (dialog != nullptr && dialog->IsModal()) return Event_Skip;
-    CustomDialog* kept = dialog_;
-    kept->CallAfter([kept] { RaiseWithoutFocus(kept); });
+    // A window kept on top itself (the upload's outcome over the result
+    // window) came up above this one and stays there.
+    if (IsKeptOnTop(window)) return Event_Skip;
+    // All the windows kept on top go back over the one that came up, in
+    // the order they were opened: raising only this one would cover any
+    // opened after it.
+    dialog_->CallAfter([] { RaiseKeptOnTopWindows(); });
     return Event_Skip;
   }
 
@@ -222,6 +227,8 @@ void CustomDialog::ShowButton(bool show) {
   // an answer to what the window is about to show.
   if (show && !button_->IsShown() && IsShown()) HandleWindowEvents();
   button_->Show(show);
+  // The button is the window's one stop: it holds the focus, with its mark.
+  if (show) button_->SetFocus();
   // The window may have grown to its texts while the button was hidden:
   // it grows again to hold the button whole.
   Relayout(button_);

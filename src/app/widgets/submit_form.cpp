@@ -41,10 +41,12 @@ SubmitForm::SubmitForm(wxWindow* parent)
     return new wxStaticText(box, wxID_ANY, TranslateForUi(text), wxDefaultPosition, wxDefaultSize, 0,
                             "staticText");
   };
-  name_ = Field(box, 0);
-  company_ = Field(box, 0);
-  email_ = Field(box, 0);
+  // Return in a one-line field presses Submit; in Notes it is a new line.
+  name_ = Field(box, wxTE_PROCESS_ENTER);
+  company_ = Field(box, wxTE_PROCESS_ENTER);
+  email_ = Field(box, wxTE_PROCESS_ENTER);
   notes_ = Field(box, wxTE_MULTILINE);
+  for (wxTextCtrl* field : {name_, company_, email_}) field->Bind(wxEVT_TEXT_ENTER, &SubmitForm::OnFieldEnter, this);
 
   // As many rows as labels and fields: an empty row would stand between
   // the last label and its box below the grid.
@@ -100,6 +102,14 @@ void SubmitForm::FitToContents() {
 void SubmitForm::OnShow(wxShowEvent& event) {
   event.Skip();
   if (event.IsShown()) FitToContents();
+}
+
+void SubmitForm::OnFieldEnter(wxCommandEvent&) {
+  // As a click on Submit: the dialog's own handling checks the fields
+  // (Validate, with its warnings) and ends the form only when they pass.
+  wxCommandEvent submit(wxEVT_BUTTON, kSubmitId);
+  submit.SetEventObject(FindWindow(kSubmitId));
+  ProcessWindowEvent(submit);
 }
 
 bool SubmitForm::IsBlank(const wxString& text) {

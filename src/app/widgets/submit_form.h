@@ -3,7 +3,9 @@
 // and notes before a results upload. The caller shows it through
 // app::Prompter::ShowModal: kSubmitId after a valid "Submit", kCancelId after
 // "Cancel" (the toolkit's OK and Cancel ids, so the dialog's standard
-// handling ends it; Cancel ends it without validation). GUI thread only.
+// handling ends it; Cancel ends it without validation). Return in the name,
+// company or e-mail field is "Submit"; in the notes it starts a new line.
+// GUI thread only.
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -39,6 +41,8 @@ class SubmitForm : public wxDialog {
   // its height, and places it over its parent (the screen without one).
   void FitToContents();
   void OnShow(wxShowEvent& event);
+  // Return in the name, company or e-mail field: Submit.
+  void OnFieldEnter(wxCommandEvent& event);
 
   wxTextCtrl* name_ = nullptr;
   wxTextCtrl* company_ = nullptr;

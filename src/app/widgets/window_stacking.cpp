@@ -15,14 +15,25 @@ bool RaiseWithoutFocus(wxTopLevelWindow* window) {
   return true;
 }
 
+bool IsKeptOnTop(const wxWindow* window) {
+  return window != nullptr && window->IsTopLevel() && window->HasFlag(wxSTAY_ON_TOP) && window->HasFlag(wxCAPTION);
+}
+
 wxWindow* ShownKeptOnTopWindow() {
   wxWindow* found = nullptr;
   // The list holds the top-level windows in the order they were made.
   for (wxWindow* window : wxTopLevelWindows) {
     if (window->IsBeingDeleted() || !window->IsShown()) continue;
-    if (window->HasFlag(wxSTAY_ON_TOP) && window->HasFlag(wxCAPTION)) found = window;
+    if (IsKeptOnTop(window)) found = window;
   }
   return found;
+}
+
+void RaiseKeptOnTopWindows() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->IsBeingDeleted() || !window->IsShown() || !IsKeptOnTop(window)) continue;
+    RaiseWithoutFocus(static_cast<wxTopLevelWindow*>(window));
+  }
 }
 
 }  // namespace app

@@ -23,4 +23,12 @@ bool RaiseWithoutFocus(wxTopLevelWindow* window);
 // a window manager any other box would open beneath it, out of reach.
 wxWindow* ShownKeptOnTopWindow();
 
+// Raises the program's shown windows kept above the others that wait for
+// the user (as ShownKeptOnTopWindow finds them) over the rest, in the order
+// they were made: a later one, opened over an earlier one, stays above it.
+void RaiseKeptOnTopWindows();
+
+// Whether `window` is one of those windows.
+bool IsKeptOnTop(const wxWindow* window);
+
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/app_run_rules.h"
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/image_panel.h"
+#include "app/widgets/keyboard_stops.h"
 #include "app/widgets/skippable_button.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
@@ -138,10 +139,10 @@ void SettingsFrame::BuildPanel() {
   panel_ = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(background_), wxDefaultPosition,
                             wxSize(kPanelWidth, kPanelHeight), wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
   SetBackgroundColour(wxColour("white"));
-  wxAcceleratorEntry entries[2];
-  entries[0].Set(wxACCEL_CTRL, 'A', kAboutCommandId);
-  entries[1].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 63, kAboutCommandId);
-  SetAcceleratorTable(wxAcceleratorTable(2, entries));
+  keys_ = std::make_unique<KeyboardStops>(this, panel_, [this] { return TabOrder(); },
+                                          std::vector<wxAcceleratorEntry>{
+                                              wxAcceleratorEntry(wxACCEL_CTRL, 'A', kAboutCommandId),
+                                              wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 63, kAboutCommandId)});
 }
 
 void SettingsFrame::ShapeWindow() {
@@ -304,31 +305,14 @@ void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void SettingsFrame::OnCharHook(wxKeyEvent& event) {
-  const int key = event.GetKeyCode();
-  if (key == WXK_ESCAPE) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
     GoBack();
     return;
   }
   // The toolkit's own focus chain is built once, for the rows of the tab
   // shown first: the window walks its own list instead, which follows the
-  // rows as they fill and empty. Ctrl or Alt with Tab stay the toolkit's.
-  if (key == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
-    MoveFocusByTab(!event.ShiftDown());
-    return;
-  }
-  // Tab may rest on a picture button's caption, which carries the button's
-  // id: Return or Space there is the button's click.
-  const wxWindow* focus = FindFocus();
-  if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE) &&
-      dynamic_cast<const wxStaticTextTransparent*>(focus) != nullptr &&
-      dynamic_cast<const wxStaticBitmapTransparent*>(focus->GetParent()) != nullptr &&
-      focus->GetId() == focus->GetParent()->GetId()) {
-    wxCommandEvent click(wxEVT_BUTTON, focus->GetId());
-    click.SetEventObject(focus->GetParent());
-    wxPostEvent(panel_, click);
-    return;
-  }
-  event.Skip();
+  // rows as they fill and empty.
+  if (!keys_->HandleKey(event)) event.Skip();
 }
 
 void SettingsFrame::GoBack() {

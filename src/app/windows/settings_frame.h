@@ -38,6 +38,7 @@ class SystemConfigItemSet;
 
 namespace app {
 
+class KeyboardStops;
 class SkippableBitmapButton;
 class wxImagePanel;
 class wxStaticBitmapTransparent;
@@ -191,9 +192,6 @@ class SettingsFrame : public wxFrame {
   // Every control Tab may visit, in the order it visits them, whether it
   // may take the focus now or not.
   std::vector<wxWindow*> TabOrder() const;
-  // Gives the focus to the next (or the previous) control of TabOrder that
-  // may take it now, after the one holding it, going round at the ends.
-  void MoveFocusByTab(bool forward);
   // Goes back to the main window as a Back click does.
   void GoBack();
   void OnExit(wxCommandEvent& event);
@@ -210,6 +208,8 @@ class SettingsFrame : public wxFrame {
   std::string header_selected_, header_not_selected_, info_off_, info_on_;
 
   wxImagePanel* panel_ = nullptr;
+  // Tab, Return and Space on the face's buttons, and the accelerators.
+  std::unique_ptr<KeyboardStops> keys_;
   wxFont language_font_;
   wxFont brand_font_;
 

@@ -6,12 +6,15 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/prompter.h"
 #include "app/widgets/about_dialog.h"
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/image_panel.h"
+#include "app/widgets/keyboard_stops.h"
 #include "app/widgets/static_bitmap_transparent.h"
 #include "app/widgets/static_text_transparent.h"
 #include "app/widgets/taskbar.h"
@@ -82,15 +85,21 @@ bool IsWindows11() {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnCloseWindow)
-    EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
-        EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
-            EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
-                EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown) EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
-                    EVT_MOTION(StandAloneFrame::OnMotion) EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
-                        wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame)
+  EVT_CLOSE(StandAloneFrame::OnCloseWindow)
+  EVT_BUTTON(StandAloneFrame::kAboutButtonId, StandAloneFrame::OnAbout)
+  EVT_BUTTON(StandAloneFrame::kHelpButtonId, StandAloneFrame::OnHelp)
+  EVT_BUTTON(StandAloneFrame::kRunButtonId, StandAloneFrame::OnRunBenchmark)
+  EVT_LEFT_DOWN(StandAloneFrame::OnLeftDown)
+  EVT_LEFT_UP(StandAloneFrame::OnLeftUp)
+  EVT_MOTION(StandAloneFrame::OnMotion)
+  EVT_MOUSE_CAPTURE_LOST(StandAloneFrame::OnCaptureLost)
+  EVT_CHAR_HOOK(StandAloneFrame::OnCharHook)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-                            StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
+    StandAloneFrame::StandAloneFrame(wxWindow* parent, wxWindowID id)
     : wxFrame(parent, id, BenchmarkValue("benchmark_name"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE | wxFRAME_SHAPED, "frame"),
       language_(core::Language::GetLanguage()) {
@@ -104,10 +113,10 @@ wxBEGIN_EVENT_TABLE(StandAloneFrame, wxFrame) EVT_CLOSE(StandAloneFrame::OnClose
   panel_ = new wxImagePanel(this, wxID_ANY, platform::FromUtf8(pictures_.background), wxDefaultPosition,
                             wxSize(kPanelWidth, kPanelHeight), wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
   SetBackgroundColour(wxColour("white"));
-  wxAcceleratorEntry keys[2];
-  keys[0].Set(wxACCEL_CTRL, 'A', kAboutCommandId);
-  keys[1].Set(wxACCEL_CTRL | wxACCEL_SHIFT, 63, kAboutCommandId);  // Ctrl+Shift+?
-  SetAcceleratorTable(wxAcceleratorTable(2, keys));
+  keys_ = std::make_unique<KeyboardStops>(this, panel_, [this] { return stops_; },
+                                          std::vector<wxAcceleratorEntry>{
+                                              wxAcceleratorEntry(wxACCEL_CTRL, 'A', kAboutCommandId),
+                                              wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 63, kAboutCommandId)});
   ShapeAndPlace();
   LoadScores();
   ShowScores();
@@ -223,10 +232,13 @@ void StandAloneFrame::CreateControls() {
       {kExitButtonId, &pictures_.exit_off, &pictures_.exit_hover, wxPoint(979, 0), nullptr, wxColour(), wxColour()},
   };
   const wxFont caption_font = Sized(language_font_, CaptionPointSize(language_));
+  // The table is in reading order: Tab takes the buttons in it.
   for (const Button& b : buttons) {
     auto* button =
         new wxStaticBitmapTransparent(panel_, b.id, PictureBitmap(*b.picture), b.at, wxDefaultSize, 0, "staticBitmap");
     if (b.hover != nullptr) button->SetHoverBitmap(PictureBitmap(*b.hover));
+    button->SetKeyboardStop(true);
+    stops_.push_back(button);
     if (b.caption == nullptr) continue;
     // The caption carries the button's id, so a click on it is the button's.
     auto* caption = new wxStaticTextTransparent(button, b.id, Ui(b.caption), wxDefaultPosition, kLabelSize,
@@ -235,6 +247,9 @@ void StandAloneFrame::CreateControls() {
     caption->SetForegroundColour(b.text);
     caption->SetBackgroundColour(b.background);
     const wxSize text = caption->GetTextExtent(caption->GetLabel());
+    // Its text's size is its smallest too: the caption sizes itself again
+    // when its font changes (underlined while the button has the focus).
+    caption->SetMinSize(text);
     caption->SetSize(text);
     // Centred on the button picture; a caption larger than the picture
     // overhangs both sides equally.
@@ -323,6 +338,10 @@ void StandAloneFrame::OnCloseWindow(wxCloseEvent& event) {
   DeleteTaskbar();
   Destroy();
   wxTheApp->ExitMainLoop();
+}
+
+void StandAloneFrame::OnCharHook(wxKeyEvent& event) {
+  if (!keys_->HandleKey(event)) event.Skip();
 }
 
 void StandAloneFrame::OnAbout(wxCommandEvent& /*event*/) {

@@ -8,7 +8,10 @@
 // replaces the whole window after every run rather than refreshing it.
 // Clicks on settings (5021), submit (5022), view PDF (5023), exit (5026)
 // and a confirmed run (5027) are not handled here: they travel on to the
-// application object. The window handles help, about, the run button's
+// application object. The seven buttons are keyboard stops: Tab and
+// Shift+Tab take them in reading order (Run Benchmark, Submit Results,
+// View PDF, about, help, settings, exit) with a mark on the one that has
+// the focus, and Return or Space presses it. The window handles help, about, the run button's
 // tamper-protection question, closing and dragging itself; a close request
 // (the window manager's close box) is an exit click.
 //
@@ -19,13 +22,16 @@
 #include <wx/frame.h>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/windows/main_chart_picture.h"
 #include "app/windows/main_scores.h"
 
 namespace app {
 
+class KeyboardStops;
 class Taskbar;
 class wxImagePanel;
 class wxStaticBitmapTransparent;
@@ -118,6 +124,8 @@ class StandAloneFrame : public wxFrame {
                                     const wxColour& colour);
 
   void OnCloseWindow(wxCloseEvent& event);
+  // Tab, Return and Space on the buttons, and the accelerators.
+  void OnCharHook(wxKeyEvent& event);
   void OnHelp(wxCommandEvent& event);
   void OnRunBenchmark(wxCommandEvent& event);
   void OnLeftDown(wxMouseEvent& event);
@@ -131,6 +139,9 @@ class StandAloneFrame : public wxFrame {
   int border_width_ = 0;
   int caption_height_ = 0;
   wxImagePanel* panel_ = nullptr;
+  // The buttons in Tab order, and what walks them.
+  std::vector<wxWindow*> stops_;
+  std::unique_ptr<KeyboardStops> keys_;
   MainScores scores_;
   Pictures pictures_;
   std::string language_;

@@ -110,6 +110,10 @@ inline void CheckResultWindowAnswersTheKeyboard() {
     const std::string id = AwaitShownWindow("Result window");
     ASSERT_FALSE(id.empty());
     EXPECT_TRUE(AwaitFocus(id)) << "the result window never took the keyboard";
+    // Its Ok holds the focus (its mark is in the picture kept).
+    EXPECT_TRUE(display_test::WaitUntil([&] { return wxWindow::FindFocus() == result->Button(); }, kGenerousMs))
+        << "the Ok has no focus";
+    KeepScreen(std::string("result-window-ok-") + key);
     PressKey(key);
     EXPECT_TRUE(display_test::WaitUntil([&] { return !result; }, kGenerousMs)) << "the key left the window open";
     if (result) result->Destroy();

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -34,6 +35,8 @@
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
 #include "ui/msg_timer_dialog.h"
+#include "ui/verify_dialog.h"
+#include "ui/wait_dialog.h"
 #include "core/database/database.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
@@ -318,15 +321,21 @@ class ClickingPrompter : public app::Prompter {
 // window's margins.
 // A project with its report and an upload service that holds the upload's
 // connection unanswered until the test lets it go.
+// A finished project of the installation with its report on the desktop,
+// for an upload to send.
+inline void AddProjectToUpload(const AboutInstallation& installation) {
+  core::Project::ForgetIdBase();
+  const int project = core::CreateProject("Upload run", 1, "CMP", false, false);
+  EXPECT_GT(project, 0);
+  EXPECT_EQ(core::Settings::CopyDefaults(project), 0);
+  const std::string results = installation.installation().dir() + "/Home/Desktop/Results";
+  EXPECT_TRUE(platform::MakeDirectories(results).ok());
+  testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
+}
+
 struct HeldUpload {
   HeldUpload() {
-    core::Project::ForgetIdBase();
-    const int project = core::CreateProject("Upload run", 1, "CMP", false, false);
-    EXPECT_GT(project, 0);
-    EXPECT_EQ(core::Settings::CopyDefaults(project), 0);
-    const std::string results = installation.installation().dir() + "/Home/Desktop/Results";
-    EXPECT_TRUE(platform::MakeDirectories(results).ok());
-    testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
+    AddProjectToUpload(installation);
     EXPECT_EQ(core::Benchmark::SetValue("benchmark_results_url", "localhost"), 0);
     EXPECT_EQ(core::Settings::SetInt("upload_port", service.port()), 0);
     EXPECT_EQ(
@@ -503,6 +512,62 @@ inline void CheckCountDownTitleOneLineAndCentred(bool centred) {
   for (const Geometry& at : {seen, ticked}) {
     EXPECT_NEAR(at.x + at.width / 2, screen.width / 2, 4) << "at x " << at.x << ", " << at.width << " wide";
   }
+}
+
+// The battery state's unplug window and the verification window as the
+// controller shows them: the unplug message whole inside its window, its
+// label as wide as the text is drawn in the label's own font (the last word
+// is not cut off); on a bare server both stand in the middle of the screen
+// (a window manager places them by its own rule).
+// Shows `window` and waits until the server shows it at its size.
+inline Geometry ShownAndSettled(wxTopLevelWindow* window) {
+  window->Show();
+  const std::string title = window->GetTitle().utf8_string();
+  Geometry seen;
+  EXPECT_TRUE(display_test::WaitUntil([&] {
+    seen = display_test::FindWindow(title);
+    return seen.mapped && seen.width == window->GetClientSize().x;
+  }, kGenerousMs)) << title << " never settled";
+  return seen;
+}
+
+inline void CheckBatteryAndVerificationWindowsWholeAndCentred(bool centred) {
+  AboutInstallation installation;
+  wxEvtHandler owner;
+  const Geometry screen = display_test::RootWindow();
+  const std::string message = "Please unplug the power supply to start the test";
+  {
+    auto* unplug = new ui::WaitDialog(&owner, "Unplug", wxString::FromUTF8(message));
+    const Geometry seen = ShownAndSettled(unplug);
+    KeepScreen("unplug");
+    wxStaticText* text = nullptr;
+    for (wxWindow* child : unplug->GetChildren()) {
+      if (auto* found = dynamic_cast<wxStaticText*>(child)) text = found;
+    }
+    ASSERT_NE(text, nullptr);
+    wxClientDC dc(text);
+    dc.SetFont(text->GetFont());
+    const wxSize drawn = dc.GetTextExtent(wxString::FromUTF8(message));
+    const wxRect label = text->GetRect();
+    EXPECT_GE(label.width, drawn.x) << "the label is narrower than its text";
+    EXPECT_GE(label.x, 0);
+    EXPECT_LE(label.GetRight(), unplug->GetClientSize().x - 1) << "the text runs past the window's edge";
+    if (centred) {
+      EXPECT_NEAR(seen.x + seen.width / 2, screen.width / 2, 4) << "at x " << seen.x;
+    }
+    unplug->Destroy();
+  }
+  {
+    auto* verify = new ui::VerifyDialog(&owner, "Verification");
+    const Geometry seen = ShownAndSettled(verify);
+    KeepScreen("verification");
+    if (centred) {
+      EXPECT_NEAR(seen.x + seen.width / 2, screen.width / 2, 4) << "at x " << seen.x;
+      EXPECT_NEAR(seen.y + seen.height / 2, screen.height / 2, 4) << "at y " << seen.y;
+    }
+    verify->Destroy();
+  }
+  display_test::Pump(20);
 }
 
 }  // namespace dialogs_display

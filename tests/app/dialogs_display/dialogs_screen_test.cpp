@@ -53,4 +53,16 @@ TEST(DialogsOnBareScreenTest, SubmitWarningLeavesTheKeyboardInTheCompanyField) {
   dialogs_display::CheckSubmitWarningLeavesTheKeyboardInTheCompanyField();
 }
 
+TEST(DialogsOnBareScreenTest, SubmissionOutcomeStandsAboveTheResultWindowWithTheKeyboard) {
+  dialogs_display::CheckSubmissionOutcomeAboveTheResultWindow();
+}
+
+TEST(DialogsOnBareScreenTest, ReturnInTheSubmitFormsFieldsSubmitsAndInTheNotesIsANewLine) {
+  dialogs_display::CheckReturnInTheSubmitForm();
+}
+
+TEST(DialogsOnBareScreenTest, BatteryWindowShowsItsWholeTextAndTheVerificationWindowIsPlaced) {
+  dialogs_display::CheckBatteryAndVerificationWindowsWholeAndCentred(/*centred=*/true);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/upload/results_upload.h"
 #include "app/widgets/about_dialog.h"
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
@@ -218,6 +219,8 @@ inline void CheckKeyboardBackToTheWindowKeptOnTop() {
       return true;
     });
     EXPECT_EQ(wxID_CANCEL, app::Prompter::Current().ShowModal(&about));
+    EXPECT_TRUE(seen.shown) << "the about box was never shown";
+    EXPECT_TRUE(seen.above) << "the about box opened beneath the result window";
     EXPECT_TRUE(seen.focused) << "the about box never took the keyboard";
   }
   EXPECT_TRUE(AwaitFocus(result_id)) << "the keyboard did not come back to the result window after the about box";
@@ -247,6 +250,155 @@ inline void CheckKeyboardBackToTheWindowKeptOnTop() {
   if (result) result->Destroy();
   settings->Destroy();
   display_test::Pump(20);
+}
+
+// The submission as a user makes it while the run's result window is shown:
+// Submit Results opens the form, which stands above the result window with
+// the keyboard; the name and company typed (real key strokes) and Return in
+// the company field submit it; with the machine offline the outcome ("PDF
+// Submission Failed") opens above the result window with the keyboard, and
+// Return closes it, leaving the result window on top with the keyboard.
+inline void CheckSubmissionOutcomeAboveTheResultWindow() {
+  AboutInstallation installation;
+  AddProjectToUpload(installation);
+  // The machine is offline: the upload's probe is refused at once (nobody
+  // listens on the discard port).
+  ASSERT_EQ(core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:9/"), 0);
+  testing_support::ScopedEnv fast{"VANTREL_TIME_SCALE", "1000"};
+
+  KeyboardParent main;
+  wxWeakRef<app::CustomDialog> result = ShowResultWindow();
+  const std::string result_id = AwaitShownWindow("Result window");
+  ASSERT_FALSE(result_id.empty());
+  ASSERT_TRUE(AwaitFocus(result_id)) << "the result window never took the keyboard";
+
+  SeenWindow form_seen;
+  bool typed = false;
+  // The form goes with the upload's call: the timer may outlive it.
+  wxWeakRef<app::SubmitForm> shown_form;
+  std::chrono::steady_clock::time_point submitted_by;
+  DuringModal fill([&] {
+    if (typed) {
+      // A Return that did not submit leaves the form open: it is cancelled
+      // for the test to go on and fail.
+      if (!shown_form || !shown_form->IsModal()) return true;
+      if (std::chrono::steady_clock::now() < submitted_by) return false;
+      shown_form->EndModal(app::SubmitForm::kCancelId);
+      return true;
+    }
+    for (wxWindow* window : wxTopLevelWindows) {
+      if (auto* form = dynamic_cast<app::SubmitForm*>(window)) shown_form = form;
+    }
+    if (!shown_form || !shown_form->IsModal()) return false;
+    const std::string id = AwaitShownWindow("Submit");
+    form_seen.shown = !id.empty();
+    form_seen.above =
+        display_test::WaitUntil([&] { return testing_support::StackedAbove(id, result_id); }, kGenerousMs);
+    form_seen.focused = AwaitFocus(id);
+    const auto name = testing_support::RunProcess({"xdotool", "type", "--delay", "50", "Ann"});
+    EXPECT_EQ(name.exit_code, 0) << name.errors;
+    PressKey("Tab");
+    const auto company = testing_support::RunProcess({"xdotool", "type", "--delay", "50", "Co"});
+    EXPECT_EQ(company.exit_code, 0) << company.errors;
+    display_test::WaitUntil([&] { return shown_form->CompanyField()->GetValue() == "Co"; }, kGenerousMs);
+    KeepScreen("submission-form-filled");
+    typed = true;
+    PressKey("Return");
+    submitted_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    return false;
+  });
+  app::ResultsUpload upload;
+  upload.UploadResults(main.parent.get());
+  EXPECT_TRUE(form_seen.shown) << "the form was never shown";
+  EXPECT_TRUE(form_seen.above) << "the form opened beneath the result window";
+  EXPECT_TRUE(form_seen.focused) << "the form never took the keyboard";
+  EXPECT_TRUE(typed);
+
+  wxWeakRef<app::CustomDialog> outcome = upload.GetUploadDialog();
+  ASSERT_TRUE(outcome) << "Return in the company field did not submit the form";
+  EXPECT_EQ(outcome->TitleLine()->GetLabel(), "PDF Submission Failed");
+  const std::string outcome_id = AwaitShownWindow("Progress");
+  ASSERT_FALSE(outcome_id.empty());
+  EXPECT_TRUE(AwaitFocus(outcome_id)) << "the outcome never took the keyboard";
+  // What its showing set going (the other windows' answers to it) is done.
+  display_test::Pump(500);
+  EXPECT_TRUE(display_test::WaitUntil([&] { return testing_support::StackedAbove(outcome_id, result_id); },
+                                      kGenerousMs))
+      << "the outcome stands beneath the result window";
+  EXPECT_EQ(app_test::FocusedWindow(), outcome_id) << "the outcome lost the keyboard";
+  KeepScreen("submission-outcome");
+  PressKey("Return");
+  EXPECT_TRUE(display_test::WaitUntil([&] { return !outcome; }, kGenerousMs)) << "Return left the outcome open";
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(AwaitFocus(result_id)) << "the result window did not get the keyboard back";
+  EXPECT_TRUE(display_test::WaitUntil([&] { return testing_support::StackedAbove(result_id, main.id); }, kGenerousMs))
+      << "the result window fell below the main window";
+  KeepScreen("result-after-submission");
+  if (outcome) outcome->Destroy();
+  result->Destroy();
+  display_test::Pump(20);
+}
+
+// Return in the submit form: in the name, company and e-mail fields it is
+// Submit (the filled form ends with it; a blank company is refused with
+// the warning, which Return answers, and the form stays), in the notes it
+// is a new line and the form stays.
+inline void CheckReturnInTheSubmitForm() {
+  AboutInstallation installation;
+  KeyboardParent main;
+  struct Case {
+    const char* what;
+    wxTextCtrl* (app::SubmitForm::*field)() const;
+    const char* company;
+    int answer;        // the form's answer to Return; wxID_NONE: it stays
+    bool warned;       // the company warning came
+  } cases[] = {
+      {"name field", &app::SubmitForm::NameField, "Co", app::SubmitForm::kSubmitId, false},
+      {"company field", &app::SubmitForm::CompanyField, "Co", app::SubmitForm::kSubmitId, false},
+      {"e-mail field", &app::SubmitForm::EmailField, "Co", app::SubmitForm::kSubmitId, false},
+      {"name field, no company", &app::SubmitForm::NameField, "", wxID_NONE, true},
+      {"notes", &app::SubmitForm::NotesField, "Co", wxID_NONE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::SubmitForm form(main.parent.get());
+    form.NameField()->ChangeValue("Ann");
+    form.CompanyField()->ChangeValue(c.company);
+    wxTextCtrl* field = (form.*c.field)();
+    bool pressed = false, warned = false;
+    std::chrono::steady_clock::time_point settle_by;
+    DuringModal press([&] {
+      if (!form.IsModal()) return true;
+      if (!pressed) {
+        const std::string id = AwaitShownWindow("Submit");
+        if (id.empty() || !AwaitFocus(id)) return false;
+        field->SetFocus();
+        display_test::WaitUntil([&] { return wxWindow::FindFocus() == field; }, kGenerousMs);
+        PressKey("Return");
+        pressed = true;
+        settle_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs / 4);
+        return false;
+      }
+      if (!warned && !ShownWindowId("Submit warning").empty()) {
+        warned = true;
+        ui::FocusShownMessageBox();
+        PressKey("Return");
+        return false;
+      }
+      // A Return that ends the form ends it long before; one that does not
+      // leaves it open meanwhile, and Escape ends it for the next case.
+      if (std::chrono::steady_clock::now() < settle_by) return false;
+      KeepScreen(std::string("submit-return-") + c.what);
+      PressKey("Escape");
+      return true;
+    });
+    const int answer = form.ShowModal();
+    EXPECT_EQ(c.answer == wxID_NONE ? app::SubmitForm::kCancelId : c.answer, answer);
+    EXPECT_EQ(c.warned, warned) << "the warning " << (c.warned ? "never came" : "came");
+    if (field == form.NotesField()) {
+      EXPECT_EQ("\n", field->GetValue().utf8_string()) << "Return in the notes is no new line";
+    }
+  }
 }
 
 // The submit form's warning about a blank company, answered by Return:

@@ -6,7 +6,10 @@
 // report (a stand-in opener says so), its box answered with the mouse on
 // its OK or with Return. The box stands above the result window with the
 // keyboard; answered, it leaves the result window above the main window
-// with the keyboard, and Return or Escape then closes it. The stacking order
+// with the keyboard. Submit Results then opens the form above the result
+// window, Return submits it, and the offline outcome stands above the
+// result window with the keyboard until Return closes it; Return or Escape
+// then closes the result window. The stacking order
 // is read with xprop or xwininfo, the focus with xdotool, whether a button
 // is drawn yet with xwd. Every wait has a bound that grows with the
 // machine's load, as a whole run slows down with it.
@@ -22,15 +25,12 @@
 #include <sstream>
 #include <thread>
 
-#include "app_display_support.h"
-#include "support/machine_load.h"
-#include "support/screen_support.h"
+#include "core/database/database.h"
+#include "core/tables/settings.h"
 #include "platform/machine_power.h"
+#include "program_road_fixture.h"
+#include "support/screen_support.h"
 #include "support/stacking_order.h"
-#include "support/test_installation.h"
-#include "support/window_manager_session.h"
-#include "tools/installation_builder.h"
-#include "tools/installation_pictures.h"
 
 namespace app_test {
 namespace {
@@ -41,66 +41,9 @@ using testing_support::ScopedEnv;
 
 // The result window's title on the test installation (the benchmark's name).
 constexpr const char* kResultWindowTitle = "Vantrel 25";
-// Middles of the main window's buttons, in its client area.
-constexpr int kRunButtonX = 89, kRunButtonY = 600;
-constexpr int kViewPdfButtonX = 561, kViewPdfButtonY = 600;
-constexpr int kExitButtonX = 994, kExitButtonY = 15;
+constexpr int kSubmitButtonX = 325, kSubmitButtonY = 600;
 // The OK of the desktop toolkit's box, from its client area's lower right.
 constexpr int kBoxOkFromRight = 45, kBoxOkFromBottom = 22;
-
-// `base_ms` stretched by how busy the machine is: a whole run takes that
-// much longer beside other suites.
-int LoadScaled(int base_ms) { return static_cast<int>(base_ms * testing_support::MachineSlowness()); }
-
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(timeout_ms));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-// Where xwininfo finds the window `id` and how large it is.
-display_test::Geometry Place(const std::string& id) {
-  display_test::Geometry g;
-  std::istringstream in(RunProcess({"xwininfo", "-id", id}).output);
-  auto value = [](const std::string& line) { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
-  for (std::string line; std::getline(in, line);) {
-    if (line.find("Absolute upper-left X:") != std::string::npos) g.x = value(line);
-    if (line.find("Absolute upper-left Y:") != std::string::npos) g.y = value(line);
-    if (line.find("  Width:") != std::string::npos) g.width = value(line);
-    if (line.find("  Height:") != std::string::npos) g.height = value(line);
-  }
-  return g;
-}
-
-// Whether the main window `id` has drawn its row of buttons: the middles of
-// Run and View PDF show the same button colour, not the black of a window
-// that is mapped but not drawn yet. A click that comes earlier finds no
-// button under it, as a user would who clicked at a blank window.
-bool ButtonsDrawn(const std::string& id) {
-  const display_test::Geometry main = Place(id);
-  testing_support::TempDir dir;
-  const std::string file = dir.File("screen.xwd");
-  // A window that changes meanwhile may spoil a dump: the next look decides.
-  if (RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return false;
-  const testing_support::ProcessResult read = RunProcess(
-      {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file,
-       std::to_string(main.x + kRunButtonX) + "," + std::to_string(main.y + kRunButtonY),
-       std::to_string(main.x + kViewPdfButtonX) + "," + std::to_string(main.y + kViewPdfButtonY)});
-  std::istringstream in(read.output);
-  int width = 0, height = 0;
-  display_test::Rgb run, view_pdf;
-  if (read.exit_code != 0 || !(in >> width >> height >> run.r >> run.g >> run.b >> view_pdf.r >> view_pdf.g >> view_pdf.b)) {
-    return false;
-  }
-  return !run.Near(display_test::Rgb{}, 40) && run.Near(view_pdf, 8);
-}
-
-bool Shown(const std::string& title) {
-  return !Trimmed(RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output).empty();
-}
 
 // One road: the server, how the box is answered, which key closes the
 // result window.
@@ -111,18 +54,19 @@ struct Road {
   const char* name;
 };
 
-class ResultWindowRoadTest : public ::testing::TestWithParam<Road> {
+bool UnderOpenbox(const Road& road) { return road.under_openbox; }
+
+class ResultWindowRoadTest : public ProgramRoadTest<Road> {
  protected:
   void SetUp() override {
-    if (GetParam().under_openbox) {
-      manager_ = std::make_unique<testing_support::WindowManagerSession>();
-      ASSERT_TRUE(manager_->ready()) << "openbox did not start";
-    }
-    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_.benchmark_dir()).ok());
-    ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
+    ProgramRoadTest<Road>::SetUp();
     // The desktop's opener finds no program for the report (its status 3).
     testing_support::WriteTextFile(opener_.File("xdg-open"), "#!/bin/sh\nexit 3\n");
     ASSERT_EQ(0, ::chmod(opener_.File("xdg-open").c_str(), 0755));
+    // The machine is offline: the upload's probe is refused at once.
+    ASSERT_EQ(0, installation_.OpenDatabase());
+    ASSERT_EQ(0, core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:9/"));
+    core::CloseDatabase();
   }
   int Count(const std::string& request) {
     std::vector<platform::PowerJournalEntry> entries;
@@ -130,15 +74,9 @@ class ResultWindowRoadTest : public ::testing::TestWithParam<Road> {
     return platform::CountPowerRequests(entries, request);
   }
 
-  std::unique_ptr<testing_support::WindowManagerSession> manager_;
-  testing_support::TestInstallation installation_;
   testing_support::TempDir opener_;
   ScopedEnv path_{"PATH", opener_.path() + ":" + std::string(std::getenv("PATH"))};
-  ScopedEnv time_scale_{"VANTREL_TIME_SCALE", "10"};
   ScopedEnv timeouts_{"BENCHMARK_TIMEOUT_MULT", "10"};
-  ScopedEnv program_dir_{"VANTREL_PROGRAM_DIR", BinDir()};
-  // The toolkit keeps some memory to the end of the process on purpose.
-  ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
 };
 
 TEST_P(ResultWindowRoadTest, ViewPdfsBoxStandsAboveTheResultWindowAndLeavesItOnTop) {
@@ -178,6 +116,43 @@ TEST_P(ResultWindowRoadTest, ViewPdfsBoxStandsAboveTheResultWindowAndLeavesItOnT
   EXPECT_TRUE(WaitFor([&] { return testing_support::StackedAbove(result, main_window); }))
       << "the result window fell below the main window";
   EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == result; })) << "the result window lost the keyboard";
+
+  // Submit Results while the result window waits: the form stands above it
+  // with the keyboard; the name and the company typed and Return in the
+  // company field submit it. Offline, the outcome ("PDF Submission Failed")
+  // stands above the result window with the keyboard, and stays there once
+  // the upload is done; Return closes it.
+  ASSERT_TRUE(ClickInWindow(main_window, kSubmitButtonX, kSubmitButtonY));
+  ParkPointer();
+  const std::string form = WaitForWindow("Submit", LoadScaled(60000));
+  ASSERT_FALSE(form.empty()) << "Submit Results showed no form";
+  EXPECT_TRUE(WaitFor([&] { return testing_support::StackedAbove(form, result); }))
+      << "the form opened beneath the result window";
+  ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == form; })) << "the form never had the keyboard";
+  RunProcess({"xdotool", "type", "--delay", "50", "Ann"});
+  RunProcess({"xdotool", "key", "Tab"});
+  RunProcess({"xdotool", "type", "--delay", "50", "Co"});
+  RunProcess({"xdotool", "key", "Return"});
+  const std::string outcome = WaitForWindow("Progress", LoadScaled(60000));
+  ASSERT_FALSE(outcome.empty()) << "Return in the form submitted nothing";
+  // The failure's text widens the window as its Ok comes: the upload is done.
+  const int first_width = Place(outcome).width;
+  EXPECT_TRUE(WaitFor([&] { return Place(outcome).width != first_width; }, 60000)) << "no outcome was shown";
+  EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == outcome; })) << "the outcome never had the keyboard";
+  EXPECT_TRUE(WaitFor([&] { return testing_support::StackedAbove(outcome, result); }))
+      << "the outcome opened beneath the result window";
+  // What the upload held up (the other windows' answers to the outcome's
+  // showing) leaves it where it is.
+  const auto hold_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(2000));
+  bool stayed = true;
+  while (stayed && std::chrono::steady_clock::now() < hold_until) {
+    stayed = testing_support::StackedAbove(outcome, result) && FocusedWindow() == outcome;
+  }
+  EXPECT_TRUE(stayed) << "the outcome went beneath the result window or lost the keyboard";
+  RunProcess({"xdotool", "key", "Return"});
+  EXPECT_TRUE(WaitFor([&] { return !Shown("Progress"); })) << "Return did not close the outcome";
+  EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == result; })) << "the result window did not get the keyboard back";
+
   RunProcess({"xdotool", "key", GetParam().closing_key});
   EXPECT_TRUE(WaitFor([&] { return !Shown(kResultWindowTitle); }))
       << GetParam().closing_key << " did not close the result window";

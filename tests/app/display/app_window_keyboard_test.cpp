@@ -5,26 +5,33 @@
 // Escape closes it; the Submit Results button opens the submit form with
 // the keyboard and Escape cancels it; the settings button shows the
 // settings window with the keyboard and Escape goes back. After each the
-// main window has the keyboard again. The focus is read with xdotool, the
-// stacking order with xprop or xwininfo; every wait has a bound that grows
-// with the machine's load.
+// main window has the keyboard again. Tab takes the main window's buttons
+// in reading order (each showing a mark, in the pictures kept for a
+// person), and Return or Space presses each:
+// the run's count-down, the submit form, View PDF's and help's openers,
+// the about box, the settings window, the program's end. Ctrl+Shift+? opens
+// the about box from the main and the settings window, as one chord and
+// as keys pressed one by one. The focus is read with xdotool, the stacking
+// order with xprop or xwininfo; every wait
+// has a bound that grows with the machine's load.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "app_display_support.h"
 #include "core/database/database.h"
 #include "core/tables/project.h"
-#include "support/machine_load.h"
+#include "platform/registry.h"
+#include "platform/windows_identity.h"
+#include "program_road_fixture.h"
 #include "support/stacking_order.h"
-#include "support/test_installation.h"
-#include "support/window_manager_session.h"
-#include "tools/installation_builder.h"
-#include "tools/installation_pictures.h"
+#include "system/security_state.h"
 
 namespace app_test {
 namespace {
@@ -38,63 +45,97 @@ constexpr const char* kBenchmarkTitle = "Vantrel 25";
 // Middles of the main window's buttons, in its client area.
 constexpr int kSubmitButtonX = 325, kSubmitButtonY = 600;
 constexpr int kSettingsButtonX = 954, kSettingsButtonY = 599;
-constexpr int kExitButtonX = 994, kExitButtonY = 15;
 
-int LoadScaled(int base_ms) { return static_cast<int>(base_ms * testing_support::MachineSlowness()); }
-
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(timeout_ms));
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+std::string Escaped(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
   }
-  return true;
+  return pattern + "$";
 }
 
-bool Shown(const std::string& title) {
-  return !Trimmed(RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output).empty();
+// The one shown window whose name matches `pattern`, other than `except`;
+// empty when none comes within the bound.
+std::string WaitForWindowNamed(const std::string& pattern, const std::string& except = std::string()) {
+  std::string found;
+  WaitFor([&] {
+    std::istringstream ids(RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
+    std::vector<std::string> others;
+    for (std::string id; ids >> id;) {
+      if (id != except) others.push_back(id);
+    }
+    found = others.size() == 1 ? others.front() : std::string();
+    return !found.empty();
+  });
+  return found;
 }
 
-// The pointer in the screen's lower right corner, off every window.
-void ParkPointer() { EXPECT_EQ(0, RunProcess({"xdotool", "mousemove", "--sync", "1023", "767"}).exit_code); }
+bool Key(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return RunProcess(argv).exit_code == 0;
+}
 
-class WindowKeyboardRoadTest : public ::testing::TestWithParam<bool> {
+// With VANTREL_KEEP_SCREENS naming a folder, the whole screen goes there
+// as a picture (xwd's, converted by ImageMagick) for a person to look at.
+void KeepScreen(const std::string& what) {
+  const char* folder = std::getenv("VANTREL_KEEP_SCREENS");
+  if (folder == nullptr) return;
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.xwd");
+  if (RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return;
+  RunProcess({"convert", "xwd:" + file, std::string(folder) + "/" + what + ".png"});
+}
+
+class WindowKeyboardRoadTest : public ProgramRoadTest<bool> {
  protected:
   void SetUp() override {
-    if (GetParam()) {
-      manager_ = std::make_unique<testing_support::WindowManagerSession>();
-      ASSERT_TRUE(manager_->ready()) << "openbox did not start";
-    }
-    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_.benchmark_dir()).ok());
-    ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
+    ProgramRoadTest<bool>::SetUp();
     // A finished project, for the Submit Results button to open its form.
     ASSERT_EQ(0, installation_.OpenDatabase());
     EXPECT_GT(core::CreateProject("Earlier run", 1, "CMP", false, false), 0);
     core::CloseDatabase();
+    // The desktop's opener writes down what it was given and finds no
+    // program for it (its status 3): the program says so in a box.
+    testing_support::WriteTextFile(opener_.File("xdg-open"),
+                                   "#!/bin/sh\necho \"$1\" >> \"" + opened_ + "\"\nexit 3\n");
+    ASSERT_EQ(0, ::chmod(opener_.File("xdg-open").c_str(), 0755));
   }
 
-  std::unique_ptr<testing_support::WindowManagerSession> manager_;
-  testing_support::TestInstallation installation_;
-  ScopedEnv time_scale_{"VANTREL_TIME_SCALE", "10"};
-  ScopedEnv program_dir_{"VANTREL_PROGRAM_DIR", BinDir()};
-  // The toolkit keeps some memory to the end of the process on purpose.
-  ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+  // The program, started with the pointer parked; the main window's id once
+  // it is shown with the keyboard and its buttons drawn.
+  std::string StartProgram(std::unique_ptr<BackgroundProcess>* program) {
+    ParkPointer();
+    *program = std::make_unique<BackgroundProcess>(std::vector<std::string>{BinDir() + "/Vantrel25"}, errors_);
+    const std::string main_window = WaitForWindow(kMainWindowTitle, LoadScaled(60000));
+    EXPECT_FALSE(main_window.empty()) << testing_support::ReadTextFile(errors_);
+    if (main_window.empty()) return main_window;
+    EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; }))
+        << "the main window did not take the keyboard at start-up";
+    EXPECT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window drew no buttons";
+    return main_window;
+  }
+
+  std::string Opened() const { return testing_support::ReadTextFile(opened_); }
+
+  testing_support::TempDir opener_;
+  ScopedEnv path_{"PATH", opener_.path() + ":" + std::string(std::getenv("PATH"))};
+  const std::string opened_ = opener_.File("opened");
+  const std::string errors_ = installation_.dir() + "/program.err";
 };
 
 TEST_P(WindowKeyboardRoadTest, EachWindowReachedFromTheMainWindowTakesTheKeyboardAndGivesItBack) {
-  ParkPointer();
-  BackgroundProcess program({BinDir() + "/Vantrel25"}, installation_.dir() + "/program.err");
-  const std::string main_window = WaitForWindow(kMainWindowTitle, LoadScaled(60000));
-  ASSERT_FALSE(main_window.empty()) << testing_support::ReadTextFile(installation_.dir() + "/program.err");
-  EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; }))
-      << "the main window did not take the keyboard at start-up";
+  std::unique_ptr<BackgroundProcess> program;
+  const std::string main_window = StartProgram(&program);
+  ASSERT_FALSE(main_window.empty());
 
   struct Road {
     const char* what;
     std::function<bool()> open;  // real key or mouse events on the main window
     const char* closing_key;
   } roads[] = {
-      {"Ctrl+A: the about box", [] { return RunProcess({"xdotool", "key", "ctrl+a"}).exit_code == 0; }, "Escape"},
+      {"Ctrl+A: the about box", [] { return Key({"key", "ctrl+a"}); }, "Escape"},
       {"Submit Results: the submit form",
        [&] {
          const bool clicked = ClickInWindow(main_window, kSubmitButtonX, kSubmitButtonY);
@@ -131,7 +172,115 @@ TEST_P(WindowKeyboardRoadTest, EachWindowReachedFromTheMainWindowTakesTheKeyboar
 
   // The exit button ends the program.
   ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
-  EXPECT_EQ(0, program.WaitForExit(LoadScaled(60000)));
+  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000)));
+}
+
+// Tab from the exit button (the last stop, reached by Shift+Tab) takes the
+// main window's buttons in reading order, and Return (Space on one of
+// them) presses the one that has the focus: what it opens comes up with
+// the keyboard, and once closed the keyboard is back in the main window on
+// the same button, for the next Tab. Return on the exit button, reached by
+// Shift+Tab in a program started again, ends the program.
+TEST_P(WindowKeyboardRoadTest, TabTakesTheMainWindowsButtonsInReadingOrderAndReturnPressesEach) {
+  // Before Windows 11 with tamper protection on, Run asks first.
+  testing_support::WriteTextFile(platform::WindowsIdentity::DefaultPath(),
+                                 "major_version=10\nminor_version=0\nbuild_number=19045\n");
+  platform::Registry registry(installation_.machine_root());
+  ASSERT_TRUE(registry.SetValue(sys::kDefenderFeaturesKey, "TamperProtection", platform::RegValue::Dword(1)).ok());
+
+  std::unique_ptr<BackgroundProcess> program;
+  const std::string main_window = StartProgram(&program);
+  ASSERT_FALSE(main_window.empty());
+  // The round starts from the last stop, the exit button: Shift+Tab goes
+  // round backwards to it, wherever the keyboard rests at start-up.
+  ASSERT_TRUE(Key({"key", "shift+Tab"}));
+
+  struct Stop {
+    const char* what;
+    const char* key;                // what presses it
+    std::string opens;              // the name of the window it opens, a pattern
+    const char* closing_key;
+    const char* opener_given;       // what the desktop's opener was given; null: nothing
+  } stops[] = {
+      {"Run Benchmark", "Return", "^Tamper Protection", "Escape", nullptr},
+      {"Submit Results", "Return", Escaped("Submit"), "Escape", nullptr},
+      {"View PDF", "Return", Escaped("Error"), "Return", nullptr},
+      {"about", "space", Escaped(kBenchmarkTitle), "Escape", nullptr},
+      {"help", "Return", Escaped("Error"), "Return", "https://"},
+      {"settings", "Return", Escaped(kBenchmarkTitle), "Escape", nullptr},
+  };
+  for (Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; })) << "the main window lost the keyboard";
+    ASSERT_TRUE(Key({"key", "Tab"}));
+    // The mark on the button is for a person to see in the pictures kept;
+    // what the key then opens tells which button had the focus.
+    KeepScreen(std::string("main-window-tab-") + (GetParam() ? "openbox-" : "bare-") + stop.what);
+    const std::string opened_before = Opened();
+    ASSERT_TRUE(Key({"key", stop.key}));
+    const std::string window = WaitForWindowNamed(stop.opens, main_window);
+    ASSERT_FALSE(window.empty()) << stop.key << " opened no window named " << stop.opens;
+    EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == window; })) << "the window never took the keyboard";
+    if (stop.opener_given != nullptr) {
+      const std::string given = Opened().substr(opened_before.size());
+      EXPECT_NE(std::string::npos, given.find(stop.opener_given)) << "the opener was given: " << given;
+    }
+    EXPECT_TRUE(Key({"key", stop.closing_key}));
+    EXPECT_TRUE(WaitFor([&] { return RunProcess({"xwininfo", "-id", window}).output.find("IsViewable") ==
+                                     std::string::npos; }))
+        << stop.closing_key << " did not close the window";
+  }
+  ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
+  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000)));
+
+  // The exit button, the last stop, by the keyboard alone: Return there
+  // ends the program.
+  const std::string again = StartProgram(&program);
+  ASSERT_FALSE(again.empty());
+  ASSERT_TRUE(Key({"key", "shift+Tab"}));
+  KeepScreen(std::string("main-window-tab-") + (GetParam() ? "openbox-" : "bare-") + "exit");
+  ASSERT_TRUE(Key({"key", "Return"}));
+  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000))) << "Return on the exit button did not end the program";
+}
+
+// Ctrl+Shift+? (the accelerator table's key 63 with Ctrl and Shift) opens
+// the about box from the main window and from the settings window, pressed
+// as one chord and as keys pressed one by one (Shift and the "/" key that
+// types "?"); Escape closes it and the window has the keyboard again.
+TEST_P(WindowKeyboardRoadTest, CtrlShiftQuestionMarkOpensTheAboutBoxFromTheMainWindowAndSettings) {
+  std::unique_ptr<BackgroundProcess> program;
+  const std::string main_window = StartProgram(&program);
+  ASSERT_FALSE(main_window.empty());
+  const std::vector<std::vector<std::string>> strokes = {
+      {"key", "ctrl+shift+question"},
+      {"keydown", "ctrl", "keydown", "shift", "keydown", "slash", "keyup", "slash", "keyup", "shift", "keyup", "ctrl"},
+  };
+  auto about_from = [&](const std::string& window, const char* where) {
+    for (const std::vector<std::string>& stroke : strokes) {
+      SCOPED_TRACE(std::string(where) + ": xdotool " + stroke[0] + " " + stroke[1]);
+      ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == window; })) << "the window lost the keyboard";
+      ASSERT_TRUE(Key(stroke));
+      const std::string about = WaitForWindowNamed(Escaped(kBenchmarkTitle), window);
+      ASSERT_FALSE(about.empty()) << "no about box";
+      EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == about; })) << "the about box never took the keyboard";
+      EXPECT_TRUE(Key({"key", "Escape"}));
+      EXPECT_TRUE(WaitFor([&] { return RunProcess({"xwininfo", "-id", about}).output.find("IsViewable") ==
+                                       std::string::npos; }))
+          << "Escape did not close the about box";
+    }
+  };
+  about_from(main_window, "the main window");
+
+  ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
+  ParkPointer();
+  const std::string settings = WaitForWindowNamed(Escaped(kBenchmarkTitle));
+  ASSERT_FALSE(settings.empty()) << "the settings window never came";
+  about_from(settings, "the settings window");
+  ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == settings; })) << "the settings window lost the keyboard";
+  EXPECT_TRUE(Key({"key", "Escape"}));
+  ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; })) << "Escape did not go back";
+  ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
+  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BareAndManaged, WindowKeyboardRoadTest, ::testing::Values(false, true),

@@ -58,4 +58,16 @@ TEST(DialogsUnderWindowManagerTest, SubmitWarningLeavesTheKeyboardInTheCompanyFi
   dialogs_display::CheckSubmitWarningLeavesTheKeyboardInTheCompanyField();
 }
 
+TEST(DialogsUnderWindowManagerTest, SubmissionOutcomeStandsAboveTheResultWindowWithTheKeyboard) {
+  dialogs_display::CheckSubmissionOutcomeAboveTheResultWindow();
+}
+
+TEST(DialogsUnderWindowManagerTest, ReturnInTheSubmitFormsFieldsSubmitsAndInTheNotesIsANewLine) {
+  dialogs_display::CheckReturnInTheSubmitForm();
+}
+
+TEST(DialogsUnderWindowManagerTest, BatteryWindowShowsItsWholeTextAndTheVerificationWindowIsPlaced) {
+  dialogs_display::CheckBatteryAndVerificationWindowsWholeAndCentred(/*centred=*/false);
+}
+
 }  // namespace

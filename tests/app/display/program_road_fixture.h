@@ -1,0 +1,120 @@
+#pragma once
+// What the roads a user takes through the real program share: the program
+// on the test's own display, on a bare X server or under a window manager
+// (openbox), an installation with the scenarios and the window pictures,
+// the program's folder and a quick clock; waits whose bounds grow with the
+// machine's load, and the pointer parked off every window so that it
+// decides nothing.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app_display_support.h"
+#include "support/machine_load.h"
+#include "support/screen_support.h"
+#include "support/test_installation.h"
+#include "support/window_manager_session.h"
+#include "tools/installation_builder.h"
+#include "tools/installation_pictures.h"
+
+namespace app_test {
+
+// `base_ms` stretched by how busy the machine is: the program, and a whole
+// run above all, take that much longer beside other suites.
+inline int LoadScaled(int base_ms) { return static_cast<int>(base_ms * testing_support::MachineSlowness()); }
+
+inline bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(timeout_ms));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+inline bool Shown(const std::string& title) {
+  return !Trimmed(testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})
+                      .output)
+              .empty();
+}
+
+// The pointer in the screen's lower right corner, off every window.
+inline void ParkPointer() {
+  EXPECT_EQ(0, testing_support::RunProcess({"xdotool", "mousemove", "--sync", "1023", "767"}).exit_code);
+}
+
+// Middles of the main window's buttons, in its client area.
+constexpr int kRunButtonX = 89, kRunButtonY = 600;
+constexpr int kViewPdfButtonX = 561, kViewPdfButtonY = 600;
+constexpr int kExitButtonX = 994, kExitButtonY = 15;
+
+// Where xwininfo finds the window `id` and how large it is.
+inline display_test::Geometry Place(const std::string& id) {
+  display_test::Geometry g;
+  std::istringstream in(testing_support::RunProcess({"xwininfo", "-id", id}).output);
+  auto value = [](const std::string& line) { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) g.x = value(line);
+    if (line.find("Absolute upper-left Y:") != std::string::npos) g.y = value(line);
+    if (line.find("  Width:") != std::string::npos) g.width = value(line);
+    if (line.find("  Height:") != std::string::npos) g.height = value(line);
+  }
+  return g;
+}
+
+// Whether the main window `id` has drawn its row of buttons: the middles of
+// Run and View PDF show the same button colour, not the black of a window
+// that is mapped but not drawn yet. A click that comes earlier finds no
+// button under it, as a user would who clicked at a blank window.
+inline bool ButtonsDrawn(const std::string& id) {
+  const display_test::Geometry main = Place(id);
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.xwd");
+  // A window that changes meanwhile may spoil a dump: the next look decides.
+  if (testing_support::RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return false;
+  const testing_support::ProcessResult read = testing_support::RunProcess(
+      {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file,
+       std::to_string(main.x + kRunButtonX) + "," + std::to_string(main.y + kRunButtonY),
+       std::to_string(main.x + kViewPdfButtonX) + "," + std::to_string(main.y + kViewPdfButtonY)});
+  std::istringstream in(read.output);
+  int width = 0, height = 0;
+  display_test::Rgb run, view_pdf;
+  if (read.exit_code != 0 || !(in >> width >> height >> run.r >> run.g >> run.b >> view_pdf.r >> view_pdf.g >> view_pdf.b)) {
+    return false;
+  }
+  return !run.Near(display_test::Rgb{}, 40) && run.Near(view_pdf, 8);
+}
+
+// A road's parameter that is only whether openbox runs.
+inline bool UnderOpenbox(bool under_openbox) { return under_openbox; }
+
+// A table of roads, each on a bare server or under openbox, as `Param`
+// says through UnderOpenbox(const Param&).
+template <typename Param>
+class ProgramRoadTest : public ::testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override {
+    if (UnderOpenbox(this->GetParam())) {
+      manager_ = std::make_unique<testing_support::WindowManagerSession>();
+      ASSERT_TRUE(manager_->ready()) << "openbox did not start";
+    }
+    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_.benchmark_dir()).ok());
+    ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
+  }
+
+  std::unique_ptr<testing_support::WindowManagerSession> manager_;
+  testing_support::TestInstallation installation_;
+  testing_support::ScopedEnv time_scale_{"VANTREL_TIME_SCALE", "10"};
+  testing_support::ScopedEnv program_dir_{"VANTREL_PROGRAM_DIR", testing_support::BinDir()};
+  // The toolkit keeps some memory to the end of the process on purpose.
+  testing_support::ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+}  // namespace app_test
