@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,19 +57,22 @@ class GeometricMean {
 // the rows before it. Nests inside a transaction the caller may hold.
 class ScoreWrites {
  public:
-  ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0) {}
-  // True when the write (its result code) landed and none failed before;
-  // the first failure keeps the database's reason.
-  bool Keep(int result) {
-    if (result == 0 && !failed_) return true;
-    if (!failed_) {
-      failed_ = true;
-      reason_ = DatabaseReason();
-      wxLogError("%s: a score could not be stored (%s)", "core::ScoreWrites", wxString::FromUTF8(reason_));
-    }
+  ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0), failed_reads_(FailedReadCount()) {}
+  // Writes one row (`write` gives its result code) unless the computation
+  // failed already. False when it had, or the row was refused.
+  bool Store(const std::function<int()>& write) {
+    if (failed()) return false;
+    if (write() == 0 && !failed()) return true;
+    Fail();
     return false;
   }
-  bool failed() const { return failed_; }
+  // True once a write was refused, a read failed (a score made from it is
+  // no score), or the transaction was taken back under the computation (a
+  // full journal): a row written after that would be kept on its own.
+  bool failed() {
+    if (!failed_ && ((open_ && !InTransaction()) || FailedReadCount() != failed_reads_)) Fail();
+    return failed_;
+  }
   const std::string& reason() const { return reason_; }
 
   // Releasing the outermost savepoint commits; when another process holds
@@ -77,9 +81,11 @@ class ScoreWrites {
   // the rows up rather than everything after them.
   ~ScoreWrites() {
     if (!open_) return;
-    if (failed_) {
+    if (failed()) {
       // Gone already when the refusal rolled the whole transaction back.
-      if (ExecuteSql("ROLLBACK TO score_computation") == 0) ExecuteSql("RELEASE score_computation");
+      if (InTransaction() && ExecuteSql("ROLLBACK TO score_computation") == 0) {
+        ExecuteSql("RELEASE score_computation");
+      }
       return;
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -93,7 +99,18 @@ class ScoreWrites {
   ScoreWrites& operator=(const ScoreWrites&) = delete;
 
  private:
+  // The first failure, with the database's word for it: the failed
+  // statement's own, which the statements after it may have cleared.
+  void Fail() {
+    if (failed_) return;
+    failed_ = true;
+    const std::string said = LastFailedStatementError();
+    reason_ = said.empty() ? DatabaseReason() : said;
+    wxLogError("%s: the scores could not be stored (%s)", "core::ScoreWrites", wxString::FromUTF8(reason_));
+  }
+
   bool open_;
+  std::uint64_t failed_reads_;
   bool failed_ = false;
   std::string reason_;
 };
@@ -209,7 +226,8 @@ double ScenarioPerformance(Inputs* inputs, ScoreWrites* writes, int project_id, 
     opcount = shape.opcount.at(sub);
     double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -2.0, -3.0);
     if (score < 0) return score;
-    if (!writes->Keep(Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score))) {
+    if (!writes->Store(
+            [&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score); })) {
       return kScoreNotStored;
     }
     product.Add(score);
@@ -225,7 +243,8 @@ double ScenarioPerformance(Inputs* inputs, ScoreWrites* writes, int project_id, 
       opcount += shape.opcount.at(sub);
       double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -5.0, -6.0);
       if (score < 0) return score;
-      if (!writes->Keep(Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score))) {
+      if (!writes->Store(
+              [&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score); })) {
         return kScoreNotStored;
       }
       product.Add(score);
@@ -254,7 +273,7 @@ double ScenarioPerformance(Inputs* inputs, ScoreWrites* writes, int project_id, 
   double score = product.Root(degree);
   if (!IsScore(score)) return -9.0;
   wxLogVerbose("overall score %lf", score);
-  if (!writes->Keep(Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score))) {
+  if (!writes->Store([&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score); })) {
     return kScoreNotStored;
   }
   return score;
@@ -264,7 +283,7 @@ double ScenarioMeanPerformance(Inputs* inputs, ScoreWrites* writes, int project_
   double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
     return ScenarioPerformance(inputs, writes, project_id, scenario_id, iteration);
   });
-  if (mean > 0.0 && !writes->Keep(Scores::SetScenarioPerformance(project_id, scenario_id, mean))) {
+  if (mean > 0.0 && !writes->Store([&] { return Scores::SetScenarioPerformance(project_id, scenario_id, mean); })) {
     return kScoreNotStored;
   }
   return mean;
@@ -285,15 +304,16 @@ double IterationEnergy(ScoreWrites* writes, int project_id, int scenario_id, int
     wxLogVerbose("invalid energy: %f for scn_id: %d", energy, scenario_id);
     return -3.0;
   }
-  if (!writes->Keep(Scores::SetIterationEnergy(project_id, scenario_id, iteration, energy))) return kScoreNotStored;
+  if (!writes->Store([&] { return Scores::SetIterationEnergy(project_id, scenario_id, iteration, energy); }))
+    return kScoreNotStored;
   return energy;
 }
 
 double ScenarioMeanEnergy(ScoreWrites* writes, int project_id, int scenario_id) {
-  double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
-    return IterationEnergy(writes, project_id, scenario_id, iteration);
-  });
-  if (mean > 0.0 && !writes->Keep(Scores::SetScenarioEnergy(project_id, scenario_id, mean))) return kScoreNotStored;
+  double mean = ComputeMean(project_id, scenario_id,
+                            [&](int iteration) { return IterationEnergy(writes, project_id, scenario_id, iteration); });
+  if (mean > 0.0 && !writes->Store([&] { return Scores::SetScenarioEnergy(project_id, scenario_id, mean); }))
+    return kScoreNotStored;
   return mean;
 }
 
@@ -358,7 +378,7 @@ double ComputeOverallPerformance(int project_id, std::string* not_stored) {
         mean = scores.empty() ? -1.0 : sum / static_cast<double>(scores.size());
       }
       if (IsScore(mean)) {
-        if (!writes.Keep(Scores::SetSubscenarioMean(project_id, scenario_id, sub, mean))) {
+        if (!writes.Store([&] { return Scores::SetSubscenarioMean(project_id, scenario_id, sub, mean); })) {
           return NotStored(writes, not_stored);
         }
         if (counts) overall.Add(mean);
@@ -367,12 +387,16 @@ double ComputeOverallPerformance(int project_id, std::string* not_stored) {
       }
     }
   }
+  // A failure that comes from the database's is the database's.
+  if (writes.failed()) return NotStored(writes, not_stored);
   const double failure = OverallFailure(failed, selected, overall.count());
   if (failure < 0.0) return failure;
   double score = overall.Root(overall.count());
   if (!IsScore(score)) return -1.0;
   wxLogVerbose("overall score %lf", score);
-  if (!writes.Keep(Scores::SetOverallPerformance(project_id, score))) return NotStored(writes, not_stored);
+  if (!writes.Store([&] { return Scores::SetOverallPerformance(project_id, score); })) {
+    return NotStored(writes, not_stored);
+  }
   return score;
 }
 
@@ -394,10 +418,11 @@ double ComputeOverallEnergy(int project_id, std::string* not_stored) {
       sum += energy;
     }
   }
+  if (writes.failed()) return NotStored(writes, not_stored);
   const double failure = OverallFailure(failed, selected, count);
   if (failure < 0.0) return failure;
   if (!IsScore(sum)) return -1.0;
-  if (!writes.Keep(Scores::SetOverallEnergy(project_id, sum))) return NotStored(writes, not_stored);
+  if (!writes.Store([&] { return Scores::SetOverallEnergy(project_id, sum); })) return NotStored(writes, not_stored);
   return sum;
 }
 
