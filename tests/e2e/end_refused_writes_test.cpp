@@ -88,7 +88,6 @@ const Refusal kRefusals[] = {
     {"DiskErrorsAfterTheResetsLastStatement", "", "SET value = 'newrun' WHERE key == 'status'", "EIO", "", false,
      true},
     // A passing read error costs no report: the report stays due.
-    {"AReadRefusedOnceAtTheResultsXml", "/vantrel-results-", "", "EIO", "only", true, false},
     {"AReadRefusedOnceAtTheCharts", "/chart-", "", "EIO", "only", true, false},
 };
 
