@@ -7,7 +7,9 @@
 namespace core {
 
 std::string DatabaseReason(const char* when_silent) {
-  const std::string said = LastDatabaseError();
+  std::string said = LastDatabaseError();
+  // Taken back since (a savepoint rolled back): the failed statement's own.
+  if (said.empty() || said == "not an error") said = LastFailedStatementError();
   return said.empty() || said == "not an error" ? std::string(when_silent) : said;
 }
 

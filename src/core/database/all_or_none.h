@@ -8,8 +8,9 @@
 
 namespace core {
 
-// The connection's last error as a reason to show: `when_silent` when the
-// database gave none (no error text, or "not an error").
+// The connection's last error as a reason to show, for a caller that just
+// saw a statement fail: when a taking back has cleared it since, the failed
+// statement's own; `when_silent` when the database gave none.
 std::string DatabaseReason(const char* when_silent = "the database gave no reason");
 
 // Runs `writes` inside a savepoint so that the database keeps all of them
