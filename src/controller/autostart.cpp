@@ -49,14 +49,18 @@ bool RemoveAutostart() {
   return deleted.ok() || deleted.IsNotFound();
 }
 
-bool RemoveLeftAutostart() {
+bool RemoveLeftAutostart(std::string* why_kept) {
   static const char* const kTag = "controller::RemoveLeftAutostart";
+  const auto kept = [why_kept](const std::string& why) {
+    if (why_kept != nullptr) *why_kept = why;
+    return false;
+  };
   platform::Registry registry;
   if (!platform::Registry::OpenDefault(&registry).ok()) return true;
   platform::RegValue value;
   const platform::Status read = registry.GetValue(kRunKey, kAutostartValueName, &value);
   if (read.IsNotFound()) return true;
-  if (!read.ok()) return false;
+  if (!read.ok()) return kept("the machine's registry could not be read");
   // This installation writes a text value: any other type is someone else's.
   const AutostartOwner owner = value.type == platform::RegType::kSz
                                    ? OwnerOfAutostartCommand(value.text, platform::ProgramFolder())
@@ -69,10 +73,11 @@ bool RemoveLeftAutostart() {
   if (owner == AutostartOwner::kUnknown) {
     wxLogError("%s: whether the value %s (%s) is this installation's cannot be told; it stays", kTag,
                kAutostartValueName, platform::FromUtf8(value.text));
-    return false;
+    return kept("left in place: whether " + value.text + " starts this installation's program could not be told");
   }
   const platform::Status deleted = registry.DeleteValue(kRunKey, kAutostartValueName);
-  return deleted.ok() || deleted.IsNotFound();
+  if (deleted.ok() || deleted.IsNotFound()) return true;
+  return kept("the machine's registry could not be written");
 }
 
 std::string ReadAutostart() {

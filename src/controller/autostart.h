@@ -42,8 +42,8 @@ bool RemoveAutostart();
 // platform::ProgramFolder): another installation's value stays, so that its
 // run resumes at the next boot. False when a value of this installation may
 // still be there: the registry could not be read or written, or whose the
-// value is cannot be told.
-bool RemoveLeftAutostart();
+// value is cannot be told; `why_kept` (when given) then says which.
+bool RemoveLeftAutostart(std::string* why_kept = nullptr);
 
 // The value as stored; empty when there is none.
 std::string ReadAutostart();

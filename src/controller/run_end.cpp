@@ -38,13 +38,16 @@ RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored) {
     outcome.put_back = PutBackKeepingTheRun();
   }
 
-  if (!core::Project::ReadError(project_id, &outcome.error_number, &outcome.text)) {
+  const core::query::Found project = core::Project::FindError(project_id, &outcome.error_number, &outcome.text);
+  if (project != core::query::Found::kValue) {
     // Nothing tells how this run ended: no success, whatever else held.
     outcome.error_number = 0;
     outcome.text.clear();
     AddFailure(&outcome, core::status::kUnknownControllerError,
                "The run's project (" + std::to_string(project_id) +
-                   ") could not be read from the database: how the run ended is not known",
+                   (project == core::query::Found::kMissing ? ") is not in the database"
+                                                             : ") could not be read from the database") +
+                   ": how the run ended is not known",
                true);
   }
   if (!outcome.cleared) {

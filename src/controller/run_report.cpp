@@ -4,9 +4,9 @@
 #include <wx/log.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/scores/score_computation.h"
@@ -25,38 +25,11 @@ namespace {
 
 constexpr char kTag[] = "controller::FinishRun";
 
-// Runs `writes` so that the database keeps all of them or none: a write
-// that fails, or a commit the disk refuses (a full journal), takes back
-// the others. `writes` stops at its first failure: once a full journal has
-// rolled the transaction back, a later write would be kept on its own. A
-// read that fails on the way fails them too: what is written is decided
-// from what was read. Nests inside a transaction a caller holds. On failure
-// `*reason` is the database's own word for it, taken before the taking
-// back clears it; `when_silent` when the database gave none (a write that
-// went through, yet reads back wrong).
-bool WriteAllOrNone(const std::function<bool()>& writes, std::string* reason,
-                    const char* when_silent = "the database gave no reason") {
-  const std::uint64_t failed_reads = core::FailedReadCount();
-  if (core::ExecuteSql("SAVEPOINT run_end") == 0) {
-    if (writes() && core::FailedReadCount() == failed_reads && core::ExecuteSql("RELEASE run_end") == 0) return true;
-  }
-  const std::string said = core::LastDatabaseError();
-  *reason = said.empty() || said == "not an error" ? std::string(when_silent) : said;
-  // A full disk may have rolled the whole transaction back already, and the
-  // savepoint with it: there is nothing left to take back then.
-  if (core::ExecuteSql("ROLLBACK TO run_end") == 0) core::ExecuteSql("RELEASE run_end");
-  return false;
-}
-
-std::string DatabaseReason() {
-  const std::string reason = core::LastDatabaseError();
-  return reason.empty() || reason == "not an error" ? std::string("the database gave no reason") : reason;
-}
-
 // A score that could not be computed fails the run, unless it failed
 // already: the first failure is the one the user sees. True when the
 // score's outcome is stored.
 bool CheckScore(int project_id, double score, double stored, int* error, const core::ErrorMessageTable& texts) {
+  if (score == core::kScoreNotStored) return false;
   if (score > 0) return stored > 0;  // computed, but the database did not keep it
   if (*error < 0) return false;      // what failed before could not be read
   if (*error != 0) return true;
@@ -67,18 +40,21 @@ bool CheckScore(int project_id, double score, double stored, int* error, const c
 
 // The overall scores, validation and the failure's text. False when the
 // database could not keep them: the report would show a project without
-// its scores or validity.
+// its scores or validity. `*reason` is the database's word for it.
 bool CloseProject(int project_id, std::string* reason) {
-  return WriteAllOrNone(
-      [project_id] {
+  // A score's refused write is followed by the score computation's own
+  // taking back, which has a word of its own: the refusal's is kept.
+  std::string score_refused;
+  const bool closed = core::WriteAllOrNone(
+      [project_id, &score_refused] {
         int error = core::Project::GetErrorNumber(project_id);
         const core::ErrorMessageTable texts;
-        const double performance = core::ComputeOverallPerformance(project_id);
+        const double performance = core::ComputeOverallPerformance(project_id, &score_refused);
         if (!CheckScore(project_id, performance, core::Scores::GetOverallPerformance(project_id), &error, texts)) {
           return false;
         }
         if (core::Project::IsEnergyTest(project_id)) {
-          const double energy = core::ComputeOverallEnergy(project_id);
+          const double energy = core::ComputeOverallEnergy(project_id, &score_refused);
           if (!CheckScore(project_id, energy, core::Scores::GetOverallEnergy(project_id), &error, texts)) return false;
         }
         bool validity_stored = false;
@@ -92,6 +68,8 @@ bool CloseProject(int project_id, std::string* reason) {
         return recorded >= 0;
       },
       reason, "a stored score is missing");
+  if (!closed && !score_refused.empty()) *reason = score_refused;
+  return closed;
 }
 
 // The report's outcome and the end of its due mark, in one write: the
@@ -99,7 +77,7 @@ bool CloseProject(int project_id, std::string* reason) {
 // the database kept none of it: the report stays due.
 bool RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
   std::string reason;
-  const bool recorded = WriteAllOrNone(
+  const bool recorded = core::WriteAllOrNone(
       [&] {
         if (!pdf.empty()) {
           if (report::StoreReportPath(project_id, pdf) != 0) return false;
@@ -121,7 +99,7 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
 
 bool StoreRunEnd(int project_id) {
   std::string reason;
-  const bool stored = WriteAllOrNone(
+  const bool stored = core::WriteAllOrNone(
       [project_id] {
         return core::Project::SetEndTime(project_id, wxDateTime::Now()) == 0 &&
                core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
@@ -135,7 +113,21 @@ bool StoreRunEnd(int project_id) {
   return stored;
 }
 
-bool FinishRun(int project_id) {
+namespace {
+
+// How one try at the end's report went.
+enum class Finish {
+  kRecorded,     // the report, or the failure, is stored
+  kNotRecorded,  // the database kept neither: the report stays due
+  kReadFailed,   // a read failed on the way: nothing said, the report stays due
+};
+
+// A read that fails while the end is made is no failure of the run: the
+// database may answer the next time (a passing disk error), so the report
+// stays due for the next start instead of being given up.
+Finish FinishOnce(int project_id) {
+  const std::uint64_t failed_reads = core::FailedReadCount();
+  const auto read_failed = [failed_reads] { return core::FailedReadCount() != failed_reads; };
   std::string pdf;
   std::string failure;
   std::string reason;
@@ -145,63 +137,88 @@ bool FinishRun(int project_id) {
     failure =
         "The run's scores and validation could not be stored in the database (" + reason + "): no report was written";
   }
-  return RecordOutcome(project_id, pdf, failure);
+  if (pdf.empty() && read_failed()) {
+    wxLogError("%s: a read of the database failed while the run's end was made (%s); the report stays due for the next "
+               "start",
+               kTag, wxString::FromUTF8(core::DatabaseReason()));
+    return Finish::kReadFailed;
+  }
+  return RecordOutcome(project_id, pdf, failure) ? Finish::kRecorded : Finish::kNotRecorded;
 }
 
-bool FinishDueReport(int project_id) {
+}  // namespace
+
+bool FinishRun(int project_id) { return FinishOnce(project_id) == Finish::kRecorded; }
+
+DueReport FinishDueReport(int project_id) {
   constexpr char kDueTag[] = "controller::FinishDueReport";
-  // A run whose end was stored has its project and its report's mark: a
-  // read that fails, or finds neither, leaves the run's outcome unknown,
-  // which is no end to report as finished.
+  // A run whose end was stored has its project and its report's mark. A
+  // read that fails leaves the outcome unknown for now; neither there
+  // (nothing ever stores them again) is an end that was never stored.
   std::string name;
   const core::query::Found project = core::Project::FindName(project_id, &name);
-  if (project != core::query::Found::kValue) {
-    wxLogError("%s: the ended run's project %d %s", kDueTag, project_id,
-               project == core::query::Found::kMissing ? wxString("is not in the database")
-                                                       : wxString::Format("could not be read from the database (%s)",
-                                                                          wxString::FromUTF8(DatabaseReason())));
-    return false;
+  if (project == core::query::Found::kFailed) {
+    wxLogError("%s: the ended run's project %d could not be read from the database (%s)", kDueTag, project_id,
+               wxString::FromUTF8(core::DatabaseReason()));
+    return DueReport::kKept;
+  }
+  if (project == core::query::Found::kMissing) {
+    wxLogError("%s: the ended run's project %d is not in the database", kDueTag, project_id);
+    return DueReport::kNoEnd;
   }
   report::ReportDue due = report::ReportDue::kNo;
-  if (!report::FindReportDue(project_id, &due)) {
+  const core::query::Found mark = report::FindReportDue(project_id, &due);
+  if (mark == core::query::Found::kFailed) {
     wxLogError("%s: whether the ended run's report is due could not be read from the database (%s)", kDueTag,
-               wxString::FromUTF8(DatabaseReason()));
-    return false;
+               wxString::FromUTF8(core::DatabaseReason()));
+    return DueReport::kKept;
   }
-  if (due == report::ReportDue::kNo) return true;
+  if (mark == core::query::Found::kMissing) {
+    wxLogError("%s: the ended run's end was never stored (no report mark)", kDueTag);
+    return DueReport::kNoEnd;
+  }
+  if (due == report::ReportDue::kNo) return DueReport::kFinished;
   // The process died once its report had taken its name, before the path
   // was recorded: that report is the run's, and no other is written.
   std::string placed;
   if (!report::FindPlacedReport(project_id, &placed)) {
     wxLogError("%s: whether the run's report was placed could not be read from the database (%s)", kDueTag,
-               wxString::FromUTF8(DatabaseReason()));
-    return false;
+               wxString::FromUTF8(core::DatabaseReason()));
+    return DueReport::kKept;
   }
+  const auto finished = [](bool recorded) { return recorded ? DueReport::kFinished : DueReport::kKept; };
   if (!placed.empty()) {
     wxLogMessage("The run's report was written before the program ended: %s", wxString::FromUTF8(placed));
     report::RemoveAbandonedReportParts(project_id);
-    return RecordOutcome(project_id, placed, std::string());
+    return finished(RecordOutcome(project_id, placed, std::string()));
   }
   switch (due) {
     case report::ReportDue::kNo:
-      return true;
-    case report::ReportDue::kDue:
+      return DueReport::kFinished;
+    case report::ReportDue::kDue: {
       wxLogMessage("The run ended before its report was written: writing it now");
       // Noted first: should this start die the same way, the next one
       // gives the report up instead of dying again.
       if (report::SetReportDue(project_id, report::ReportDue::kRetried) != 0) {
         wxLogError("%s: cannot note the report's second attempt in the database (%s)", kDueTag,
-                   wxString::FromUTF8(DatabaseReason()));
-        return false;
+                   wxString::FromUTF8(core::DatabaseReason()));
+        return DueReport::kKept;
       }
-      return FinishRun(project_id);
+      const Finish finish = FinishOnce(project_id);
+      // This start did not die: the next one tries in full again.
+      if (finish == Finish::kReadFailed && report::SetReportDue(project_id, report::ReportDue::kDue) != 0) {
+        wxLogError("%s: the report's first attempt could not be noted again (%s)", kDueTag,
+                   wxString::FromUTF8(core::DatabaseReason()));
+      }
+      return finished(finish == Finish::kRecorded);
+    }
     case report::ReportDue::kRetried:
       report::RemoveAbandonedReportParts(project_id);
-      return RecordOutcome(project_id, std::string(),
-                           "The report could not be written: the program ended while writing it, at the run's end "
-                           "and again at the next start");
+      return finished(RecordOutcome(project_id, std::string(),
+                                    "The report could not be written: the program ended while writing it, at the "
+                                    "run's end and again at the next start"));
   }
-  return false;
+  return DueReport::kKept;
 }
 
 }  // namespace controller

@@ -20,20 +20,32 @@ bool StoreRunEnd(int project_id);
 // failure's text, stored at once; then the report in the user-interface
 // language, its path kept with the project. A run without its whole report
 // has not ended well: when no failure was recorded before, error 2000 is
-// recorded with the reason. Either outcome clears the report's due mark in
-// the same write; when even that cannot be stored the report stays due and
-// the answer is false: the run's outcome is not in the database.
+// recorded with the reason (the database's own, when it refused a write).
+// Either outcome clears the report's due mark in the same write; when even
+// that cannot be stored the report stays due and the answer is false: the
+// run's outcome is not in the database. A read of the database that fails
+// on the way is no outcome: nothing is recorded, the report stays due (for
+// the next start) and the answer is false.
 bool FinishRun(int project_id);
+
+// What a start that finds a run ended made of it.
+enum class DueReport {
+  kFinished,  // its outcome is in the database (nothing was due, or it is now)
+  kKept,      // not now: a read failed or the outcome could not be stored
+  kNoEnd,     // its end was never stored, and never will be: no project, or
+              // no report mark (a stop, or a battery run ended at its
+              // threshold, stores none); nothing was written
+};
 
 // At a start that finds a run ended: finishes it (FinishRun) when its end
 // was stored but not finished, once. When that start died too, the run
 // gives its report up: error 2000 with the reason, when nothing failed
 // before. A report an earlier start had placed whole under its name
 // (report::PlacedReport) is the run's instead: its path is recorded and
-// nothing is written again. Nothing when no report is due. False when the
-// outcome could not be stored (the report stays due for the next start),
-// and when the project, its report's mark or the note of a placed report
-// cannot be read or is not there: an outcome nobody knows is no success.
-bool FinishDueReport(int project_id);
+// nothing is written again. kFinished when no report is due. kKept when a
+// read fails (the project, its report's mark, the note of a placed report,
+// a read of the report's data) or the outcome could not be stored: the
+// report stays due for the next start. kNoEnd as above.
+DueReport FinishDueReport(int project_id);
 
 }  // namespace controller

@@ -66,6 +66,35 @@ bool GiveUpRestore(int project_id, const std::vector<std::string>& undone) {
   return true;
 }
 
+// A run whose end was never stored, and never will be (`why`): nothing
+// else tells how it ended, so it ends now, once, as failed. Said on
+// standard error (no window may be there to show it) and in the log, and
+// recorded on its project when there is one (`project_id` -1: there is
+// none): error 2000, or added to the text of an earlier error. True when the end may clear
+// the run; false when the project could not be read or did not take the
+// failure: the run is then kept for the next start.
+bool EndWithoutStoredEnd(int project_id, const std::string& why) {
+  const std::string text = "The last run did not end as it should: " + why + "; it is ended as failed";
+  wxLogError("%s: %s", "controller::PickUpRun", platform::FromUtf8(text));
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (project_id <= 0) return true;
+  int error = 0;
+  std::string error_text;
+  if (!core::Project::ReadError(project_id, &error, &error_text)) {
+    wxLogError("%s: the run's project cannot be read; the run is kept for the next start", "controller::PickUpRun");
+    return false;
+  }
+  // An earlier error of the run keeps its number; the text says both.
+  const int recorded = error > 0 ? core::Project::SetErrorMessage(project_id, error_text + "; " + text)
+                                 : core::Project::SetError(project_id, core::status::kUnknownControllerError, text);
+  if (recorded != 0) {
+    wxLogError("%s: the failure could not be recorded on the project; the run is kept for the next start",
+               "controller::PickUpRun");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int CreateRunProject(int settings_project_id) {
@@ -116,35 +145,61 @@ int PrepareNewRun(const std::string& name, const std::vector<std::string>& scena
 }
 
 PickedUpRun PickUpRun() {
-  const core::RunState run = core::RunState::Load();
+  static const char* const kTag = "controller::PickUpRun";
+  core::RunState run;
   PickedUpRun picked;
+  if (!core::RunState::Read(&run)) {
+    // Nothing tells whether a run is going: it is kept, with the machine
+    // put back, for a start that can read it.
+    wxLogError("%s: the run state cannot be read; a run is kept for the next start", kTag);
+    picked.start = RunStart::kFinished;
+    picked.end_stored = false;
+    return picked;
+  }
   if (run.status == core::kStatusNewRun) {
     // The value exists only for a run. Left behind (the registry took no
     // write at the run's end), it would start the program at every boot.
     // Another installation's value stays: its run resumes through it.
     if (!RemoveLeftAutostart()) {
-      wxLogError("%s: the autostart value %s of no run could not be removed", "controller::PickUpRun",
-                 kAutostartValueName);
+      wxLogError("%s: the autostart value %s of no run could not be removed", kTag, kAutostartValueName);
     }
     return picked;
   }
   picked.project_id = run.project_id;
   int error = 0;
   std::string error_text;
-  if (!core::Project::ReadError(run.project_id, &error, &error_text)) {
-    // A run state whose project the database does not hold (or whose run
-    // state or project cannot be read) names no run that can go on or be
-    // finished: its end is one not stored, so that the run is kept and the
-    // machine put back, and the outcome says that the project cannot be read.
-    wxLogError("%s: the run's project %d cannot be read; the run is ended as one whose end was not stored",
-               "controller::PickUpRun", run.project_id);
+  const core::query::Found project = run.project_id > 0
+                                         ? core::Project::FindError(run.project_id, &error, &error_text)
+                                         : core::query::Found::kMissing;
+  if (project == core::query::Found::kFailed) {
+    // The run's project may be there: its end is one not stored, so that
+    // the run is kept (the machine put back) and the next start tries again.
+    wxLogError("%s: the run's project %d cannot be read; the run is kept for the next start", kTag, run.project_id);
     picked.start = RunStart::kFinished;
     picked.end_stored = false;
     return picked;
   }
+  if (project == core::query::Found::kMissing) {
+    picked.start = RunStart::kFinished;
+    // No project to record the failure in.
+    picked.end_stored = EndWithoutStoredEnd(
+        -1, "the run's project (" + std::to_string(run.project_id) + ") is not in the database");
+    return picked;
+  }
   if (run.status == core::kStatusCompleted) {
     picked.start = RunStart::kFinished;
-    picked.end_stored = FinishDueReport(run.project_id);
+    switch (FinishDueReport(run.project_id)) {
+      case DueReport::kFinished:
+        picked.end_stored = true;
+        break;
+      case DueReport::kKept:
+        picked.end_stored = false;
+        break;
+      case DueReport::kNoEnd:
+        picked.end_stored = EndWithoutStoredEnd(
+            run.project_id, "the run stopped without storing its end (a stop, or a battery run at its threshold)");
+        break;
+    }
     return picked;
   }
   picked.start = RunStart::kResume;
@@ -167,8 +222,11 @@ PickedUpRun PickUpRun() {
 }
 
 bool PutBackKeepingTheRun() {
+  // A run state that cannot be read does not tell what to put back: the
+  // restart value stays for a start that can read it.
+  core::RunState run;
   std::vector<std::string> undone;
-  if (!PutMachineBack(core::RunState::Load().project_id, &undone)) {
+  if (!core::RunState::Read(&run) || !PutMachineBack(run.project_id, &undone)) {
     wxLogError("%s: the machine could not be put back; the restart value stays for the next boot",
                "controller::PutBackKeepingTheRun");
     return false;
@@ -212,11 +270,9 @@ bool ResetRunState() {
   // start refused before any run) a value there is one left behind, maybe
   // by another installation whose run resumes through it.
   const bool no_run = run.status == core::kStatusNewRun && run.project_id <= 0;
-  const bool removed = no_run ? RemoveLeftAutostart() : RemoveAutostart();
-  if (!removed) {
-    undone.push_back(std::string("the autostart value ") + kAutostartValueName +
-                     " (the machine's registry could not be written)");
-  }
+  std::string why_kept = "the machine's registry could not be written";
+  const bool removed = no_run ? RemoveLeftAutostart(&why_kept) : RemoveAutostart();
+  if (!removed) undone.push_back(std::string("the autostart value ") + kAutostartValueName + " (" + why_kept + ")");
   if (!undone.empty() && !GiveUpRestore(run.project_id, undone)) return false;
   if (core::RunState::Reset() != 0) {
     wxLogError("%s: the run state could not be cleared; the next start ends the run again", kTag);

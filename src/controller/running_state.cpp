@@ -76,12 +76,14 @@ int RunningState::Next() {
     // the first-run mark is stored only when it changes.
     if (run.first_run != 0) {
       run.first_run = 0;
-      if (run.Save({Key::kFirstRun}) != 0) return PlaceNotStored(kTag);
+      std::string reason;
+      if (run.Save({Key::kFirstRun}, &reason) != 0) return PlaceNotStored(kTag, reason);
     }
     if (candidate < 1) return kToDone;
     run.aggregation_id = candidate;
     // Unstored, the next pass would read the same row again, for ever.
-    if (run.Save({Key::kAggregationId}) != 0) return PlaceNotStored(kTag);
+    std::string reason;
+    if (run.Save({Key::kAggregationId}, &reason) != 0) return PlaceNotStored(kTag, reason);
     if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
       wxLogError("%s: unexpected reboot", kTag);
       return kToError;
@@ -153,7 +155,8 @@ int RunningState::ProcessMessage() {
       core::RunState run;
       run.script_count = script_count;
       run.project_progress = progress;
-      if (run.Save({Key::kScriptCount, Key::kProjectProgress}) != 0) return PlaceNotStored(kTag);
+      std::string reason;
+      if (run.Save({Key::kScriptCount, Key::kProjectProgress}, &reason) != 0) return PlaceNotStored(kTag, reason);
       return Next();
     }
     case protocol::request::kEncrypt:
@@ -164,8 +167,11 @@ int RunningState::ProcessMessage() {
     case protocol::request::kReboot:
       return kToReconnect;
     case protocol::request::kIterationEnd:
-      if (!IterationLoop()) return PlaceNotStored(kTag);
+    {
+      std::string reason;
+      if (!IterationLoop(&reason)) return PlaceNotStored(kTag, reason);
       return Next();
+    }
     case protocol::record::kBattery:
       return BatteryDecision();
     case protocol::request::kSetUiMode:
@@ -262,21 +268,20 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
   return Next();
 }
 
-bool RunningState::IterationLoop() {
+bool RunningState::IterationLoop(std::string* reason) {
   core::RunState run = core::RunState::Load();
   const int iterations = core::Settings::GetInt("iteration_count", run.project_id);
   if (run.current_iteration < iterations) {
     run.aggregation_id = core::Aggregation::GetIterationBegin();
     run.current_iteration += 1;
-    return run.Save({Key::kAggregationId, Key::kCurrentIteration}) == 0;
+    return run.Save({Key::kAggregationId, Key::kCurrentIteration}, reason) == 0;
   }
   run.is_iteration = false;
   run.last_checkpoint = -1;
-  return run.Save({Key::kIsIteration, Key::kLastCheckpoint}) == 0;
+  return run.Save({Key::kIsIteration, Key::kLastCheckpoint}, reason) == 0;
 }
 
-int RunningState::PlaceNotStored(const char* tag) {
-  const std::string reason = core::LastDatabaseError();
+int RunningState::PlaceNotStored(const char* tag, const std::string& reason) {
   wxLogError("%s: failed to store the run's place in the database: %s", tag, wxString::FromUTF8(reason));
   // The fatal plan ends the run when the failure can be recorded; when not
   // even that can, the run ends here and the owner finds the database

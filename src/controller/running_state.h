@@ -39,10 +39,10 @@ class RunningState : public IState {
   int CheckSystemInformation(const protocol::MessageData& response);
   // Moves to the next iteration or out of them; false when that could not
   // be stored.
-  bool IterationLoop();
+  bool IterationLoop(std::string* reason);
   // A write the run's progress depends on failed: logged and recorded on
   // the project; the state to go to.
-  int PlaceNotStored(const char* tag);
+  int PlaceNotStored(const char* tag, const std::string& reason);
   int BatteryDecision();
 
   std::unique_ptr<protocol::MessageData> current_request_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/crypto/digests.h"
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/tables/settings.h"
 #include "platform/files.h"
@@ -19,11 +20,17 @@ constexpr const char* kReportPlacingSetting = "report_placing";
 // "<64 hex digits> <path>"
 constexpr size_t kDigestLength = 64;
 
-// The installation's settings have no such row to update: one is made.
+// The installation's settings have no such row to update: one is made, in
+// the same transaction as the old one goes, so that a failing disk never
+// leaves the project without the mark (the run's end reads its absence as
+// an end that never marked a report).
 int StoreProjectSetting(int project_id, const char* name, const std::string& value) {
   const core::SqlArgs args = {core::SqlArg::Int(project_id), core::SqlArg::Text(name), core::SqlArg::Text(value)};
-  if (core::ExecuteSql("DELETE FROM settings WHERE project_id = ?1 AND name = ?2", {args[0], args[1]}) != 0) return -1;
-  return core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (?1, ?2, ?3)", args) == 0 ? 0 : -1;
+  const bool stored = core::WriteAllOrNone([&args] {
+    return core::ExecuteSql("DELETE FROM settings WHERE project_id = ?1 AND name = ?2", {args[0], args[1]}) == 0 &&
+           core::ExecuteSql("INSERT INTO settings (project_id, name, value) VALUES (?1, ?2, ?3)", args) == 0;
+  });
+  return stored ? 0 : -1;
 }
 
 }  // namespace
@@ -89,9 +96,16 @@ ReportDue GetReportDue(int project_id) {
   return due == "1" ? ReportDue::kDue : due == "2" ? ReportDue::kRetried : ReportDue::kNo;
 }
 
-bool FindReportDue(int project_id, ReportDue* due) {
+core::query::Found FindReportDue(int project_id, ReportDue* due) {
   std::string value;
-  if (core::Settings::Find(kReportDueSetting, project_id, &value) != core::Settings::Found::kValue) return false;
+  switch (core::Settings::Find(kReportDueSetting, project_id, &value)) {
+    case core::Settings::Found::kFailed:
+      return core::query::Found::kFailed;
+    case core::Settings::Found::kMissing:
+      return core::query::Found::kMissing;
+    case core::Settings::Found::kValue:
+      break;
+  }
   if (value == "0") {
     *due = ReportDue::kNo;
   } else if (value == "1") {
@@ -99,9 +113,9 @@ bool FindReportDue(int project_id, ReportDue* due) {
   } else if (value == "2") {
     *due = ReportDue::kRetried;
   } else {
-    return false;
+    return core::query::Found::kMissing;
   }
-  return true;
+  return core::query::Found::kValue;
 }
 
 int SetReportDue(int project_id, ReportDue due) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/tables/query.h"
+
 namespace report {
 
 // "<desktop>/Results"; empty when the desktop folder is unknown.
@@ -53,10 +55,11 @@ bool FindPlacedReport(int project_id, std::string* path);
 // on success.
 enum class ReportDue { kNo, kDue, kRetried };
 ReportDue GetReportDue(int project_id);
-// The mark as stored: false when it could not be read, or there is none
-// (the run's end stored no mark) or it holds no known value. Whoever acts
-// on the mark reads it here: neither is "no report due".
-bool FindReportDue(int project_id, ReportDue* due);
+// The mark as stored, for whoever acts on it: kFailed when it could not be
+// read (a later read may), kMissing when there is none (the run's end
+// stored no mark) or it holds no known value; neither is "no report due".
+// `due` is set only for kValue.
+core::query::Found FindReportDue(int project_id, ReportDue* due);
 int SetReportDue(int project_id, ReportDue due);
 
 }  // namespace report

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/tables/project.h"
 #include "kits/pdf/aside_file.h"
@@ -30,11 +31,6 @@ constexpr int kTempNameAttempts = 100;
 constexpr int kPlaceAttempts = 3;
 
 wxString Wx(const std::string& text) { return platform::FromUtf8(text); }
-
-std::string DatabaseReason() {
-  const std::string reason = core::LastDatabaseError();
-  return reason.empty() || reason == "not an error" ? std::string("the database gave no reason") : reason;
-}
 
 // Creates the file only if no file (or link) of that name exists, so that
 // the name is ours and nothing else is replaced through it.
@@ -120,7 +116,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
   std::string project_name;
   if (core::Project::FindName(project_id, &project_name) != core::query::Found::kValue) {
     wxLogError("The report of project %d is not written: its name could not be read from the database (%s)", project_id,
-               Wx(DatabaseReason()));
+               Wx(core::DatabaseReason()));
     fail("The project's name could not be read from the database: no report was written");
     return true;
   }
@@ -152,7 +148,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     const auto read_failed = [failed_reads] { return core::FailedReadCount() != failed_reads; };
     if (read_failed()) {
       wxLogError("The report %s is not written: a read of the results from the database failed (%s)", Wx(pdf_path),
-                 Wx(DatabaseReason()));
+                 Wx(core::DatabaseReason()));
       fail("A read of the results from the database failed: no report was written");
       pdf_path.clear();
     }
@@ -167,13 +163,13 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       const auto note_placing = [&](const std::string& bytes) {
         if (read_failed()) {
           wxLogError("The report %s is not placed: a read of the results from the database failed (%s)", Wx(pdf_path),
-                     Wx(DatabaseReason()));
+                     Wx(core::DatabaseReason()));
           fail("A read of the results from the database failed: no report was written");
           return false;
         }
         if (StoreReportPlacing(project_id, pdf_path, bytes) != 0) {
           wxLogError("The report %s is not placed: it could not be noted in the database (%s)", Wx(pdf_path),
-                     Wx(DatabaseReason()));
+                     Wx(core::DatabaseReason()));
           fail("The report could not be noted in the database: no report was written");
           return false;
         }

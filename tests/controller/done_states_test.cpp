@@ -231,9 +231,29 @@ TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack)
     const char* what;
     const char* trigger;
   } cases[] = {
+      // The score rows in the order the end writes them: the first of an
+      // iteration, a scenario's iteration score, its mean, a subscenario's
+      // mean, the overall score.
+      {"the first iteration row",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.iteration = 1 AND NEW.subscenario_id > 0 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+      {"a scenario's iteration score",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.iteration = 1 AND NEW.subscenario_id = 0 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+      {"a scenario's mean",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.scenario_score = 1 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+      {"a subscenario's mean",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.iteration IS NULL AND NEW.subscenario_id > 0 "
+       "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
       {"the overall score",
        "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.overall_score = 1 "
        "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
+      // One write refused, the transaction left standing: the rows before it
+      // go all the same.
+      {"a subscenario's mean refused alone",
+       "CREATE TRIGGER take_back BEFORE INSERT ON scores WHEN NEW.iteration IS NULL AND NEW.subscenario_id > 0 "
+       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"},
       {"the validity",
        "CREATE TRIGGER take_back BEFORE UPDATE OF valid ON project "
        "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"},
@@ -243,38 +263,44 @@ TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack)
     Restart();
     WritePlan(kPlan);
     PrepareProject();
+    // Every score computes (as in the test above): each write is reached.
+    ASSERT_EQ(0, core::ExecuteSql("UPDATE scenario SET calibration = 1000 * (SELECT count(*) FROM scenario_opid o "
+                                  "WHERE o.scenario_id = scenario.scenario_id AND o.subscenario_id = "
+                                  "scenario.subscenario_id) WHERE subscenario_id > 0"));
     ASSERT_EQ(0, core::ExecuteSql(c.trigger));
     Start();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ("0|none|0\n", ProjectRow("valid, ifnull(valid_desc, 'none'), "
                                        "(SELECT count(*) FROM scores WHERE project_id = 1)"));
     EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
-    // The reason is the database's, or, when the score's own computation
-    // took the refusal, the score it did not keep.
-    const std::string text = ErrorMessage();
-    EXPECT_EQ(0u, text.rfind("The run's scores and validation could not be stored in the database (", 0)) << text;
-    EXPECT_NE(std::string::npos, text.find("): no report was written")) << text;
+    // The reason is the database's own.
+    EXPECT_EQ("The run's scores and validation could not be stored in the database (database or disk is full): no "
+              "report was written",
+              ErrorMessage());
     EXPECT_FALSE(platform::IsRegularFile(Report()));
   }
 }
 
 // A start that finds the run ended reads its project and the report's mark
 // before it acts: a project that is not there, a mark that is missing or
-// holds no known value, or marks that cannot be read are no "nothing due".
-// Nothing is written, no report is made, and the answer is a failure.
+// holds no known value are an end never stored (the start ends it as
+// failed); marks that cannot be read keep the run for a start that can.
+// Neither is "nothing due": nothing is written, no report is made.
 TEST_F(DoneStateTest, AFinishedRunWhoseProjectOrMarkCannotBeReadIsNoSuccess) {
   struct Case {
     const char* what;
     int project_id;
     const char* damage;
     const char* repair;
+    controller::DueReport answer;
   } cases[] = {
-      {"a project that is not there", 999, "", ""},
-      {"no mark", 1, "DELETE FROM settings WHERE project_id = 1 AND name = 'report_due'", ""},
+      {"a project that is not there", 999, "", "", controller::DueReport::kNoEnd},
+      {"no mark", 1, "DELETE FROM settings WHERE project_id = 1 AND name = 'report_due'", "",
+       controller::DueReport::kNoEnd},
       {"a mark of no known value", 1, "UPDATE settings SET value = 'yes' WHERE project_id = 1 AND name = 'report_due'",
-       ""},
+       "", controller::DueReport::kNoEnd},
       {"marks that cannot be read", 1, "ALTER TABLE settings RENAME TO settings_away",
-       "ALTER TABLE settings_away RENAME TO settings"},
+       "ALTER TABLE settings_away RENAME TO settings", controller::DueReport::kKept},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,7 +310,7 @@ TEST_F(DoneStateTest, AFinishedRunWhoseProjectOrMarkCannotBeReadIsNoSuccess) {
     ASSERT_EQ(0, report::SetReportDue(1, report::ReportDue::kDue));
     ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
     if (*c.damage != '\0') ASSERT_EQ(0, core::ExecuteSql(c.damage));
-    EXPECT_FALSE(FinishDueReport(c.project_id));
+    EXPECT_EQ(c.answer, FinishDueReport(c.project_id));
     if (*c.repair != '\0') ASSERT_EQ(0, core::ExecuteSql(c.repair));
     EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
     EXPECT_FALSE(platform::IsRegularFile(Report()));

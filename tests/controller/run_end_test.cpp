@@ -18,6 +18,7 @@
 #include "core/tables/project.h"
 #include "core/tables/settings.h"
 #include "core/texts/message_codes.h"
+#include "installed_run_fixture.h"
 #include "support/machine_dump.h"
 #include "support/test_installation.h"
 #include "sysconfig/apply_restore.h"
@@ -26,33 +27,8 @@
 namespace controller_test {
 namespace {
 
-class RunEndTest : public ::testing::Test {
+class RunEndTest : public InstalledRunTest {
  protected:
-  void SetUp() override { Reinstall(); }
-  void TearDown() override { core::CloseDatabase(); }
-
-  void Reinstall() {
-    core::CloseDatabase();
-    installation_.reset();
-    installation_ = std::make_unique<testing_support::TestInstallation>();
-    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
-    ASSERT_EQ(0, installation_->OpenDatabase());
-    core::Project::ForgetIdBase();
-  }
-  // The shell's answer, with the process's connection closed meanwhile.
-  std::string Query(const std::string& sql) {
-    core::CloseDatabase();
-    testing_support::ProcessResult result = installation_->Sqlcipher(sql);
-    EXPECT_EQ(0, result.exit_code) << result.errors;
-    EXPECT_EQ(0, installation_->OpenDatabase());
-    return result.output;
-  }
-  std::string StateRows() {
-    return Query("SELECT group_concat(key || '=' || ifnull(value, 'NULL'), ' ') FROM "
-                 "(SELECT key, value FROM state ORDER BY key);");
-  }
-  std::string Machine() const { return testing_support::DumpMachine(installation_->machine_root()); }
-
   // A run of project 1 whose configuration is applied and whose restart
   // value is written, its status "completed"; the machine as it was before.
   std::string ApplyARun() {
@@ -77,8 +53,6 @@ class RunEndTest : public ::testing::Test {
     testing_support::WriteTextFile(path, services);
     return applied;
   }
-
-  std::unique_ptr<testing_support::TestInstallation> installation_;
 };
 
 constexpr const char* kNotStored =
@@ -115,7 +89,7 @@ TEST_F(RunEndTest, TheEndClearsOrKeepsTheRunAndSaysWhatFailed) {
       {"not stored, the run failed, the machine not put back", false, 1012, true, false, false, false, 1012,
        failed + "; " + kNotPutBack},
       {"not stored, no such project", false, 0, false, true, false, true, core::status::kUnknownControllerError,
-       "The run's project (999) could not be read from the database: how the run ended is not known"},
+       "The run's project (999) is not in the database: how the run ended is not known"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,25 +140,93 @@ TEST_F(RunEndTest, TheEndClearsOrKeepsTheRunAndSaysWhatFailed) {
   }
 }
 
-// A start that finds a run state whose project the database does not hold
-// (an edited or damaged database) neither finishes nor resumes it: it ends
-// it as a run whose end was not stored, and writes nothing.
-TEST_F(RunEndTest, ARunStateNamingNoProjectIsPickedUpAsAnEndNotStored) {
-  for (const char* status : {"completed", "unknown", "resume", "canceled"}) {
-    SCOPED_TRACE(status);
+// A start that finds a run whose end was never stored, and never will be
+// (no project id, a project the database does not hold, a stop or a
+// battery run's threshold that stores no report mark), ends it once, as
+// failed where nothing said otherwise: the machine put back, the restart
+// value gone, the run state cleared. A read that fails is no such run: it
+// is kept, nothing written, for a start that can read.
+TEST_F(RunEndTest, ARunWithoutAStoredEndIsEndedOnceAndAFailedReadKeepsIt) {
+  constexpr const char* kNoProject = "The run's project (999) is not in the database: how the run ended is not known";
+  constexpr const char* kNoEnd =
+      "The last run did not end as it should: the run stopped without storing its end (a stop, or a battery run at "
+      "its threshold); it is ended as failed";
+  struct Case {
+    const char* name;
+    bool put_back_first;  // the machine was put back before the run state lost its project
+    const char* edit;     // what the database holds at the start, after a run of project 1
+    const char* repair;   // undone after the start read it
+    bool cleared;
+    int outcome;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"completed, no such project", true, "UPDATE state SET value = '999' WHERE key = 'project_id';", "", true,
+       core::status::kUnknownControllerError, kNoProject},
+      {"going, no such project", true,
+       "UPDATE state SET value = '999' WHERE key = 'project_id'; UPDATE state SET value = 'resume' WHERE key = "
+       "'status';",
+       "", true, core::status::kUnknownControllerError, kNoProject},
+      {"cancelled, no such project", true,
+       "UPDATE state SET value = '999' WHERE key = 'project_id'; UPDATE state SET value = 'canceled' WHERE key = "
+       "'status';",
+       "", true, core::status::kUnknownControllerError, kNoProject},
+      {"completed, no project id (a reset half done)", true, "UPDATE state SET value = NULL WHERE key <> 'status';", "",
+       true, core::status::kUnknownControllerError,
+       "The run's project (-1) is not in the database: how the run ended is not known"},
+      {"completed, no report mark (a stop, a battery's threshold)", false, "", "", true,
+       core::status::kUnknownControllerError, kNoEnd},
+      {"completed, no report mark, stopped by the user", false,
+       "UPDATE project SET error_number = 2012, error_message = 'stopped' WHERE id = 1;", "", true, 2012,
+       std::string("stopped; ") + kNoEnd},
+      {"completed, a mark of no known value", false,
+       "INSERT INTO settings (project_id, name, value) VALUES (1, 'report_due', 'yes');", "", true,
+       core::status::kUnknownControllerError, kNoEnd},
+      {"the report mark cannot be read", false, "ALTER TABLE settings RENAME TO settings_away;",
+       "ALTER TABLE settings_away RENAME TO settings;", false, core::status::kUnknownControllerError,
+       "The run's end could not be stored in the database: the next start of the program ends the run"},
+      {"the project cannot be read", false, "ALTER TABLE project RENAME TO project_away;",
+       "ALTER TABLE project_away RENAME TO project;", false, core::status::kUnknownControllerError,
+       "The run's end could not be stored in the database: the next start of the program ends the run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Reinstall();
-    Query(std::string("UPDATE state SET value = '999' WHERE key = 'project_id';"
-                      "UPDATE state SET value = '") +
-          status + "' WHERE key = 'status';");
-    const std::string state_before = StateRows();
+    const std::string before = ApplyARun();
+    if (c.put_back_first) {
+      // The end put the machine back and cleared the run; then the run
+      // state is edited (or was half reset) into one naming no project.
+      ASSERT_TRUE(controller::ResetRunState());
+      ASSERT_EQ(before, Machine());
+      Query("UPDATE state SET value = '1' WHERE key = 'project_id'; UPDATE state SET value = 'completed' WHERE key "
+            "= 'status';");
+      ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    }
     const std::string projects_before = Query("SELECT count(*) FROM project;");
+    Query(c.edit);
+    const std::string state_before = StateRows();
 
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(controller::RunStart::kFinished, picked.start);
-    EXPECT_FALSE(picked.end_stored);
-    EXPECT_EQ(999, picked.project_id);
-    EXPECT_EQ(state_before, StateRows());
+    EXPECT_EQ(c.cleared, picked.end_stored);
+    if (*c.repair != '\0') Query(c.repair);
+    const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(picked.project_id, picked.end_stored);
+    EXPECT_EQ(c.cleared, outcome.cleared);
+    EXPECT_TRUE(outcome.put_back);
+    EXPECT_EQ(c.outcome, outcome.error_number);
+    EXPECT_EQ(c.text, outcome.text);
+    EXPECT_EQ(c.cleared ? "newrun\n" : "completed\n", Query("SELECT value FROM state WHERE key = 'status';"));
+    if (!c.cleared) {
+      EXPECT_EQ(state_before, StateRows());
+    }
     EXPECT_EQ(projects_before, Query("SELECT count(*) FROM project;"));
+    EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE id = 999;"));
+    EXPECT_TRUE(controller::ReadAutostart().empty());
+    EXPECT_EQ(before, Machine());
+    // Once only: the next start finds no run.
+    if (c.cleared) {
+      EXPECT_EQ(controller::RunStart::kNewRun, controller::PickUpRun().start);
+    }
   }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/program_folder.h"
 #include "platform/registry.h"
+#include "installed_run_fixture.h"
 #include "support/immutable_path.h"
 #include "support/log_capture.h"
 #include "support/machine_dump.h"
@@ -37,34 +38,7 @@ namespace {
 // the running program's folder.
 std::string OwnCommand() { return controller::AutostartCommand(platform::ProgramFolder(), "Vantrel25"); }
 
-class RunOwnerTest : public ::testing::Test {
- protected:
-  void SetUp() override { Reinstall(); }
-  void TearDown() override { core::CloseDatabase(); }
-
-  void Reinstall() {
-    core::CloseDatabase();
-    installation_.reset();
-    installation_ = std::make_unique<testing_support::TestInstallation>();
-    ASSERT_TRUE(install::AddScenarios(testing_support::SourceDir() + "/install", installation_->benchmark_dir()).ok());
-    ASSERT_EQ(0, installation_->OpenDatabase());
-    core::Project::ForgetIdBase();
-  }
-  // The shell's answer, with the process's connection closed meanwhile.
-  std::string Query(const std::string& sql) {
-    core::CloseDatabase();
-    testing_support::ProcessResult result = installation_->Sqlcipher(sql);
-    EXPECT_EQ(0, result.exit_code) << result.errors;
-    EXPECT_EQ(0, installation_->OpenDatabase());
-    return result.output;
-  }
-  std::string StateRows() {
-    return Query("SELECT group_concat(key || '=' || ifnull(value, 'NULL'), ' ') FROM "
-                 "(SELECT key, value FROM state ORDER BY key);");
-  }
-
-  std::unique_ptr<testing_support::TestInstallation> installation_;
-};
+using RunOwnerTest = InstalledRunTest;
 
 // The run state gets the start values a run begins from and nothing more:
 // the keys the run writes later stay as the last clear-up left them.
@@ -516,6 +490,24 @@ TEST_F(RunOwnerTest, AStartOrAnEndWithNoRunRemovesOnlyThisInstallationsLeftValue
     EXPECT_EQ(c.stays, registry.GetValue(controller::kRunKey, controller::kAutostartValueName, &left).ok());
     EXPECT_FALSE(log.HasAny(wxLOG_Error));
   }
+}
+
+// A value whose program cannot be told this installation's or another's
+// (its path runs through a loop of links) stays, and the end names it for
+// what happened, not as a registry that could not be written.
+TEST_F(RunOwnerTest, ARestartValueWhoseOwnerCannotBeToldIsNamedForWhatHappened) {
+  const std::string loop = installation_->dir() + "/loop";
+  ASSERT_EQ(0, ::symlink(loop.c_str(), loop.c_str()));
+  const platform::RegValue value = platform::RegValue::String("\"" + loop + "/Vantrel25\"");
+  platform::Registry registry(installation_->machine_root());
+  ASSERT_TRUE(registry.SetValue(controller::kRunKey, controller::kAutostartValueName, value).ok());
+  testing_support::LogCapture log;
+  controller::ResetRunState();
+  EXPECT_TRUE(log.Has(wxLOG_Error, "the autostart value StartVantrel (left in place: whether \"" + loop +
+                                       "/Vantrel25\" starts this installation's program could not be told)"));
+  EXPECT_FALSE(log.Has(wxLOG_Error, "registry could not be written"));
+  platform::RegValue left;
+  EXPECT_TRUE(registry.GetValue(controller::kRunKey, controller::kAutostartValueName, &left).ok());
 }
 
 TEST(AutostartTest, TheValueIsOneQuotedProgramPath) {

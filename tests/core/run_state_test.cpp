@@ -1,7 +1,7 @@
 // The run state as one struct: what a fresh installation holds, how status
 // texts read, that a save writes exactly the keys it is given, one statement
-// each and in order (a trigger of the database records the updates), and
-// what the sqlcipher shell finds afterwards. How stored numbers and flags
+// each and in order (a trigger of the database records the updates), all
+// or none, and what the sqlcipher shell finds afterwards. How stored numbers and flags
 // read is in key_value_tables_test.cpp.
 
 #include "core/run_state/run_state.h"
@@ -140,6 +140,47 @@ TEST_F(RunStateTest, ResetClearsEverythingButStatus) {
   EXPECT_EQ(back.aggregation_id, -1);
   EXPECT_DOUBLE_EQ(back.project_progress, -1.0);
   EXPECT_EQ(back.status, core::kStatusNewRun);
+}
+
+// A write of several keys, and the clearing, are one transaction: a
+// statement the database refuses (a trigger stands in for a disk that fails
+// between two statements, as a full journal would) leaves every key as it
+// was, never a run state with its status and none of its values.
+TEST_F(RunStateTest, ASaveOfSeveralKeysAndTheResetAreAllOrNone) {
+  struct Case {
+    const char* name;
+    const char* refused_key;  // the update of this key is refused
+    bool reset;               // the clearing, else a save of three keys
+  } cases[] = {
+      {"the reset's status", "status", true},
+      {"the reset's other keys", "project_id", true},
+      {"a save's first key", "aggregation_id", false},
+      {"a save's last key", "status", false},
+  };
+  RunState run;
+  run.project_id = 3;
+  run.aggregation_id = 12;
+  run.project_progress = 0.5;
+  run.status = core::kStatusCompleted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run.Save({Key::kProjectId, Key::kAggregationId, Key::kProjectProgress, Key::kStatus}), 0);
+    const std::string before = ShellRows();
+    ASSERT_EQ(core::ExecuteSql(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN old.key = '") +
+                               c.refused_key + "' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"),
+              0);
+    if (c.reset) {
+      EXPECT_EQ(RunState::Reset(), 1);
+    } else {
+      RunState next = run;
+      next.aggregation_id = 13;
+      next.project_progress = 0.75;
+      next.status = core::kStatusResume;
+      EXPECT_EQ(next.Save({Key::kAggregationId, Key::kProjectProgress, Key::kStatus}), -1);
+    }
+    ASSERT_EQ(core::ExecuteSql("DROP TRIGGER refuse;"), 0);
+    EXPECT_EQ(ShellRows(), before);
+  }
 }
 
 // Numbers go into the database in the C locale's form under any user locale.

@@ -19,7 +19,10 @@
 //       journal that cannot grow) instead of EIO.
 //
 // Reads go on working, as they do on a disk whose writes fail; with
-// VANTREL_FAIL_READS=1 they fail as well. The process
+// VANTREL_FAIL_READS=1 they fail as well, with VANTREL_FAIL_READS=only they
+// alone fail (writes go on working). With VANTREL_FAIL_ONCE=1 only the
+// first call that would fail does, and every later one works again: a
+// passing disk error. The process
 // it acts in takes it out of the environment its own children inherit.
 // Built without the sanitizers, so that it can be preloaded into a
 // sanitized program.
@@ -44,7 +47,9 @@ static char fail_from_sql[256];
 static char fail_from_file[256];
 static int fail_errno = EIO;
 static int failing = 0;
-static int fail_reads = 0;
+static int fail_reads = 0;  // 1: reads fail too, 2: only reads fail
+static int fail_once = 0;
+static int spent = 0;  // the one failure of VANTREL_FAIL_ONCE came
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
@@ -64,11 +69,14 @@ __attribute__((constructor)) static void ReadSettings(void) {
     strcpy(journal_path, database_path);
     strcat(journal_path, "-journal");
     const char* reads = getenv("VANTREL_FAIL_READS");
-    fail_reads = reads != NULL && strcmp(reads, "1") == 0;
+    fail_reads = reads == NULL ? 0 : strcmp(reads, "1") == 0 ? 1 : strcmp(reads, "only") == 0 ? 2 : 0;
+    const char* once = getenv("VANTREL_FAIL_ONCE");
+    fail_once = once != NULL && strcmp(once, "1") == 0;
   }
   if (error != NULL && strcmp(error, "ENOSPC") == 0) fail_errno = ENOSPC;
   unsetenv("LD_PRELOAD");
   unsetenv("VANTREL_FAIL_READS");
+  unsetenv("VANTREL_FAIL_ONCE");
   unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");
   unsetenv("VANTREL_FAIL_DATABASE");
   unsetenv("VANTREL_FAIL_WRITES_FROM_SQL");
@@ -90,7 +98,7 @@ static int IsDatabaseFile(int fd) {
 
 // The database starts failing once the file named by `path` is touched.
 static void WatchPath(const char* path) {
-  if (!failing && fail_from_file[0] != '\0' && path != NULL && strstr(path, fail_from_file) != NULL) failing = 1;
+  if (!failing && !spent && fail_from_file[0] != '\0' && path != NULL && strstr(path, fail_from_file) != NULL) failing = 1;
 }
 
 static void WatchDescriptor(int fd) {
@@ -148,12 +156,22 @@ static int Fails(int fd) {
   WatchDescriptor(fd);
   if (!failing || !IsDatabaseFile(fd)) return 0;
   errno = fail_errno;
+  if (fail_once) {
+    failing = 0;
+    spent = 1;
+  }
   return 1;
+}
+
+static int WriteFails(int fd) {
+  if (fail_reads != 2) return Fails(fd);
+  WatchDescriptor(fd);
+  return 0;
 }
 
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
-  if ((fail_from_row >= 0 || fail_from_sql[0] != '\0') && !failing) {
+  if ((fail_from_row >= 0 || fail_from_sql[0] != '\0') && !failing && !spent) {
     char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
     void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
     char* sql = expanded_sql != NULL ? expanded_sql(statement) : NULL;
@@ -176,27 +194,27 @@ int sqlite3_step(sqlite3_stmt* statement) {
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t, off_t))Next("pwrite64"))(fd, buffer, count, offset);
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t, off_t))Next("pwrite"))(fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((ssize_t (*)(int, const void*, size_t))Next("write"))(fd, buffer, count);
 }
 
 // A stream's large writes (a picture's bytes) go out through writev.
 ssize_t writev(int fd, const struct iovec* buffers, int count) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((ssize_t (*)(int, const struct iovec*, int))Next("writev"))(fd, buffers, count);
 }
 
-static int ReadFails(int fd) { return fail_reads && Fails(fd); }
+static int ReadFails(int fd) { return fail_reads != 0 && Fails(fd); }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   if (ReadFails(fd)) return -1;
@@ -214,11 +232,11 @@ ssize_t read(int fd, void* buffer, size_t count) {
 }
 
 int fsync(int fd) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((int (*)(int))Next("fsync"))(fd);
 }
 
 int fdatasync(int fd) {
-  if (Fails(fd)) return -1;
+  if (WriteFails(fd)) return -1;
   return ((int (*)(int))Next("fdatasync"))(fd);
 }

@@ -39,6 +39,15 @@ class Database {
   // Reads the connection could not answer since it was opened.
   void CountFailedRead() { ++failed_reads_; }
   std::uint64_t failed_reads() const { return failed_reads_; }
+  // The last statement's failure, kept past the statements after it.
+  void NoteFailure(const std::string& text) {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    last_failure_ = text;
+  }
+  std::string last_failure() {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    return last_failure_;
+  }
   // Closes the handle and reports SQLite's result; only for the last owner.
   int Close() {
     statements_.Clear();
@@ -52,6 +61,8 @@ class Database {
   sqlite3* handle_;
   StatementCache statements_;
   std::atomic<std::uint64_t> failed_reads_{0};
+  std::mutex failure_mutex_;
+  std::string last_failure_;  // guarded by failure_mutex_
 };
 
 // The process's connection. Every statement holds its own reference while
@@ -73,18 +84,19 @@ std::shared_ptr<Database> ReplaceDatabase(std::shared_ptr<Database> next) {
   return next;
 }
 
-void ReportSqlError(sqlite3* handle, int rc) {
+std::string ReportSqlError(sqlite3* handle, int rc) {
   // A stop requested by a row callback of a bound statement leaves no error
   // text on the connection; name the result code instead.
   std::string text = sqlite3_errcode(handle) == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(handle);
   wxLogVerbose("SQL error: %s", wxString::FromUTF8(text.c_str()));
   std::fprintf(stderr, "%s: SQL error: %s\n", program_invocation_short_name, text.c_str());
+  return text;
 }
 
 // Says why a statement failed; one that asked for rows is counted as a
 // read the database could not answer.
 void ReportFailure(Database& database, int rc, RowCallback callback) {
-  ReportSqlError(database.handle(), rc);
+  database.NoteFailure(ReportSqlError(database.handle(), rc));
   if (callback != nullptr) database.CountFailedRead();
 }
 
@@ -356,6 +368,16 @@ bool IsDatabaseOpen() { return CurrentDatabase() != nullptr; }
 std::uint64_t FailedReadCount() {
   const std::shared_ptr<Database> database = CurrentDatabase();
   return database ? database->failed_reads() : 0;
+}
+
+std::string LastFailedStatementError() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  return database ? database->last_failure() : std::string();
+}
+
+bool InTransaction() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  return database && sqlite3_get_autocommit(database->handle()) == 0;
 }
 
 std::string LastDatabaseError() {

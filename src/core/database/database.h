@@ -107,4 +107,13 @@ std::uint64_t FailedReadCount();
 // The connection's last error text (empty when none is open).
 std::string LastDatabaseError();
 
+// Why the last statement that failed on the open connection failed (empty
+// when none did or none is open): still there after the statements that
+// took its change back have cleared LastDatabaseError.
+std::string LastFailedStatementError();
+
+// Whether the open connection holds a transaction (a savepoint or a
+// BEGIN): false once a refused write (a full journal) rolled it back.
+bool InTransaction();
+
 }  // namespace core

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/database/all_or_none.h"
 #include "core/database/row_callbacks.h"
 #include "core/tables/state.h"
 
@@ -106,12 +107,21 @@ bool RunState::Read(RunState* state) {
   return true;
 }
 
-int RunState::Save(std::initializer_list<Key> keys) const {
-  int result = 0;
-  for (Key key : keys) {
-    if (SaveKey(*this, key) != 0) result = -1;
+int RunState::Save(std::initializer_list<Key> keys, std::string* reason) const {
+  if (keys.size() == 1) {
+    if (SaveKey(*this, *keys.begin()) == 0) return 0;
+    if (reason != nullptr) *reason = DatabaseReason();
+    return -1;
   }
-  return result;
+  // Several keys are one step of the run: a start after a failing disk
+  // finds all of them or none, never a step half taken.
+  const bool saved = WriteAllOrNone([this, keys] {
+    for (Key key : keys) {
+      if (SaveKey(*this, key) != 0) return false;
+    }
+    return true;
+  }, reason);
+  return saved ? 0 : -1;
 }
 
 int RunState::SaveStatus(RunStatus status) {

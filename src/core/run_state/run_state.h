@@ -9,11 +9,12 @@
 // as kStatusUnknown.
 //
 // Save writes only the keys it is given, one statement each and in the
-// order given, so each write is durable on its own: what a restarted run
-// finds depends on which of them had reached the disk. Never write more
-// keys than a step changes.
+// order given, all in one transaction: a restarted run finds every key of
+// a step or none of them, never a step half taken. Never write more keys
+// than a step changes.
 
 #include <initializer_list>
+#include <string>
 
 namespace core {
 
@@ -59,10 +60,11 @@ struct RunState {
   // unset values): a failed read is never taken for a run without data.
   static bool Read(RunState* state);
 
-  // Writes the fields of `keys`, in that order, each on its own. Every key
-  // is tried; 0 when all were written, else -1 (a status outside the five
-  // codes is not written).
-  int Save(std::initializer_list<Key> keys) const;
+  // Writes the fields of `keys`, in that order, all or none: 0 when all
+  // were written, else -1 and none was (a status outside the five codes is
+  // not written). On failure `*reason` (when given) is the database's word
+  // for it, taken before the taking back clears it.
+  int Save(std::initializer_list<Key> keys, std::string* reason = nullptr) const;
 
   // The status alone, for the steps that change nothing else.
   static int SaveStatus(RunStatus status);
@@ -71,8 +73,8 @@ struct RunState {
   // without reading the run state: also when it cannot be read. 0 on success.
   static int CountRestoreFailure();
 
-  // Every key but the status to NULL, then the status to "newrun". 0 on
-  // success, 1 on failure.
+  // Every key but the status to NULL and the status to "newrun", in one
+  // transaction. 0 on success, 1 on failure (nothing changed).
   static int Reset();
 
   // The key's name in table "state", and a status code's stored name ("" for

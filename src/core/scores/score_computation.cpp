@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/scores/measured_runtimes.h"
 #include "core/scores/scenario_shape.h"
@@ -49,17 +51,43 @@ class GeometricMean {
 };
 
 // Groups the many score rows of one computation into one commit instead of
-// one per row; rows stored before a failure are kept all the same. Nests
-// inside a transaction the caller may hold.
+// one per row, all of them or none: the first write the database refuses
+// stops the computation (a full journal may have rolled the transaction
+// back, and a later write would then be kept on its own) and takes back
+// the rows before it. Nests inside a transaction the caller may hold.
 class ScoreWrites {
  public:
-  ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0) {}
+  ScoreWrites() : open_(ExecuteSql("SAVEPOINT score_computation") == 0), failed_reads_(FailedReadCount()) {}
+  // Writes one row (`write` gives its result code) unless the computation
+  // failed already. False when it had, or the row was refused.
+  bool Store(const std::function<int()>& write) {
+    if (failed()) return false;
+    if (write() == 0 && !failed()) return true;
+    Fail();
+    return false;
+  }
+  // True once a write was refused, a read failed (a score made from it is
+  // no score), or the transaction was taken back under the computation (a
+  // full journal): a row written after that would be kept on its own.
+  bool failed() {
+    if (!failed_ && ((open_ && !InTransaction()) || FailedReadCount() != failed_reads_)) Fail();
+    return failed_;
+  }
+  const std::string& reason() const { return reason_; }
+
   // Releasing the outermost savepoint commits; when another process holds
   // the file past the busy time-out that fails, and a savepoint left open
   // would swallow every later write of the connection. Try again, then give
   // the rows up rather than everything after them.
   ~ScoreWrites() {
     if (!open_) return;
+    if (failed()) {
+      // Gone already when the refusal rolled the whole transaction back.
+      if (InTransaction() && ExecuteSql("ROLLBACK TO score_computation") == 0) {
+        ExecuteSql("RELEASE score_computation");
+      }
+      return;
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (ExecuteSql("RELEASE score_computation") == 0) return;
     }
@@ -71,7 +99,20 @@ class ScoreWrites {
   ScoreWrites& operator=(const ScoreWrites&) = delete;
 
  private:
+  // The first failure, with the database's word for it: the failed
+  // statement's own, which the statements after it may have cleared.
+  void Fail() {
+    if (failed_) return;
+    failed_ = true;
+    const std::string said = LastFailedStatementError();
+    reason_ = said.empty() ? DatabaseReason() : said;
+    wxLogError("%s: the scores could not be stored (%s)", "core::ScoreWrites", wxString::FromUTF8(reason_));
+  }
+
   bool open_;
+  std::uint64_t failed_reads_;
+  bool failed_ = false;
+  std::string reason_;
 };
 
 bool IsScore(double value) { return std::isfinite(value) && value > 0.0; }
@@ -130,6 +171,7 @@ double ComputeMean(int project_id, int scenario_id, const IterationScore& iterat
   double sum = 0.0;
   for (int iteration = 1; iteration <= iterations; ++iteration) {
     double score = iteration_score(iteration);
+    if (score == kScoreNotStored) return kScoreNotStored;
     if (!IsScore(score)) return -2.0;
     sum += score;
   }
@@ -165,7 +207,7 @@ double RatioScoreOf(Inputs* inputs, int scenario_id, int subscenario_id, int ite
   return RatioScore(calibration, runtime);
 }
 
-double ScenarioPerformance(Inputs* inputs, int project_id, int scenario_id, int iteration) {
+double ScenarioPerformance(Inputs* inputs, ScoreWrites* writes, int project_id, int scenario_id, int iteration) {
   if (iteration < 1) {
     wxLogVerbose("invalid iteration specified: %d", iteration);
     return -1.0;
@@ -184,7 +226,10 @@ double ScenarioPerformance(Inputs* inputs, int project_id, int scenario_id, int 
     opcount = shape.opcount.at(sub);
     double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -2.0, -3.0);
     if (score < 0) return score;
-    Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
+    if (!writes->Store(
+            [&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score); })) {
+      return kScoreNotStored;
+    }
     product.Add(score);
   } else if (at_scenario > 0 && at_subs > 0) {
     wxLogVerbose("invalid opid mapping, opids mapped to scenarios and subscnearios");
@@ -198,7 +243,10 @@ double ScenarioPerformance(Inputs* inputs, int project_id, int scenario_id, int 
       opcount += shape.opcount.at(sub);
       double score = RatioScoreOf(inputs, scenario_id, sub, iteration, -5.0, -6.0);
       if (score < 0) return score;
-      Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score);
+      if (!writes->Store(
+              [&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, sub, iteration, score); })) {
+        return kScoreNotStored;
+      }
       product.Add(score);
     }
   } else if (at_scenario > 0 && at_subs == 0) {
@@ -225,31 +273,23 @@ double ScenarioPerformance(Inputs* inputs, int project_id, int scenario_id, int 
   double score = product.Root(degree);
   if (!IsScore(score)) return -9.0;
   wxLogVerbose("overall score %lf", score);
-  Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score);
+  if (!writes->Store([&] { return Scores::SetSubscenarioPerformance(project_id, scenario_id, 0, iteration, score); })) {
+    return kScoreNotStored;
+  }
   return score;
 }
 
-double ScenarioMeanPerformance(Inputs* inputs, int project_id, int scenario_id) {
+double ScenarioMeanPerformance(Inputs* inputs, ScoreWrites* writes, int project_id, int scenario_id) {
   double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
-    return ScenarioPerformance(inputs, project_id, scenario_id, iteration);
+    return ScenarioPerformance(inputs, writes, project_id, scenario_id, iteration);
   });
-  if (mean > 0.0) Scores::SetScenarioPerformance(project_id, scenario_id, mean);
+  if (mean > 0.0 && !writes->Store([&] { return Scores::SetScenarioPerformance(project_id, scenario_id, mean); })) {
+    return kScoreNotStored;
+  }
   return mean;
 }
 
-}  // namespace
-
-long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, int iteration) {
-  Inputs inputs(project_id);
-  return RuntimeOf(&inputs, scenario_id, subscenario_id, iteration);
-}
-
-double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
-  Inputs inputs(project_id);
-  return ScenarioPerformance(&inputs, project_id, scenario_id, iteration);
-}
-
-double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
+double IterationEnergy(ScoreWrites* writes, int project_id, int scenario_id, int iteration) {
   if (iteration < 1) {
     wxLogVerbose("invalid iteration specified: %d", iteration);
     return -1.0;
@@ -264,24 +304,55 @@ double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
     wxLogVerbose("invalid energy: %f for scn_id: %d", energy, scenario_id);
     return -3.0;
   }
-  Scores::SetIterationEnergy(project_id, scenario_id, iteration, energy);
+  if (!writes->Store([&] { return Scores::SetIterationEnergy(project_id, scenario_id, iteration, energy); }))
+    return kScoreNotStored;
   return energy;
 }
 
-double ComputeScenarioMeanPerformance(int project_id, int scenario_id) {
-  Inputs inputs(project_id);
-  return ScenarioMeanPerformance(&inputs, project_id, scenario_id);
-}
-
-double ComputeScenarioMeanEnergy(int project_id, int scenario_id) {
-  double mean = ComputeMean(project_id, scenario_id, [&](int iteration) {
-    return ComputeIterationEnergy(project_id, scenario_id, iteration);
-  });
-  if (mean > 0.0) Scores::SetScenarioEnergy(project_id, scenario_id, mean);
+double ScenarioMeanEnergy(ScoreWrites* writes, int project_id, int scenario_id) {
+  double mean = ComputeMean(project_id, scenario_id,
+                            [&](int iteration) { return IterationEnergy(writes, project_id, scenario_id, iteration); });
+  if (mean > 0.0 && !writes->Store([&] { return Scores::SetScenarioEnergy(project_id, scenario_id, mean); }))
+    return kScoreNotStored;
   return mean;
 }
 
-double ComputeOverallPerformance(int project_id) {
+// The computation's answer once the database refused one of its writes.
+double NotStored(const ScoreWrites& writes, std::string* not_stored) {
+  if (not_stored != nullptr) *not_stored = writes.reason();
+  return kScoreNotStored;
+}
+
+}  // namespace
+
+long long ComputeRuntime(int project_id, int scenario_id, int subscenario_id, int iteration) {
+  Inputs inputs(project_id);
+  return RuntimeOf(&inputs, scenario_id, subscenario_id, iteration);
+}
+
+double ComputeScenarioPerformance(int project_id, int scenario_id, int iteration) {
+  ScoreWrites writes;
+  Inputs inputs(project_id);
+  return ScenarioPerformance(&inputs, &writes, project_id, scenario_id, iteration);
+}
+
+double ComputeIterationEnergy(int project_id, int scenario_id, int iteration) {
+  ScoreWrites writes;
+  return IterationEnergy(&writes, project_id, scenario_id, iteration);
+}
+
+double ComputeScenarioMeanPerformance(int project_id, int scenario_id) {
+  ScoreWrites writes;
+  Inputs inputs(project_id);
+  return ScenarioMeanPerformance(&inputs, &writes, project_id, scenario_id);
+}
+
+double ComputeScenarioMeanEnergy(int project_id, int scenario_id) {
+  ScoreWrites writes;
+  return ScenarioMeanEnergy(&writes, project_id, scenario_id);
+}
+
+double ComputeOverallPerformance(int project_id, std::string* not_stored) {
   ScoreWrites writes;
   Inputs inputs(project_id);
   std::vector<std::string> selected = Project::GetScenarioList(project_id);
@@ -290,7 +361,9 @@ double ComputeOverallPerformance(int project_id) {
   for (const std::string& abbr : selected) {
     int scenario_id = Scenario::GetIdByAbbr(abbr);
     bool counts = Scenario::UsesOverall(scenario_id, 0);
-    if (ScenarioMeanPerformance(&inputs, project_id, scenario_id) <= 0.0) {
+    const double scenario_mean = ScenarioMeanPerformance(&inputs, &writes, project_id, scenario_id);
+    if (writes.failed()) return NotStored(writes, not_stored);
+    if (scenario_mean <= 0.0) {
       failed = true;
       continue;
     }
@@ -305,23 +378,29 @@ double ComputeOverallPerformance(int project_id) {
         mean = scores.empty() ? -1.0 : sum / static_cast<double>(scores.size());
       }
       if (IsScore(mean)) {
-        Scores::SetSubscenarioMean(project_id, scenario_id, sub, mean);
+        if (!writes.Store([&] { return Scores::SetSubscenarioMean(project_id, scenario_id, sub, mean); })) {
+          return NotStored(writes, not_stored);
+        }
         if (counts) overall.Add(mean);
       } else if (counts) {
         failed = true;
       }
     }
   }
+  // A failure that comes from the database's is the database's.
+  if (writes.failed()) return NotStored(writes, not_stored);
   const double failure = OverallFailure(failed, selected, overall.count());
   if (failure < 0.0) return failure;
   double score = overall.Root(overall.count());
   if (!IsScore(score)) return -1.0;
   wxLogVerbose("overall score %lf", score);
-  Scores::SetOverallPerformance(project_id, score);
+  if (!writes.Store([&] { return Scores::SetOverallPerformance(project_id, score); })) {
+    return NotStored(writes, not_stored);
+  }
   return score;
 }
 
-double ComputeOverallEnergy(int project_id) {
+double ComputeOverallEnergy(int project_id, std::string* not_stored) {
   ScoreWrites writes;
   std::vector<std::string> selected = Project::GetScenarioList(project_id);
   double sum = 0.0;
@@ -331,17 +410,19 @@ double ComputeOverallEnergy(int project_id) {
     int scenario_id = Scenario::GetIdByAbbr(abbr);
     if (!Scenario::UsesOverall(scenario_id, 0) || !(Scenario::GetEnergyCalibration(scenario_id, 0) > 0.0)) continue;
     ++count;
-    double energy = ComputeScenarioMeanEnergy(project_id, scenario_id);
+    double energy = ScenarioMeanEnergy(&writes, project_id, scenario_id);
+    if (writes.failed()) return NotStored(writes, not_stored);
     if (energy <= 0.0) {
       failed = true;
     } else {
       sum += energy;
     }
   }
+  if (writes.failed()) return NotStored(writes, not_stored);
   const double failure = OverallFailure(failed, selected, count);
   if (failure < 0.0) return failure;
   if (!IsScore(sum)) return -1.0;
-  Scores::SetOverallEnergy(project_id, sum);
+  if (!writes.Store([&] { return Scores::SetOverallEnergy(project_id, sum); })) return NotStored(writes, not_stored);
   return sum;
 }
 

@@ -16,9 +16,16 @@
 // scenarios' means.
 //
 // Every result is a finite score above 0, or a negative failure code; no
-// computation ever reports NaN or infinity as a score.
+// computation ever reports NaN or infinity as a score. Each computation
+// stores its rows all or none: the first write the database refuses stops
+// it with kScoreNotStored, and none of its rows is kept.
+
+#include <string>
 
 namespace core {
+
+// A score's write was refused by the database (whatever else failed).
+constexpr double kScoreNotStored = -10.0;
 
 // -1 iteration below 1; -7 no operations or a runtime that could not be
 // summed or is not positive.
@@ -45,8 +52,9 @@ double ComputeScenarioMeanEnergy(int project_id, int scenario_id);
 
 // The overall scores. -1 a selected scenario (or a counted subscenario) has
 // no valid score, -2 a scenario that counts towards the overall score was not
-// selected, -3 no selected scenario counts.
-double ComputeOverallPerformance(int project_id);
-double ComputeOverallEnergy(int project_id);
+// selected, -3 no selected scenario counts; kScoreNotStored with the
+// database's reason in `*not_stored` (when given).
+double ComputeOverallPerformance(int project_id, std::string* not_stored = nullptr);
+double ComputeOverallEnergy(int project_id, std::string* not_stored = nullptr);
 
 }  // namespace core

@@ -114,12 +114,17 @@ int Project::GetErrorNumber(int id) { return query::Int(ByIdSql("error_number"),
 std::string Project::GetErrorMessage(int id) { return query::Text(ByIdSql("error_message"), {SqlArg::Int(id)}); }
 
 bool Project::ReadError(int id, int* number, std::string* message) {
+  return FindError(id, number, message) == query::Found::kValue;
+}
+
+query::Found Project::FindError(int id, int* number, std::string* message) {
   ErrorRow row;
   const std::string sql = WithTable("SELECT error_number, error_message FROM '%s' WHERE id = ?1", kTable);
-  if (ExecuteSql(sql, {SqlArg::Int(id)}, ErrorRowCallback, &row) != 0 || !row.found) return false;
+  if (ExecuteSql(sql, {SqlArg::Int(id)}, ErrorRowCallback, &row) != 0) return query::Found::kFailed;
+  if (!row.found) return query::Found::kMissing;
   *number = row.number;
   *message = row.message;
-  return true;
+  return query::Found::kValue;
 }
 
 bool Project::IsValid(int id) { return query::Flag(ByIdSql("valid"), {SqlArg::Int(id)}); }

@@ -35,6 +35,9 @@ class Project {
   // row has the id or the read failed, which the getters above cannot tell
   // from a project without an error.
   static bool ReadError(int id, int* number, std::string* message);
+  // The same, telling a project that is not there (kMissing) from a read
+  // that failed (kFailed).
+  static query::Found FindError(int id, int* number, std::string* message);
   static bool IsValid(int id);
   static bool IsEnergyTest(int id);
   static bool IsBatteryTest(int id);

@@ -1,5 +1,6 @@
 #include "core/tables/state.h"
 
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/database/sql_text.h"
 #include "core/tables/query.h"
@@ -50,14 +51,15 @@ int State::Increment(const std::string& key) {
 }
 
 int State::Reset(const std::string& kept_key, const std::string& kept_value) {
-  if (query::Run(WithTable("UPDATE '%s' SET value = null WHERE key <> ?1", kTable), {SqlArg::Text(kept_key)}) != 0) {
-    return 1;
-  }
-  if (query::Run(WithTable("UPDATE '%s' SET value = ?1 WHERE key == ?2", kTable),
-                 {SqlArg::Text(kept_value), SqlArg::Text(kept_key)}) != 0) {
-    return 1;
-  }
-  return 0;
+  // One transaction: a disk that fails between the two would leave a run
+  // state with its status but none of its values (no project to end).
+  const bool reset = WriteAllOrNone([&] {
+    return query::Run(WithTable("UPDATE '%s' SET value = null WHERE key <> ?1", kTable), {SqlArg::Text(kept_key)}) ==
+               0 &&
+           query::Run(WithTable("UPDATE '%s' SET value = ?1 WHERE key == ?2", kTable),
+                      {SqlArg::Text(kept_value), SqlArg::Text(kept_key)}) == 0;
+  });
+  return reset ? 0 : 1;
 }
 
 }  // namespace core

@@ -28,8 +28,8 @@ class State {
   // here first (a NULL or negative count counts as 0). 0 on success.
   static int Increment(const std::string& key);
 
-  // Every key but `kept_key` to NULL, then, only when that worked,
-  // `kept_key` to `kept_value`. 0 on success, 1 on failure.
+  // Every key but `kept_key` to NULL and `kept_key` to `kept_value`, in
+  // one transaction: all of it or nothing. 0 on success, 1 on failure.
   static int Reset(const std::string& kept_key, const std::string& kept_value);
 };
 
