@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/machine_load.h"
 #include "support/process.h"
 
 extern char** environ;
@@ -88,8 +89,10 @@ inline std::string Trimmed(std::string text) {
 }
 
 // The id (decimal, as xdotool prints it) of the one window named exactly
-// `title`; empty when none appears within `timeout_ms`.
-inline std::string WaitForWindow(const std::string& title, int timeout_ms = 20000) {
+// `title`; empty when none appears within `timeout_ms` (by default twenty
+// seconds, stretched on a busy machine).
+inline std::string WaitForWindow(const std::string& title,
+                                 int timeout_ms = testing_support::LoadScaledSeconds(20) * 1000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string pattern = "^";
   for (char c : title) {
