@@ -282,13 +282,13 @@ TEST_F(AppKeptRunTest, AStartGivenAProjectEndsTheKeptRunAndThenRunsIt) {
 // A run state naming a project the database does not hold (status
 // "completed", project 999), found by a start with nobody at the screen
 // (the machine's boot): no green "Completed", a failure said, the program
-// ended with a failing status, nothing written for the project, the run
-// kept and the restart value gone.
+// ended with a failing status, nothing written for the project, and the
+// run ended once for good: a project that is not there never comes back,
+// so the run state is cleared and the restart value gone.
 TEST_F(AppKeptRunTest, ARunStateNamingNoProjectEndsTheStartWithAFailure) {
   Query("UPDATE state SET value = '999' WHERE key = 'project_id';"
         "UPDATE state SET value = 'completed' WHERE key = 'status';");
   ASSERT_TRUE(controller::WriteAutostart("\"/x/Vantrel25\""));
-  const std::string kept = StateRows();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(harness_test::RunUntil([this] { return app_->GetExitStatus() != app::kExitNormal; }));
   EXPECT_EQ(app::kExitRunFailed, app_->GetExitStatus());
@@ -296,8 +296,9 @@ TEST_F(AppKeptRunTest, ARunStateNamingNoProjectEndsTheStartWithAFailure) {
   EXPECT_EQ("Failed", app_->GetResultDialog()->StatusWord()->GetLabel());
   wxString shown = app_->GetResultDialog()->MessageLine()->GetLabel();
   shown.Replace("\n", " ");
-  EXPECT_NE(wxNOT_FOUND, shown.Find("project (999) could not be read")) << shown;
-  EXPECT_EQ(kept, StateRows());
+  EXPECT_NE(wxNOT_FOUND, shown.Find("project (999) is not in the database")) << shown;
+  EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+  EXPECT_EQ("\n", Query("SELECT value FROM state WHERE key = 'project_id';"));
   EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE id = 999;"));
   EXPECT_EQ("", controller::ReadAutostart());
 }

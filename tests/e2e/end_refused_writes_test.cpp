@@ -257,7 +257,13 @@ TEST_P(KeptRunTest, TheNextStartEndsTheRunOnceAndANewRunCompletes) {
   if (!road.end_stored) {
     EXPECT_NE(std::string::npos, run.Output().find("The last run did not end as it should")) << run.Output();
   }
-  EXPECT_EQ(std::vector<std::string>(), ReportNames());
+  // The run's own report, when its end makes one: once at most, recorded.
+  const std::vector<std::string> ended = ReportNames();
+  ASSERT_LE(ended.size(), 1u) << run.Output();
+  if (!ended.empty()) {
+    EXPECT_EQ("Demo.pdf", ended.front());
+    EXPECT_EQ(1u, run.Lines("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_path';").size());
+  }
   ExpectAsBefore(run, before);
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 
@@ -269,7 +275,9 @@ TEST_P(KeptRunTest, TheNextStartEndsTheRunOnceAndANewRunCompletes) {
   EXPECT_EQ("newrun", run.State("status"));
   EXPECT_EQ(std::vector<std::string>({"0|1"}), run.Lines("SELECT error_number, valid FROM project WHERE id = 2;"))
       << run.Output();
-  EXPECT_EQ(std::vector<std::string>({"New.pdf"}), Reports());
+  std::vector<std::string> reports = ended;
+  reports.push_back("New.pdf");
+  EXPECT_EQ(reports, Reports());
   ExpectAsBefore(run, before);
 }
 

@@ -7,7 +7,8 @@
 //       of the list (to another row, or, after the plan's last row, to
 //       another state of the run, whose entry is logged), or just after the
 //       run state says "resume" while that row is the current one (a reboot
-//       row readies the restart). With a visit, only while the run state
+//       row readies the restart; when a transaction holds that statement,
+//       once the transaction has committed). With a visit, only while the run state
 //       names the row for the visit-th time in this process (a retry runs
 //       the rows after its checkpoint again); without, at every visit. The
 //       error and fatal plans' rows count as the main plan's: the run state
@@ -220,6 +221,17 @@ static int StepAndStopAfterStatus(int (*step)(sqlite3_stmt*), sqlite3_stmt* stat
   return result;
 }
 
+// Whether the statement's connection is inside a transaction.
+static int InTransaction(sqlite3_stmt* statement) {
+  sqlite3* (*handle_of)(sqlite3_stmt*) = (sqlite3* (*)(sqlite3_stmt*))Next("sqlite3_db_handle");
+  int (*autocommit)(sqlite3*) = (int (*)(sqlite3*))Next("sqlite3_get_autocommit");
+  return handle_of != NULL && autocommit != NULL && !autocommit(handle_of(statement));
+}
+
+// A "resume" written inside a transaction is stored only once that
+// transaction commits: the stop waits for the first statement after it.
+static int resume_stop_pending = 0;
+
 // Steps the statement, marking and stopping at the rows asked for.
 static int StepWithRowStops(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
@@ -236,7 +248,11 @@ static int StepWithRowStops(sqlite3_stmt* statement) {
   }
   if (change == -3 && IsStopRow(current_row)) raise(SIGSTOP);
   const int result = step(statement);
-  if (change == -2 && IsStopRow(current_row)) raise(SIGSTOP);
+  if (change == -2 && IsStopRow(current_row)) resume_stop_pending = 1;
+  if (resume_stop_pending && !InTransaction(statement)) {
+    resume_stop_pending = 0;
+    raise(SIGSTOP);
+  }
   return result;
 }
 

@@ -34,7 +34,6 @@
 #include "app/widgets/about_dialog.h"
 #include "app/widgets/custom_dialog.h"
 #include "app/widgets/submit_form.h"
-#include "support/machine_load.h"
 #include "ui/msg_timer_dialog.h"
 #include "ui/verify_dialog.h"
 #include "ui/wait_dialog.h"
@@ -57,9 +56,7 @@ namespace dialogs_display {
 using display_test::DuringModal;
 using display_test::Geometry;
 
-// Twenty seconds on an idle machine; stretched when the machine is busy, as
-// every check's wait for a window of another process or the server is.
-inline const int kGenerousMs = testing_support::LoadScaledSeconds(20) * 1000;
+constexpr int kGenerousMs = 20000;
 
 // With VANTREL_KEEP_SCREENS naming a folder, the whole screen goes there as
 // a picture (import, from ImageMagick) for a person to look at.

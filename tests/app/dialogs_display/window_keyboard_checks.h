@@ -365,7 +365,7 @@ inline void CheckReturnInTheSubmitForm() {
     form.NameField()->ChangeValue("Ann");
     form.CompanyField()->ChangeValue(c.company);
     wxTextCtrl* field = (form.*c.field)();
-    bool pressed = false, warned = false;
+    bool pressed = false, warned = false, escaped = false;
     std::chrono::steady_clock::time_point settle_by;
     DuringModal press([&] {
       if (!form.IsModal()) return true;
@@ -386,11 +386,16 @@ inline void CheckReturnInTheSubmitForm() {
         return false;
       }
       // A Return that ends the form ends it long before; one that does not
-      // leaves it open meanwhile, and Escape ends it for the next case.
+      // leaves it open meanwhile, and Escape ends it for the next case,
+      // asked again until the form is gone (a warning that came late goes
+      // first).
       if (std::chrono::steady_clock::now() < settle_by) return false;
-      KeepScreen(std::string("submit-return-") + c.what);
+      if (!escaped) KeepScreen(std::string("submit-return-") + c.what);
+      escaped = true;
+      if (!ShownWindowId("Submit warning").empty()) ui::FocusShownMessageBox();
       PressKey("Escape");
-      return true;
+      settle_by = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      return false;
     });
     const int answer = form.ShowModal();
     EXPECT_EQ(c.answer == wxID_NONE ? app::SubmitForm::kCancelId : c.answer, answer);
@@ -415,9 +420,14 @@ inline void CheckSubmitWarningLeavesTheKeyboardInTheCompanyField() {
   DuringModal press([&] {
     if (!form.IsModal()) return true;
     if (std::chrono::steady_clock::now() > deadline) {
-      // Stuck: a warning nobody answered would hold the form's loop.
-      ui::FocusShownMessageBox();
-      PressKey("Escape");
+      // Stuck: a warning nobody answered holds the form's loop, which ends
+      // only once every warning is gone (a Return that missed the warning
+      // presses Submit again in the form's field, and warns once more).
+      if (!ShownWindowId("Submit warning").empty()) {
+        ui::FocusShownMessageBox();
+        PressKey("Return");
+        return false;
+      }
       form.EndModal(wxID_NONE);
       return true;
     }
