@@ -87,7 +87,11 @@ const Refusal kRefusals[] = {
     {"FullDiskAfterTheResetsFirstStatement", "", "SET value = null WHERE key <> 'status'", "ENOSPC", "", false, true},
     {"DiskErrorsAfterTheResetsLastStatement", "", "SET value = 'newrun' WHERE key == 'status'", "EIO", "", false,
      true},
-    // A passing read error costs no report: the report stays due.
+    // A passing read error costs no report: the report stays due. At the
+    // XML the refusal comes after a read of its own (at the moment its file
+    // is made, the first read is the run log's line, which costs that line
+    // alone, and the report is written).
+    {"AReadRefusedOnceAtTheResultsXml", "", "key = 'bitness'", "EIO", "only", true, false},
     {"AReadRefusedOnceAtTheCharts", "/chart-", "", "EIO", "only", true, false},
 };
 
@@ -111,6 +115,9 @@ TEST_P(EndRefusedWritesTest, NoReportWithoutItsDataAndOneReportOnceTheDatabaseIs
   const Ending refused = run.Wait(run.StartCommand({Program()}, shim));
   EXPECT_EQ(0, refused.signal) << run.Output();
   EXPECT_NE(0, refused.exit_code) << "an end the database did not keep\n" << run.Output();
+  // A cleared run leaves the next start nothing to end: it would wait for
+  // the user at its window.
+  ASSERT_NE("newrun", run.State("status")) << "the run was not kept for the next start\n" << run.Output();
   const std::vector<std::string> left = ReportNames();
   if (refusal.report_may_stay && !left.empty()) {
     ASSERT_EQ(std::vector<std::string>({"Demo.pdf"}), left);
