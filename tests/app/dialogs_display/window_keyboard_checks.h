@@ -445,14 +445,22 @@ inline void CheckSubmitWarningLeavesTheKeyboardInTheCompanyField() {
       return false;
     }
     if (step == 1) {
-      const std::string box = AwaitShownWindow("Submit warning");
-      warned = !box.empty() && AwaitFocus(box);
+      // The click opens the warning inside the form's loop, and its own
+      // loop runs until it is answered: a wait here for it to show would
+      // be held beneath that loop, with nobody left to answer it. Look
+      // again later instead.
+      const std::string box = ShownWindowId("Submit warning");
+      if (box.empty()) return false;
+      warned = AwaitFocus(box);
       KeepScreen("submit-warning");
       PressKey("Return");
       step = 2;
       return false;
     }
     if (step == 2) {
+      // Until the Return is handled this runs inside the warning's loop,
+      // which a wait here would hold open. Come back once it is gone.
+      if (!ShownWindowId("Submit warning").empty()) return false;
       back = AwaitFocus(form_id);
       const auto typed = testing_support::RunProcess({"xdotool", "type", "--delay", "50", "Co"});
       EXPECT_EQ(typed.exit_code, 0) << typed.errors;
