@@ -24,7 +24,20 @@ DISPLAY=":$(head -n1 "$tmp/display")"
 export DISPLAY
 "$@"
 status=$?
-kill "$server" 2>/dev/null
+# The server checks for a stop request just before it sleeps until its next
+# event or timer (minutes away with no client left): a request landing in
+# between is seen only then. So it is asked again until it is gone, and
+# killed if it still stands after ten seconds (an ended server stays a
+# zombie until it is waited for: it counts as gone).
+running() {
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
+}
+for _ in $(seq 200); do
+  kill "$server" 2>/dev/null
+  sleep 0.05
+  running "$server" || break
+done
+kill -KILL "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$tmp"
 exit $status
