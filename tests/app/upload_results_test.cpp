@@ -34,6 +34,7 @@
 #include "platform/secrets.h"
 #include "recording_prompter.h"
 #include "support/process.h"
+#include "support/test_certificates.h"
 #include "support/test_installation.h"
 #include "tools/installation_pictures.h"
 
@@ -48,31 +49,11 @@ using testing_support::WriteTextFile;
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-void Openssl(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"openssl"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  const testing_support::ProcessResult result = RunProcess(argv);
-  ASSERT_EQ(result.exit_code, 0) << result.errors;
-}
-
-// A CA and a certificate for "localhost" that it signed, made with openssl.
-struct Certificates {
-  std::string ca, cert, key;
-};
+using Certificates = testing_support::TestCertificates;
 
 void MakeCertificates(const TempDir& dir, const std::string& name, Certificates* out) {
-  const std::string base = dir.File(name);
-  Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-           base + "-ca.key", "-out", base + "-ca.pem", "-days", "2", "-subj", "/CN=" + name + " test CA", "-addext",
-           "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-  Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", base + ".key",
-           "-out", base + ".csr", "-subj", "/CN=localhost"});
-  WriteTextFile(base + ".ext",
-                "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n");
-  Openssl({"x509", "-req", "-in", base + ".csr", "-CA", base + "-ca.pem", "-CAkey", base + "-ca.key",
-           "-CAcreateserial", "-out", base + ".pem", "-days", "2", "-extfile", base + ".ext"});
-  *out = {base + "-ca.pem", base + ".pem", base + ".key"};
+  std::string errors;
+  ASSERT_TRUE(testing_support::MakeTestCertificates(dir.path(), name, out, &errors)) << errors;
 }
 
 // The python service, answering the n-th POST with answers[n-1].

@@ -47,6 +47,7 @@
 #include "support/close_request.h"
 #include "support/process.h"
 #include "support/screen_support.h"
+#include "support/test_certificates.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
 #include "tools/installation_pictures.h"
@@ -333,15 +334,24 @@ inline void AddProjectToUpload(const AboutInstallation& installation) {
   testing_support::WriteTextFile(results + "/Upload run.pdf", "%PDF-1.4\n%%EOF\n");
 }
 
+// The service never answers the TLS handshake, but the upload trusts a CA of
+// the test's own: with the host's bundle named, a machine without one would
+// fail the upload before it connects, and the window checks would race that
+// failure instead of the held connection.
 struct HeldUpload {
   HeldUpload() {
     AddProjectToUpload(installation);
+    testing_support::TestCertificates certificates;
+    std::string errors;
+    EXPECT_TRUE(testing_support::MakeTestCertificates(pki.path(), "held", &certificates, &errors)) << errors;
+    EXPECT_EQ(core::Settings::SetValue("upload_ca_file", certificates.ca), 0);
     EXPECT_EQ(core::Benchmark::SetValue("benchmark_results_url", "localhost"), 0);
     EXPECT_EQ(core::Settings::SetInt("upload_port", service.port()), 0);
     EXPECT_EQ(
         core::Settings::SetValue("upload_probe_address", "http://127.0.0.1:" + std::to_string(probe.port()) + "/"), 0);
   }
   AboutInstallation installation;
+  testing_support::TempDir pki;
   testing_support::ScopedEnv fast{"VANTREL_TIME_SCALE", "1000"};
   HeldPort service;
   HeldPort probe;  // connects, so the machine counts as online
