@@ -122,8 +122,8 @@ std::vector<std::string> JournalFullFromTheScores(WholeRun& run) {
 }
 
 // The journal cannot grow from the moment the done state is entered: not
-// even "completed" is stored, so the next start finds the run still going
-// and ends it as a restart it did not plan.
+// even "completed" is stored. The end is noted beside the database, so the
+// next start stores it and ends the run as the finished plan it was.
 std::vector<std::string> JournalFullFromTheEnd(WholeRun& run) {
   return {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_WRITES_FROM_SQL=DoneState::Enter: Entering state",
           "VANTREL_FAIL_ERRNO=ENOSPC", "VANTREL_FAIL_DATABASE=" + run.installation().database_path()};
@@ -132,7 +132,7 @@ std::vector<std::string> JournalFullFromTheEnd(WholeRun& run) {
 const Disturbance kDisturbances[] = {
     {"KilledRightAfterCompletedIsStored", StopAfterCompleted, true, 0},
     {"JournalFullFromTheScores", JournalFullFromTheScores, false, 0},
-    {"JournalFullFromTheDoneState", JournalFullFromTheEnd, false, 2018},
+    {"JournalFullFromTheDoneState", JournalFullFromTheEnd, false, 0},
 };
 
 class RunEndTest : public ::testing::TestWithParam<Disturbance> {};
