@@ -1,7 +1,10 @@
 #include "sysconfig/power_scheme_item.h"
 
+#include <wx/log.h>
+
 #include <vector>
 
+#include "core/database/all_or_none.h"
 #include "core/tables/benchmark.h"
 #include "platform/emulated_power_schemes.h"
 #include "platform/registry.h"
@@ -30,23 +33,38 @@ std::string SystemConfigPowerScheme::GeneratedSchemeName() {
 
 int SystemConfigPowerScheme::Save() {
   const int id = GetId();
-  if (Sysconfig::GetStateCount(id) > 0) return 0;  // the first save holds the originals
-  platform::EmulatedPowerSchemes schemes;
-  std::string active;
-  if (schemes.GetActive(&active).ok()) Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated);
-  platform::Registry registry;
-  if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
-    for (const char* name : kFlyoutValues) {
-      platform::RegValue value;
-      if (registry.GetValue(kFlyoutKey, name, &value).ok())
-        Sysconfig::AddState(id, StateKey(name), value.text, kUpdated);
-    }
-    platform::RegValue value;
-    if (registry.GetValue(kFlyoutKey, "", &value).ok()) {
-      Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated);
-    } else {
-      Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist);
-    }
+  const int saved = Sysconfig::GetStateCount(id);
+  if (saved < 0) return 1;  // unknown whether the originals are held: nothing may change
+  if (saved > 0) return 0;  // the first save holds the originals
+  // The originals are kept all or none: a scheme applied over originals the
+  // database did not keep could never be put back.
+  std::string reason;
+  const bool kept = core::WriteAllOrNone(
+      [id] {
+        platform::EmulatedPowerSchemes schemes;
+        std::string active;
+        if (schemes.GetActive(&active).ok() &&
+            Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated) != 0) {
+          return false;
+        }
+        platform::Registry registry;
+        if (!platform::Registry::OpenDefault(&registry).ok() || !registry.KeyExists(kFlyoutKey)) return true;
+        for (const char* name : kFlyoutValues) {
+          platform::RegValue value;
+          if (registry.GetValue(kFlyoutKey, name, &value).ok() &&
+              Sysconfig::AddState(id, StateKey(name), value.text, kUpdated) != 0) {
+            return false;
+          }
+        }
+        platform::RegValue value;
+        return registry.GetValue(kFlyoutKey, "", &value).ok()
+                   ? Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated) == 0
+                   : Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist) == 0;
+      },
+      &reason);
+  if (!kept) {
+    wxLogError("The original power scheme could not be saved in the database (%s)", platform::FromUtf8(reason));
+    return 1;
   }
   return 0;
 }

@@ -149,6 +149,29 @@ TEST_F(SystemConfigTest, AnUnreadableSavedConfigurationIsAFailedRestore) {
   }
 }
 
+// The power scheme's originals that the database refuses (the scheme, or
+// one of the Flyout values after it): none of them is kept, and the
+// benchmark's scheme is not applied, as it could never be put back. With the
+// database taking writes again, the next apply saves and restores as ever.
+TEST_F(SystemConfigTest, PowerSchemeOriginalsTheDatabaseRefusesChangeNothing) {
+  for (const char* refused : {"power_scheme", "%\\Flyout\\%"}) {
+    SCOPED_TRACE(refused);
+    OnlyTemplate(1);
+    Sql(std::string("CREATE TRIGGER refuse BEFORE INSERT ON sysconfig_state WHEN NEW.key LIKE '") + refused +
+        "' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::string before = Dump();
+    sysconfig::SystemConfigApp app;
+    EXPECT_FALSE(app.Apply(0));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(SavedState(), "0\n0\n0\n0\n0\n");
+    Sql("DROP TRIGGER refuse;");
+    ASSERT_TRUE(app.Apply(0));
+    EXPECT_NE(Dump(), before);
+    EXPECT_FALSE(app.Restore(0));
+    EXPECT_EQ(Dump(), before);
+  }
+}
+
 TEST_F(SystemConfigTest, BadTemplatesFailBeforeAnythingChanges) {
   struct Case {
     const char* what;
