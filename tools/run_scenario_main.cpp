@@ -199,10 +199,12 @@ int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) 
       std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
       return 2;
     }
-    project_id = controller::PrepareNewRun("Demo", scenarios);
+    std::string refused;
+    project_id = controller::PrepareNewRun("Demo", scenarios, 0, kTool, &refused);
     if (project_id < 0) {
-      std::fprintf(stderr, "%s: cannot prepare the project\n", kTool);
-      controller::ResetRunState();
+      // Nothing of the run was kept, and nothing was touched yet.
+      std::fprintf(stderr, "%s: the run could not be stored in the database (%s): nothing was started\n", kTool,
+                   refused.c_str());
       return 1;
     }
     if (!controller::WriteAutostart(controller::AutostartCommand(platform::ProgramFolder(), kTool))) {

@@ -140,17 +140,37 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
     return;
   }
   controller_->DeleteStates();
-  project_id_ = controller::CreateRunProject(project_id_);
-  const int id = project_id_;
-  if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
   if (main_window_ != nullptr) main_window_->SetStatusText("Collecting input...");
-
   bool generated = false;
   const std::string name = ChooseProjectName(given, core::Project::GetNames(), &generated);
   if (generated) {
     wxLogMessage("%s: empty project name provided, using %s instead", kStartTag, wxString::FromUTF8(name));
   }
-  controller::FillRunProject(id, name, core::Scenario::GetEnabledAbbrs(), kStartTag);
+  // The run is stored whole before anything else happens: refused, nothing
+  // runs and the machine is not touched.
+  std::string refused_by;
+  const int id = controller::PrepareNewRun(name, core::Scenario::GetEnabledAbbrs(), project_id_, kStartTag, &refused_by);
+  if (id < 0) {
+    const wxString message = wxString::Format(
+        "The run could not be stored in the database (%s): nothing was started. Check the disk that holds the "
+        "database, then start the run again.",
+        wxString::FromUTF8(refused_by));
+    wxLogError("%s: %s", kStartTag, message);
+    if (unattended_) {
+      std::fprintf(stderr, "%s: no new run was started: %s\n", kStartTag, message.utf8_str().data());
+      exit_status_ = kExitRefused;
+      modal_dialogs_.EndAllThen([this] {
+        CloseRunWindows();
+        ExitMainLoop();
+      });
+      return;
+    }
+    Prompter::Current().MessageBox(message, wxString::Format("%s Error", wxString::FromUTF8(benchmark_name_)),
+                                   wxOK | wxICON_ERROR, nullptr);
+    return;
+  }
+  project_id_ = id;
+  if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
 
   // The machine's next boot starts the program again, which resumes the run.
   const std::string folder = GetAppPath();

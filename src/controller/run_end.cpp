@@ -4,8 +4,10 @@
 
 #include <wx/log.h>
 
+#include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
 #include "core/database/database.h"
+#include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/texts/message_codes.h"
 #include "platform/text.h"
@@ -24,6 +26,27 @@ void AddFailure(RunEndOutcome* outcome, int code, const std::string& text, bool 
     outcome->text = text;
   } else if (also_after_an_error) {
     outcome->text = outcome->text.empty() ? text : outcome->text + "; " + text;
+  }
+}
+
+// What the next start makes of a run whose end is not stored, as PickUpRun
+// decides it: said to the user, it must be what that start does.
+std::string WhatTheNextStartDoes(int project_id) {
+  core::RunState run;
+  if (RunEndMarkNames(project_id) || !core::RunState::Read(&run) || run.status == core::kStatusCompleted) {
+    return "the next start of the program ends the run";
+  }
+  switch (run.status) {
+    case core::kStatusUnknown:
+      return "nor noted beside it, and the next start of the program ends the run as one an unexpected reboot cut "
+             "short (error " + std::to_string(core::status::kUnexpectedReboot) + ")";
+    case core::kStatusCanceled:
+      return "the next start of the program ends the run as stopped by the user (error " +
+             std::to_string(core::status::kCancelled) + ")";
+    case core::kStatusResume:
+      return "the next start of the program goes on with the run";
+    default:
+      return "the next start of the program ends the run";
   }
 }
 
@@ -53,8 +76,7 @@ RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored) {
   if (!outcome.cleared) {
     AddFailure(&outcome, core::status::kUnknownControllerError,
                end_stored ? "The run could not be cleared: the next start of the program ends it again"
-                          : "The run's end could not be stored in the database: the next start of the program "
-                            "ends the run",
+                          : "The run's end could not be stored in the database: " + WhatTheNextStartDoes(project_id),
                false);
   }
   if (!end_stored && !outcome.put_back) {

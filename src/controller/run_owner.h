@@ -22,26 +22,20 @@
 
 namespace controller {
 
-// The first step of a new run: the project row (no name or scenarios yet;
-// its iteration count from the settings of `settings_project_id`, 0 for the
-// global rows), the run state pointing at it with the status "unknown", and
-// the project's copies of the global settings and of the configuration
-// templates. The project's id; -1 when the row cannot be made (the steps
-// after it then still run, as a run start has always done).
-int CreateRunProject(int settings_project_id);
-
-// The second step: the project's scenario list and name; its iterations and
-// energy test from its own settings; the run state's start values
-// (current_iteration 0 with a conditioning pass, else 1; script_count 0,
-// project_progress 0, first_run 1) and the project's setting
-// "total_scripts". When no script can be counted the total is 1, with a
-// warning logged under `log_tag`. The other run-state fields stay as the
-// last end of a run left them (cleared).
-void FillRunProject(int project_id, const std::string& name, const std::vector<std::string>& scenarios,
-                    const char* log_tag);
-
-// Both steps at once, from the global settings: the project's id, or -1.
-int PrepareNewRun(const std::string& name, const std::vector<std::string>& scenarios);
+// Makes a new run, whole or not at all, in one transaction: the project
+// row (its iteration count from the settings of `settings_project_id`, 0
+// for the global rows), its copies of the global settings and of the
+// configuration templates, its scenario list, name, iterations and energy
+// test; the run state pointing at it with the status "unknown" and its
+// start values (current_iteration 0 with a conditioning pass, else 1;
+// script_count 0, project_progress 0, first_run 1) and the project's
+// setting "total_scripts". When no script can be counted the total is 1,
+// with a warning logged under `log_tag`. The other run-state fields stay
+// as the last end of a run left them (cleared). The project's id; -1 when
+// the database refused any of it (nothing of the run is then kept, and
+// `*reason`, when given, is the database's word for why).
+int PrepareNewRun(const std::string& name, const std::vector<std::string>& scenarios, int settings_project_id = 0,
+                  const char* log_tag = "controller::PrepareNewRun", std::string* reason = nullptr);
 
 // What a start of the program finds in the run status.
 enum class RunStart {
@@ -70,7 +64,12 @@ struct PickedUpRun {
 // behind; another installation's stays (autostart.h). A run state whose
 // project cannot be read (no such project, or a failed read) is kFinished
 // with end_stored false and nothing written: no run that could go on, and
-// its end keeps the run (EndRunAndReadOutcome, run_end.h).
+// its end keeps the run (EndRunAndReadOutcome, run_end.h). A run whose
+// end was refused by the database and noted beside it (run_end_mark.h) is
+// one whose plan finished: its end is stored now (StoreRunEnd) and it is
+// kFinished as a "completed" one is. The writes of a pick-up are one
+// transaction, tried again a few times; refused, the run is kFinished with
+// end_stored false and nothing written, kept for the next start.
 PickedUpRun PickUpRun();
 
 // The end of a run (and of a refused start): the machine is put back

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controller/run_end_mark.h"
 #include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
@@ -24,6 +25,7 @@ namespace controller {
 namespace {
 
 constexpr char kTag[] = "controller::FinishRun";
+constexpr int kEndStoreAttempts = 3;
 
 // A score that could not be computed fails the run, unless it failed
 // already: the first failure is the one the user sees. True when the
@@ -98,19 +100,39 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
 }  // namespace
 
 bool StoreRunEnd(int project_id) {
+  static const char* const kStoreTag = "controller::StoreRunEnd";
+  // A failure the run could not record before (noted beside the database)
+  // is stored with the end: the end alone would read as a success.
+  RunEndMark noted;
+  if (ReadRunEndMark(&noted) != MarkFound::kFound || noted.project_id != project_id) noted = RunEndMark();
+  noted.project_id = project_id;
+  const auto store = [&noted] {
+    if (noted.error_number > 0) {
+      const int error = core::Project::GetErrorNumber(noted.project_id);
+      if (error < 0) return false;
+      if (error == 0 && core::Project::SetError(noted.project_id, noted.error_number, noted.error_text) != 0) {
+        return false;
+      }
+    }
+    return core::Project::SetEndTime(noted.project_id, wxDateTime::Now()) == 0 &&
+           core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
+           report::SetReportDue(noted.project_id, report::ReportDue::kDue) == 0;
+  };
+  // A passing disk error must not decide how the run ended: it is tried
+  // again, a few times.
   std::string reason;
-  const bool stored = core::WriteAllOrNone(
-      [project_id] {
-        return core::Project::SetEndTime(project_id, wxDateTime::Now()) == 0 &&
-               core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
-               report::SetReportDue(project_id, report::ReportDue::kDue) == 0;
-      },
-      &reason);
-  if (!stored) {
-    wxLogError("%s: the run's end could not be stored in the database (%s)", "controller::StoreRunEnd",
-               wxString::FromUTF8(reason));
+  for (int attempt = 0; attempt < kEndStoreAttempts; ++attempt) {
+    if (core::WriteAllOrNone(store, &reason)) {
+      if (!RemoveRunEndMark()) wxLogError("%s: the note of the run's end could not be removed", kStoreTag);
+      return true;
+    }
   }
-  return stored;
+  wxLogError("%s: the run's end could not be stored in the database (%s)", kStoreTag, wxString::FromUTF8(reason));
+  // Noted beside the database, the next start tells this end from a crash.
+  if (!WriteRunEndMark(noted)) {
+    wxLogError("%s: the run's end could not be noted beside the database either", kStoreTag);
+  }
+  return false;
 }
 
 namespace {

@@ -10,9 +10,12 @@
 namespace controller {
 
 // Stores the end time, the run status "completed" and the report as due
-// (report::ReportDue::kDue) at once: all of them or none. False, logged,
-// when the database took none of them; the run is then still going as far
-// as the database knows, and its next start ends it again.
+// (report::ReportDue::kDue) at once: all of them or none, tried again a few
+// times when the database refuses (a passing disk error). A failure of the
+// run noted beside the database (run_end_mark.h) is recorded with them,
+// and the note goes once they are stored. False, logged, when the database
+// took none of them: the end is then noted beside the database, so that
+// the next start stores it instead of taking the run for one cut short.
 bool StoreRunEnd(int project_id);
 
 // Closes the ended run's project: the overall scores (a score that cannot

@@ -10,9 +10,11 @@
 
 #include "controller/autostart.h"
 #include "controller/machine_restore.h"
+#include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
 #include "controller/run_report.h"
 #include "controller/run_totals.h"
+#include "core/database/all_or_none.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
 #include "core/tables/scenario.h"
@@ -32,6 +34,8 @@ namespace {
 // start; failing there too, what is left is given up rather than holding
 // every later start.
 constexpr int kFailedEndsBeforeGivingUp = 2;
+// Tries of the writes that pick a run up, against a passing disk error.
+constexpr int kPickUpAttempts = 3;
 
 std::string Listed(const std::vector<std::string>& parts) {
   std::string text;
@@ -84,6 +88,9 @@ bool EndWithoutStoredEnd(int project_id, const std::string& why) {
     wxLogError("%s: the run's project cannot be read; the run is kept for the next start", "controller::PickUpRun");
     return false;
   }
+  // Stored by an earlier start whose clearing of the run did not follow (a
+  // kill, a refused read between them): said once.
+  if (error > 0 && error_text.find(text) != std::string::npos) return true;
   // An earlier error of the run keeps its number; the text says both.
   const int recorded = error > 0 ? core::Project::SetErrorMessage(project_id, error_text + "; " + text)
                                  : core::Project::SetError(project_id, core::status::kUnknownControllerError, text);
@@ -97,30 +104,37 @@ bool EndWithoutStoredEnd(int project_id, const std::string& why) {
 
 }  // namespace
 
+namespace {
+
+// The project row and its copies of the settings and of the configuration
+// templates, with the run state pointing at it, "unknown". The id, or -1.
 int CreateRunProject(int settings_project_id) {
   const int id =
       core::CreateProject("", core::Settings::GetInt("iteration_count", settings_project_id), "", false, false);
+  if (id < 0) return -1;
   core::RunState run;
   run.project_id = id;
   run.status = core::kStatusUnknown;
-  run.Save({Key::kProjectId, Key::kStatus});
-  core::Settings::CopyDefaults(id);
-  sysconfig::CopySysconfigTemplates(id);
+  if (run.Save({Key::kProjectId, Key::kStatus}) != 0 || core::Settings::CopyDefaults(id) != 0 ||
+      sysconfig::CopySysconfigTemplates(id) != 0) {
+    return -1;
+  }
   return id;
 }
 
-void FillRunProject(int project_id, const std::string& name, const std::vector<std::string>& scenarios,
+// The project's name, scenarios and iterations, and the run state's start
+// values. False at the first write (or read) that fails.
+bool FillRunProject(int project_id, const std::string& name, const std::vector<std::string>& scenarios,
                     const char* log_tag) {
-  core::Project::SetScenarioList(project_id, scenarios);
-  core::Project::SetName(project_id, name);
+  if (core::Project::SetScenarioList(project_id, scenarios) != 0 || core::Project::SetName(project_id, name) != 0) {
+    return false;
+  }
   const int iterations = core::Settings::GetInt("iteration_count", project_id);
-  core::Project::SetIterations(project_id, iterations);
-  if (core::Settings::GetBool("power_test", project_id)) core::Project::SetEnergyTest(project_id, true);
+  if (core::Project::SetIterations(project_id, iterations) != 0) return false;
+  if (core::Settings::GetBool("power_test", project_id) && core::Project::SetEnergyTest(project_id, true) != 0) {
+    return false;
+  }
   const bool conditioning = core::Settings::GetBool("conditioning_run", project_id);
-  core::RunState run;
-  run.current_iteration = conditioning ? 0 : 1;
-  run.Save({Key::kCurrentIteration});
-
   std::vector<int> scripts;
   for (const std::string& abbreviation : core::Project::GetScenarioList(project_id)) {
     scripts.push_back(core::Scenario::GetScriptCount(core::Scenario::GetIdByAbbr(abbreviation)));
@@ -130,17 +144,40 @@ void FillRunProject(int project_id, const std::string& name, const std::vector<s
     wxLogWarning("%s: unable to get total number of scripts from aggregation file", log_tag);
     total = 1;
   }
-  core::Settings::SetInt("total_scripts", total, project_id);
+  if (core::Settings::SetInt("total_scripts", total, project_id) != 0) return false;
+  core::RunState run;
+  run.current_iteration = conditioning ? 0 : 1;
   run.script_count = 0;
   run.project_progress = 0.0;
   run.first_run = 1;
-  run.Save({Key::kScriptCount, Key::kProjectProgress, Key::kFirstRun});
+  return run.Save({Key::kCurrentIteration, Key::kScriptCount, Key::kProjectProgress, Key::kFirstRun}) == 0;
 }
 
-int PrepareNewRun(const std::string& name, const std::vector<std::string>& scenarios) {
-  const int id = CreateRunProject(0);
-  if (id < 0) return -1;
-  FillRunProject(id, name, scenarios, "controller::PrepareNewRun");
+}  // namespace
+
+int PrepareNewRun(const std::string& name, const std::vector<std::string>& scenarios, int settings_project_id,
+                  const char* log_tag, std::string* reason) {
+  int id = -1;
+  std::string refused;
+  // A run starts whole or not at all: a project left half made would read
+  // as a success that never ran, and a run state naming no project would
+  // run a plan whose end nothing can record.
+  const bool made = core::WriteAllOrNone(
+      [&] {
+        id = CreateRunProject(settings_project_id);
+        return id > 0 && FillRunProject(id, name, scenarios, log_tag);
+      },
+      &refused, "a read of the database failed");
+  if (!made) {
+    // The id taken back is free again.
+    core::Project::ForgetIdBase();
+    wxLogError("%s: the run could not be stored in the database (%s); nothing was started", log_tag,
+               platform::FromUtf8(refused));
+    if (reason != nullptr) *reason = refused;
+    return -1;
+  }
+  // A note of an earlier run's end is no note of this one.
+  if (!RemoveRunEndMark()) wxLogError("%s: a note of an ended run could not be removed", log_tag);
   return id;
 }
 
@@ -163,6 +200,8 @@ PickedUpRun PickUpRun() {
     if (!RemoveLeftAutostart()) {
       wxLogError("%s: the autostart value %s of no run could not be removed", kTag, kAutostartValueName);
     }
+    // So does a note of a run's end that a later start stored.
+    if (!RemoveRunEndMark()) wxLogError("%s: a note of an ended run could not be removed", kTag);
     return picked;
   }
   picked.project_id = run.project_id;
@@ -186,6 +225,28 @@ PickedUpRun PickUpRun() {
         -1, "the run's project (" + std::to_string(run.project_id) + ") is not in the database");
     return picked;
   }
+  if (run.status != core::kStatusCompleted) {
+    // A run whose plan reached its end, with the end refused by the
+    // database, left a note beside it: it is no run cut short. Its end is
+    // stored now and it ends as what it was.
+    RunEndMark mark;
+    const MarkFound noted = ReadRunEndMark(&mark);
+    if (noted == MarkFound::kFailed) {
+      wxLogError("%s: whether the run's end was noted cannot be read; the run is kept for the next start", kTag);
+      picked.start = RunStart::kFinished;
+      picked.end_stored = false;
+      return picked;
+    }
+    if (noted == MarkFound::kFound && mark.project_id == run.project_id) {
+      wxLogMessage("The last run reached its end, which was not stored: storing it now");
+      if (!StoreRunEnd(run.project_id)) {
+        picked.start = RunStart::kFinished;
+        picked.end_stored = false;
+        return picked;
+      }
+      run.status = core::kStatusCompleted;
+    }
+  }
   if (run.status == core::kStatusCompleted) {
     picked.start = RunStart::kFinished;
     switch (FinishDueReport(run.project_id)) {
@@ -202,22 +263,37 @@ PickedUpRun PickUpRun() {
     }
     return picked;
   }
-  picked.start = RunStart::kResume;
-  if (run.status == core::kStatusCanceled) {
-    // The user's stop was cut short (a second signal, a kill, a power cut):
-    // the run ends as that stop, through its fatal plan, and stays a stop
-    // however often it is cut short again.
-    const core::ErrorMessageTable texts;
-    core::Project::SetError(run.project_id, core::status::kCancelled, texts.GetText(core::status::kCancelled));
-    return picked;
+  // The user's stop cut short (a second signal, a kill, a power cut) ends
+  // as that stop, through its fatal plan, and stays a stop however often it
+  // is cut short again. A restart while the run was going, without a
+  // planned reboot, is an unexpected one. Any other run goes on, "unknown"
+  // again, so that a restart before the next planned reboot counts as
+  // unexpected too.
+  int code = 0;
+  if (run.status == core::kStatusCanceled) code = core::status::kCancelled;
+  if (run.status == core::kStatusUnknown) code = core::status::kUnexpectedReboot;
+  const bool keep_status = run.status == core::kStatusCanceled;
+  const auto writes = [&run, code, keep_status] {
+    if (code != 0 && core::Project::SetError(run.project_id, code, core::ErrorMessageTable().GetText(code)) != 0) {
+      return false;
+    }
+    return keep_status || core::RunState::SaveStatus(core::kStatusUnknown) == 0;
+  };
+  // A passing disk error must not decide how the run goes on: tried again.
+  std::string reason;
+  for (int attempt = 0; attempt < kPickUpAttempts; ++attempt) {
+    if (core::WriteAllOrNone(writes, &reason)) {
+      picked.start = RunStart::kResume;
+      return picked;
+    }
   }
-  if (run.status == core::kStatusUnknown) {
-    // The machine restarted while the run was going, without a planned reboot.
-    const core::ErrorMessageTable texts;
-    core::Project::SetError(run.project_id, core::status::kUnexpectedReboot,
-                            texts.GetText(core::status::kUnexpectedReboot));
-  }
-  core::RunState::SaveStatus(core::kStatusUnknown);
+  // Unwritten, the run would go on as if nothing had happened, or take
+  // the next restart for a planned one: it is kept, as the database holds
+  // it, for the next start.
+  wxLogError("%s: the run could not be picked up (%s); it is kept for the next start", kTag,
+             platform::FromUtf8(reason));
+  picked.start = RunStart::kFinished;
+  picked.end_stored = false;
   return picked;
 }
 

@@ -3,13 +3,16 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "controller/controller_ids.h"
 #include "controller/plan_sections.h"
+#include "controller/run_end_mark.h"
 #include "controller/run_requests.h"
 #include "controller/state_support.h"
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
@@ -42,6 +45,21 @@ bool IsChosen(int project_id, int scenario_id) {
   return std::find(chosen.begin(), chosen.end(), core::Scenario::GetAbbr(scenario_id, 0)) != chosen.end();
 }
 
+// The run state, read again once when the first read fails: a passing disk
+// error costs nothing.
+bool ReadRunState(core::RunState* run) { return core::RunState::Read(run) || core::RunState::Read(run); }
+
+// The plan's row after `previous` (-1: its first), 0 at its end, -1 when
+// the plan could not be read (read again once).
+int NextRow(int previous) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const std::uint64_t failed_reads = core::FailedReadCount();
+    const int row = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
+    if (row >= 0 && core::FailedReadCount() == failed_reads) return row;
+  }
+  return -1;
+}
+
 }  // namespace
 
 RunningState::RunningState(IController* controller) : IState(controller, "Running state", kRunningStateId) {}
@@ -56,7 +74,9 @@ void RunningState::Exit() {
 int RunningState::Enter() {
   static const char* const kTag = "RunningState::Enter";
   wxLogStatus("%s: Entering state", kTag);
-  const int row = core::RunState::Load().aggregation_id;
+  core::RunState run;
+  if (!ReadRunState(&run)) return PlaceNotRead(kTag);
+  const int row = run.aggregation_id;
   // After a reboot inside the error or fatal plan the run comes back here;
   // that plan goes on with the error state's own requests.
   if (row > 0 && SectionOf(row) != PlanSection::kMain) {
@@ -69,9 +89,12 @@ int RunningState::Enter() {
 int RunningState::Next() {
   static const char* const kTag = "RunningState::Next";
   for (;;) {
-    core::RunState run = core::RunState::Load();
-    const int previous = run.aggregation_id;
-    const int candidate = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
+    // A read that fails would point the walk at the plan's first row, or
+    // at its end: the run would start again, or end as if done.
+    core::RunState run;
+    if (!ReadRunState(&run)) return PlaceNotRead(kTag);
+    const int candidate = NextRow(run.aggregation_id);
+    if (candidate < 0) return PlaceNotRead(kTag);
     // Each durable write costs more than a whole round trip to the Harness:
     // the first-run mark is stored only when it changes.
     if (run.first_run != 0) {
@@ -119,7 +142,9 @@ int RunningState::CreateMessageData(int row_id) {
 }
 
 int RunningState::ProcessTimer() {
-  const int row = core::RunState::Load().aggregation_id;
+  core::RunState run;
+  if (!ReadRunState(&run)) return PlaceNotRead("RunningState::ProcessTimer");
+  const int row = run.aggregation_id;
   if (row == 0) return kToDone;
   return CreateMessageData(row);
 }
@@ -269,8 +294,15 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
 }
 
 bool RunningState::IterationLoop(std::string* reason) {
-  core::RunState run = core::RunState::Load();
-  const int iterations = core::Settings::GetInt("iteration_count", run.project_id);
+  // Unread, the iterations would start again from the first.
+  core::RunState run;
+  const std::uint64_t failed_reads = core::FailedReadCount();
+  int iterations = -1;
+  if (ReadRunState(&run)) iterations = core::Settings::GetInt("iteration_count", run.project_id);
+  if (core::FailedReadCount() != failed_reads || iterations < 0) {
+    *reason = "the run's iteration could not be read (" + core::DatabaseReason() + ")";
+    return false;
+  }
   if (run.current_iteration < iterations) {
     run.aggregation_id = core::Aggregation::GetIterationBegin();
     run.current_iteration += 1;
@@ -282,14 +314,23 @@ bool RunningState::IterationLoop(std::string* reason) {
 }
 
 int RunningState::PlaceNotStored(const char* tag, const std::string& reason) {
-  wxLogError("%s: failed to store the run's place in the database: %s", tag, wxString::FromUTF8(reason));
+  return PlaceLost(tag, "Failed to store the run's place in the database: " + reason);
+}
+
+int RunningState::PlaceNotRead(const char* tag) {
+  return PlaceLost(tag, "Failed to read the run's place from the database: " + core::DatabaseReason());
+}
+
+int RunningState::PlaceLost(const char* tag, const std::string& text) {
+  wxLogError("%s: %s", tag, wxString::FromUTF8(text));
   // The fatal plan ends the run when the failure can be recorded; when not
-  // even that can, the run ends here and the owner finds the database
-  // unwritable.
-  const int recorded = core::Project::SetError(
-      CurrentProjectId(), core::status::kUnknownControllerError,
-      "Failed to store the run's place in the database: " + reason);
-  return recorded == 0 ? kToError : kToDone;
+  // even that can, the run ends here, its failure noted beside the
+  // database for the end's store to record.
+  const int project_id = CurrentProjectId();
+  const int code = core::status::kUnknownControllerError;
+  if (core::Project::SetError(project_id, code, text) == 0) return kToError;
+  if (!WriteRunEndMark({project_id, code, text})) wxLogError("%s: the failure could not be noted either", tag);
+  return kToDone;
 }
 
 int RunningState::BatteryDecision() {

@@ -43,6 +43,9 @@ class RunningState : public IState {
   // A write the run's progress depends on failed: logged and recorded on
   // the project; the state to go to.
   int PlaceNotStored(const char* tag, const std::string& reason);
+  // A read the run's progress depends on failed (read twice): the same.
+  int PlaceNotRead(const char* tag);
+  int PlaceLost(const char* tag, const std::string& text);
   int BatteryDecision();
 
   std::unique_ptr<protocol::MessageData> current_request_;

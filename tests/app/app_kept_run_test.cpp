@@ -92,8 +92,11 @@ TEST_F(AppKeptRunTest, RunAndTheWindowsCloseLeaveAKeptRunToTheNextStart) {
     int result;
     const char* shown;
   } cases[] = {
+      // Not noted beside the database either: the next start takes the run
+      // for one an unexpected reboot cut short, and the window says so.
       {"end not stored", nullptr, false, controller::kRunEndNotStored,
-       "The run's end could not be stored in the database: the next start of the program ends the run"},
+       "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
+       "ends the run as one an unexpected reboot cut short (error 2018)"},
       {"end stored, not cleared", "completed", true, controller::kRunCompleted,
        "The run could not be cleared: the next start of the program ends it again"},
   };

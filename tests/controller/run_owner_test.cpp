@@ -78,9 +78,8 @@ TEST_F(RunOwnerTest, ANewRunIsPreparedFromTheGlobalSettings) {
 
 TEST_F(RunOwnerTest, ARunWithoutScriptsCountsOneAndSaysSo) {
   testing_support::LogCapture log;
-  const int id = controller::CreateRunProject(0);
+  const int id = controller::PrepareNewRun("Empty", {}, 0, "Caller::Tag");
   ASSERT_EQ(1, id);
-  controller::FillRunProject(id, "Empty", {}, "Caller::Tag");
   EXPECT_EQ(1, core::Settings::GetInt("total_scripts", id));
   EXPECT_TRUE(log.Has(wxLOG_Warning, "Caller::Tag: unable to get total number of scripts from aggregation file"));
 }

@@ -19,9 +19,10 @@ bool WriteAllOrNone(const std::function<bool()>& writes, std::string* reason, co
     if (writes() && FailedReadCount() == failed_reads && ExecuteSql("RELEASE all_or_none") == 0) return true;
   }
   if (reason != nullptr) *reason = DatabaseReason(when_silent);
-  // A full disk may have rolled the whole transaction back already, and the
-  // savepoint with it: there is nothing left to take back then.
-  if (ExecuteSql("ROLLBACK TO all_or_none") == 0) ExecuteSql("RELEASE all_or_none");
+  // A refused commit or a full disk may have rolled the whole transaction
+  // back already, and the savepoint with it: there is nothing left to take
+  // back then (and asking for it would only say so on standard error).
+  if (InTransaction() && ExecuteSql("ROLLBACK TO all_or_none") == 0) ExecuteSql("RELEASE all_or_none");
   return false;
 }
 

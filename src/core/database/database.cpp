@@ -173,6 +173,18 @@ int CountRow(void* count, int, char**, char**) {
   return 0;
 }
 
+// The same, without a word on standard error: for the opening's own
+// statements, whose failure the caller says in its own words, once it is
+// sure of it (a refused read can make a whole file look like no database).
+int RunTextQuietly(Database& database, const std::string& sql, RowCallback callback, void* context) {
+  int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
+  if (rc != SQLITE_OK) {
+    database.NoteFailure(sqlite3_errmsg(database.handle()));
+    if (callback != nullptr) database.CountFailedRead();
+  }
+  return rc;
+}
+
 // Runs every statement of the text on the connection.
 int RunText(Database& database, const std::string& sql, RowCallback callback, void* context) {
   int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
@@ -239,13 +251,13 @@ int Open(const std::string& path, const std::string& key, int flags, bool requir
     wxLogVerbose("Invalid sqlite database: %s", "the key is not 64 hexadecimal digits");
     return SQLITE_MISUSE;
   }
-  rc = RunText(*database, key_statement, nullptr, nullptr);
+  rc = RunTextQuietly(*database, key_statement, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Invalid sqlite database: %s", wxString::FromUTF8(sqlite3_errmsg(handle)));
     return rc;
   }
   int tables = 0;
-  rc = RunText(*database, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
+  rc = RunTextQuietly(*database, "SELECT name FROM sqlite_master WHERE type='table' LIMIT 1", CountRow, &tables);
   if (rc != SQLITE_OK) {
     wxLogVerbose("Failed to query database: %s with passed key", wxString::FromUTF8(sqlite3_errmsg(handle)));
     return rc;
@@ -282,14 +294,27 @@ int ReadErrorOfFinding(const std::string& row) {
   return (code & 0xff) == SQLITE_IOERR ? code : 0;
 }
 
+// Whether a code says the file is damaged or no database of ours.
+bool IsDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A read the disk refused once can make a whole file look damaged: only a
+// file that opens so again is taken for damaged.
+int OpenTwiceBeforeDamage(const std::string& path, const std::string& key, int flags, bool require_tables) {
+  const int rc = Open(path, key, flags, require_tables);
+  return IsDamage(rc) ? Open(path, key, flags, require_tables) : rc;
+}
+
 }  // namespace
 
 int OpenDatabase(const std::string& path, const std::string& key) {
-  return Open(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+  return OpenTwiceBeforeDamage(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
 }
 
 int OpenExistingDatabase(const std::string& path, const std::string& key) {
-  return Open(path, key, SQLITE_OPEN_READWRITE, true);
+  return OpenTwiceBeforeDamage(path, key, SQLITE_OPEN_READWRITE, true);
 }
 
 int CheckDatabaseWritable() {
@@ -315,7 +340,9 @@ int CheckDatabaseWritable() {
   return rc;
 }
 
-int CheckDatabaseIntegrity(std::string* problem) {
+namespace {
+
+int CheckIntegrityOnce(std::string* problem) {
   const std::shared_ptr<Database> database = CurrentDatabase();
   if (!database) return 1;
   sqlite3_stmt* raw = nullptr;
@@ -347,6 +374,14 @@ int CheckDatabaseIntegrity(std::string* problem) {
   }
   if (problem != nullptr) *problem = first;
   return rc;
+}
+
+}  // namespace
+
+int CheckDatabaseIntegrity(std::string* problem) {
+  // A finding once may be a read the disk refused; a finding twice is damage.
+  const int rc = CheckIntegrityOnce(problem);
+  return IsDamage(rc) ? CheckIntegrityOnce(problem) : rc;
 }
 
 bool IsDatabaseInUse(int code) {

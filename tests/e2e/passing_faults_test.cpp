@@ -1,0 +1,134 @@
+// A disk that fails at one point of the start that resumes a run after its
+// reboot (through the failing-writes or the file-fault shim, preloaded into
+// that start): a passing fault costs the run nothing, and an end the
+// database refused for good is ended by the next start as what it was, a
+// finished plan, never as a run an unexpected reboot cut short. A run
+// refused at its making leaves nothing behind. Judged by the sqlcipher
+// shell, the Results folder, the machine's dump and standard error.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "whole_run.h"
+
+namespace e2e {
+namespace {
+
+std::string Program() { return testing_support::BinDir() + "/Vantrel25"; }
+std::string FailingWritesShim() { return testing_support::TestsDir() + "/libvantrel_failing_writes_shim.so"; }
+std::string FileFaultShim() { return testing_support::TestsDir() + "/libvantrel_file_fault_shim.so"; }
+
+std::vector<std::string> DemoReports() {
+  std::vector<std::string> names;
+  for (const std::string& name : Names(ResultsFolder())) {
+    if (name.rfind("Demo", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// The fault of the start that resumes the run after its reboot.
+struct Fault {
+  const char* name;
+  const char* shim;     // "writes": the failing-writes shim; "file": the file-fault shim
+  const char* at;       // the statement (writes) or the read of the database file (file) it comes at
+  const char* errno_name;
+  const char* reads;    // writes: "only" when a read alone is refused
+  bool once;            // writes: only the first call that would fail does
+  bool ends_the_run;    // the faulted start ends the run itself; else the next start does
+};
+
+const Fault kFaults[] = {
+    // The end's store (end time, "completed", report due) refused once: tried again.
+    {"AWriteOfTheEndsStoreRefusedOnce", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "", true,
+     true},
+    {"AFullDiskOnceAtTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "ENOSPC", "", true, true},
+    // Refused for good: noted beside the database, stored by the next start.
+    {"WritesRefusedForGoodFromTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "",
+     false, false},
+    // A read of the run state refused once after a scenario's progress was
+    // stored: the plan goes on, never from its first row again.
+    {"AReadRefusedOnceAfterTheProgress", "writes", "WHERE key = 'project_progress'", "EIO", "only", true, true},
+    // The database file's second read refused once as it opens: no damage.
+    {"TheOpensSecondReadRefusedOnce", "file", "2", "EIO", "", true, true},
+};
+
+class PassingFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
+  const Fault& fault = GetParam();
+  WholeRun run;
+  const Before before = Look(run);
+  const Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, {}));
+  ASSERT_EQ(0, first.exit_code) << run.Output();
+  ASSERT_EQ("resume", run.State("status")) << run.Output();
+
+  std::vector<std::string> shim;
+  const std::string database = run.installation().database_path();
+  if (std::string(fault.shim) == "writes") {
+    shim = {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + database,
+            std::string("VANTREL_FAIL_WRITES_FROM_SQL=") + fault.at,
+            std::string("VANTREL_FAIL_ERRNO=") + fault.errno_name};
+    if (*fault.reads != '\0') shim.push_back(std::string("VANTREL_FAIL_READS=") + fault.reads);
+    if (fault.once) shim.push_back("VANTREL_FAIL_ONCE=1");
+  } else {
+    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + database, "VANTREL_FAULT_CALL=read",
+            std::string("VANTREL_FAULT_ERRNO=") + fault.errno_name, std::string("VANTREL_FAULT_AT=") + fault.at};
+  }
+  const Ending faulted = run.Wait(run.StartCommand({Program()}, shim));
+  EXPECT_EQ(0, faulted.signal) << run.Output();
+  const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
+  EXPECT_EQ(std::string::npos, errors.find("reinstall")) << errors;
+  EXPECT_EQ(std::string::npos, errors.find("not a database")) << errors;
+  EXPECT_EQ(std::string::npos, errors.find("no such savepoint")) << errors;
+  if (fault.ends_the_run) {
+    EXPECT_EQ(0, faulted.exit_code) << run.Output();
+  } else {
+    EXPECT_NE(0, faulted.exit_code) << run.Output();
+    ASSERT_NE("newrun", run.State("status")) << run.Output();
+    EXPECT_EQ(std::vector<std::string>(), DemoReports());
+    // The database whole again: the next start ends the finished run.
+    const Ending next = run.Wait(run.StartCommand({Program()}, {}));
+    EXPECT_EQ(0, next.signal) << run.Output();
+    EXPECT_EQ(0, next.exit_code) << run.Output();
+  }
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({"0|1|1"}),
+            run.Lines("SELECT error_number, valid, end_time IS NOT NULL FROM project WHERE id = 1;"))
+      << run.Output();
+  // The plan ran once: one reboot, and one report, recorded.
+  EXPECT_EQ(1, run.PowerRequests("reboot"));
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), DemoReports()) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({ResultsFolder() + "/Demo.pdf"}),
+            run.Lines("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_path';"));
+  ExpectAsBefore(run, before);
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResumedStart, PassingFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// One write refused once right after the new project's row: the run is not
+// made. Nothing runs, the machine is untouched (no restart value), standard
+// error names the database, and no project is left to read as a success.
+TEST(RunMakingRefusedTest, NothingRunsAndNothingIsLeft) {
+  WholeRun run;
+  const Before before = Look(run);
+  const Ending refused = run.Wait(run.StartCommand(
+      {Program(), "-p", "Lost", "-i", "1"},
+      {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + run.installation().database_path(),
+       "VANTREL_FAIL_WRITES_FROM_SQL=INSERT INTO 'project'", "VANTREL_FAIL_ONCE=1"}));
+  EXPECT_EQ(0, refused.signal) << run.Output();
+  EXPECT_NE(0, refused.exit_code) << run.Output();
+  const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
+  EXPECT_NE(std::string::npos, errors.find("The run could not be stored in the database (")) << errors;
+  EXPECT_EQ(std::vector<std::string>({"0"}), run.Lines("SELECT count(*) FROM project;"));
+  EXPECT_EQ("newrun", run.State("status"));
+  EXPECT_EQ(0, run.PowerRequests("reboot"));
+  ExpectAsBefore(run, before);
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+}  // namespace
+}  // namespace e2e
