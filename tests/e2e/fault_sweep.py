@@ -3,7 +3,7 @@
 placed at each statement in turn, each outcome judged by the same rules.
 
 usage: fault_sweep.py BUILD_FOLDER [-j N] [--spread K] [--starts LIST] [--kinds LIST]
-                      [--every-statement] [--keep] [--verbose]
+                      [--every-statement] [--whole-plan] [--list] [--keep] [--verbose]
 
 BUILD_FOLDER holds bin/ (Vantrel25, vantrel-machine, vantrel-make-installation),
 as build/ (sanitizers) or build-release/ (no tests) do. The preloaded shim is
@@ -32,8 +32,8 @@ the run state is "newrun"; the machine (registry, power schemes, services,
 tasks, network, screen saver, prefetch) is as the fresh installation had it
 (no restart value left); every project is whole (error 0, an end time, scores,
 valid 1, one recorded report) or failed with an error text, never valid 1
-beside an error, never 2018 where its program said it kept its end for the next
-start; every report in Results is recorded by one project with an end time and
+beside an error, never 2018 where its program saw its end refused and said the
+next start would end it otherwise; every report in Results is recorded by one project with an end time and
 every recorded report is there; no output advises a reinstall unless the
 sqlcipher shell's integrity check fails; and a new run afterwards ends with
 error 0.
@@ -92,9 +92,10 @@ KINDS = {
 STARTS = ["new-run", "resumed", "next"]
 PROGRAM = "Vantrel25"
 PROJECT = "Sweep"
-# Said by a program that could not store its run's end and keeps the run for
-# the next start: that start must not take the run for a crash (2018).
-KEPT_FOR_NEXT_START = "kept for the next start"
+# Said by a program that could not store its run's end: the next start must
+# then not take the run for a crash (2018), unless it said that it would.
+END_NOT_STORED = ("the next start of the program ends the run", "could not be recorded in the database")
+SAID_2018 = "an unexpected reboot cut short"
 UNEXPECTED_REBOOT = 2018
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -540,6 +541,7 @@ def run_start(sweep, installation, start, outcome, extra=None, label=None):
     the shim's `extra` settings; false when it broke its bound."""
     label = label or start
     bound = sweep.bounds[start]
+    stopped = False
     if start == "new-run":
         command = installation.start(sweep.new_run_arguments(PROJECT), extra)
     elif start == "resumed":
@@ -559,13 +561,16 @@ def run_start(sweep, installation, start, outcome, extra=None, label=None):
                 shown_at = time.monotonic()
             if shown_at is not None and time.monotonic() - shown_at > 2:
                 command.process.send_signal(signal.SIGTERM)
+                stopped = True
                 break
             time.sleep(0.2)
     code = command.wait(bound)
     left = kill_all_with(installation.folder)
     if code is None:
         outcome.fail("%s: still running after its bound (%d s), killed" % (label, bound))
-    elif code < 0:
+    elif code < 0 and not (start == "next" and stopped and code == -signal.SIGTERM):
+        # The stop signal sent may end a start whose handlers are not in
+        # place yet (a box of its start-up): nothing of a run is lost.
         outcome.fail("%s: ended by signal %d" % (label, -code))
     if left:
         outcome.fail("%s: left running: %s" % (label, "; ".join(left)))
@@ -634,7 +639,7 @@ def judge(installation, machine_before, outcome, kept_end_said):
             if valid == 1:
                 outcome.fail("%s: valid 1 beside error %d" % (what, error))
             if error == UNEXPECTED_REBOOT and kept_end_said:
-                outcome.fail("%s: %d (%s) for a run whose program kept its end for the next start"
+                outcome.fail("%s: %d (%s) for a run whose program saw its end refused and said otherwise"
                              % (what, error, message))
     if os.path.isdir(installation.results):
         for name in sorted(os.listdir(installation.results)):
@@ -797,7 +802,8 @@ def run_point(sweep, snapshots, machine, start, kind, n):
         if start == "new-run" and installation.state() == "resume":
             # The plan asked for its reboot: the machine boots.
             run_start(sweep, installation, "resumed", outcome, label="boot")
-        kept_end_said = KEPT_FOR_NEXT_START in installation.read_output()
+        said = installation.read_output()
+        kept_end_said = any(text in said for text in END_NOT_STORED) and SAID_2018 not in said
         plain_starts(sweep, installation, outcome)
         judge(installation, machine, outcome, kept_end_said)
         if not outcome.problems:
@@ -815,6 +821,28 @@ def run_point(sweep, snapshots, machine, start, kind, n):
     if not sweep.options.keep or not outcome.problems:
         shutil.rmtree(folder, ignore_errors=True)
     return start, kind, n, outcome.problems, tail, time.monotonic() - began
+
+
+def report_point(options, result):
+    start, kind, n, problems, tail, seconds = result
+    if options.verbose or problems:
+        log("%s %s at statement %d: %s (%.0f s)%s" % (
+            start, kind, n, "held" if not problems else "DID NOT HOLD", seconds,
+            "".join("\n    " + p for p in problems) + "".join("\n    | " + t for t in tail)))
+
+
+def summary(starts, kinds, results, began, options, sweep):
+    log("")
+    log("%-10s %-18s %6s %6s %9s" % ("start", "fault", "tried", "held", "seconds"))
+    rows = [(start, kind) for start in starts for kind in kinds] + [(start, None) for start in starts]
+    rows += [(None, kind) for kind in kinds]
+    for start, kind in rows:
+        mine = [r for r in results if start in (None, r[0]) and kind in (None, r[1])]
+        log("%-10s %-18s %6d %6d %9.0f" % (start or "(all)", kind or "(all)", len(mine),
+                                          sum(1 for r in mine if not r[3]), sum(r[5] for r in mine)))
+    held = sum(1 for r in results if not r[3])
+    log("points: %d tried, %d held, %.0f s on %d workers (%d cores), build %s" % (
+        len(results), held, time.monotonic() - began, options.j, os.cpu_count() or 0, sweep.build))
 
 
 def main():
@@ -854,41 +882,36 @@ def main():
         snapshots, traces, machine, durations = baseline(sweep)
         log("without a fault: %s" % ", ".join("%s %d statements in %.0f s" % (s, len(traces[s]), durations[s])
                                               for s in STARTS))
-        points = []
+        groups = []
         for start in starts:
             for kind in kinds:
                 mine = spread(pick_points(start, traces[start], kind, options.every_statement), options.spread)
                 log("  %s %s: %d points" % (start, kind, len(mine)))
-                points.extend((start, kind, n) for n in mine)
+                groups.append([(start, kind, n) for n in mine])
+        # Taken in turn from each start and fault kind, so that a sweep cut
+        # short has tried each alike.
+        points = [group[i] for i in range(max(len(g) for g in groups)) for group in groups if i < len(group)]
         if options.list:
             return 0
         log("%d points on %d workers" % (len(points), options.j))
         results = []
-        with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
-            futures = [pool.submit(run_point, sweep, snapshots, machine, *point) for point in points]
-            for future in concurrent.futures.as_completed(futures):
-                result = future.result()
-                results.append(result)
-                start, kind, n, problems, tail, seconds = result
-                if options.verbose or problems:
-                    log("%s %s at statement %d: %s (%.0f s)%s" % (
-                        start, kind, n, "held" if not problems else "DID NOT HOLD", seconds,
-                        "".join("\n    " + p for p in problems) + "".join("\n    | " + t for t in tail)))
-        log("")
-        log("%-10s %-18s %6s %6s %9s" % ("start", "fault", "tried", "held", "seconds"))
-        for start in starts:
-            for kind in kinds:
-                mine = [r for r in results if r[0] == start and r[1] == kind]
-                log("%-10s %-18s %6d %6d %9.0f" % (start, kind, len(mine), sum(1 for r in mine if not r[3]),
-                                                  sum(r[5] for r in mine)))
-        for start in starts:
-            mine = [r for r in results if r[0] == start]
-            log("%-10s %-18s %6d %6d %9.0f" % (start, "(all)", len(mine), sum(1 for r in mine if not r[3]),
-                                              sum(r[5] for r in mine)))
+        try:
+            with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
+                futures = [pool.submit(run_point, sweep, snapshots, machine, *point) for point in points]
+                try:
+                    for future in concurrent.futures.as_completed(futures):
+                        result = future.result()
+                        results.append(result)
+                        report_point(options, result)
+                except KeyboardInterrupt:
+                    # The points under way end; the rest are not begun.
+                    for future in futures:
+                        future.cancel()
+                    raise
+        finally:
+            summary(starts, kinds, results, began, options, sweep)
         held = sum(1 for r in results if not r[3])
-        log("points: %d tried, %d held, %.0f s on %d workers (%d cores), build %s" % (
-            len(results), held, time.monotonic() - began, options.j, os.cpu_count() or 0, sweep.build))
-        status = 0 if held == len(results) else 1
+        status = 0 if held == len(results) and len(results) == len(points) else 1
     except Failure as error:
         log("fault_sweep: %s" % error)
         status = 2
