@@ -32,11 +32,11 @@ the run state is "newrun"; the machine (registry, power schemes, services,
 tasks, network, screen saver, prefetch) is as the fresh installation had it
 (no restart value left); every project is whole (error 0, an end time, scores,
 valid 1, one recorded report) or failed with an error text, never valid 1
-beside an error, never 2018 where its program saw its end refused and said the
-next start would end it otherwise; every report in Results is recorded by one project with an end time and
-every recorded report is there; no output advises a reinstall unless the
-sqlcipher shell's integrity check fails; and a new run afterwards ends with
-error 0.
+beside an error, never 2018 where its program saw its end refused and said
+the next start would end it otherwise; every report in Results is recorded
+by one project with an end time and every recorded report is there; no output advises a reinstall unless the
+sqlcipher shell's integrity check fails; no sanitizer reports a fault; and a
+new run afterwards ends with error 0.
 
 Points covered: every statement of the new run's start (before the plan's
 first row), of the reboot onwards, of the resumed start and the end, of the
@@ -97,6 +97,8 @@ PROJECT = "Sweep"
 END_NOT_STORED = ("the next start of the program ends the run", "could not be recorded in the database")
 SAID_2018 = "an unexpected reboot cut short"
 UNEXPECTED_REBOOT = 2018
+# What a sanitized program says of a fault of its own.
+SANITIZER_REPORT = re.compile(r"ERROR: \w+Sanitizer|runtime error: ")
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -597,6 +599,12 @@ def plain_starts(sweep, installation, outcome):
         outcome.fail("run state %r after two plain starts" % state)
 
 
+def check_sanitizers(text, outcome):
+    reports = [line for line in text.splitlines() if SANITIZER_REPORT.search(line)]
+    if reports:
+        outcome.fail("a sanitizer report: " + reports[0].strip())
+
+
 def judge(installation, machine_before, outcome, kept_end_said):
     machine = installation.machine_dump()
     if machine != machine_before:
@@ -650,6 +658,7 @@ def judge(installation, machine_before, outcome, kept_end_said):
     if state != "newrun":
         outcome.fail("run state %r" % state)
     text = installation.read_output()
+    check_sanitizers(text, outcome)
     if re.search("reinstall", text, re.IGNORECASE) and installation.integrity_ok():
         said = [line for line in text.splitlines() if "reinstall" in line.lower()]
         outcome.fail("advises a reinstall over a whole database: " + said[0].strip())
@@ -674,6 +683,8 @@ def new_run_afterwards(sweep, installation, outcome):
         outcome.fail("the new run afterwards did not end whole: %s (boot %s)" % (rows, code))
     elif installation.state() != "newrun":
         outcome.fail("the new run afterwards left the run state %r" % installation.state())
+    if not outcome.problems:
+        check_sanitizers(installation.read_output(), outcome)
 
 
 # ---------------------------------------------------------------- the trace
