@@ -538,11 +538,11 @@ class Outcome:
         self.problems.append(text)
 
 
-def run_start(sweep, installation, start, outcome, extra=None, label=None):
+def run_start(sweep, installation, start, outcome, extra=None, label=None, bound=None):
     """Runs the start `start` (as it is after the copy of its snapshot) with
     the shim's `extra` settings; false when it broke its bound."""
     label = label or start
-    bound = sweep.bounds[start]
+    bound = bound or sweep.bounds[start]
     stopped = False
     if start == "new-run":
         command = installation.start(sweep.new_run_arguments(PROJECT), extra)
@@ -811,8 +811,9 @@ def run_point(sweep, snapshots, machine, start, kind, n):
         run_start(sweep, installation, start, outcome, shim_settings(sweep, installation, settings),
                   label="%s start" % start)
         if start == "new-run" and installation.state() == "resume":
-            # The plan asked for its reboot: the machine boots.
-            run_start(sweep, installation, "resumed", outcome, label="boot")
+            # The plan asked for its reboot: the machine boots (and may go on
+            # with more of the plan than the run without a fault did).
+            run_start(sweep, installation, "resumed", outcome, label="boot", bound=sweep.bounds["follow-up"])
         said = installation.read_output()
         kept_end_said = any(text in said for text in END_NOT_STORED) and SAID_2018 not in said
         plain_starts(sweep, installation, outcome)
