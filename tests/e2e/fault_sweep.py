@@ -3,7 +3,8 @@
 placed at each statement in turn, each outcome judged by the same rules.
 
 usage: fault_sweep.py BUILD_FOLDER [-j N] [--spread K] [--starts LIST] [--kinds LIST]
-                      [--every-statement] [--whole-plan] [--list] [--keep] [--verbose]
+                      [--at LIST] [--every-statement] [--whole-plan] [--list] [--keep]
+                      [--verbose]
 
 BUILD_FOLDER holds bin/ (Vantrel25, vantrel-machine, vantrel-make-installation),
 as build/ (sanitizers) or build-release/ (no tests) do. The preloaded shim is
@@ -52,6 +53,8 @@ Options:
                      the points (the suite's fixed spread); 0 (default) runs all
   --starts LIST      comma-separated starts (default new-run,resumed,next)
   --kinds LIST       comma-separated fault kinds (default all four)
+  --at LIST          only the points at these statements (comma-separated n),
+                     to try again what a sweep found
   --every-statement  one point per statement, not per distinct call reached
   --whole-plan       the shipped plan (every scenario, with the conditioning
                      pass) instead of the quick plan: the first scenario alone
@@ -869,6 +872,7 @@ def main():
     parser.add_argument("--whole-plan", action="store_true")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--at")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args()
     starts = options.starts.split(",")
@@ -898,6 +902,8 @@ def main():
         for start in starts:
             for kind in kinds:
                 mine = spread(pick_points(start, traces[start], kind, options.every_statement), options.spread)
+                if options.at:
+                    mine = [n for n in map(int, options.at.split(",")) if n <= len(traces[start])]
                 log("  %s %s: %d points" % (start, kind, len(mine)))
                 groups.append([(start, kind, n) for n in mine])
         # Taken in turn from each start and fault kind, so that a sweep cut
