@@ -64,7 +64,8 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
     const char* error;  // error_number|message afterwards
     const char* status;
   } cases[] = {
-      {"noted", true, 0, "The run's end could not be stored in the database: the next start of the program ends the run",
+      {"noted", true, 0,
+       "The run's end could not be stored in the database: the next start of the program ends the run",
        controller::RunStart::kFinished, "", "completed"},
       {"noted with a failure the database did not take", true, 2000,
        "The run's end could not be stored in the database: the next start of the program ends the run",
@@ -107,8 +108,9 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
 // start: its text says so once.
 TEST_F(RunStartEndFaultsTest, ARunEndedWithoutItsEndSaysSoOnce) {
   ASSERT_EQ(1, controller::PrepareNewRun("Stopped", {"PR"}));
-  Query("UPDATE state SET value = 'completed' WHERE key = 'status';"
-        "UPDATE project SET error_number = 2012, error_message = 'stopped' WHERE id = 1;");
+  Query(
+      "UPDATE state SET value = 'completed' WHERE key = 'status';"
+      "UPDATE project SET error_number = 2012, error_message = 'stopped' WHERE id = 1;");
   for (int start = 0; start < 2; ++start) {
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(controller::RunStart::kFinished, picked.start);

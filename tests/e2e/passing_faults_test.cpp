@@ -1,10 +1,11 @@
 // A disk that fails at one point of the start that resumes a run after its
-// reboot (through the failing-writes or the file-fault shim, preloaded into
-// that start): a passing fault costs the run nothing, and an end the
-// database refused for good is ended by the next start as what it was, a
-// finished plan, never as a run an unexpected reboot cut short. A run
-// refused at its making leaves nothing behind. Judged by the sqlcipher
-// shell, the Results folder, the machine's dump and standard error.
+// reboot, or of the run's first start (through the failing-writes or the
+// file-fault shim, preloaded into that start): a passing fault costs the
+// run nothing, and an end the database refused for good is ended by the
+// next start as what it was, a finished plan, never as a run an unexpected
+// reboot cut short. A run refused at its making leaves nothing behind.
+// Judged by the sqlcipher shell, the Results folder, the machine's dump and
+// standard error.
 
 #include <gtest/gtest.h>
 
@@ -28,30 +29,34 @@ std::vector<std::string> DemoReports() {
   return names;
 }
 
-// The fault of the start that resumes the run after its reboot.
+// The fault of the start that resumes the run after its reboot (or of the
+// run's first start, up to its reboot).
 struct Fault {
   const char* name;
-  const char* shim;     // "writes": the failing-writes shim; "file": the file-fault shim
-  const char* at;       // the statement (writes) or the read of the database file (file) it comes at
+  const char* shim;  // "writes": the failing-writes shim; "file": the file-fault shim
+  const char* at;    // the statement (writes) or the read of the database file (file) it comes at
   const char* errno_name;
-  const char* reads;    // writes: "only" when a read alone is refused
-  bool once;            // writes: only the first call that would fail does
-  bool ends_the_run;    // the faulted start ends the run itself; else the next start does
+  const char* reads;  // writes: "only" when a read alone is refused
+  bool once;          // writes: only the first call that would fail does
+  bool ends_the_run;  // the faulted start ends the run itself; else the next start does
+  bool first_start;   // the fault is the run's first start's
 };
 
 const Fault kFaults[] = {
     // The end's store (end time, "completed", report due) refused once: tried again.
-    {"AWriteOfTheEndsStoreRefusedOnce", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "", true,
-     true},
-    {"AFullDiskOnceAtTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "ENOSPC", "", true, true},
+    {"AWriteOfTheEndsStoreRefusedOnce", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "", true, true,
+     false},
+    {"AFullDiskOnceAtTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "ENOSPC", "", true, true,
+     false},
     // Refused for good: noted beside the database, stored by the next start.
-    {"WritesRefusedForGoodFromTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "",
+    {"WritesRefusedForGoodFromTheEndsStore", "writes", "SET value = 'completed' WHERE key = 'status'", "EIO", "", false,
      false, false},
-    // A read of the run state refused once after a scenario's progress was
-    // stored: the plan goes on, never from its first row again.
-    {"AReadRefusedOnceAfterTheProgress", "writes", "WHERE key = 'project_progress'", "EIO", "only", true, true},
+    // A read refused once inside a step of the plan (the run state's save
+    // as the iterations end): the step is stored at its next try.
+    {"AReadRefusedOnceInAStepOfThePlan", "writes", "SET value = '0' WHERE key = 'is_iteration'", "EIO", "only", true,
+     true, true},
     // The database file's second read refused once as it opens: no damage.
-    {"TheOpensSecondReadRefusedOnce", "file", "2", "EIO", "", true, true},
+    {"TheOpensSecondReadRefusedOnce", "file", "2", "EIO", "", true, true, false},
 };
 
 class PassingFaultTest : public ::testing::TestWithParam<Fault> {};
@@ -60,10 +65,6 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
   const Fault& fault = GetParam();
   WholeRun run;
   const Before before = Look(run);
-  const Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, {}));
-  ASSERT_EQ(0, first.exit_code) << run.Output();
-  ASSERT_EQ("resume", run.State("status")) << run.Output();
-
   std::vector<std::string> shim;
   const std::string database = run.installation().database_path();
   if (std::string(fault.shim) == "writes") {
@@ -76,7 +77,11 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + database, "VANTREL_FAULT_CALL=read",
             std::string("VANTREL_FAULT_ERRNO=") + fault.errno_name, std::string("VANTREL_FAULT_AT=") + fault.at};
   }
-  const Ending faulted = run.Wait(run.StartCommand({Program()}, shim));
+  const std::vector<std::string> none;
+  const Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, fault.first_start ? shim : none));
+  ASSERT_EQ(0, first.exit_code) << run.Output();
+  ASSERT_EQ("resume", run.State("status")) << run.Output();
+  const Ending faulted = run.Wait(run.StartCommand({Program()}, fault.first_start ? none : shim));
   EXPECT_EQ(0, faulted.signal) << run.Output();
   const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
   EXPECT_EQ(std::string::npos, errors.find("reinstall")) << errors;
@@ -97,7 +102,9 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
   EXPECT_EQ(std::vector<std::string>({"0|1|1"}),
             run.Lines("SELECT error_number, valid, end_time IS NOT NULL FROM project WHERE id = 1;"))
       << run.Output();
-  // The plan ran once: one reboot, and one report, recorded.
+  // The plan ran once: one system description, one reboot, and one
+  // report, recorded.
+  EXPECT_EQ(std::vector<std::string>({"1"}), run.Lines("SELECT count(*) FROM sysinfo WHERE project_id = 1;"));
   EXPECT_EQ(1, run.PowerRequests("reboot"));
   EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), DemoReports()) << run.Output();
   EXPECT_EQ(std::vector<std::string>({ResultsFolder() + "/Demo.pdf"}),

@@ -62,7 +62,8 @@ struct RunState {
 
   // Writes the fields of `keys`, in that order, all or none: 0 when all
   // were written, else -1 and none was (a status outside the five codes is
-  // not written). On failure `*reason` (when given) is the database's word
+  // not written). Refused, it is tried again a few times (outside a
+  // caller's transaction). On failure `*reason` (when given) is the database's word
   // for it, taken before the taking back clears it.
   int Save(std::initializer_list<Key> keys, std::string* reason = nullptr) const;
 
@@ -81,6 +82,9 @@ struct RunState {
   // a code outside the five): for tools that show the rows as stored.
   static const char* KeyName(Key key);
   static const char* StatusName(int code);
+
+ private:
+  int SaveOnce(std::initializer_list<Key> keys, std::string* reason) const;
 };
 
 }  // namespace core
