@@ -19,6 +19,7 @@
 #include "controller/controller_events.h"
 #include "controller/controller_ids.h"
 #include "controller/run_owner.h"
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
 #include "core/database/open_failure.h"
 #include "core/database/row_callbacks.h"
@@ -451,11 +452,26 @@ bool StandAloneApp::StartNewRun() {
   }
   CleanPrefetchCopy(platform::env::Lookup("APPDATA").value_or(""));
   // What the meter search finds decides, whatever the command line said.
-  core::Settings::SetInt("power_test", FindPowerMeter(0) ? 1 : 0);
+  const bool meter = FindPowerMeter(0);
+  // The run copies these: a start that cannot keep them runs nothing, or its
+  // run would go with other choices than it was given (one given a project
+  // that does not end the program waits at its window at the machine's boot).
+  std::string reason;
+  const bool stored = core::WriteAllOrNone(
+      [&] {
+        return core::Settings::SetInt("power_test", meter ? 1 : 0) == 0 &&
+               core::Settings::SetValue("command_line", command_line_.GetCommandLine()) == 0 &&
+               (!command_line_.IsProjectGiven() || core::Settings::SetInt("exit_application", 1) == 0);
+      },
+      &reason);
+  if (!stored) {
+    ReportFatal(wxString::Format("The start's settings could not be stored in the database (%s); nothing was run",
+                                 wxString::FromUTF8(reason)),
+                "Fatal Error");
+    return false;
+  }
   main_window_->ShowEnergyTest(0);
-  core::Settings::SetValue("command_line", command_line_.GetCommandLine());
   if (command_line_.IsProjectGiven()) {
-    core::Settings::SetInt("exit_application", 1);
     // Started on the event loop's next pass, never inside start-up.
     wxCommandEvent* start = new wxCommandEvent(wxEVT_BUTTON, StandAloneFrame::kRunButtonId);
     QueueEvent(start);

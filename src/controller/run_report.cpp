@@ -86,6 +86,8 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
         } else if (core::Project::GetErrorNumber(project_id) <= 0) {
           wxLogError("%s: %s", kTag, wxString::FromUTF8(failure));
           if (core::Project::SetError(project_id, core::status::kUnknownControllerError, failure) != 0) return false;
+          // Validated before its report was tried: a run that failed counts for nothing.
+          if (core::Project::SetValid(project_id, false) != 0) return false;
         }
         return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
       },

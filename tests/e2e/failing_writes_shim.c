@@ -15,8 +15,25 @@
 //       openat) or written (write, writev, pwrite): a step of the program that makes
 //       a file of its own (a results XML, a chart picture, a report's aside
 //       file) is where the database stops taking writes.
+//   VANTREL_FAIL_AT_STATEMENT=<n> with VANTREL_FAIL_DATABASE=<path>
+//       the same, from the n-th statement the process steps on (its n-th
+//       call of sqlite3_step, counted from 1): the fault is in place before
+//       that statement runs.
 //   VANTREL_FAIL_ERRNO=ENOSPC   the failing calls say the disk is full (a
 //       journal that cannot grow) instead of EIO.
+//   VANTREL_TRACE_STATEMENTS=<file> with VANTREL_FAIL_DATABASE=<path>
+//       appends a line "<pid>\t<n>\t<reads>\t<writes>\t<sql>\t<bound>" to
+//       <file> for each statement stepped: n as above, the reads and the
+//       writes (syncs among them) of the database file and its journal made
+//       before it, the statement's text without its bound values and the
+//       first 200 characters of it with them, each on one line. A
+//       caller picks the n to place a fault at from it; two statements with
+//       the same reads (writes) before them meet a read (write) fault at the
+//       same call.
+//   VANTREL_FAIL_PROGRAM=<name>  the shim acts only in a process whose
+//       program file is named <name>; in any other it does nothing and
+//       leaves the environment alone, so that the settings pass through a
+//       launcher (the machine tool's boot) to the program it starts.
 //
 // Reads go on working, as they do on a disk whose writes fail; with
 // VANTREL_FAIL_READS=1 they fail as well, with VANTREL_FAIL_READS=only they
@@ -50,10 +67,35 @@ static int failing = 0;
 static int fail_reads = 0;  // 1: reads fail too, 2: only reads fail
 static int fail_once = 0;
 static int spent = 0;  // the one failure of VANTREL_FAIL_ONCE came
+static long fail_at_statement = -1;
+static long statements = 0;  // stepped so far by this process
+static int trace_fd = -1;
+static long traced_reads = 0, traced_writes = 0;  // of the database file, so far
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
 
+static void* Next(const char* name);
+
+// Whether this process runs the program VANTREL_FAIL_PROGRAM names (any
+// program when it names none).
+static int IsTheProgram(void) {
+  const char* wanted = getenv("VANTREL_FAIL_PROGRAM");
+  if (wanted == NULL || *wanted == '\0') return 1;
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return 0;
+  program[length] = '\0';
+  const char* name = strrchr(program, '/');
+  return strcmp(name != NULL ? name + 1 : program, wanted) == 0;
+}
+
 __attribute__((constructor)) static void ReadSettings(void) {
+  if (!IsTheProgram()) return;
+  const char* trace = getenv("VANTREL_TRACE_STATEMENTS");
+  if (trace != NULL && *trace != '\0') {
+    trace_fd = ((int (*)(const char*, int, ...))Next("open"))(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }
+  const char* statement = getenv("VANTREL_FAIL_AT_STATEMENT");
   const char* row = getenv("VANTREL_FAIL_WRITES_FROM_ROW");
   const char* sql = getenv("VANTREL_FAIL_WRITES_FROM_SQL");
   const char* database = getenv("VANTREL_FAIL_DATABASE");
@@ -62,10 +104,12 @@ __attribute__((constructor)) static void ReadSettings(void) {
   const int has_sql = sql != NULL && *sql != '\0' && strlen(sql) < sizeof fail_from_sql;
   const char* file = getenv("VANTREL_FAIL_WRITES_FROM_FILE");
   const int has_file = file != NULL && *file != '\0' && strlen(file) < sizeof fail_from_file;
-  if ((has_row || has_sql || has_file) && database != NULL && realpath(database, database_path) != NULL) {
+  const int has_statement = statement != NULL && atol(statement) > 0;
+  if ((has_row || has_sql || has_file || has_statement || trace_fd >= 0) && database != NULL && realpath(database, database_path) != NULL) {
     if (has_row) fail_from_row = atol(row);
     if (has_sql) strcpy(fail_from_sql, sql);
     if (has_file) strcpy(fail_from_file, file);
+    if (has_statement) fail_at_statement = atol(statement);
     strcpy(journal_path, database_path);
     strcat(journal_path, "-journal");
     const char* reads = getenv("VANTREL_FAIL_READS");
@@ -82,9 +126,43 @@ __attribute__((constructor)) static void ReadSettings(void) {
   unsetenv("VANTREL_FAIL_WRITES_FROM_SQL");
   unsetenv("VANTREL_FAIL_WRITES_FROM_FILE");
   unsetenv("VANTREL_FAIL_ERRNO");
+  unsetenv("VANTREL_FAIL_AT_STATEMENT");
+  unsetenv("VANTREL_TRACE_STATEMENTS");
+  unsetenv("VANTREL_FAIL_PROGRAM");
 }
 
 static void* Next(const char* name) { return dlsym(RTLD_NEXT, name); }
+
+// Appends `text` to `line` (of `size` bytes, `length` of them used) on one line.
+static size_t Append(char* line, size_t size, size_t length, const char* text) {
+  for (; *text != '\0' && length < size - 1; ++text) {
+    line[length++] = *text == '\n' || *text == '\r' || *text == '\t' ? ' ' : *text;
+  }
+  return length;
+}
+
+// The statement's line of the trace.
+static void Trace(long n, sqlite3_stmt* statement) {
+  const char* (*plain_sql)(sqlite3_stmt*) = (const char* (*)(sqlite3_stmt*))Next("sqlite3_sql");
+  char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
+  void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
+  const char* sql = plain_sql != NULL ? plain_sql(statement) : NULL;
+  char* expanded = expanded_sql != NULL ? expanded_sql(statement) : NULL;
+  char line[4096];
+  size_t length = (size_t)snprintf(line, sizeof line, "%ld\t%ld\t%ld\t%ld\t", (long)getpid(), n,
+                                   __atomic_load_n(&traced_reads, __ATOMIC_SEQ_CST),
+                                   __atomic_load_n(&traced_writes, __ATOMIC_SEQ_CST));
+  length = Append(line, sizeof line - 256, length, sql != NULL ? sql : "?");
+  line[length++] = '\t';
+  if (expanded != NULL) {
+    // Enough of the bound values to tell what is stored, never a whole picture.
+    if (strlen(expanded) > 200) expanded[200] = '\0';
+    length = Append(line, sizeof line, length, expanded);
+    free_sql(expanded);
+  }
+  line[length++] = '\n';
+  ((ssize_t (*)(int, const void*, size_t))Next("write"))(trace_fd, line, length);
+}
 
 // Whether the file behind `fd` is the database or its journal.
 static int IsDatabaseFile(int fd) {
@@ -163,7 +241,13 @@ static int Fails(int fd) {
   return 1;
 }
 
+// The trace counts the database file's reads and writes.
+static void Count(int fd, long* calls) {
+  if (trace_fd >= 0 && IsDatabaseFile(fd)) __atomic_add_fetch(calls, 1, __ATOMIC_SEQ_CST);
+}
+
 static int WriteFails(int fd) {
+  Count(fd, &traced_writes);
   if (fail_reads != 2) return Fails(fd);
   WatchDescriptor(fd);
   return 0;
@@ -171,6 +255,9 @@ static int WriteFails(int fd) {
 
 int sqlite3_step(sqlite3_stmt* statement) {
   int (*step)(sqlite3_stmt*) = (int (*)(sqlite3_stmt*))Next("sqlite3_step");
+  const long n = __atomic_add_fetch(&statements, 1, __ATOMIC_SEQ_CST);
+  if (trace_fd >= 0) Trace(n, statement);
+  if (fail_at_statement > 0 && n == fail_at_statement && !failing && !spent) failing = 1;
   if ((fail_from_row >= 0 || fail_from_sql[0] != '\0') && !failing && !spent) {
     char* (*expanded_sql)(sqlite3_stmt*) = (char* (*)(sqlite3_stmt*))Next("sqlite3_expanded_sql");
     void (*free_sql)(void*) = (void (*)(void*))Next("sqlite3_free");
@@ -214,7 +301,10 @@ ssize_t writev(int fd, const struct iovec* buffers, int count) {
   return ((ssize_t (*)(int, const struct iovec*, int))Next("writev"))(fd, buffers, count);
 }
 
-static int ReadFails(int fd) { return fail_reads != 0 && Fails(fd); }
+static int ReadFails(int fd) {
+  Count(fd, &traced_reads);
+  return fail_reads != 0 && Fails(fd);
+}
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   if (ReadFails(fd)) return -1;
