@@ -86,8 +86,10 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
         } else if (core::Project::GetErrorNumber(project_id) <= 0) {
           wxLogError("%s: %s", kTag, wxString::FromUTF8(failure));
           if (core::Project::SetError(project_id, core::status::kUnknownControllerError, failure) != 0) return false;
-          // Validated before its report was tried: a run that failed counts for nothing.
-          if (core::Project::SetValid(project_id, false) != 0) return false;
+          // Validated before its report was tried: a run that failed counts
+          // for nothing. Only a stored validity is taken back (a failed read
+          // fails the whole write).
+          if (core::Project::IsValid(project_id) && core::Project::SetValid(project_id, false) != 0) return false;
         }
         return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
       },
