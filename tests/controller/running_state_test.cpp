@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/plan_sections.h"
 #include "controller_fixture.h"
 #include "core/tables/scenario.h"
 #include "core/texts/message_codes.h"
 #include "platform/files.h"
+#include "support/log_capture.h"
 #include "system/registry_values.h"
 
 namespace controller_test {
@@ -218,6 +220,72 @@ TEST_F(ControllerTest, AnUnwritableDatabaseEndsTheRunInsteadOfSpinning) {
     if (c.error != 0) {
       EXPECT_EQ(0u, ErrorMessage().find("Failed to store the run's place in the database")) << ErrorMessage();
     }
+  }
+}
+
+// The run state's rows cannot be read together (the read of the whole run
+// state fails), while each row can still be read and written on its own:
+// the table hides behind a view with one more row, whose value cannot be
+// computed (the absolute value of the lowest integer).
+constexpr const char* kRunStateUnreadable =
+    "ALTER TABLE state RENAME TO state_kept;"
+    "CREATE TEMP VIEW state AS SELECT key, value FROM state_kept UNION ALL "
+    "SELECT key, abs(-9223372036854775807 - length(key)) FROM (SELECT '?' AS key);"
+    "CREATE TEMP TRIGGER state_kept_update INSTEAD OF UPDATE ON state BEGIN "
+    "UPDATE state_kept SET value = NEW.value WHERE key = OLD.key; END;";
+constexpr const char* kRunStateReadable =
+    "DROP VIEW IF EXISTS temp.state; ALTER TABLE state_kept RENAME TO state;";
+
+// A run state that cannot be read as the running state takes its next step
+// (after a row's answer, or back from the battery state) is no run before
+// its plan's first row: the run does not go back to that row (nor on to the
+// next), its place is not moved back, and the failure is told. The first
+// request after the fault is left unanswered: it shows where the run went.
+TEST_F(ControllerTest, AnUnreadableRunStateDoesNotStartThePlanAgain) {
+  struct Case {
+    const char* name;
+    const char* row_type;  // the row k whose answer finds the run state unreadable
+    int request;           // row k's request
+    const char* failed_in;
+  };
+  const std::vector<Case> cases = {
+      {"the next row", "idle", kIdle, "RunningState::Next"},
+      {"back from the battery state", "battery", protocol::record::kBattery, "RunningState::Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    WritePlan({{"checkpoint", 0}, {c.row_type, 0}, {"idle", 0}, {"error_begin", 0}, {"enablenetwork", 0},
+               {"fatal_begin", 0}, {"disablenetwork", 0}});
+    PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}});
+    const int row = RowOf(c.row_type);
+    const int request = c.request;
+    bool unreadable = false;
+    harness_.SetScript([request, &unreadable](const MessageData& sent) {
+      if (unreadable) return std::optional<MessageData>();
+      MessageData response = Answer(sent);
+      if (sent.GetType() == request) {
+        unreadable = true;
+        EXPECT_EQ(0, core::ExecuteSql(kRunStateUnreadable));
+        // A battery answer names its charge: above any threshold.
+        if (request == protocol::record::kBattery) response.SetDouble("percent", 0.8);
+      }
+      return std::optional<MessageData>(response);
+    });
+    testing_support::LogCapture log;
+    Start();
+    ASSERT_TRUE(harness_test::RunUntil([this] { return !owner_.done.empty() || PlanRequests().size() > 2; }));
+    ASSERT_EQ(0, core::ExecuteSql(kRunStateReadable));
+    const std::vector<int> requests = PlanRequests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(std::vector<int>({kCheckpoint, request}), std::vector<int>(requests.begin(), requests.begin() + 2));
+    EXPECT_NE(kCheckpoint, requests[2]);
+    EXPECT_NE(kIdle, requests[2]);
+    EXPECT_TRUE(owner_.done.empty());
+    EXPECT_TRUE(log.Has(wxLOG_Error, std::string(c.failed_in) + ": Failed to read the run's place from the database"));
+    // The error path may have moved the place into its own rows; never back.
+    const int place = core::RunState::Load().aggregation_id;
+    EXPECT_TRUE(place == row || (place > 0 && SectionOf(place) != PlanSection::kMain)) << place;
   }
 }
 
