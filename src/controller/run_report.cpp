@@ -105,6 +105,12 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
 
 bool StoreRunEnd(int project_id) {
   static const char* const kStoreTag = "controller::StoreRunEnd";
+  // The writes below change no row of a project that cannot be named and
+  // would still count as stored.
+  if (project_id <= 0) {
+    wxLogError("%s: the run's project could not be read from the database; its end is not stored", kStoreTag);
+    return false;
+  }
   // A failure the run could not record before (noted beside the database)
   // is stored with the end: the end alone would read as a success.
   RunEndMark noted;

@@ -9,7 +9,12 @@
 
 namespace controller {
 
-int CurrentProjectId() { return core::RunState::Load().project_id; }
+int CurrentProjectId() {
+  // Read again when the disk refused the read once: -1 would end, or record
+  // the failure of, no project at all.
+  core::RunState run;
+  return core::RunState::Read(&run) || core::RunState::Read(&run) ? run.project_id : -1;
+}
 
 void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }
 

@@ -9,7 +9,8 @@
 
 namespace controller {
 
-// The run state's project.
+// The run state's project (read again once when the disk refuses the read);
+// -1 when it cannot be read.
 int CurrentProjectId();
 
 // Records a failure (code and text) on the current project.

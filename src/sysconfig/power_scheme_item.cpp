@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/all_or_none.h"
+#include "core/database/read_again.h"
 #include "core/tables/benchmark.h"
 #include "platform/emulated_power_schemes.h"
 #include "platform/registry.h"
@@ -24,6 +25,21 @@ constexpr const char* kNotExist = "not_exist";
 constexpr const char* kDefaultValueName = "(Default)";
 
 std::string StateKey(const std::string& value_name) { return std::string(kFlyoutKey) + "\\" + value_name; }
+
+// The generated scheme's name, read again when the disk refused it once:
+// named from an empty benchmark name, the scheme would be one the restore
+// never finds. False when it cannot be read.
+bool ReadGeneratedSchemeName(std::string* name) {
+  return core::ReadAgainOnce([name] { *name = SystemConfigPowerScheme::GeneratedSchemeName(); });
+}
+
+// A saved value or status of the item, read again when the disk refused it
+// once: read as empty, the original would be taken for one never saved.
+bool ReadState(int id, const std::string& key, bool status, std::string* text) {
+  return core::ReadAgainOnce([&] {
+    *text = status ? Sysconfig::GetStateStatus(id, key) : Sysconfig::GetStateValue(id, key);
+  });
+}
 
 }  // namespace
 
@@ -84,7 +100,11 @@ int SystemConfigPowerScheme::Set() {
       break;
     }
   }
-  const std::string generated = GeneratedSchemeName();
+  std::string generated;
+  if (!ReadGeneratedSchemeName(&generated)) {
+    wxLogError("The benchmark's name could not be read from the database: its power scheme is not made");
+    return 1;
+  }
   std::vector<std::string> all;
   schemes.List(&all);
   for (const std::string& guid : all) {
@@ -114,28 +134,44 @@ int SystemConfigPowerScheme::Restore() {
   platform::EmulatedPowerSchemes schemes;
   std::string saved;
   int failures = 0;
-  if (platform::NormalizeGuid(Sysconfig::GetStateValue(id, kSchemeKey), &saved)) {
+  std::string scheme;
+  if (!ReadState(id, kSchemeKey, false, &scheme)) {
+    ++failures;
+  } else if (platform::NormalizeGuid(scheme, &saved)) {
     if (!schemes.SetActive(saved).ok()) ++failures;
   }
   platform::Registry registry;
   if (platform::Registry::OpenDefault(&registry).ok() && registry.KeyExists(kFlyoutKey)) {
     for (const char* name : kFlyoutValues) {
-      if (Sysconfig::GetStateStatus(id, StateKey(name)).empty()) continue;
-      const std::string text = Sysconfig::GetStateValue(id, StateKey(name));
-      if (!registry.SetValue(kFlyoutKey, name, platform::RegValue::ExpandString(text)).ok()) ++failures;
+      std::string status, text;
+      if (!ReadState(id, StateKey(name), true, &status)) {
+        ++failures;
+        continue;
+      }
+      if (status.empty()) continue;
+      if (!ReadState(id, StateKey(name), false, &text) ||
+          !registry.SetValue(kFlyoutKey, name, platform::RegValue::ExpandString(text)).ok()) {
+        ++failures;
+      }
     }
-    const std::string default_status = Sysconfig::GetStateStatus(id, StateKey(kDefaultValueName));
-    if (default_status == kNotExist) {
+    std::string default_status, default_text;
+    if (!ReadState(id, StateKey(kDefaultValueName), true, &default_status)) {
+      ++failures;
+    } else if (default_status == kNotExist) {
       registry.DeleteValue(kFlyoutKey, "");
     } else if (!default_status.empty()) {
-      registry.SetValue(kFlyoutKey, "",
-                        platform::RegValue::ExpandString(Sysconfig::GetStateValue(id, StateKey(kDefaultValueName))));
+      if (!ReadState(id, StateKey(kDefaultValueName), false, &default_text)) {
+        ++failures;
+      } else {
+        registry.SetValue(kFlyoutKey, "", platform::RegValue::ExpandString(default_text));
+      }
     }
   }
   // The generated scheme goes once it is no longer active.
   std::string active;
   schemes.GetActive(&active);
-  const std::string generated = GeneratedSchemeName();
+  std::string generated;
+  if (!ReadGeneratedSchemeName(&generated)) return 1;
   std::vector<std::string> all;
   schemes.List(&all);
   for (const std::string& guid : all) {

@@ -70,6 +70,18 @@ TEST_F(DoneStateTest, TheDoneStateClosesTheProjectAndWritesTheReport) {
   EXPECT_NE(std::string::npos, info.output.find("Test project Results")) << info.output << info.errors;
 }
 
+// A run whose project could not be read (-1) has no end that can be
+// stored: the writes would change no row and still count as done, and the
+// run state would say "completed" over a project without an end.
+TEST_F(DoneStateTest, AnEndForAProjectThatCannotBeNamedIsNotStored) {
+  WritePlan(kPlan);
+  PrepareProject();
+  const core::RunStatus status_before = core::RunState::Load().status;
+  EXPECT_FALSE(StoreRunEnd(-1));
+  EXPECT_EQ(status_before, core::RunState::Load().status);
+  EXPECT_EQ("1\n", ProjectRow("end_time IS NULL"));
+}
+
 // The report the run wrote is kept with the project under the name it
 // took; a report that cannot be written fails the run with its own text and
 // leaves nothing under the report's name.

@@ -54,7 +54,13 @@ Options:
   --starts LIST      comma-separated starts (default new-run,resumed,next)
   --kinds LIST       comma-separated fault kinds (default all four)
   --at LIST          only the points at these statements (comma-separated n),
-                     to try again what a sweep found
+                     to try again what a sweep found; an item START:n is
+                     that start's alone, and with =TEXT statement n must
+                     hold TEXT, or the sweep stops (exit 2): the program's
+                     statements have moved (--list --keep keeps the traces
+                     to find it again). START:AFTER>TEXT is the first
+                     statement holding TEXT after the first one holding
+                     AFTER, found wherever it moved (texts without commas)
   --every-statement  one point per statement, not per distinct call reached
   --whole-plan       the shipped plan (every scenario, with the conditioning
                      pass) instead of the quick plan: the first scenario alone
@@ -698,6 +704,46 @@ class Statement:
         self.n, self.sql, self.bound, self.reads, self.writes = n, sql, bound, reads, writes
 
 
+def holds(statement, text):
+    return text in statement.sql or text in statement.bound
+
+
+def points_at(listed, start, trace):
+    """The points of --at at `start`: items "n", "START:n", "START:n=TEXT" and
+    "START:AFTER>TEXT" (the first statement holding TEXT after the first one
+    holding AFTER)."""
+    by_n = {statement.n: statement for statement in trace}
+    points = []
+    for item in listed.split(","):
+        named, colon, where = item.partition(":")
+        if not colon:
+            named, where = "", item
+        if (named and named not in STARTS) or not where:
+            raise Failure("--at: not a point: %s" % item)
+        if named and named != start:
+            continue
+        if ">" in where:
+            after, _, text = where.partition(">")
+            anchors = [st.n for st in trace if holds(st, after)]
+            found = [st.n for st in trace if anchors and st.n > anchors[0] and holds(st, text)]
+            if not found:
+                raise Failure("the %s start has no statement holding %r after one holding %r" % (start, text, after))
+            points.append(found[0])
+            continue
+        number, _, text = where.partition("=")
+        if not number.isdigit():
+            raise Failure("--at: not a point: %s" % item)
+        n = int(number)
+        if n not in by_n:
+            continue
+        if text and not holds(by_n[n], text):
+            raise Failure("statement %d of the %s start is no longer one that holds %r (it is %r): the program's "
+                          "statements have moved; find the point again in the start's trace (--list --keep keeps "
+                          "it)" % (n, start, text, by_n[n].bound))
+        points.append(n)
+    return points
+
+
 def read_trace(path):
     """The statements of the traced program (the first process that traced)."""
     statements, first_pid = [], None
@@ -903,7 +949,7 @@ def main():
             for kind in kinds:
                 mine = spread(pick_points(start, traces[start], kind, options.every_statement), options.spread)
                 if options.at:
-                    mine = [n for n in map(int, options.at.split(",")) if n <= len(traces[start])]
+                    mine = [n for n in points_at(options.at, start, traces[start])]
                 log("  %s %s: %d points" % (start, kind, len(mine)))
                 groups.append([(start, kind, n) for n in mine])
         # Taken in turn from each start and fault kind, so that a sweep cut
