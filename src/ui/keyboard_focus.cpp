@@ -26,6 +26,9 @@ constexpr char kPassing[] = "vantrel-keyboard-passing";
 constexpr size_t kTrailLength = 4;
 // On such a widget: the keyboard comes back to it once it is on the screen.
 constexpr char kKeyboardDue[] = "vantrel-keyboard-due";
+// On such a widget: its map notice has been handled (OnMapped) and it has
+// not gone since.
+constexpr char kOnScreen[] = "vantrel-on-screen";
 
 struct XFreer {
   void operator()(void* data) const {
@@ -126,11 +129,11 @@ bool HoldsKeyboard(wxWindow* window) {
                                    gtk_window_is_active(GTK_WINDOW(widget)));
 }
 
-// Not on the screen yet: shown, but its map notice has not come back.
-bool Withdrawn(GtkWidget* widget) {
-  GdkWindow* window = gtk_widget_get_window(widget);
-  return window == nullptr || (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN) != 0;
-}
+// Not on the screen yet: shown, but its map notice has not been handled.
+// (The toolkit's own state says mapped as soon as the notice is read, before
+// OnMapped runs: a keyboard given back in between would be taken away again
+// there.)
+bool Withdrawn(GtkWidget* widget) { return g_object_get_data(G_OBJECT(widget), kOnScreen) == nullptr; }
 
 GtkWindow* ShownMessageBox() {
   GtkWindow* found = nullptr;
@@ -148,6 +151,7 @@ GtkWindow* ShownMessageBox() {
 // The window is on the screen (its map notice came back from the server),
 // so the focus can be given to it: an unmapped window would refuse it.
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_object_set_data(G_OBJECT(widget), kOnScreen, GINT_TO_POINTER(1));
   wxWindow* window = ProgramWindowOf(widget);
   if (window == nullptr) return FALSE;
   // The toolkit hides a new window's focus mark until a key moves the
@@ -217,6 +221,7 @@ gboolean PassKeyboardOn(gpointer) {
 // (a destroyed one is still in the lists now): a window the user works in
 // elsewhere keeps it.
 void OnUnmapped(GtkWidget* widget, gpointer) {
+  g_object_set_data(G_OBJECT(widget), kOnScreen, nullptr);
   if (!gtk_window_has_toplevel_focus(GTK_WINDOW(widget)) && !gtk_window_is_active(GTK_WINDOW(widget))) return;
   // The window itself leads the trail: a window shown in its place before
   // the pass (the settings in the main window's) was opened from it; it is
