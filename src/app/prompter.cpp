@@ -26,6 +26,7 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
   // server. Once the box is answered the window it belongs to is the
   // program's topmost again.
   wxWeakRef<wxWindow> kept = ShownKeptOnTopWindow();
+  const ui::KeyboardTrail came_from = ui::KeyboardTrailNow();
   if (kept) {
     parent = kept;
     style |= wxSTAY_ON_TOP;
@@ -34,9 +35,9 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
   // within its own loop (a bare X server gives it to nobody).
   if (wxTheApp != nullptr) wxTheApp->CallAfter([] { ui::FocusShownMessageBox(); });
   const int answer = wxMessageBox(message, caption, style, parent);
-  // The keyboard goes back to the window beneath, the one kept on top
-  // first (a bare X server hands it to nobody).
-  ui::GiveKeyboardToTopWindow();
+  // The keyboard goes back to the window the user was in (a bare X server
+  // hands it to nobody, a window manager to the window kept on top).
+  ui::GiveKeyboardBack(came_from);
   return answer;
 }
 

@@ -8,6 +8,7 @@
 #include "app/app_run_rules.h"
 #include "app/prompter.h"
 #include "app/stand_alone_app.h"
+#include "app/widgets/window_stacking.h"
 #include "controller/controller_events.h"
 #include "core/tables/project.h"
 #include "core/translation/language.h"
@@ -37,20 +38,22 @@ void StandAloneApp::OnSettings(wxCommandEvent&) {
   main_window_->Hide();
   SettingsFrame* settings = SettingsWindow();
   SetTopWindow(settings);
+  // Opened from the main window, it stands where that one did but above
+  // a window kept on top (the run's result), as a box opened there would.
+  StandAboveKeptOnTopWindow(settings);
   ShowAt(settings, position);
 }
 
 void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
   if (!main_window_) return;
-  wxPoint position = main_window_->GetPosition();
-  if (settings_window_) {
-    position = settings_window_->GetPosition();
-    settings_window_->Hide();
-  }
+  const wxPoint position = settings_window_ ? settings_window_->GetPosition() : main_window_->GetPosition();
   if (hud_) hud_->SlideOut();
   SetTopWindow(main_window_.get());
   main_window_->ShowEnergyTest(project_id_);
+  // The main window is on its way back as the settings go: the keyboard
+  // they took from it goes back to it.
   ShowAt(main_window_.get(), position);
+  if (settings_window_) settings_window_->Hide();
 }
 
 void StandAloneApp::OnClose(wxCommandEvent&) {

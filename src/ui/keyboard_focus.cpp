@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // After the toolkit's headers: Xlib's macros would clash with their names.
@@ -15,6 +17,18 @@ namespace {
 // Marks the toolkit widget of a window handed to TakeKeyboardWhenShown; it
 // goes with the widget.
 constexpr char kTakesKeyboard[] = "vantrel-takes-keyboard";
+// On such a widget: the trail of windows the keyboard came from when it was
+// last shown (a KeyboardTrail, freed with the widget).
+constexpr char kOpenedFrom[] = "vantrel-opened-from";
+// On the display: the trail of the keyboard on its way back (OnUnmapped).
+constexpr char kPassing[] = "vantrel-keyboard-passing";
+// How far back a trail goes: a window, the one it opened, a box of that.
+constexpr size_t kTrailLength = 4;
+// On such a widget: the keyboard comes back to it once it is on the screen.
+constexpr char kKeyboardDue[] = "vantrel-keyboard-due";
+// On such a widget: its map notice has been handled (OnMapped) and it has
+// not gone since.
+constexpr char kOnScreen[] = "vantrel-on-screen";
 
 struct XFreer {
   void operator()(void* data) const {
@@ -109,6 +123,18 @@ bool OtherKeptWindowShown(const wxWindow* window) {
   return false;
 }
 
+bool HoldsKeyboard(wxWindow* window) {
+  GtkWidget* widget = window->GetHandle();
+  return TakesKeyboard(widget) && (gtk_window_has_toplevel_focus(GTK_WINDOW(widget)) ||
+                                   gtk_window_is_active(GTK_WINDOW(widget)));
+}
+
+// Not on the screen yet: shown, but its map notice has not been handled.
+// (The toolkit's own state says mapped as soon as the notice is read, before
+// OnMapped runs: a keyboard given back in between would be taken away again
+// there.)
+bool Withdrawn(GtkWidget* widget) { return g_object_get_data(G_OBJECT(widget), kOnScreen) == nullptr; }
+
 GtkWindow* ShownMessageBox() {
   GtkWindow* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
@@ -125,15 +151,21 @@ GtkWindow* ShownMessageBox() {
 // The window is on the screen (its map notice came back from the server),
 // so the focus can be given to it: an unmapped window would refuse it.
 gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  g_object_set_data(G_OBJECT(widget), kOnScreen, GINT_TO_POINTER(1));
   wxWindow* window = ProgramWindowOf(widget);
   if (window == nullptr) return FALSE;
   // The toolkit hides a new window's focus mark until a key moves the
   // focus; the keyboard's user must see from the start where the keys go
   // (a window's one button among them).
   gtk_window_set_focus_visible(GTK_WINDOW(widget), TRUE);
-  // A window that comes up beneath one kept on top (the main window back
-  // from the settings while the result window waits) leaves it the keyboard.
-  if (MayTakeKeyboard(window) && (KeptOnTop(window) || !OtherKeptWindowShown(window))) {
+  // A window the keyboard is due to come back to (the main window back
+  // from the settings it opened) takes it wherever it stands. Any other
+  // window that comes up beneath one kept on top (the main window back
+  // from the settings opened while the result window had the keyboard)
+  // leaves that one the keyboard.
+  const bool due = g_object_get_data(G_OBJECT(widget), kKeyboardDue) != nullptr;
+  g_object_set_data(G_OBJECT(widget), kKeyboardDue, nullptr);
+  if (MayTakeKeyboard(window) && (due || KeptOnTop(window) || !OtherKeptWindowShown(window))) {
     gtk_window_present(GTK_WINDOW(widget));
   } else {
     GiveKeyboardToTopWindow();
@@ -141,16 +173,70 @@ gboolean OnMapped(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+KeyboardTrail* TrailOf(GtkWidget* widget) {
+  return static_cast<KeyboardTrail*>(g_object_get_data(G_OBJECT(widget), kOpenedFrom));
+}
+
+void FreeTrail(gpointer data) { delete static_cast<KeyboardTrail*>(data); }
+
+// The first window of the trail still on the screen, or on its way there;
+// null when none is.
+wxWindow* FirstShown(const KeyboardTrail& trail) {
+  for (const wxWeakRef<wxWindow>& window : trail) {
+    if (window && !window->IsBeingDeleted() && window->IsShown() && TakesKeyboard(window->GetHandle())) {
+      return window.get();
+    }
+  }
+  return nullptr;
+}
+
+// The keyboard on its way back from a window that went holding it (the
+// trail it goes back along), kept on the display until it is passed on.
+GObject* Display() { return G_OBJECT(gdk_display_get_default()); }
+
+KeyboardTrail* TakePassing() {
+  return static_cast<KeyboardTrail*>(g_object_steal_data(Display(), kPassing));
+}
+
+// The window is about to be shown: the window the user is in opens it. A
+// window shown while the keyboard is on its way back from one that just
+// went (the outcome opened by the submit form as it closes) was opened
+// from where that one came from, and takes the keyboard instead.
+void OnShown(GtkWidget* widget, gpointer) {
+  const std::unique_ptr<KeyboardTrail> passing(TakePassing());
+  KeyboardTrail trail = KeyboardTrailNow(widget);
+  if (trail.empty() && passing) trail = *passing;
+  g_object_set_data_full(G_OBJECT(widget), kOpenedFrom, new KeyboardTrail(std::move(trail)), FreeTrail);
+}
+
 gboolean PassKeyboardOn(gpointer) {
-  GiveKeyboardToTopWindow();
+  // Nothing when a window shown meanwhile took it over.
+  const std::unique_ptr<KeyboardTrail> trail(TakePassing());
+  if (trail) GiveKeyboardBack(*trail);
   return G_SOURCE_REMOVE;
 }
 
-// The window goes. Only the keyboard it held is passed on, and only once
-// the toolkit is done with the window (a destroyed one is still in the
-// lists now): a window the user works in elsewhere keeps it.
+// The window goes. Only the keyboard it held is passed on, back to the
+// window that opened it, and only once the toolkit is done with the window
+// (a destroyed one is still in the lists now): a window the user works in
+// elsewhere keeps it.
 void OnUnmapped(GtkWidget* widget, gpointer) {
+  g_object_set_data(G_OBJECT(widget), kOnScreen, nullptr);
   if (!gtk_window_has_toplevel_focus(GTK_WINDOW(widget)) && !gtk_window_is_active(GTK_WINDOW(widget))) return;
+  // The window itself leads the trail: a window shown in its place before
+  // the pass (the settings in the main window's) was opened from it; it is
+  // passed over while it is off the screen.
+  auto* passed = new KeyboardTrail{wxWeakRef<wxWindow>(ProgramWindowOf(widget))};
+  if (const KeyboardTrail* trail = TrailOf(widget)) passed->insert(passed->end(), trail->begin(), trail->end());
+  if (passed->size() > kTrailLength) passed->resize(kTrailLength);
+  // The window it goes back to may be on its way to the screen (the main
+  // window shown again as the settings go): its map notice may come before
+  // the pass below, and it must not leave the keyboard to another then.
+  wxWindow* back = FirstShown(*passed);
+  if (back != nullptr && Withdrawn(back->GetHandle())) {
+    g_object_set_data(G_OBJECT(back->GetHandle()), kKeyboardDue, GINT_TO_POINTER(1));
+  }
+  g_object_set_data_full(Display(), kPassing, passed, FreeTrail);
   g_idle_add(PassKeyboardOn, nullptr);
 }
 
@@ -162,6 +248,7 @@ void TakeKeyboardWhenShown(wxTopLevelWindow* window) {
   if (TakesKeyboard(widget)) return;
   g_object_set_data(G_OBJECT(widget), kTakesKeyboard, GINT_TO_POINTER(1));
   // The handlers keep no pointer of ours: they go with the widget.
+  g_signal_connect(widget, "show", G_CALLBACK(OnShown), nullptr);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
   g_signal_connect(widget, "unmap", G_CALLBACK(OnUnmapped), nullptr);
 }
@@ -186,6 +273,40 @@ void GiveKeyboardToTopWindow() {
     }
   }
   if (best != nullptr) gtk_window_present(GTK_WINDOW(best->GetHandle()));
+}
+
+KeyboardTrail KeyboardTrailNow(const void* except) {
+  KeyboardTrail trail;
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (window->IsBeingDeleted() || window->GetHandle() == except || !HoldsKeyboard(window)) continue;
+    trail.emplace_back(window);
+    // The window it came from, in turn, for when this one is gone by then
+    // (the submit form, before the outcome it opened closes).
+    if (const KeyboardTrail* earlier = TrailOf(window->GetHandle())) {
+      trail.insert(trail.end(), earlier->begin(), earlier->end());
+    }
+    if (trail.size() > kTrailLength) trail.resize(kTrailLength);
+    break;
+  }
+  return trail;
+}
+
+void GiveKeyboardBack(const KeyboardTrail& trail) {
+  wxWindow* back = FirstShown(trail);
+  // None left, or one shut out by a modal dialog opened meanwhile, which
+  // keeps the user.
+  if (back == nullptr || !back->IsEnabled()) {
+    GiveKeyboardToTopWindow();
+    return;
+  }
+  GtkWidget* widget = back->GetHandle();
+  // Shown again in the place of the window that went: a window not on the
+  // screen yet would refuse the focus, so it takes it as it appears.
+  if (Withdrawn(widget)) {
+    g_object_set_data(G_OBJECT(widget), kKeyboardDue, GINT_TO_POINTER(1));
+    return;
+  }
+  gtk_window_present(GTK_WINDOW(widget));
 }
 
 void FocusShownMessageBox() {

@@ -5,8 +5,6 @@
 // shell) show what the user and the log were told.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -33,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/secrets.h"
 #include "recording_prompter.h"
+#include "support/held_port.h"
 #include "support/process.h"
 #include "support/test_certificates.h"
 #include "support/test_installation.h"
@@ -95,35 +94,6 @@ class ResultsService {
  private:
   std::string records_;
   platform::ChildProcess process_;
-  int port_ = 0;
-};
-
-// A port that takes connections and never answers them, or refuses them.
-class SilentPort {
- public:
-  explicit SilentPort(bool listen_at_all) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    if (listen_at_all) {
-      listen(fd_, 8);
-    } else {
-      close(fd_);  // nothing listens on this port now
-      fd_ = -1;
-    }
-  }
-  ~SilentPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
   int port_ = 0;
 };
 
@@ -330,10 +300,10 @@ TEST_F(UploadTest, FailuresAndRefusals) {
       service = std::make_unique<ResultsService>(folder, c.server == Server::kTrusted ? trusted_ : untrusted,
                                                  c.answers);
     }
-    SilentPort silent(true);
-    SilentPort closed(false);
-    const int port = serves ? service->port() : c.server == Server::kClosed ? closed.port() : silent.port();
-    const int probe = c.server == Server::kOffline ? closed.port() : silent.port();
+    testing_support::HeldPort silent;
+    const int closed = testing_support::ClosedLoopbackPort();
+    const int port = serves ? service->port() : c.server == Server::kClosed ? closed : silent.port();
+    const int probe = c.server == Server::kOffline ? closed : silent.port();
     PointAt(c.server == Server::kUnknownHost ? "no-such-host.invalid" : "localhost", port, probe, trusted_.ca);
     Submit(kSubmitter);
     const size_t logged_before = LogMessages().size();

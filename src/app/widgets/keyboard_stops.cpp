@@ -27,6 +27,25 @@ KeyboardStops::KeyboardStops(wxWindow* window, wxWindow* clicks_to, Order order,
                              std::vector<wxAcceleratorEntry> accelerators)
     : window_(window), clicks_to_(clicks_to), order_(std::move(order)), accelerators_(std::move(accelerators)) {
   window_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(accelerators_.size()), accelerators_.data()));
+  window_->Bind(wxEVT_SHOW, &KeyboardStops::OnShow, this);
+}
+
+KeyboardStops::~KeyboardStops() { window_->Unbind(wxEVT_SHOW, &KeyboardStops::OnShow, this); }
+
+void KeyboardStops::OnShow(wxShowEvent& event) {
+  event.Skip();
+  if (event.GetEventObject() != window_) return;
+  if (!event.IsShown()) {
+    // Read as the window goes, while the focus is still where the user
+    // left it: the button whose press hid the window.
+    wxWindow* focus = wxWindow::FindFocus();
+    resting_ = focus != nullptr && window_->IsDescendant(focus) ? focus : nullptr;
+    return;
+  }
+  // Shown again, the toolkit has just put the focus on the first control
+  // that takes it; the user's place wins. The window takes the keyboard
+  // later: the focus given now is where its keys then go.
+  if (resting_ && resting_->IsShown() && resting_->IsEnabled()) resting_->SetFocus();
 }
 
 bool KeyboardStops::IsAccelerator(const wxAcceleratorEntry& entry, const wxKeyEvent& event) {

@@ -4,14 +4,19 @@
 // order: Tab and Shift+Tab walk the window's own list of stops in the order
 // of its face, Return or Space on a button's caption is the button's click
 // (the button itself answers them while it holds the focus), and the
-// window's accelerators answer the key the user types. GUI thread only.
+// window's accelerators answer the key the user types. A window hidden
+// while another stands in its place (the settings in the main window's)
+// comes back with the focus where it rested, on the button that opened
+// the other: the toolkit would put it on the first stop. GUI thread only.
 
 #include <wx/accel.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <vector>
 
 class wxKeyEvent;
+class wxShowEvent;
 class wxWindow;
 
 namespace app {
@@ -26,6 +31,9 @@ class KeyboardStops {
   // is posted (the face panel, from where it climbs as a button's does).
   // The accelerators become the window's table too.
   KeyboardStops(wxWindow* window, wxWindow* clicks_to, Order order, std::vector<wxAcceleratorEntry> accelerators);
+  ~KeyboardStops();
+  KeyboardStops(const KeyboardStops&) = delete;
+  KeyboardStops& operator=(const KeyboardStops&) = delete;
 
   // For the window's char hook: true when the key was used, false when it
   // goes on (skip the event).
@@ -47,11 +55,14 @@ class KeyboardStops {
 
  private:
   bool PressFocusedCaption();
+  void OnShow(wxShowEvent& event);
 
   wxWindow* window_;
   wxWindow* clicks_to_;
   Order order_;
   std::vector<wxAcceleratorEntry> accelerators_;
+  // The control that held the focus when the window was last hidden.
+  wxWeakRef<wxWindow> resting_;
 };
 
 }  // namespace app

@@ -36,4 +36,10 @@ void RaiseKeptOnTopWindows() {
   }
 }
 
+void StandAboveKeptOnTopWindow(wxTopLevelWindow* window) {
+  const wxWindow* kept = ShownKeptOnTopWindow();
+  const bool above = kept != nullptr && kept != window;
+  if (above != window->HasFlag(wxSTAY_ON_TOP)) window->SetWindowStyleFlag(window->GetWindowStyleFlag() ^ wxSTAY_ON_TOP);
+}
+
 }  // namespace app

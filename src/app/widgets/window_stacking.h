@@ -28,6 +28,14 @@ wxWindow* ShownKeptOnTopWindow();
 // they were made: a later one, opened over an earlier one, stays above it.
 void RaiseKeptOnTopWindows();
 
+// Readies `window` (one of the program's own windows, not a box) to be
+// shown as a box opened meanwhile is: while a window kept on top waits for
+// the user, kept on top itself, so that it opens above that one and takes
+// the keyboard (under a window manager a plain window would open beneath
+// it, covered, and leave it the keyboard); a plain window again once none
+// waits.
+void StandAboveKeptOnTopWindow(wxTopLevelWindow* window);
+
 // Whether `window` is one of those windows.
 bool IsKeptOnTop(const wxWindow* window);
 

@@ -6,10 +6,6 @@
 // X events (xdotool: the keyboard's Escape, a click on Submit).
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -29,6 +25,7 @@
 #include <vector>
 
 #include "app/display/app_display_support.h"
+#include "support/held_port.h"
 #include "app/prompter.h"
 #include "app/upload/results_upload.h"
 #include "app/widgets/about_dialog.h"
@@ -246,45 +243,6 @@ inline void CheckAboutBoxClosedByEscape() {
   EXPECT_TRUE(display_test::WaitUntil([] { return !display_test::FindWindow("Sample Suite").mapped; }));
 }
 
-// A port on the loopback address that takes one connection and holds it,
-// unanswered, until the test lets it go: the upload waits on it meanwhile.
-class HeldPort {
- public:
-  HeldPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(fd_, 8);
-  }
-  ~HeldPort() {
-    Release();
-    close(fd_);
-  }
-  int port() const { return port_; }
-  // True once a connection came, within the deadline.
-  bool AwaitConnection(int timeout_ms) {
-    pollfd waiting{fd_, POLLIN, 0};
-    if (poll(&waiting, 1, timeout_ms) != 1) return false;
-    held_ = accept(fd_, nullptr, nullptr);
-    return held_ >= 0;
-  }
-  // Closes the held connection: the client sees it end unanswered.
-  void Release() {
-    if (held_ >= 0) close(held_);
-    held_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int held_ = -1;
-  int port_ = 0;
-};
-
 // Answers the submit form as a user would: the details typed into it while
 // it is on the screen, then a click on its Submit button (a real X event).
 class ClickingPrompter : public app::Prompter {
@@ -353,8 +311,8 @@ struct HeldUpload {
   AboutInstallation installation;
   testing_support::TempDir pki;
   testing_support::ScopedEnv fast{"VANTREL_TIME_SCALE", "1000"};
-  HeldPort service;
-  HeldPort probe;  // connects, so the machine counts as online
+  testing_support::HeldPort service;
+  testing_support::HeldPort probe;  // connects, so the machine counts as online
 };
 
 // Under a window manager: the progress window asked to close while the
@@ -391,7 +349,7 @@ inline void CheckUploadOutcomeShownAfterACloseRequest() {
 
 inline void CheckUploadProgressShownAndFailureInside() {
   HeldUpload held;
-  HeldPort& service = held.service;
+  testing_support::HeldPort& service = held.service;
   ParentWindow parent;
   ClickingPrompter prompter;
   app::ResultsUpload upload;

@@ -42,51 +42,6 @@ using testing_support::ScopedEnv;
 
 // The about box and the settings window carry the benchmark's name.
 constexpr const char* kBenchmarkTitle = "Vantrel 25";
-// Middles of the main window's buttons, in its client area.
-constexpr int kSubmitButtonX = 325, kSubmitButtonY = 600;
-constexpr int kSettingsButtonX = 954, kSettingsButtonY = 599;
-
-std::string Escaped(const std::string& title) {
-  std::string pattern = "^";
-  for (char c : title) {
-    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "$";
-}
-
-// The one shown window whose name matches `pattern`, other than `except`;
-// empty when none comes within the bound.
-std::string WaitForWindowNamed(const std::string& pattern, const std::string& except = std::string()) {
-  std::string found;
-  WaitFor([&] {
-    std::istringstream ids(RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
-    std::vector<std::string> others;
-    for (std::string id; ids >> id;) {
-      if (id != except) others.push_back(id);
-    }
-    found = others.size() == 1 ? others.front() : std::string();
-    return !found.empty();
-  });
-  return found;
-}
-
-bool Key(const std::vector<std::string>& keys) {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), keys.begin(), keys.end());
-  return RunProcess(argv).exit_code == 0;
-}
-
-// With VANTREL_KEEP_SCREENS naming a folder, the whole screen goes there
-// as a picture (xwd's, converted by ImageMagick) for a person to look at.
-void KeepScreen(const std::string& what) {
-  const char* folder = std::getenv("VANTREL_KEEP_SCREENS");
-  if (folder == nullptr) return;
-  testing_support::TempDir dir;
-  const std::string file = dir.File("screen.xwd");
-  if (RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return;
-  RunProcess({"convert", "xwd:" + file, std::string(folder) + "/" + what + ".png"});
-}
 
 class WindowKeyboardRoadTest : public ProgramRoadTest<bool> {
  protected:
@@ -178,9 +133,11 @@ TEST_P(WindowKeyboardRoadTest, EachWindowReachedFromTheMainWindowTakesTheKeyboar
 // Tab from the exit button (the last stop, reached by Shift+Tab) takes the
 // main window's buttons in reading order, and Return (Space on one of
 // them) presses the one that has the focus: what it opens comes up with
-// the keyboard, and once closed the keyboard is back in the main window on
-// the same button, for the next Tab. Return on the exit button, reached by
-// Shift+Tab in a program started again, ends the program.
+// the keyboard, and once closed by the keyboard the keyboard is back in the
+// main window on the same button: the same key opens the same window again
+// (the settings window, in the main window's place, is left by Escape and
+// then by its Back button pressed by Return), and the next Tab goes on from
+// there, up to the exit button, where Return ends the program.
 TEST_P(WindowKeyboardRoadTest, TabTakesTheMainWindowsButtonsInReadingOrderAndReturnPressesEach) {
   // Before Windows 11 with tamper protection on, Run asks first.
   testing_support::WriteTextFile(platform::WindowsIdentity::DefaultPath(),
@@ -194,47 +151,70 @@ TEST_P(WindowKeyboardRoadTest, TabTakesTheMainWindowsButtonsInReadingOrderAndRet
   // The round starts from the last stop, the exit button: Shift+Tab goes
   // round backwards to it, wherever the keyboard rests at start-up.
   ASSERT_TRUE(Key({"key", "shift+Tab"}));
+  const std::string server = GetParam() ? "openbox-" : "bare-";
 
   struct Stop {
     const char* what;
     const char* key;                // what presses it
     std::string opens;              // the name of the window it opens, a pattern
-    const char* closing_key;
+    // What closes it the first time and the second: xdotool's key names.
+    std::vector<std::string> closing[2];
     const char* opener_given;       // what the desktop's opener was given; null: nothing
   } stops[] = {
-      {"Run Benchmark", "Return", "^Tamper Protection", "Escape", nullptr},
-      {"Submit Results", "Return", Escaped("Submit"), "Escape", nullptr},
-      {"View PDF", "Return", Escaped("Error"), "Return", nullptr},
-      {"about", "space", Escaped(kBenchmarkTitle), "Escape", nullptr},
-      {"help", "Return", Escaped("Error"), "Return", "https://"},
-      {"settings", "Return", Escaped(kBenchmarkTitle), "Escape", nullptr},
+      {"Run Benchmark", "Return", "^Tamper Protection", {{"Escape"}, {"Escape"}}, nullptr},
+      {"Submit Results", "Return", Escaped("Submit"), {{"Escape"}, {"Escape"}}, nullptr},
+      {"View PDF", "Return", Escaped("Error"), {{"Return"}, {"Return"}}, nullptr},
+      {"about", "space", Escaped(kBenchmarkTitle), {{"Escape"}, {"Escape"}}, nullptr},
+      {"help", "Return", Escaped("Error"), {{"Return"}, {"Return"}}, "https://"},
+      // The settings window opens with the keyboard on its Back button
+      // (underlined in the pictures kept): Return presses it.
+      {"settings", "Return", Escaped(kBenchmarkTitle), {{"Escape"}, {"Return"}}, nullptr},
   };
   for (Stop& stop : stops) {
     SCOPED_TRACE(stop.what);
     ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; })) << "the main window lost the keyboard";
     ASSERT_TRUE(Key({"key", "Tab"}));
-    // The mark on the button is for a person to see in the pictures kept;
-    // what the key then opens tells which button had the focus.
-    KeepScreen(std::string("main-window-tab-") + (GetParam() ? "openbox-" : "bare-") + stop.what);
-    const std::string opened_before = Opened();
-    ASSERT_TRUE(Key({"key", stop.key}));
-    const std::string window = WaitForWindowNamed(stop.opens, main_window);
-    ASSERT_FALSE(window.empty()) << stop.key << " opened no window named " << stop.opens;
-    EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == window; })) << "the window never took the keyboard";
-    if (stop.opener_given != nullptr) {
-      const std::string given = Opened().substr(opened_before.size());
-      EXPECT_NE(std::string::npos, given.find(stop.opener_given)) << "the opener was given: " << given;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "opened by Tab's stop" : "opened again from where the keyboard came back");
+      const std::string step = "main-window-tab-" + server + stop.what + (round == 0 ? "" : "-again");
+      // The mark on the button is for a person to see in the pictures
+      // kept; what the key then opens tells which button had the focus.
+      if (std::getenv("VANTREL_KEEP_SCREENS") != nullptr) WaitFor([&] { return ButtonsDrawn(main_window); });
+      KeepScreen(step);
+      const std::string opened_before = Opened();
+      ASSERT_TRUE(Key({"key", stop.key}));
+      const std::string window = WaitForWindowNamed(stop.opens, main_window);
+      ASSERT_FALSE(window.empty()) << stop.key << " opened no window named " << stop.opens;
+      EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == window; })) << "the window never took the keyboard";
+      if (stop.opener_given != nullptr) {
+        const std::string given = Opened().substr(opened_before.size());
+        EXPECT_NE(std::string::npos, given.find(stop.opener_given)) << "the opener was given: " << given;
+      }
+      // Not of the run's count-down, which would run out meanwhile and
+      // start the run.
+      if (std::getenv("VANTREL_KEEP_SCREENS") != nullptr && &stop != &stops[0]) {
+        WaitFor([&] { return WindowDrawn(window); });
+        KeepScreen(step + "-opened");
+      }
+      for (const std::string& key : stop.closing[round]) EXPECT_TRUE(Key({"key", key}));
+      EXPECT_TRUE(WaitFor([&] { return Gone(window); }))
+          << "the keys did not close the window";
+      EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; }))
+          << "the main window did not get the keyboard back";
     }
-    EXPECT_TRUE(Key({"key", stop.closing_key}));
-    EXPECT_TRUE(WaitFor([&] { return RunProcess({"xwininfo", "-id", window}).output.find("IsViewable") ==
-                                     std::string::npos; }))
-        << stop.closing_key << " did not close the window";
   }
-  ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
-  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000)));
+  // The next stop after the settings button is the exit button.
+  ASSERT_TRUE(Key({"key", "Tab"}));
+  KeepScreen("main-window-tab-" + server + "exit-after-settings");
+  ASSERT_TRUE(Key({"key", "Return"}));
+  EXPECT_EQ(0, program->WaitForExit(LoadScaled(60000))) << "Return after the settings button's Tab did not end the "
+                                                            "program";
+}
 
-  // The exit button, the last stop, by the keyboard alone: Return there
-  // ends the program.
+// Return on the exit button, the last stop, reached by Shift+Tab from
+// where the keyboard rests at start-up, ends the program.
+TEST_P(WindowKeyboardRoadTest, ReturnOnTheExitButtonReachedByShiftTabEndsTheProgram) {
+  std::unique_ptr<BackgroundProcess> program;
   const std::string again = StartProgram(&program);
   ASSERT_FALSE(again.empty());
   ASSERT_TRUE(Key({"key", "shift+Tab"}));
@@ -264,8 +244,7 @@ TEST_P(WindowKeyboardRoadTest, CtrlShiftQuestionMarkOpensTheAboutBoxFromTheMainW
       ASSERT_FALSE(about.empty()) << "no about box";
       EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == about; })) << "the about box never took the keyboard";
       EXPECT_TRUE(Key({"key", "Escape"}));
-      EXPECT_TRUE(WaitFor([&] { return RunProcess({"xwininfo", "-id", about}).output.find("IsViewable") ==
-                                       std::string::npos; }))
+      EXPECT_TRUE(WaitFor([&] { return Gone(about); }))
           << "Escape did not close the about box";
     }
   };

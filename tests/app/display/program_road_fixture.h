@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app_display_support.h"
 #include "support/machine_load.h"
@@ -45,6 +46,56 @@ inline bool Shown(const std::string& title) {
               .empty();
 }
 
+// `title` as a pattern for xdotool's search that matches it alone.
+inline std::string Escaped(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// The one shown window whose name matches `pattern`, other than `except`;
+// empty when none comes within the bound.
+inline std::string WaitForWindowNamed(const std::string& pattern, const std::string& except = std::string()) {
+  std::string found;
+  WaitFor([&] {
+    std::istringstream ids(
+        testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
+    std::vector<std::string> others;
+    for (std::string id; ids >> id;) {
+      if (id != except) others.push_back(id);
+    }
+    found = others.size() == 1 ? others.front() : std::string();
+    return !found.empty();
+  });
+  return found;
+}
+
+// Whether the window `id` is off the screen (closed or hidden).
+inline bool Gone(const std::string& id) {
+  return testing_support::RunProcess({"xwininfo", "-id", id}).output.find("IsViewable") == std::string::npos;
+}
+
+// xdotool with these arguments (real key events); false when it failed.
+inline bool Key(const std::vector<std::string>& keys) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return testing_support::RunProcess(argv).exit_code == 0;
+}
+
+// With VANTREL_KEEP_SCREENS naming a folder, the whole screen goes there
+// as a picture (xwd's, converted by ImageMagick) for a person to look at.
+inline void KeepScreen(const std::string& what) {
+  const char* folder = std::getenv("VANTREL_KEEP_SCREENS");
+  if (folder == nullptr) return;
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.xwd");
+  if (testing_support::RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return;
+  testing_support::RunProcess({"convert", "xwd:" + file, std::string(folder) + "/" + what + ".png"});
+}
+
 // The pointer in the screen's lower right corner, off every window.
 inline void ParkPointer() {
   EXPECT_EQ(0, testing_support::RunProcess({"xdotool", "mousemove", "--sync", "1023", "767"}).exit_code);
@@ -52,7 +103,9 @@ inline void ParkPointer() {
 
 // Middles of the main window's buttons, in its client area.
 constexpr int kRunButtonX = 89, kRunButtonY = 600;
+constexpr int kSubmitButtonX = 325, kSubmitButtonY = 600;
 constexpr int kViewPdfButtonX = 561, kViewPdfButtonY = 600;
+constexpr int kSettingsButtonX = 954, kSettingsButtonY = 599;
 constexpr int kExitButtonX = 994, kExitButtonY = 15;
 
 // Where xwininfo finds the window `id` and how large it is.
@@ -90,6 +143,28 @@ inline bool ButtonsDrawn(const std::string& id) {
     return false;
   }
   return !run.Near(display_test::Rgb{}, 40) && run.Near(view_pdf, 8);
+}
+
+// Whether the window `id` has drawn itself: of five points across it, one
+// is not the black of a window mapped but not drawn yet. For the pictures
+// kept for a person.
+inline bool WindowDrawn(const std::string& id) {
+  const display_test::Geometry place = Place(id);
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.xwd");
+  if (testing_support::RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return false;
+  std::vector<std::string> argv = {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file};
+  for (int i = 1; i <= 5; ++i) {
+    argv.push_back(std::to_string(place.x + place.width * i / 6) + "," + std::to_string(place.y + place.height * i / 6));
+  }
+  const testing_support::ProcessResult read = testing_support::RunProcess(argv);
+  std::istringstream in(read.output);
+  int width = 0, height = 0;
+  if (read.exit_code != 0 || !(in >> width >> height)) return false;
+  for (display_test::Rgb point; in >> point.r >> point.g >> point.b;) {
+    if (!point.Near(display_test::Rgb{}, 8)) return true;
+  }
+  return false;
 }
 
 // A road's parameter that is only whether openbox runs.
