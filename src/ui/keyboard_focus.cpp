@@ -251,6 +251,14 @@ void TakeKeyboardWhenShown(wxTopLevelWindow* window) {
   g_signal_connect(widget, "show", G_CALLBACK(OnShown), nullptr);
   g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), nullptr);
   g_signal_connect(widget, "unmap", G_CALLBACK(OnUnmapped), nullptr);
+  // A window already on the screen when it is handed over had its map
+  // notice before OnMapped could mark it: marked now, it takes the keyboard
+  // back at once instead of waiting for a notice that will not come.
+  GdkWindow* shown = gtk_widget_get_window(widget);
+  if (gtk_widget_get_mapped(widget) && shown != nullptr &&
+      (gdk_window_get_state(shown) & GDK_WINDOW_STATE_WITHDRAWN) == 0) {
+    g_object_set_data(G_OBJECT(widget), kOnScreen, GINT_TO_POINTER(1));
+  }
 }
 
 void GiveKeyboardToTopWindow() {
