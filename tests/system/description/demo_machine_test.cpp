@@ -26,8 +26,11 @@ TEST(DemoMachineTest, GatheredDescriptionIsValidAndPassesTheMinimumCheck) {
   testing_support::TestInstallation installation;
   ASSERT_TRUE(msinfo::RegisterSystemInformationTool(testing_support::BinDir(), installation.machine_root()).ok());
   sys::SysDesController controller;
-  // Each second of waiting lasts a few milliseconds.
-  controller.SetSleeper([](int seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(5 * seconds)); });
+  // Each second between reloads lasts a few milliseconds.
+  const std::chrono::milliseconds tool_wait_second = description_test::ToolWaitSecond();
+  controller.SetSleeper([=](int seconds) {
+    std::this_thread::sleep_for(seconds == 1 ? tool_wait_second : std::chrono::milliseconds(5 * seconds));
+  });
   ASSERT_TRUE(controller.QuerySysDesc(true));
   // The user-interface-mode request appends its section to the stored text.
   auto stored = description_test::ParseText(controller.GetXml());

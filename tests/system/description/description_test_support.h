@@ -4,11 +4,14 @@
 
 #include <wx/log.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/xml/xml2_document.h"
+#include "support/machine_load.h"
 
 namespace description_test {
 
@@ -49,6 +52,15 @@ inline std::unique_ptr<core::Xml2Document> ParseText(const std::string& text) {
   auto document = std::make_unique<core::Xml2Document>();
   document->Parse(text, false);
   return document;
+}
+
+// The real time that one second of the controller's wait for the tool's end
+// lasts in a test. The tool is a real process, which a busy machine starts
+// and ends late: its 600-second bound then stands for half a minute of an
+// idle machine, stretched with the load, so that it ends only a tool that
+// hangs.
+inline std::chrono::milliseconds ToolWaitSecond() {
+  return std::chrono::milliseconds(static_cast<long>(std::ceil(50 * testing_support::MachineSlowness())));
 }
 
 }  // namespace description_test

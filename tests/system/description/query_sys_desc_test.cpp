@@ -51,12 +51,13 @@ class QuerySysDescTest : public ::testing::Test {
   // reload waits; `on_reload` runs at each of them.
   SysDesController::Sleeper CountingSleeper(int* reloads, std::function<void(int)> on_reload = nullptr,
                                             int ms_per_second = 2) {
+    const std::chrono::milliseconds tool_wait_second = description_test::ToolWaitSecond();
     return [=](int seconds) {
       if (seconds == 5) {
         ++*reloads;
         if (on_reload) on_reload(*reloads);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms_per_second * seconds));
+      std::this_thread::sleep_for(seconds == 1 ? tool_wait_second : std::chrono::milliseconds(ms_per_second * seconds));
     };
   }
 
