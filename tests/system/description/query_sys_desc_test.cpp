@@ -47,17 +47,17 @@ class QuerySysDescTest : public ::testing::Test {
   }
   void SetToolMode(const std::string& settings) { WriteTextFile(machine_.File("windows/msinfo_test"), settings); }
 
-  // A sleeper that waits only a little of each second and counts the
-  // reload waits; `on_reload` runs at each of them.
-  SysDesController::Sleeper CountingSleeper(int* reloads, std::function<void(int)> on_reload = nullptr,
-                                            int ms_per_second = 2) {
+  // A sleeper that waits only a little of each second (of the wait for the
+  // tool, as much as a busy machine needs) and counts the reload waits;
+  // `on_reload` runs at each of them.
+  SysDesController::Sleeper CountingSleeper(int* reloads, std::function<void(int)> on_reload = nullptr) {
     const std::chrono::milliseconds tool_wait_second = description_test::ToolWaitSecond();
     return [=](int seconds) {
       if (seconds == 5) {
         ++*reloads;
         if (on_reload) on_reload(*reloads);
       }
-      std::this_thread::sleep_for(seconds == 1 ? tool_wait_second : std::chrono::milliseconds(ms_per_second * seconds));
+      std::this_thread::sleep_for(seconds == 1 ? tool_wait_second : std::chrono::milliseconds(2 * seconds));
     };
   }
 
@@ -158,7 +158,7 @@ TEST_F(QuerySysDescTest, ASlowToolIsWaitedForAndALingeringOneEnded) {
     SetToolMode("mode=delay\ndelay_ms=300\n");
     SysDesController controller;
     int reloads = 0;
-    controller.SetSleeper(CountingSleeper(&reloads, nullptr, 20));
+    controller.SetSleeper(CountingSleeper(&reloads));
     EXPECT_TRUE(controller.QuerySysDesc(true));
     EXPECT_EQ(reloads, 0);
   }
