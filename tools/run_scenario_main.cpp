@@ -199,16 +199,19 @@ int RunProject(const std::vector<std::string>& scenarios, core::DBLog* run_log) 
       std::fprintf(stderr, "%s: no run in progress; name the scenarios of a new run\n", kTool);
       return 2;
     }
+    // Registered first: no run is stored that no boot would resume.
     std::string refused;
+    if (!controller::WriteAutostart(controller::AutostartCommand(platform::ProgramFolder(), kTool), &refused)) {
+      std::fprintf(stderr, "%s: cannot register the program to start after a reboot (%s): nothing was started\n",
+                   kTool, refused.c_str());
+      return 1;
+    }
     project_id = controller::PrepareNewRun("Demo", scenarios, 0, kTool, &refused);
     if (project_id < 0) {
       // Nothing of the run was kept, and nothing was touched yet.
       std::fprintf(stderr, "%s: the run could not be stored in the database (%s): nothing was started\n", kTool,
                    refused.c_str());
-      return 1;
-    }
-    if (!controller::WriteAutostart(controller::AutostartCommand(platform::ProgramFolder(), kTool))) {
-      std::fprintf(stderr, "%s: cannot register the program to start after a reboot\n", kTool);
+      if (!controller::RemoveAutostart()) std::fprintf(stderr, "%s: the restart value could not be removed\n", kTool);
       return 1;
     }
     std::printf("project %d: a new run of %zu scenario(s)\n", project_id, scenarios.size());

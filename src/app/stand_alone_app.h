@@ -196,6 +196,9 @@ class StandAloneApp : public wxApp {
   // The end of a run that exits: the main window and the HUD close.
   void CloseRunWindows();
   // The program closes at a stop signal that found no run.
+  // Says on standard error that the project named on the command line,
+  // waiting for the run the database held to end, was not run.
+  void SayGivenProjectNotRun();
   void CloseForStopSignal();
   // The first argument the program was started with.
   std::string ProgramArgument() const;

@@ -60,6 +60,18 @@ struct EndChoice {
   bool read = false;
 };
 
+// How a run ended, as its project and the end stored it.
+wxString SayRunEnd(int project, const controller::RunEndOutcome& outcome) {
+  const wxString text = wxString::FromUTF8(outcome.text);
+  wxString ended = "has ended without an error";
+  if (!outcome.cleared) {
+    ended = wxString::Format("is kept for the next start (error %d: %s)", outcome.error_number, text);
+  } else if (outcome.error_number != 0) {
+    ended = wxString::Format("has ended with error %d: %s", outcome.error_number, text);
+  }
+  return wxString::Format("(project %d) %s", project, ended);
+}
+
 EndChoice ReadEndChoice(int project_id) {
   EndChoice choice;
   std::string value;
@@ -146,15 +158,33 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   if (generated) {
     wxLogMessage("%s: empty project name provided, using %s instead", kStartTag, wxString::FromUTF8(name));
   }
-  // The run is stored whole before anything else happens: refused, nothing
-  // runs and the machine is not touched.
+  // The machine's next boot starts the program again, which resumes the
+  // run: written first, so that no run is stored that no boot would resume.
+  const std::string folder = GetAppPath();
+  std::string file = GetExecutableFullPath();
+  file = file.substr(file.find_last_of('/') + 1);
+  wxLogInfo("%s: setting registry entry to restart benchmark: %s/%s", kStartTag, wxString::FromUTF8(folder),
+            wxString::FromUTF8(file));
   std::string refused_by;
-  const int id = controller::PrepareNewRun(name, core::Scenario::GetEnabledAbbrs(), project_id_, kStartTag, &refused_by);
+  int id = -1;
+  const bool restart_written = controller::WriteAutostart(controller::AutostartCommand(folder, file), &refused_by);
+  if (restart_written) {
+    // The run is stored whole before anything else happens: refused, nothing
+    // runs and the machine is not touched.
+    id = controller::PrepareNewRun(name, core::Scenario::GetEnabledAbbrs(), project_id_, kStartTag, &refused_by);
+    if (id < 0 && !controller::RemoveAutostart()) {
+      wxLogError("%s: the restart entry could not be removed", kStartTag);
+    }
+  }
   if (id < 0) {
-    const wxString message = wxString::Format(
-        "The run could not be stored in the database (%s): nothing was started. Check the disk that holds the "
-        "database, then start the run again.",
-        wxString::FromUTF8(refused_by));
+    const wxString message =
+        restart_written
+            ? wxString::Format("The run could not be stored in the database (%s): nothing was started. Check the disk "
+                               "that holds the database, then start the run again.",
+                               wxString::FromUTF8(refused_by))
+            : wxString::Format("The restart entry could not be written in the machine's registry (%s): nothing was "
+                               "started. Check the disk that holds the machine, then start the run again.",
+                               wxString::FromUTF8(refused_by));
     wxLogError("%s: %s", kStartTag, message);
     if (unattended_) {
       std::fprintf(stderr, "%s: no new run was started: %s\n", kStartTag, message.utf8_str().data());
@@ -171,16 +201,6 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   }
   project_id_ = id;
   if (run_log_ != nullptr) run_log_->SetContext(core::DBLog::kDefaultComponent, id, 0, 0, 0);
-
-  // The machine's next boot starts the program again, which resumes the run.
-  const std::string folder = GetAppPath();
-  std::string file = GetExecutableFullPath();
-  file = file.substr(file.find_last_of('/') + 1);
-  wxLogInfo("%s: setting registry entry to restart benchmark: %s/%s", kStartTag, wxString::FromUTF8(folder),
-            wxString::FromUTF8(file));
-  if (!controller::WriteAutostart(controller::AutostartCommand(folder, file))) {
-    wxLogError("%s: the restart entry could not be written", kStartTag);
-  }
 
   if (StartController()) {
     wxLogStatus("%s: Controller started successfully", kStartTag);
@@ -268,10 +288,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   // ended: how that run was to end the program no longer counts. A stop
   // signal ends the program all the same.
   const bool given_project_next = given_project_waits_ && stop_signal_ == 0;
-  if (given_project_waits_ && !given_project_next) {
-    std::fprintf(stderr, "%s: the project named on the command line was not run: the program was asked to stop\n",
-                 kDoneTag);
-  }
+  if (!given_project_next) SayGivenProjectNotRun();
   given_project_waits_ = false;
   const EndChoice choice = given_project_next ? EndChoice{false, true} : ReadEndChoice(project_id_);
   const bool exit_application = choice.exit_application;
@@ -301,6 +318,11 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
     // The exit status tells the script that started the run how it ended
     // (a signal that came once the run had completed changes nothing).
     exit_status_ = error_number != 0 || !choice.read ? kExitRunFailed : kExitNormal;
+    // Nobody may be at the screen to read the result window: standard
+    // error says the same.
+    if (error_number > 0 || !outcome.cleared) {
+      std::fprintf(stderr, "%s: the run %s\n", kDoneTag, SayRunEnd(project, outcome).utf8_str().data());
+    }
     if (error_number > 0) ShowResult(error_number, error_text);
     modal_dialogs_.EndAllThen([this] {
       CloseRunWindows();
@@ -336,14 +358,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
 }
 
 void StandAloneApp::StartTheGivenProjectAfter(int project, const controller::RunEndOutcome& outcome) {
-  const wxString text = wxString::FromUTF8(outcome.text);
-  wxString ended = "has ended without an error";
-  if (!outcome.cleared) {
-    ended = wxString::Format("is kept for the next start (error %d: %s)", outcome.error_number, text);
-  } else if (outcome.error_number != 0) {
-    ended = wxString::Format("has ended with error %d: %s", outcome.error_number, text);
-  }
-  const wxString said = wxString::Format("the run the database held (project %d) %s", project, ended);
+  const wxString said = "the run the database held " + SayRunEnd(project, outcome);
   std::fprintf(stderr, "%s: %s\n", kDoneTag, said.utf8_str().data());
   wxLogMessage("%s: %s", kDoneTag, said);
   // Kept again: the given project is refused as Run refuses it, on
@@ -414,9 +429,17 @@ void StandAloneApp::OnStopSignal(wxCommandEvent& event) {
     modal_dialogs_.EndAll();
     return;
   }
+  SayGivenProjectNotRun();
   exit_status_ = kExitRefused;
   // The windows close only once no dialog's loop runs above them.
   modal_dialogs_.EndAllThen([this] { CloseForStopSignal(); });
+}
+
+void StandAloneApp::SayGivenProjectNotRun() {
+  if (!given_project_waits_) return;
+  given_project_waits_ = false;
+  std::fprintf(stderr, "%s: the project named on the command line was not run: the program was asked to stop\n",
+               kDoneTag);
 }
 
 void StandAloneApp::CloseForStopSignal() {

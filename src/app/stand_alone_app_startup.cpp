@@ -249,10 +249,14 @@ bool StandAloneApp::CheckInstallation() {
   std::string key;
   const platform::Status secrets = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
   if (!secrets.ok()) {
-    ReportFatal(
-        wxString::Format("Failed to read the secrets file %s (%s), please reinstall benchmark",
-                         wxString::FromUTF8(platform::Secrets::DefaultPath()), wxString::FromUTF8(secrets.message())),
-        "Fatal Error");
+    // A disk that refuses the read leaves a whole installation: no reinstall.
+    const char* const advice = secrets.code() == platform::Status::Code::kIOError
+                                   ? ": the disk could not be read; start the program again once it can"
+                                   : ", please reinstall benchmark";
+    ReportFatal(wxString::Format("Failed to read the secrets file %s (%s)%s",
+                                 wxString::FromUTF8(platform::Secrets::DefaultPath()),
+                                 wxString::FromUTF8(secrets.message()), advice),
+                "Fatal Error");
     return false;
   }
   int code = core::OpenExistingDatabase(path, key);

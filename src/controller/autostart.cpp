@@ -32,10 +32,12 @@ AutostartOwner OwnerOfAutostartCommand(const std::string& command, const std::st
   return program.parent_path() == folder ? AutostartOwner::kThisInstallation : AutostartOwner::kAnother;
 }
 
-bool WriteAutostart(const std::string& command) {
+bool WriteAutostart(const std::string& command, std::string* why_not) {
   platform::Registry registry;
-  if (!platform::Registry::OpenDefault(&registry).ok()) return false;
-  return registry.SetValue(kRunKey, kAutostartValueName, platform::RegValue::String(command)).ok();
+  platform::Status status = platform::Registry::OpenDefault(&registry);
+  if (status.ok()) status = registry.SetValue(kRunKey, kAutostartValueName, platform::RegValue::String(command));
+  if (!status.ok() && why_not != nullptr) *why_not = status.message();
+  return status.ok();
 }
 
 bool RemoveAutostart() {

@@ -28,8 +28,9 @@ enum class AutostartOwner { kThisInstallation, kAnother, kUnknown };
 AutostartOwner OwnerOfAutostartCommand(const std::string& command, const std::string& program_folder);
 
 // Writes the value (the key is made when missing). False when the machine's
-// registry cannot be opened or written.
-bool WriteAutostart(const std::string& command);
+// registry cannot be opened, read or written; `*why_not` (when given) then
+// says why.
+bool WriteAutostart(const std::string& command, std::string* why_not = nullptr);
 
 // Deletes the value; a missing machine, key or value is fine. For the end
 // of this installation's run: the value is the one its start wrote.

@@ -1,5 +1,6 @@
 #include "controller/plan_sections.h"
 
+#include "core/database/read_again.h"
 #include "core/tables/aggregation.h"
 
 namespace controller {
@@ -12,6 +13,19 @@ PlanSection SectionOf(int id) {
   const int after_fatal = fatal_begin > 0 && id > fatal_begin ? fatal_begin : 0;
   if (after_error == 0 && after_fatal == 0) return PlanSection::kMain;
   return after_fatal > after_error ? PlanSection::kFatal : PlanSection::kError;
+}
+
+bool ReadPlanEndReached(int row, bool* at_end) {
+  if (row <= 0) {
+    *at_end = false;
+    return true;
+  }
+  return core::ReadAgainOnce([row, at_end] {
+    const int next = core::Aggregation::GetNextId(row);
+    if (next < 0) return false;
+    *at_end = next == 0 && SectionOf(row) == PlanSection::kMain;
+    return true;
+  });
 }
 
 }  // namespace controller

@@ -6,6 +6,7 @@
 
 #include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
+#include "controller/state_support.h"
 #include "core/database/database.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/project.h"
@@ -33,7 +34,13 @@ void AddFailure(RunEndOutcome* outcome, int code, const std::string& text, bool 
 // decides it: said to the user, it must be what that start does.
 std::string WhatTheNextStartDoes(int project_id) {
   core::RunState run;
-  if (RunEndMarkNames(project_id) || !core::RunState::Read(&run) || run.status == core::kStatusCompleted) {
+  if (!ReadRunState(&run) || run.status == core::kStatusCompleted) return "the next start of the program ends the run";
+  int error = 0;
+  std::string text;
+  const bool error_read = core::Project::ReadError(project_id, &error, &text);
+  RunEndMark mark;
+  const NoteVerdict verdict = JudgeRunEndMark(run, error_read ? error : 0, &mark);
+  if (!error_read || verdict == NoteVerdict::kTrusted || verdict == NoteVerdict::kUnread) {
     return "the next start of the program ends the run";
   }
   switch (run.status) {

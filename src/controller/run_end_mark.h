@@ -6,7 +6,13 @@
 // that start and the run ends as what it was.
 //
 // One note at most, naming its project; a failure the run could not record
-// in the database goes with it.
+// in the database goes with it. The note carries a keyed digest made with
+// the installation's signing key: a note written by hand, or cut short by a
+// kill, does not verify and is refused.
+//
+// The note's file is made at its full size when a run is made, and the
+// note is written into it in place: a disk that filled meanwhile still
+// takes it.
 
 #include <string>
 
@@ -19,20 +25,26 @@ struct RunEndMark {
   std::string error_text;
 };
 
+// Makes the note's file at its full size, holding no note (a note of an
+// earlier run is cleared). Also clears what a write killed half way under
+// an earlier way of writing left beside it. False when it cannot be made.
+bool ReserveRunEndMark();
+
 // Writes the note, replacing any other. False when it cannot be written.
 bool WriteRunEndMark(const RunEndMark& mark);
 
-enum class MarkFound { kNone, kFound, kFailed };
+enum class MarkFound {
+  kNone,     // no note
+  kFound,    // a note that verifies
+  kFailed,   // the file is there but cannot be read (tried twice), or the
+             // key that verifies it cannot be read: nothing is known
+  kRefused,  // a note that does not verify: written by hand, or cut short
+};
 
-// Reads the note: kNone when there is none (or it is not one: a note cut
-// short by a crash never names a project), kFailed when the file is there
-// but cannot be read.
+// Reads the note.
 MarkFound ReadRunEndMark(RunEndMark* mark);
 
-// Whether the note names `project_id` (a note that cannot be read does not).
-bool RunEndMarkNames(int project_id);
-
-// Removes the note; a missing note is fine. False when it stays.
+// Removes the note and its file; a missing note is fine. False when it stays.
 bool RemoveRunEndMark();
 
 }  // namespace controller

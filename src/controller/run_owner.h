@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "controller/controller.h"
+#include "controller/run_end_mark.h"
+#include "core/run_state/run_state.h"
 #include "harness/harness.h"
 
 namespace controller {
@@ -71,6 +73,21 @@ struct PickedUpRun {
 // transaction, tried again a few times; refused, the run is kFinished with
 // end_stored false and nothing written, kept for the next start.
 PickedUpRun PickUpRun();
+
+// What the note beside the database (run_end_mark.h) makes of the run the
+// database holds unended. A note that verifies tells a run whose end the
+// database refused from one cut short; it is trusted only where what it
+// says is no success the database cannot confirm: it records a failure,
+// the project holds one (`project_error`, its stored error number), or the
+// run's place is at its plan's end. `*mark` is the note read.
+enum class NoteVerdict {
+  kNone,          // no note of this run
+  kTrusted,       // its end is stored from the note
+  kUnread,        // the note, or the run's place, cannot be read: nothing is known
+  kRefused,       // a note that does not verify
+  kPlanNotEnded,  // a note of a success whose plan did not reach its end
+};
+NoteVerdict JudgeRunEndMark(const core::RunState& run, int project_error, RunEndMark* mark);
 
 // The end of a run (and of a refused start): the machine is put back
 // (PutMachineBack), then the restart value goes (with no run, only one of

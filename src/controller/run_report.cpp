@@ -18,6 +18,7 @@
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/validation/validate_project.h"
+#include "platform/try_again.h"
 #include "report/report_path.h"
 #include "report/save_results.h"
 
@@ -25,7 +26,6 @@ namespace controller {
 namespace {
 
 constexpr char kTag[] = "controller::FinishRun";
-constexpr int kEndStoreAttempts = 3;
 
 // A score that could not be computed fails the run, unless it failed
 // already: the first failure is the one the user sees. True when the
@@ -79,7 +79,8 @@ bool CloseProject(int project_id, std::string* reason) {
 // the database kept none of it: the report stays due.
 bool RecordOutcome(int project_id, const std::string& pdf, const std::string& failure) {
   std::string reason;
-  const bool recorded = core::WriteAllOrNone(
+  const bool recorded = platform::TryUpToThreeTimes([&] {
+    return core::WriteAllOrNone(
       [&] {
         if (!pdf.empty()) {
           if (report::StoreReportPath(project_id, pdf) != 0) return false;
@@ -94,6 +95,7 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
         return report::SetReportDue(project_id, report::ReportDue::kNo) == 0;
       },
       &reason);
+  });
   if (!recorded) {
     wxLogError("%s: the run's end could not be recorded in the database (%s); the next start finishes it", kTag,
                wxString::FromUTF8(reason));
@@ -104,6 +106,22 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
 }  // namespace
 
 bool StoreRunEnd(int project_id) {
+  // A failure the run could not record before (noted beside the database)
+  // is stored with the end: the end alone would read as a success. A note
+  // that cannot be read may hold one: the end waits for a start that can.
+  RunEndMark noted;
+  const MarkFound found = ReadRunEndMark(&noted);
+  if (found == MarkFound::kFailed) {
+    wxLogError("%s: the note of the run's failure beside the database could not be read (the disk could not be "
+               "read); the run's end is not stored",
+               "controller::StoreRunEnd");
+    return false;
+  }
+  if (found != MarkFound::kFound || noted.project_id != project_id) noted = RunEndMark();
+  return StoreRunEnd(project_id, noted);
+}
+
+bool StoreRunEnd(int project_id, RunEndMark noted) {
   static const char* const kStoreTag = "controller::StoreRunEnd";
   // The writes below change no row of a project that cannot be named and
   // would still count as stored.
@@ -111,10 +129,6 @@ bool StoreRunEnd(int project_id) {
     wxLogError("%s: the run's project could not be read from the database; its end is not stored", kStoreTag);
     return false;
   }
-  // A failure the run could not record before (noted beside the database)
-  // is stored with the end: the end alone would read as a success.
-  RunEndMark noted;
-  if (ReadRunEndMark(&noted) != MarkFound::kFound || noted.project_id != project_id) noted = RunEndMark();
   noted.project_id = project_id;
   const auto store = [&noted] {
     if (noted.error_number > 0) {
@@ -131,11 +145,9 @@ bool StoreRunEnd(int project_id) {
   // A passing disk error must not decide how the run ended: it is tried
   // again, a few times.
   std::string reason;
-  for (int attempt = 0; attempt < kEndStoreAttempts; ++attempt) {
-    if (core::WriteAllOrNone(store, &reason)) {
-      if (!RemoveRunEndMark()) wxLogError("%s: the note of the run's end could not be removed", kStoreTag);
-      return true;
-    }
+  if (platform::TryUpToThreeTimes([&] { return core::WriteAllOrNone(store, &reason); })) {
+    if (!RemoveRunEndMark()) wxLogError("%s: the note of the run's end could not be removed", kStoreTag);
+    return true;
   }
   wxLogError("%s: the run's end could not be stored in the database (%s)", kStoreTag, wxString::FromUTF8(reason));
   // Noted beside the database, the next start tells this end from a crash.
@@ -149,31 +161,34 @@ namespace {
 
 // How one try at the end's report went.
 enum class Finish {
-  kRecorded,     // the report, or the failure, is stored
-  kNotRecorded,  // the database kept neither: the report stays due
-  kReadFailed,   // a read failed on the way: nothing said, the report stays due
+  kRecorded,        // the report, or the failure, is stored
+  kNotRecorded,     // the database kept neither: the report stays due
+  kDatabaseFailed,  // a read or write of the database failed on the way:
+                    // nothing said, the report stays due
 };
 
-// A read that fails while the end is made is no failure of the run: the
-// database may answer the next time (a passing disk error), so the report
-// stays due for the next start instead of being given up.
+// The database failing while the end is made is no failure of the run: it
+// may answer the next time (a passing disk error), so the report stays due
+// for the next start instead of being given up. Refused writes are tried
+// again first, as the end's own store is.
 Finish FinishOnce(int project_id) {
   const std::uint64_t failed_reads = core::FailedReadCount();
-  const auto read_failed = [failed_reads] { return core::FailedReadCount() != failed_reads; };
+  std::string reason;
+  if (!platform::TryUpToThreeTimes([&] { return CloseProject(project_id, &reason); })) {
+    wxLogError("%s: the run's scores and validation could not be stored in the database (%s); the report stays due for "
+               "the next start",
+               kTag, wxString::FromUTF8(reason));
+    return Finish::kDatabaseFailed;
+  }
+  const std::uint64_t failed_statements = core::FailedStatementCount();
   std::string pdf;
   std::string failure;
-  std::string reason;
-  if (CloseProject(project_id, &reason)) {
-    report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
-  } else {
-    failure =
-        "The run's scores and validation could not be stored in the database (" + reason + "): no report was written";
-  }
-  if (pdf.empty() && read_failed()) {
-    wxLogError("%s: a read of the database failed while the run's end was made (%s); the report stays due for the next "
-               "start",
+  report::SaveResults(project_id, core::Language::GetLanguage(), &pdf, &failure);
+  if (pdf.empty() &&
+      (core::FailedReadCount() != failed_reads || core::FailedStatementCount() != failed_statements)) {
+    wxLogError("%s: the database failed while the run's report was made (%s); the report stays due for the next start",
                kTag, wxString::FromUTF8(core::DatabaseReason()));
-    return Finish::kReadFailed;
+    return Finish::kDatabaseFailed;
   }
   return RecordOutcome(project_id, pdf, failure) ? Finish::kRecorded : Finish::kNotRecorded;
 }
@@ -238,7 +253,7 @@ DueReport FinishDueReport(int project_id) {
       }
       const Finish finish = FinishOnce(project_id);
       // This start did not die: the next one tries in full again.
-      if (finish == Finish::kReadFailed && report::SetReportDue(project_id, report::ReportDue::kDue) != 0) {
+      if (finish == Finish::kDatabaseFailed && report::SetReportDue(project_id, report::ReportDue::kDue) != 0) {
         wxLogError("%s: the report's first attempt could not be noted again (%s)", kDueTag,
                    wxString::FromUTF8(core::DatabaseReason()));
       }

@@ -7,6 +7,8 @@
 //
 // GUI thread only, like the controller.
 
+#include "controller/run_end_mark.h"
+
 namespace controller {
 
 // Stores the end time, the run status "completed" and the report as due
@@ -17,6 +19,9 @@ namespace controller {
 // took none of them: the end is then noted beside the database, so that
 // the next start stores it instead of taking the run for one cut short.
 bool StoreRunEnd(int project_id);
+
+// The same with the note already read: a start reads it once.
+bool StoreRunEnd(int project_id, RunEndMark noted);
 
 // Closes the ended run's project: the overall scores (a score that cannot
 // be computed is error 2020 when nothing failed before), validation and the

@@ -10,6 +10,7 @@
 
 #include "controller/autostart.h"
 #include "controller/machine_restore.h"
+#include "controller/plan_sections.h"
 #include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
 #include "controller/run_report.h"
@@ -22,6 +23,7 @@
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 #include "sysconfig/tables.h"
 
 namespace controller {
@@ -34,8 +36,6 @@ namespace {
 // start; failing there too, what is left is given up rather than holding
 // every later start.
 constexpr int kFailedEndsBeforeGivingUp = 2;
-// Tries of the writes that pick a run up, against a passing disk error.
-constexpr int kPickUpAttempts = 3;
 
 std::string Listed(const std::vector<std::string>& parts) {
   std::string text;
@@ -102,7 +102,74 @@ bool EndWithoutStoredEnd(int project_id, const std::string& why) {
   return true;
 }
 
+// Said on standard error and in the log: no window may be there to show it.
+void SayOnPickUp(const std::string& text, bool as_error) {
+  if (as_error) {
+    wxLogError("%s: %s", "controller::PickUpRun", platform::FromUtf8(text));
+  } else {
+    wxLogMessage("%s", platform::FromUtf8(text));
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// What the note of a run's end made of a run the database holds unended.
+enum class NotedEnd {
+  kNone,    // no note that counts: the run is picked up as the database holds it
+  kStored,  // the end it notes is stored now
+  kKept,    // nothing is known, or the end could not be stored: kept for the next start
+};
+
+NotedEnd TakeUpRunEndMark(const core::RunState& run, int project_error) {
+  RunEndMark mark;
+  switch (JudgeRunEndMark(run, project_error, &mark)) {
+    case NoteVerdict::kNone:
+      return NotedEnd::kNone;
+    case NoteVerdict::kUnread:
+      // Unread, it is kept as it is: the next start that can read it decides.
+      SayOnPickUp("The note of the last run's end beside the database, or the run's place in its plan, could not be "
+                  "read (the disk could not be read): the run is kept for the next start",
+                  true);
+      return NotedEnd::kKept;
+    case NoteVerdict::kRefused:
+      SayOnPickUp("The note of the last run's end beside the database was refused (it was not written by this "
+                  "installation's program): the run ends as it would without it",
+                  true);
+      return NotedEnd::kNone;
+    case NoteVerdict::kPlanNotEnded:
+      SayOnPickUp("The note of the last run's end names a run whose plan did not reach its end: it is not trusted, and "
+                  "the run ends as it would without it",
+                  true);
+      return NotedEnd::kNone;
+    case NoteVerdict::kTrusted:
+      break;
+  }
+  SayOnPickUp("The last run reached its end, which was not stored: storing it now", false);
+  if (!StoreRunEnd(run.project_id, mark)) {
+    SayOnPickUp("The last run's end could not be stored in the database: the run is kept for the next start", true);
+    return NotedEnd::kKept;
+  }
+  return NotedEnd::kStored;
+}
+
 }  // namespace
+
+NoteVerdict JudgeRunEndMark(const core::RunState& run, int project_error, RunEndMark* mark) {
+  switch (ReadRunEndMark(mark)) {
+    case MarkFound::kNone:
+      return NoteVerdict::kNone;
+    case MarkFound::kFailed:
+      return NoteVerdict::kUnread;
+    case MarkFound::kRefused:
+      return NoteVerdict::kRefused;
+    case MarkFound::kFound:
+      break;
+  }
+  if (mark->project_id != run.project_id) return NoteVerdict::kNone;
+  if (mark->error_number > 0 || project_error > 0) return NoteVerdict::kTrusted;
+  bool at_end = false;
+  if (!ReadPlanEndReached(run.aggregation_id, &at_end)) return NoteVerdict::kUnread;
+  return at_end ? NoteVerdict::kTrusted : NoteVerdict::kPlanNotEnded;
+}
 
 namespace {
 
@@ -176,8 +243,9 @@ int PrepareNewRun(const std::string& name, const std::vector<std::string>& scena
     if (reason != nullptr) *reason = refused;
     return -1;
   }
-  // A note of an earlier run's end is no note of this one.
-  if (!RemoveRunEndMark()) wxLogError("%s: a note of an ended run could not be removed", log_tag);
+  // A note of an earlier run's end is no note of this one; made now at its
+  // full size, the note of this run's end fits when the disk has filled.
+  if (!ReserveRunEndMark()) wxLogError("%s: the note of the run's end could not be made ready", log_tag);
   return id;
 }
 
@@ -229,22 +297,16 @@ PickedUpRun PickUpRun() {
     // A run whose plan reached its end, with the end refused by the
     // database, left a note beside it: it is no run cut short. Its end is
     // stored now and it ends as what it was.
-    RunEndMark mark;
-    const MarkFound noted = ReadRunEndMark(&mark);
-    if (noted == MarkFound::kFailed) {
-      wxLogError("%s: whether the run's end was noted cannot be read; the run is kept for the next start", kTag);
-      picked.start = RunStart::kFinished;
-      picked.end_stored = false;
-      return picked;
-    }
-    if (noted == MarkFound::kFound && mark.project_id == run.project_id) {
-      wxLogMessage("The last run reached its end, which was not stored: storing it now");
-      if (!StoreRunEnd(run.project_id)) {
+    switch (TakeUpRunEndMark(run, error)) {
+      case NotedEnd::kKept:
         picked.start = RunStart::kFinished;
         picked.end_stored = false;
         return picked;
-      }
-      run.status = core::kStatusCompleted;
+      case NotedEnd::kStored:
+        run.status = core::kStatusCompleted;
+        break;
+      case NotedEnd::kNone:
+        break;
     }
   }
   if (run.status == core::kStatusCompleted) {
@@ -281,11 +343,9 @@ PickedUpRun PickUpRun() {
   };
   // A passing disk error must not decide how the run goes on: tried again.
   std::string reason;
-  for (int attempt = 0; attempt < kPickUpAttempts; ++attempt) {
-    if (core::WriteAllOrNone(writes, &reason)) {
-      picked.start = RunStart::kResume;
-      return picked;
-    }
+  if (platform::TryUpToThreeTimes([&] { return core::WriteAllOrNone(writes, &reason); })) {
+    picked.start = RunStart::kResume;
+    return picked;
   }
   // Unwritten, the run would go on as if nothing had happened, or take
   // the next restart for a planned one: it is kept, as the database holds

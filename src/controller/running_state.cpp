@@ -3,7 +3,6 @@
 #include <wx/log.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "controller/state_support.h"
 #include "core/database/all_or_none.h"
 #include "core/database/database.h"
+#include "core/database/read_again.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/benchmark.h"
@@ -45,19 +45,15 @@ bool IsChosen(int project_id, int scenario_id) {
   return std::find(chosen.begin(), chosen.end(), core::Scenario::GetAbbr(scenario_id, 0)) != chosen.end();
 }
 
-// The run state, read again once when the first read fails: a passing disk
-// error costs nothing.
-bool ReadRunState(core::RunState* run) { return core::RunState::Read(run) || core::RunState::Read(run); }
-
 // The plan's row after `previous` (-1: its first), 0 at its end, -1 when
 // the plan could not be read (read again once).
 int NextRow(int previous) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::uint64_t failed_reads = core::FailedReadCount();
-    const int row = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
-    if (row >= 0 && core::FailedReadCount() == failed_reads) return row;
-  }
-  return -1;
+  int row = -1;
+  const bool read = core::ReadAgainOnce([&row, previous] {
+    row = previous == -1 ? core::Aggregation::GetFirstId() : core::Aggregation::GetNextId(previous);
+    return row >= 0;
+  });
+  return read ? row : -1;
 }
 
 }  // namespace
@@ -296,10 +292,13 @@ int RunningState::CheckSystemInformation(const MessageData& response) {
 bool RunningState::IterationLoop(std::string* reason) {
   // Unread, the iterations would start again from the first.
   core::RunState run;
-  const std::uint64_t failed_reads = core::FailedReadCount();
   int iterations = -1;
-  if (ReadRunState(&run)) iterations = core::Settings::GetInt("iteration_count", run.project_id);
-  if (core::FailedReadCount() != failed_reads || iterations < 0) {
+  const bool read = core::ReadAgainOnce([&run, &iterations] {
+    if (!core::RunState::Read(&run)) return false;
+    iterations = core::Settings::GetInt("iteration_count", run.project_id);
+    return iterations >= 0;
+  });
+  if (!read) {
     *reason = "the run's iteration could not be read (" + core::DatabaseReason() + ")";
     return false;
   }

@@ -1,5 +1,6 @@
 #include "controller/state_support.h"
 
+#include "core/database/read_again.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/benchmark.h"
 #include "core/tables/project.h"
@@ -9,11 +10,15 @@
 
 namespace controller {
 
+bool ReadRunState(core::RunState* run) {
+  return core::ReadAgainOnce([run] { return core::RunState::Read(run); });
+}
+
 int CurrentProjectId() {
   // Read again when the disk refused the read once: -1 would end, or record
   // the failure of, no project at all.
   core::RunState run;
-  return core::RunState::Read(&run) || core::RunState::Read(&run) ? run.project_id : -1;
+  return ReadRunState(&run) ? run.project_id : -1;
 }
 
 void RecordError(int code, const std::string& text) { core::Project::SetError(CurrentProjectId(), code, text); }

@@ -7,7 +7,15 @@
 #include "controller/icontroller.h"
 #include "protocol/message_data.h"
 
+namespace core {
+struct RunState;
+}
+
 namespace controller {
+
+// The run state, read again once when the disk refuses the read: a passing
+// fault costs nothing. False when it cannot be read.
+bool ReadRunState(core::RunState* run);
 
 // The run state's project (read again once when the disk refuses the read);
 // -1 when it cannot be read.

@@ -7,8 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <utility>
+
+#include "platform/try_again.h"
 
 namespace platform {
 namespace {
@@ -59,15 +60,50 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// One open and read of the whole file: a missing file is NotFound, any
+// other refusal of the open or of a read is an IOError, never a short or
+// empty text.
+Status ReadFileOnce(const std::string& path, std::string* contents) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Status::NotFound(ErrnoText("cannot open", path));
+    return Status::IOError(ErrnoText("cannot open", path));
+  }
+  std::string text;
+  char buffer[64 * 1024];
+  Status status;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = Status::IOError(ErrnoText("cannot read", path));
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (status.ok()) *contents = std::move(text);
+  return status;
+}
+
+}  // namespace
+
 Status ReadFile(const std::string& path, std::string* contents) {
   if (IsDirectory(path)) return Status::InvalidArgument(path + " is a folder, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::NotFound(ErrnoText("cannot open", path));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return Status::IOError(ErrnoText("cannot read", path));
-  *contents = buffer.str();
-  return Status::Ok();
+  // A disk that refuses one open or read may answer the next: a passing
+  // fault must not leave the caller without a file it has.
+  Status status;
+  TryAgainOnce([&] {
+    status = ReadFileOnce(path, contents);
+    return status.ok() || status.IsNotFound();
+  });
+  return status;
 }
 
 Status MakeDirectories(const std::string& path) {

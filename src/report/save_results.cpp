@@ -17,6 +17,7 @@
 #include "platform/held_entry.h"
 #include "platform/random_hex.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 #include "report/charts/chart_folder.h"
 #include "report/report_path.h"
 #include "report/results_xml.h"
@@ -167,7 +168,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
           fail("A read of the results from the database failed: no report was written");
           return false;
         }
-        if (StoreReportPlacing(project_id, pdf_path, bytes) != 0) {
+        // One refusal of the disk must not cost the run its report.
+        if (!platform::TryUpToThreeTimes([&] { return StoreReportPlacing(project_id, pdf_path, bytes) == 0; })) {
           wxLogError("The report %s is not placed: it could not be noted in the database (%s)", Wx(pdf_path),
                      Wx(core::DatabaseReason()));
           fail("The report could not be noted in the database: no report was written");

@@ -236,8 +236,10 @@ TEST_F(DoneStateTest, AStartFinishesADueReportOnceAndThenGivesItUp) {
 // database takes back: a write that rolls the whole transaction back (a
 // trigger stands for a full journal) leaves no later write of the end
 // (validity, its reason, an error text) standing on its own outside the
-// transaction. The run fails with the database's reason instead, and no
-// report is written.
+// transaction. Refused at every try, the run is no failure of its own: no
+// report is written, nothing is recorded, and the report stays due, so that
+// the start after the disk answers again finishes the run whole from its
+// measured rows.
 TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack) {
   struct Case {
     const char* what;
@@ -282,14 +284,21 @@ TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack)
     ASSERT_EQ(0, core::ExecuteSql(c.trigger));
     Start();
     ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(std::vector<int>({kRunEndNotStored}), owner_.done);
     EXPECT_EQ("0|none|0\n", ProjectRow("valid, ifnull(valid_desc, 'none'), "
                                        "(SELECT count(*) FROM scores WHERE project_id = 1)"));
-    EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
-    // The reason is the database's own.
-    EXPECT_EQ("The run's scores and validation could not be stored in the database (database or disk is full): no "
-              "report was written",
-              ErrorMessage());
+    EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
+    EXPECT_EQ(core::kStatusCompleted, core::RunState::Load().status);
+    EXPECT_EQ(report::ReportDue::kDue, report::GetReportDue(1));
     EXPECT_FALSE(platform::IsRegularFile(Report()));
+
+    // The disk answers again: the next start finishes the run whole.
+    ASSERT_EQ(0, core::ExecuteSql("DROP TRIGGER take_back"));
+    EXPECT_EQ(DueReport::kFinished, FinishDueReport(1));
+    EXPECT_EQ("1\n", ProjectRow("(SELECT count(*) > 0 FROM scores WHERE project_id = 1)"));
+    EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
+    EXPECT_TRUE(platform::IsRegularFile(Report()));
+    EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
   }
 }
 

@@ -5,6 +5,8 @@
 // clearing is cut short. Read back with the sqlcipher shell.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "core/texts/message_codes.h"
 #include "installed_run_fixture.h"
 #include "platform/files.h"
+#include "support/test_environment.h"
 #include "support/test_installation.h"
 
 namespace controller_test {
@@ -49,38 +52,67 @@ TEST_F(RunStartEndFaultsTest, ARunRefusedAtItsMakingLeavesNothing) {
   }
 }
 
+// The main plan's last row: a run whose place is there reached its plan's end.
+constexpr char kPlanEnd[] =
+    "UPDATE state SET value = (SELECT max(id) FROM aggregation WHERE id < (SELECT min(id) FROM aggregation WHERE "
+    "type IN ('error_begin', 'fatal_begin'))) WHERE key = 'aggregation_id';";
+
 // A run whose end the database refused (status "unknown" as its pick-up
 // left it): what its end's outcome says the next start does is what that
-// start does. Noted beside the database, the end is stored by that start,
-// with a failure the run could not record; not noted, that start takes the
-// run for one an unexpected reboot cut short.
+// start does. A note beside the database that verifies ends the run, with a
+// failure the run could not record, where it claims no success the database
+// cannot confirm: a success needs the run's place at its plan's end. A note
+// written by hand is refused; without a note that counts the run is one an
+// unexpected reboot cut short. A note that cannot be read keeps the run,
+// and the note, for a start that can read it.
 TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
+  enum class Note { kNone, kWritten, kByHand, kUnreadable };
+  constexpr char kEnds[] =
+      "The run's end could not be stored in the database: the next start of the program ends the run";
+  constexpr char kReboot[] =
+      "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
+      "ends the run as one an unexpected reboot cut short (error 2018)";
   struct Case {
     const char* name;
-    bool noted;
+    Note note;
     int noted_error;
+    bool at_plan_end;
     const char* said;
     controller::RunStart start;
-    const char* error;  // error_number|message afterwards
+    const char* error;  // error_number|message afterwards ("": none, and no 2018)
     const char* status;
   } cases[] = {
-      {"noted", true, 0,
-       "The run's end could not be stored in the database: the next start of the program ends the run",
-       controller::RunStart::kFinished, "", "completed"},
-      {"noted with a failure the database did not take", true, 2000,
-       "The run's end could not be stored in the database: the next start of the program ends the run",
+      {"noted at the plan's end", Note::kWritten, 0, true, kEnds, controller::RunStart::kFinished, "", "completed"},
+      {"noted with a failure the database did not take", Note::kWritten, 2000, false, kEnds,
        controller::RunStart::kFinished, "2000|Failed to store the run's place", "completed"},
-      {"not noted", false, 0,
-       "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
-       "ends the run as one an unexpected reboot cut short (error 2018)",
-       controller::RunStart::kResume, "2018|Error - unexpected reboot", "unknown"},
+      {"noted before the plan's end", Note::kWritten, 0, false, kReboot, controller::RunStart::kResume,
+       "2018|Error - unexpected reboot", "unknown"},
+      {"written by hand", Note::kByHand, 0, true, kReboot, controller::RunStart::kResume,
+       "2018|Error - unexpected reboot", "unknown"},
+      {"not noted", Note::kNone, 0, true, kReboot, controller::RunStart::kResume, "2018|Error - unexpected reboot",
+       "unknown"},
+      {"unreadable", Note::kUnreadable, 0, true, kEnds, controller::RunStart::kFinished, "", "unknown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reinstall();
+    const std::string note = installation_->benchmark_dir() + "/Config/run_end_not_stored";
     ASSERT_EQ(1, controller::PrepareNewRun("Ended", {"PR"}));
-    if (c.noted) {
-      ASSERT_TRUE(controller::WriteRunEndMark({1, c.noted_error, "Failed to store the run's place"}));
+    if (c.at_plan_end) Query(kPlanEnd);
+    switch (c.note) {
+      case Note::kNone:
+        break;
+      case Note::kWritten:
+        ASSERT_TRUE(controller::WriteRunEndMark({1, c.noted_error, "Failed to store the run's place"}));
+        break;
+      case Note::kByHand:
+        testing_support::WriteTextFile(note, "1\n0\n\n");
+        break;
+      case Note::kUnreadable:
+        // Every read of it fails as a failing disk's does (EIO).
+        ASSERT_EQ(0, ::unlink(note.c_str()));
+        ASSERT_EQ(0, ::symlink("/proc/self/mem", note.c_str()));
+        break;
     }
     const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(1, false);
     EXPECT_FALSE(outcome.cleared);
@@ -89,6 +121,9 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(c.start, picked.start);
     EXPECT_EQ(1, picked.project_id);
+    if (c.note == Note::kUnreadable) {
+      EXPECT_FALSE(picked.end_stored);
+    }
     EXPECT_EQ(std::string(c.status) + "\n", Query("SELECT value FROM state WHERE key = 'status';"));
     const std::string error = Query("SELECT error_number || '|' || ifnull(error_message, '') FROM project;");
     if (*c.error != '\0') {
@@ -96,9 +131,16 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
     } else {
       EXPECT_EQ(std::string::npos, error.find("2018")) << error;
     }
-    if (c.noted) {
+    if (c.start == controller::RunStart::kFinished && c.note == Note::kWritten) {
       EXPECT_EQ("1\n", Query("SELECT end_time IS NOT NULL FROM project;"));
-      EXPECT_FALSE(platform::IsRegularFile(installation_->benchmark_dir() + "/Config/run_end_not_stored"));
+      EXPECT_FALSE(platform::IsRegularFile(note));
+    }
+    if (c.note == Note::kUnreadable) {
+      // Kept as it was: no end, and the note neither replaced nor removed.
+      EXPECT_EQ("0\n", Query("SELECT end_time IS NOT NULL FROM project;"));
+      struct stat info {};
+      EXPECT_EQ(0, ::lstat(note.c_str(), &info));
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
   }
 }

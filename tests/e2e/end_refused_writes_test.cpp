@@ -118,6 +118,9 @@ TEST_P(EndRefusedWritesTest, NoReportWithoutItsDataAndOneReportOnceTheDatabaseIs
   // A cleared run leaves the next start nothing to end: it would wait for
   // the user at its window.
   ASSERT_NE("newrun", run.State("status")) << "the run was not kept for the next start\n" << run.Output();
+  // Nobody may be at the screen: standard error says what the window says.
+  const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
+  EXPECT_NE(std::string::npos, errors.find("is kept for the next start (error 2000: ")) << errors;
   const std::vector<std::string> left = ReportNames();
   if (refusal.report_may_stay && !left.empty()) {
     ASSERT_EQ(std::vector<std::string>({"Demo.pdf"}), left);
@@ -147,10 +150,8 @@ INSTANTIATE_TEST_SUITE_P(EndSteps, EndRefusedWritesTest, ::testing::ValuesIn(kRe
 
 // One write of the database refused once (a passing disk error) just after
 // the end wrote its first score row: the end's scores, validity and report
-// are all or none, so none of them is kept and no report is written. The
-// run fails with the database's own word for it, or, when the refusal
-// surfaced in a read, keeps its report due for the next start.
-TEST(EndScoreWriteTest, AScoreWriteRefusedOnceLeavesNoScoreAndNamesTheDatabase) {
+// are all or none, and tried again, so the run ends whole at that start.
+TEST(EndScoreWriteTest, AScoreWriteRefusedOnceIsTriedAgain) {
   WholeRun run;
   const Before before = Look(run);
   ASSERT_EQ(0, run.Wait(run.StartCommand({Program(), "-p", "Demo"}, {})).exit_code) << run.Output();
@@ -159,30 +160,12 @@ TEST(EndScoreWriteTest, AScoreWriteRefusedOnceLeavesNoScoreAndNamesTheDatabase) 
       {Program()}, {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + run.installation().database_path(),
                     "VANTREL_FAIL_WRITES_FROM_SQL=INSERT OR REPLACE INTO 'scores'", "VANTREL_FAIL_ONCE=1"}));
   EXPECT_EQ(0, end.signal) << run.Output();
-  EXPECT_NE(0, end.exit_code) << run.Output();
-  EXPECT_EQ(std::vector<std::string>({"0|0"}),
-            run.Lines("SELECT valid, (SELECT count(*) FROM scores) FROM project WHERE id = 1;"))
+  EXPECT_EQ(0, end.exit_code) << run.Output();
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({"0|1|1"}),
+            run.Lines("SELECT error_number, valid, (SELECT count(*) > 0 FROM scores) FROM project WHERE id = 1;"))
       << run.Output();
-  EXPECT_EQ(std::vector<std::string>(), ReportNames());
-  if (run.State("status") == "newrun") {
-    // The refusal came in a write: the run failed with the database's word.
-    const std::vector<std::string> text = run.Lines("SELECT error_number, error_message FROM project WHERE id = 1;");
-    ASSERT_EQ(1u, text.size());
-    EXPECT_EQ(0u, text[0].rfind("2000|The run's scores and validation could not be stored in the database (disk I/O "
-                                "error",
-                                0))
-        << text[0];
-  } else {
-    // It came in a read (a page the refused write had to make room for): the
-    // report stays due, and the next start writes it.
-    EXPECT_EQ("completed", run.State("status")) << run.Output();
-    EXPECT_EQ(std::vector<std::string>({"1"}),
-              run.Lines("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_due';"));
-    EXPECT_EQ(0, run.Wait(run.StartCommand({Program()}, {})).exit_code) << run.Output();
-    EXPECT_EQ("newrun", run.State("status"));
-    EXPECT_EQ(std::vector<std::string>({"0|1"}), run.Lines("SELECT error_number, valid FROM project WHERE id = 1;"));
-    EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), ReportNames());
-  }
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), ReportNames());
   ExpectAsBefore(run, before);
 }
 

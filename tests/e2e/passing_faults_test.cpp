@@ -34,12 +34,13 @@ std::vector<std::string> DemoReports() {
 struct Fault {
   const char* name;
   const char* shim;  // "writes": the failing-writes shim; "file": the file-fault shim
-  const char* at;    // the statement (writes) or the read of the database file (file) it comes at
+  const char* at;    // the statement (writes) or the read of the file (file) it comes at
   const char* errno_name;
   const char* reads;  // writes: "only" when a read alone is refused
   bool once;          // writes: only the first call that would fail does
   bool ends_the_run;  // the faulted start ends the run itself; else the next start does
   bool first_start;   // the fault is the run's first start's
+  const char* file = "";  // file: what the file's path ends with ("": the database)
 };
 
 const Fault kFaults[] = {
@@ -57,6 +58,12 @@ const Fault kFaults[] = {
      true, true},
     // The database file's second read refused once as it opens: no damage.
     {"TheOpensSecondReadRefusedOnce", "file", "2", "EIO", "", true, true, false},
+    // A read of another file refused once is read again: never an empty
+    // registry written back without the restart value, never a secrets
+    // file taken for a broken installation.
+    {"AReadOfTheRegistryRefusedOnceAsTheRunIsMade", "file", "7", "EIO", "", true, true, true,
+     "/registry/HKEY_LOCAL_MACHINE.reg"},
+    {"AReadOfTheSecretsRefusedOnceAtTheBoot", "file", "1", "EIO", "", true, true, false, "/Config/secrets"},
 };
 
 class PassingFaultTest : public ::testing::TestWithParam<Fault> {};
@@ -74,14 +81,24 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     if (*fault.reads != '\0') shim.push_back(std::string("VANTREL_FAIL_READS=") + fault.reads);
     if (fault.once) shim.push_back("VANTREL_FAIL_ONCE=1");
   } else {
-    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + database, "VANTREL_FAULT_CALL=read",
+    const std::string file = *fault.file == '\0' ? database : std::string(fault.file);
+    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + file, "VANTREL_FAULT_CALL=read",
             std::string("VANTREL_FAULT_ERRNO=") + fault.errno_name, std::string("VANTREL_FAULT_AT=") + fault.at};
   }
   const std::vector<std::string> none;
   const Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, fault.first_start ? shim : none));
   ASSERT_EQ(0, first.exit_code) << run.Output();
   ASSERT_EQ("resume", run.State("status")) << run.Output();
-  const Ending faulted = run.Wait(run.StartCommand({Program()}, fault.first_start ? none : shim));
+  Ending faulted;
+  if (fault.first_start) {
+    // The machine's boot starts the run again, through the restart value
+    // the first start wrote.
+    const testing_support::ProcessResult boot = run.Boot();
+    faulted.exit_code = boot.exit_code;
+    EXPECT_EQ(1, run.PowerRequests("boot")) << run.Output();
+  } else {
+    faulted = run.Wait(run.StartCommand({Program()}, shim));
+  }
   EXPECT_EQ(0, faulted.signal) << run.Output();
   const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
   EXPECT_EQ(std::string::npos, errors.find("reinstall")) << errors;

@@ -57,7 +57,8 @@ TEST_P(StartSettingsRefusedTest, NothingRuns) {
 
 class ReportPlacingRefusedTest : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(ReportPlacingRefusedTest, TheErrorIsNeverValid) {
+// The report's placing refused once is tried again: the run ends whole.
+TEST_P(ReportPlacingRefusedTest, TheRunEndsWholeWithItsReport) {
   WholeRun run;
   const std::string program = testing_support::BinDir() + "/Vantrel25";
   const Ending first = run.Wait(run.StartCommand({program, "-p", "Demo"}, {}));
@@ -69,10 +70,11 @@ TEST_P(ReportPlacingRefusedTest, TheErrorIsNeverValid) {
                   "VANTREL_FAIL_WRITES_FROM_SQL=DELETE FROM settings WHERE project_id = 1 AND name = 'report_placing'",
                   "VANTREL_FAIL_ONCE=1", std::string("VANTREL_FAIL_ERRNO=") + GetParam().errno_name}));
   EXPECT_EQ("newrun", run.State("status")) << run.Output();
-  EXPECT_EQ(std::vector<std::string>({"1|0|The report could not be noted in the database: no report was written"}),
-            run.Lines("SELECT error_number <> 0, valid, error_message FROM project WHERE id = 1;"))
+  EXPECT_EQ(std::vector<std::string>({"0|1|1"}),
+            run.Lines("SELECT error_number, valid, (SELECT count(*) FROM settings WHERE project_id = 1 AND name = "
+                      "'report_path') FROM project WHERE id = 1;"))
       << run.Output();
-  for (const std::string& name : Names(ResultsFolder())) EXPECT_EQ(std::string::npos, name.find(".pdf")) << name;
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartSettings, StartSettingsRefusedTest, ::testing::ValuesIn(kRefusals), RefusalName);

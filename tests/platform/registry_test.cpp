@@ -106,6 +106,23 @@ TEST_F(RegistryTest, MalformedHiveIsReportedAndNeverOverwritten) {
   }
 }
 
+// A hive the disk refuses to read is an error, never an empty hive that a
+// write would then replace.
+TEST_F(RegistryTest, AnUnreadableHiveIsReportedAndNeverWrittenBack) {
+  ASSERT_TRUE(registry_.SetValue(kKey, "Kept", RegValue::String("yes")).ok());
+  const std::string file = machine_.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+  ASSERT_EQ(0, ::unlink(file.c_str()));
+  ASSERT_EQ(0, ::symlink("/proc/self/mem", file.c_str()));
+  RegValue value;
+  const platform::Status read = registry_.GetValue(kKey, "Kept", &value);
+  EXPECT_EQ(platform::Status::Code::kIOError, read.code()) << read.ToString();
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.SetValue(kKey, "New", RegValue::Dword(1)).code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.DeleteValue(kKey, "Kept").code());
+  char target[64] = {};
+  ASSERT_GT(::readlink(file.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ("/proc/self/mem", target);
+}
+
 // A writer killed in the middle of its writes leaves a hive that reads back
 // whole, holding one of the values it wrote.
 TEST_F(RegistryTest, SurvivesWriterKilledMidWrite) {

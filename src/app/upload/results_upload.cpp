@@ -8,8 +8,6 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "app/prompter.h"
 #include "app/upload/service_connection.h"
@@ -20,6 +18,7 @@
 #include "core/tables/project.h"
 #include "core/translation/language.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/thread_checks.h"
 #include "report/report_path.h"
@@ -34,10 +33,7 @@ const wxColour kFailureRed(240, 0, 0);
 
 // The whole file; false when it cannot be read or holds nothing.
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad() && !bytes->empty();
+  return platform::ReadFile(path, bytes).ok() && !bytes->empty();
 }
 
 upload::Submitter ReadForm(const SubmitForm& form) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,18 @@ bool GetSha256Hex(std::string* hex, const std::string& text) {
   unsigned char bytes[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(text.data(), text.size(), bytes, &length, EVP_sha256(), nullptr) != 1) {
+    hex->clear();
+    return false;
+  }
+  *hex = ToLowerHex(bytes, length);
+  return true;
+}
+
+bool GetHmacSha256Hex(std::string* hex, const std::string& key, const std::string& text) {
+  unsigned char bytes[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+           text.size(), bytes, &length) == nullptr) {
     hex->clear();
     return false;
   }

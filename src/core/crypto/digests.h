@@ -21,6 +21,10 @@ bool GetFileDigest(std::string* digest, const std::string& path, const std::stri
 // Sets *hex to the 64-digit SHA-256 of the text's bytes. Always true.
 bool GetSha256Hex(std::string* hex, const std::string& text);
 
+// Sets *hex to the 64-digit HMAC-SHA256 of the text's bytes under `key`
+// (its bytes as given). False, with the empty text, when it cannot be made.
+bool GetHmacSha256Hex(std::string* hex, const std::string& key, const std::string& text);
+
 // Two lower-case hexadecimal digits per byte, high nibble first.
 std::string ToLowerHex(const unsigned char* bytes, size_t count);
 

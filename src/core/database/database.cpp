@@ -41,9 +41,11 @@ class Database {
   std::uint64_t failed_reads() const { return failed_reads_; }
   // The last statement's failure, kept past the statements after it.
   void NoteFailure(const std::string& text) {
+    ++failed_statements_;
     std::lock_guard<std::mutex> lock(failure_mutex_);
     last_failure_ = text;
   }
+  std::uint64_t failed_statements() const { return failed_statements_; }
   std::string last_failure() {
     std::lock_guard<std::mutex> lock(failure_mutex_);
     return last_failure_;
@@ -61,6 +63,7 @@ class Database {
   sqlite3* handle_;
   StatementCache statements_;
   std::atomic<std::uint64_t> failed_reads_{0};
+  std::atomic<std::uint64_t> failed_statements_{0};
   std::mutex failure_mutex_;
   std::string last_failure_;  // guarded by failure_mutex_
 };
@@ -403,6 +406,11 @@ bool IsDatabaseOpen() { return CurrentDatabase() != nullptr; }
 std::uint64_t FailedReadCount() {
   const std::shared_ptr<Database> database = CurrentDatabase();
   return database ? database->failed_reads() : 0;
+}
+
+std::uint64_t FailedStatementCount() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  return database ? database->failed_statements() : 0;
 }
 
 std::string LastFailedStatementError() {

@@ -104,6 +104,10 @@ int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const S
 // too: a connection that fails one then is no source to trust either.
 std::uint64_t FailedReadCount();
 
+// How many statements of any kind (reads and writes) failed on the open
+// connection since it was opened; 0 with none open.
+std::uint64_t FailedStatementCount();
+
 // The connection's last error text (empty when none is open).
 std::string LastDatabaseError();
 

@@ -7,6 +7,7 @@
 #include "core/database/database.h"
 #include "core/database/row_callbacks.h"
 #include "core/tables/state.h"
+#include "platform/try_again.h"
 
 namespace core {
 namespace {
@@ -19,9 +20,6 @@ constexpr const char* kKeyNames[] = {
 };
 constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
 static_assert(kKeyCount == static_cast<int>(RunState::Key::kRestoreFailures) + 1, "one name per key");
-
-// Tries of one step's writes, against a passing disk error.
-constexpr int kSaveAttempts = 3;
 
 constexpr const char* kStatusNames[] = {"newrun", "completed", "unknown", "resume", "canceled"};
 constexpr int kStatusCount = sizeof(kStatusNames) / sizeof(kStatusNames[0]);
@@ -116,11 +114,9 @@ int RunState::Save(std::initializer_list<Key> keys, std::string* reason) const {
   // run: the same values are written again. Not inside a caller's
   // transaction, which a refusal may have taken back whole: a write tried
   // again there would be kept on its own.
-  const int attempts = InTransaction() ? 1 : kSaveAttempts;
-  for (int attempt = 1;; ++attempt) {
-    if (SaveOnce(keys, reason) == 0) return 0;
-    if (attempt >= attempts) return -1;
-  }
+  const auto save = [&] { return SaveOnce(keys, reason) == 0; };
+  const bool saved = InTransaction() ? save() : platform::TryUpToThreeTimes(save);
+  return saved ? 0 : -1;
 }
 
 int RunState::SaveOnce(std::initializer_list<Key> keys, std::string* reason) const {

@@ -158,9 +158,15 @@ void ActionDisableNetwork::DoWork() {
   // A configuration saved by an earlier disable is kept: it holds what the
   // interfaces had before the machine was first taken off the network.
   std::string saved;
-  if (platform::IsRegularFile(saved_path)) {
-    platform::ReadFile(saved_path, &saved);
+  const platform::Status read = platform::ReadFile(saved_path, &saved);
+  if (read.ok()) {
     wxLogStatus("%s", "keeping the network configuration saved before");
+  } else if (!read.IsNotFound()) {
+    // Unread, it would be written over with this start's interfaces alone,
+    // and the originals it holds would be lost.
+    wxLogError("%s: the network configuration saved before cannot be read (%s); the interfaces are left as they are",
+               "ActionDisableNetwork::DoWork", platform::FromUtf8(read.message()));
+    return;
   }
   const std::vector<std::string> recorded = RecordedNames(saved);
 

@@ -3,8 +3,7 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
-#include <fstream>
-#include <iterator>
+#include "platform/files.h"
 
 namespace kits::pdf {
 namespace {
@@ -204,19 +203,14 @@ void PdfDocument::SetProtection(int permissions, const std::string& user_passwor
 }
 
 bool PdfDocument::AttachFile(const std::string& file, const std::string& name, const std::string& description) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  // A read the disk refuses is an error: a cut file is never attached.
+  Attachment attachment;
+  if (!platform::ReadFile(file, &attachment.bytes).ok()) {
     error_ = "cannot read the file to attach: " + file;
     return false;
   }
-  Attachment attachment;
   attachment.name = name.empty() ? file.substr(file.find_last_of('/') + 1) : name;
   attachment.description = description;
-  attachment.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error_ = "cannot read the file to attach: " + file;
-    return false;
-  }
   attachments_.push_back(std::move(attachment));
   return true;
 }

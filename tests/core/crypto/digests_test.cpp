@@ -79,4 +79,16 @@ TEST(DigestsTest, Sha256HexOfTextsEqualsSha256sum) {
   }
 }
 
+TEST(DigestsTest, HmacSha256HexEqualsOpenssl) {
+  const std::string key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  for (const std::string& text : {std::string("1\n0\n\n"), std::string("7\n2000\nR&D \xc3\xa9\n"),
+                                 std::string(5000, 'x')}) {
+    const auto tool = RunProcess({"openssl", "dgst", "-sha256", "-hmac", key, "-r"}, text);
+    ASSERT_EQ(0, tool.exit_code) << tool.errors;
+    std::string hex;
+    EXPECT_TRUE(core::GetHmacSha256Hex(&hex, key, text));
+    EXPECT_EQ(tool.output.substr(0, 64), hex);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,60 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/test_environment.h"
+
+namespace {
+
+using platform::Status;
+
+// A read the disk refuses is an error, never a short or empty text; only a
+// missing file is NotFound.
+TEST(ReadFileTest, OnlyAMissingFileIsNotFound) {
+  const testing_support::TempDir temp;
+  testing_support::WriteTextFile(temp.File("whole"), std::string("a\0b", 3) + std::string(200000, 'x'));
+  ASSERT_EQ(0, ::symlink("/proc/self/mem", temp.File("refuses-reads").c_str()));
+  // A socket's name opens as no file: the open is refused (ENXIO).
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = temp.File("refuses-opens");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+
+  struct Case {
+    const char* name;
+    std::string path;
+    Status::Code code;
+  } cases[] = {
+      {"whole", temp.File("whole"), Status::Code::kOk},
+      {"missing", temp.File("missing"), Status::Code::kNotFound},
+      {"below a file", temp.File("whole/below"), Status::Code::kNotFound},
+      {"a folder", temp.path(), Status::Code::kInvalidArgument},
+      {"a read refused", temp.File("refuses-reads"), Status::Code::kIOError},
+      {"an open refused", socket_path, Status::Code::kIOError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string contents = "before";
+    const Status read = platform::ReadFile(c.path, &contents);
+    EXPECT_EQ(c.code, read.code()) << read.ToString();
+    if (read.ok()) {
+      EXPECT_EQ(200003u, contents.size());
+    } else {
+      // What the caller had stays: nothing half read takes its place.
+      EXPECT_EQ("before", contents);
+    }
+  }
+  ::close(listener);
+}
+
+}  // namespace
