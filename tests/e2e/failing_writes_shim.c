@@ -29,7 +29,12 @@
 //       first 200 characters of it with them, each on one line. A
 //       caller picks the n to place a fault at from it; two statements with
 //       the same reads (writes) before them meet a read (write) fault at the
-//       same call.
+//       same call. When the process ends (exit) it appends
+//       "<pid>\tend\t<reads>\t<writes>": a fault after the last statement's
+//       calls would wait for a call that never comes.
+//   VANTREL_FAIL_FIRED=<file>   the first call that fails appends a line
+//       "<pid>\t<read|write>\t<statement n>" to <file>, so that a caller
+//       knows the fault was met and not waited for in vain.
 //   VANTREL_FAIL_PROGRAM=<name>  the shim acts only in a process whose
 //       program file is named <name>; in any other it does nothing and
 //       leaves the environment alone, so that the settings pass through a
@@ -73,6 +78,8 @@ static int trace_fd = -1;
 static long traced_reads = 0, traced_writes = 0;  // of the database file, so far
 static char database_path[PATH_MAX];
 static char journal_path[PATH_MAX + 16];
+static int fired_fd = -1;
+static int fired = 0;
 
 static void* Next(const char* name);
 
@@ -118,6 +125,11 @@ __attribute__((constructor)) static void ReadSettings(void) {
     fail_once = once != NULL && strcmp(once, "1") == 0;
   }
   if (error != NULL && strcmp(error, "ENOSPC") == 0) fail_errno = ENOSPC;
+  const char* fired_file = getenv("VANTREL_FAIL_FIRED");
+  if (fired_file != NULL && *fired_file != '\0') {
+    fired_fd = ((int (*)(const char*, int, ...))Next("open"))(fired_file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }
+  unsetenv("VANTREL_FAIL_FIRED");
   unsetenv("LD_PRELOAD");
   unsetenv("VANTREL_FAIL_READS");
   unsetenv("VANTREL_FAIL_ONCE");
@@ -162,6 +174,25 @@ static void Trace(long n, sqlite3_stmt* statement) {
   }
   line[length++] = '\n';
   ((ssize_t (*)(int, const void*, size_t))Next("write"))(trace_fd, line, length);
+}
+
+// The trace's last line: the calls made after the last statement.
+__attribute__((destructor)) static void TraceEnd(void) {
+  if (trace_fd < 0) return;
+  char line[128];
+  const int length = snprintf(line, sizeof line, "%ld\tend\t%ld\t%ld\n", (long)getpid(),
+                              __atomic_load_n(&traced_reads, __ATOMIC_SEQ_CST),
+                              __atomic_load_n(&traced_writes, __ATOMIC_SEQ_CST));
+  if (length > 0) ((ssize_t (*)(int, const void*, size_t))Next("write"))(trace_fd, line, (size_t)length);
+}
+
+// The first failing call's line in VANTREL_FAIL_FIRED's file.
+static void NoteFired(int is_read) {
+  if (fired_fd < 0 || __atomic_exchange_n(&fired, 1, __ATOMIC_SEQ_CST)) return;
+  char line[128];
+  const int length = snprintf(line, sizeof line, "%ld\t%s\t%ld\n", (long)getpid(), is_read ? "read" : "write",
+                              __atomic_load_n(&statements, __ATOMIC_SEQ_CST));
+  if (length > 0) ((ssize_t (*)(int, const void*, size_t))Next("write"))(fired_fd, line, (size_t)length);
 }
 
 // Whether the file behind `fd` is the database or its journal.
@@ -230,9 +261,10 @@ int openat64(int dir, const char* path, int flags, ...) {
   return ((int (*)(int, const char*, int, ...))Next("openat64"))(dir, path, flags, mode);
 }
 
-static int Fails(int fd) {
+static int Fails(int fd, int is_read) {
   WatchDescriptor(fd);
   if (!failing || !IsDatabaseFile(fd)) return 0;
+  NoteFired(is_read);
   errno = fail_errno;
   if (fail_once) {
     failing = 0;
@@ -248,7 +280,7 @@ static void Count(int fd, long* calls) {
 
 static int WriteFails(int fd) {
   Count(fd, &traced_writes);
-  if (fail_reads != 2) return Fails(fd);
+  if (fail_reads != 2) return Fails(fd, 0);
   WatchDescriptor(fd);
   return 0;
 }
@@ -303,7 +335,7 @@ ssize_t writev(int fd, const struct iovec* buffers, int count) {
 
 static int ReadFails(int fd) {
   Count(fd, &traced_reads);
-  return fail_reads != 0 && Fails(fd);
+  return fail_reads != 0 && Fails(fd, 1);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {

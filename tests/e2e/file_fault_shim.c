@@ -4,9 +4,11 @@
 //   VANTREL_FAULT_PATH=<text>   the calls on files whose path holds the text
 //       (the open descriptor's path, as /proc/self/fd names it, or the old
 //       path of a move) are the ones counted.
-//   VANTREL_FAULT_CALL=read|write|fsync|close|move|moved|lock   the call that
-//       fails: read (read, pread, pread64), write (write), the sync (fsync,
-//       fdatasync), the close (close),
+//   VANTREL_FAULT_CALL=read|open|write|fsync|close|move|moved|lock   the call
+//       that fails: read (read, pread, pread64), open (open, open64, openat,
+//       openat64, their fortified forms, fopen, fopen64: a C++ stream opens
+//       through fopen), write (write, writev, pwrite, pwrite64), the sync
+//       (fsync, fdatasync), the close (close),
 //       the move into place (rename, renameat, renameat2, link), or the
 //       advisory lock (flock); "moved" is the move made, the process killed
 //       the moment it returns (the file has its new name, nothing after the
@@ -25,6 +27,21 @@
 //   VANTREL_FAULT_XATTR=1   whatever the path: no file takes or gives an
 //       extended attribute (ENOTSUP), as on a RAM disk or a share without
 //       them.
+//   VANTREL_FAULT_FIRED=<file>   the failing call appends a line
+//       "<pid>\t<call>\t<n>\t<path>" to <file> before it fails, so that a
+//       caller knows the fault was met and not waited for in vain.
+//   VANTREL_FAULT_TRACE=<file>   instead of a fault: each read, open and
+//       write on a file whose path holds one of the texts of
+//       VANTREL_FAULT_PATH (several, separated by "|") appends a line
+//       "<pid>\t<call>\t<path>" to <file>, the path as it is matched. A
+//       caller counts there the n-th call of a kind on a file, to place a
+//       fault at. The trace may be the statement trace of the database's
+//       shim: the lines of both come in the order the calls were made.
+//   VANTREL_FAULT_PROGRAM=<name>   the shim acts only in a process whose
+//       program file is named <name>, and takes its settings out of the
+//       environment of that process's children; in any other process it does
+//       nothing and leaves the environment alone, so that the settings pass
+//       through a launcher (the machine tool's boot) to the program it starts.
 //
 // A call that does not match passes through untouched. Built without the
 // sanitizers, so that it can be preloaded into a sanitized program.
@@ -35,6 +52,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,7 +62,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum Call { kNone, kRead, kWrite, kSync, kClose, kMove, kMoved, kLock };
+enum Call { kNone, kRead, kWrite, kSync, kClose, kMove, kMoved, kLock, kOpen };
+static const char* const kCallNames[] = {"none", "read", "write", "fsync", "close", "move", "moved", "lock", "open"};
 
 static const char* fault_path = NULL;
 static enum Call fault_call = kNone;
@@ -56,9 +75,64 @@ static long calls = 0;
 static long long space = -1;  // -1: no space limit
 static long long used = 0;
 static int no_xattr = 0;
+static int fired_fd = -1;
+static int trace_fd = -1;
+enum { kMaxTexts = 16 };
+static char trace_texts[kMaxTexts][256];
+static int trace_text_count = 0;
+
+#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+// Whether this process runs the program VANTREL_FAULT_PROGRAM names (any
+// program when it names none).
+static int IsTheProgram(void) {
+  const char* wanted = getenv("VANTREL_FAULT_PROGRAM");
+  if (wanted == NULL || *wanted == '\0') return 1;
+  char program[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) return 0;
+  program[length] = '\0';
+  const char* name = strrchr(program, '/');
+  return strcmp(name != NULL ? name + 1 : program, wanted) == 0;
+}
+
+static int OpenAppending(const char* path) {
+  return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+// The settings stay with the program they were meant for: its children
+// (the machine's programs it starts) run without the shim.
+static void ForgetSettings(void) {
+  if (getenv("VANTREL_FAULT_PROGRAM") == NULL) return;
+  static const char* const kNames[] = {"VANTREL_FAULT_PATH", "VANTREL_FAULT_CALL", "VANTREL_FAULT_AT",
+                                       "VANTREL_FAULT_ONWARD", "VANTREL_FAULT_ERRNO", "VANTREL_FAULT_CHUNK",
+                                       "VANTREL_FAULT_SPACE", "VANTREL_FAULT_XATTR", "VANTREL_FAULT_FIRED",
+                                       "VANTREL_FAULT_TRACE", "VANTREL_FAULT_PROGRAM", "LD_PRELOAD"};
+  for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) unsetenv(kNames[i]);
+}
 
 __attribute__((constructor)) static void ReadSettings(void) {
+  if (!IsTheProgram()) return;
   fault_path = getenv("VANTREL_FAULT_PATH");
+  const char* trace = getenv("VANTREL_FAULT_TRACE");
+  if (trace != NULL && *trace != '\0' && fault_path != NULL && *fault_path != '\0') {
+    // Tracing places no fault.
+    for (const char* text = fault_path; *text != '\0' && trace_text_count < kMaxTexts;) {
+      const char* end = strchr(text, '|');
+      const size_t length = end != NULL ? (size_t)(end - text) : strlen(text);
+      if (length > 0 && length < sizeof trace_texts[0]) {
+        memcpy(trace_texts[trace_text_count], text, length);
+        trace_texts[trace_text_count++][length] = '\0';
+      }
+      text += length + (end != NULL ? 1 : 0);
+    }
+    trace_fd = OpenAppending(trace);
+    fault_path = NULL;
+    ForgetSettings();
+    return;
+  }
+  const char* fired = getenv("VANTREL_FAULT_FIRED");
+  if (fired != NULL && *fired != '\0') fired_fd = OpenAppending(fired);
   const char* xattr = getenv("VANTREL_FAULT_XATTR");
   no_xattr = xattr != NULL && strcmp(xattr, "1") == 0;
   const char* free_space = getenv("VANTREL_FAULT_SPACE");
@@ -69,7 +143,10 @@ __attribute__((constructor)) static void ReadSettings(void) {
   const char* at = getenv("VANTREL_FAULT_AT");
   const char* onward = getenv("VANTREL_FAULT_ONWARD");
   const char* error = getenv("VANTREL_FAULT_ERRNO");
-  if (fault_path == NULL || *fault_path == '\0' || call == NULL || at == NULL) return;
+  if (fault_path == NULL || *fault_path == '\0' || call == NULL || at == NULL) {
+    ForgetSettings();
+    return;
+  }
   if (strcmp(call, "read") == 0) fault_call = kRead;
   if (strcmp(call, "write") == 0) fault_call = kWrite;
   if (strcmp(call, "fsync") == 0) fault_call = kSync;
@@ -85,30 +162,98 @@ __attribute__((constructor)) static void ReadSettings(void) {
   if (error != NULL && strcmp(error, "ENOSPC") == 0) fault_errno = ENOSPC;
   if (error != NULL && strcmp(error, "ENOLCK") == 0) fault_errno = ENOLCK;
   if (error != NULL && strcmp(error, "KILL") == 0) fault_errno = 0;
+  if (strcmp(call, "open") == 0) fault_call = kOpen;
+  ForgetSettings();
 }
 
-static int PathMatches(const char* path) { return path != NULL && strstr(path, fault_path) != NULL; }
+static int PathMatches(const char* path) {
+  return fault_path != NULL && path != NULL && strstr(path, fault_path) != NULL;
+}
 
-static int DescriptorMatches(int fd) {
-  char link[64], target[PATH_MAX];
+// The path of the file behind `fd` into `target` (PATH_MAX bytes); false
+// when it has none.
+static int DescriptorPath(int fd, char* target) {
+  char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, target, sizeof target - 1);
+  const ssize_t n = readlink(link, target, PATH_MAX - 1);
   if (n <= 0) return 0;
   target[n] = '\0';
-  return PathMatches(target);
+  return 1;
+}
+
+static int DescriptorMatches(int fd) {
+  char target[PATH_MAX];
+  return fault_path != NULL && DescriptorPath(fd, target) && PathMatches(target);
+}
+
+static void Trace(enum Call call, const char* path) {
+  if (trace_fd < 0 || path == NULL) return;
+  int wanted = 0;
+  for (int i = 0; i < trace_text_count && !wanted; ++i) wanted = strstr(path, trace_texts[i]) != NULL;
+  if (!wanted) return;
+  const int saved = errno;
+  char line[PATH_MAX + 64];
+  const int length = snprintf(line, sizeof line, "%ld\t%s\t%s\n", (long)getpid(), kCallNames[call], path);
+  if (length > 0 && (size_t)length < sizeof line) NEXT(write)(trace_fd, line, (size_t)length);
+  errno = saved;
+}
+
+static void TraceDescriptor(enum Call call, int fd) {
+  char target[PATH_MAX];
+  if (trace_fd >= 0 && DescriptorPath(fd, target)) Trace(call, target);
+}
+
+// The failing call's line in VANTREL_FAULT_FIRED's file.
+static void NoteFired(enum Call call, const char* path) {
+  if (fired_fd < 0) return;
+  char line[PATH_MAX + 64];
+  const int length = snprintf(line, sizeof line, "%ld\t%s\t%ld\t%s\n", (long)getpid(), kCallNames[call], calls,
+                              path != NULL ? path : "?");
+  if (length > 0 && (size_t)length < sizeof line) NEXT(write)(fired_fd, line, (size_t)length);
 }
 
 // True when this call is to fail; it then has set errno (or never returns).
-static int Fails(enum Call call, int matches) {
+// `path` names the file for the note of a fault met (NULL: the descriptor's).
+static int FailsOn(enum Call call, int matches, const char* path, int fd) {
   if (fault_call != call || !matches) return 0;
   ++calls;
   if (calls < fault_at || (calls > fault_at && !fault_onward)) return 0;
+  if (fired_fd >= 0) {
+    char target[PATH_MAX];
+    NoteFired(call, path != NULL ? path : DescriptorPath(fd, target) ? target : NULL);
+  }
   if (fault_errno == 0) raise(SIGKILL);
   errno = fault_errno;
   return 1;
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+static int Fails(enum Call call, int matches) { return FailsOn(call, matches, NULL, -1); }
+
+// A read (or write) on `fd`: traced, and true when it is to fail.
+static int DescriptorCallFails(enum Call call, int fd) {
+  TraceDescriptor(call, fd);
+  if (fault_call != call) return 0;
+  return FailsOn(call, DescriptorMatches(fd), NULL, fd);
+}
+
+// The path `name` names from the folder `dir` (AT_FDCWD: as given), into
+// `path` (2 * PATH_MAX bytes).
+static const char* PathAt(int dir, const char* name, char* path) {
+  if (name == NULL || name[0] == '/' || dir == AT_FDCWD) return name;
+  char folder[PATH_MAX];
+  if (!DescriptorPath(dir, folder)) return name;
+  snprintf(path, 2 * PATH_MAX, "%s/%s", folder, name);
+  return path;
+}
+
+// An open of `name` from `dir`: traced, and true when it is to fail.
+static int OpenFails(int dir, const char* name) {
+  if (trace_fd < 0 && fault_call != kOpen) return 0;
+  char buffer[2 * PATH_MAX];
+  const char* path = PathAt(dir, name, buffer);
+  Trace(kOpen, path);
+  return FailsOn(kOpen, PathMatches(path), path, -1);
+}
 
 // A write into the limited space: what fits, then ENOSPC.
 static ssize_t WriteInSpace(int fd, const void* buffer, size_t count) {
@@ -126,6 +271,7 @@ static ssize_t WriteInSpace(int fd, const void* buffer, size_t count) {
 // The same for a gathered write (the C++ streams write so): the buffers
 // are cut where the space ends.
 ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (space < 0 && DescriptorCallFails(kWrite, fd)) return -1;
   if (space < 0 || !DescriptorMatches(fd)) return NEXT(writev)(fd, buffers, count);
   long long left = space - used;
   struct iovec cut[64];
@@ -188,28 +334,84 @@ int unlinkat(int dir, const char* name, int flags) {
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  if (DescriptorCallFails(kRead, fd)) return -1;
   return NEXT(read)(fd, buffer, count);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
-  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  if (DescriptorCallFails(kRead, fd)) return -1;
   return NEXT(pread)(fd, buffer, count, offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
-  if (fault_call == kRead && Fails(kRead, DescriptorMatches(fd))) return -1;
+  if (DescriptorCallFails(kRead, fd)) return -1;
   return NEXT(pread64)(fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (space >= 0 && DescriptorMatches(fd)) return WriteInSpace(fd, buffer, count);
+  TraceDescriptor(kWrite, fd);
   if (fault_call == kWrite) {
     const int matches = DescriptorMatches(fd);
-    if (Fails(kWrite, matches)) return -1;
+    if (FailsOn(kWrite, matches, NULL, fd)) return -1;
     if (matches && write_chunk > 0 && count > write_chunk) count = write_chunk;
   }
   return NEXT(write)(fd, buffer, count);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (DescriptorCallFails(kWrite, fd)) return -1;
+  return NEXT(pwrite)(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  if (DescriptorCallFails(kWrite, fd)) return -1;
+  return NEXT(pwrite64)(fd, buffer, count, offset);
+}
+
+// The mode argument is there only when a file may be made.
+static mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+#define OPEN_WITH_MODE(name, params, dir, path, args)  \
+  int name params {                                     \
+    va_list arguments;                                  \
+    va_start(arguments, flags);                         \
+    const mode_t mode = ModeOf(flags, arguments);       \
+    va_end(arguments);                                  \
+    if (OpenFails(dir, path)) return -1;                \
+    return ((int (*) params)dlsym(RTLD_NEXT, #name))args; \
+  }
+OPEN_WITH_MODE(open, (const char* path, int flags, ...), AT_FDCWD, path, (path, flags, mode))
+OPEN_WITH_MODE(open64, (const char* path, int flags, ...), AT_FDCWD, path, (path, flags, mode))
+OPEN_WITH_MODE(openat, (int dir, const char* path, int flags, ...), dir, path, (dir, path, flags, mode))
+OPEN_WITH_MODE(openat64, (int dir, const char* path, int flags, ...), dir, path, (dir, path, flags, mode))
+
+// The fortified forms a build with _FORTIFY_SOURCE calls.
+int __open_2(const char* path, int flags) {
+  if (OpenFails(AT_FDCWD, path)) return -1;
+  return ((int (*)(const char*, int))dlsym(RTLD_NEXT, "__open_2"))(path, flags);
+}
+
+int __open64_2(const char* path, int flags) {
+  if (OpenFails(AT_FDCWD, path)) return -1;
+  return ((int (*)(const char*, int))dlsym(RTLD_NEXT, "__open64_2"))(path, flags);
+}
+
+int __openat_2(int dir, const char* path, int flags) {
+  if (OpenFails(dir, path)) return -1;
+  return ((int (*)(int, const char*, int))dlsym(RTLD_NEXT, "__openat_2"))(dir, path, flags);
+}
+
+FILE* fopen(const char* path, const char* mode) {
+  if (OpenFails(AT_FDCWD, path)) return NULL;
+  return NEXT(fopen)(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  if (OpenFails(AT_FDCWD, path)) return NULL;
+  return ((FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, "fopen64"))(path, mode);
 }
 
 int fsync(int fd) {
