@@ -148,6 +148,9 @@ void SettingsFrame::BuildPanel() {
 void SettingsFrame::ShapeWindow() {
   SetShape(ShapeOfPicture(ui::Resources::LoadPicture(background_crop_), wxColour("white")));
   SetClientSize(panel_->GetBitmapSize());
+  // The face has one fixed layout: a window manager may neither grow nor
+  // shrink the window, and offers no maximise.
+  SetSizeHints(GetSize(), GetSize());
   const wxSize outer = GetSize();
   const wxSize client = GetClientSize();
   border_width_ = (outer.GetWidth() - client.GetWidth()) / 2;

@@ -169,6 +169,9 @@ void StandAloneFrame::CreateTaskbar() {
 void StandAloneFrame::ShapeAndPlace() {
   SetShape(ShapeOfPicture(ui::Resources::LoadPicture(pictures_.background_crop), wxColour("white")));
   SetClientSize(panel_->GetBitmapSize());
+  // The face has one fixed layout: a window manager may neither grow nor
+  // shrink the window, and offers no maximise.
+  SetSizeHints(GetSize(), GetSize());
   int screen_width = 0, screen_height = 0;
   platform::GetPrimaryScreenSize(&screen_width, &screen_height);
   // The panel fills the client area, which now has the picture's size.
