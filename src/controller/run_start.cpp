@@ -53,13 +53,19 @@ bool GiveUpRestore(int project_id, const std::vector<std::string>& undone) {
   const std::string text = core::ErrorMessageTable().GetText(code) + ": " + Listed(undone) + " could not be put back";
   wxLogError("%s: %s", "controller::GiveUpRestore", platform::FromUtf8(text));
   std::fprintf(stderr, "%s\n", text.c_str());
-  // An earlier error of the run keeps its number; the text says both.
-  const int error = core::Project::GetErrorNumber(project_id);
-  const int recorded =
-      error <= 0 || error == code
-          ? core::Project::SetError(project_id, code, text)
-          : core::Project::SetErrorMessage(project_id, core::Project::GetErrorMessage(project_id) + "; " + text);
-  if (recorded != 0) {
+  // An earlier error of the run keeps its number; the text says both. A run
+  // validated before its end gave up counts for nothing: the validity goes
+  // in the same write.
+  const bool recorded = core::WriteAllOrNone([project_id, code, &text] {
+    const int error = core::Project::GetErrorNumber(project_id);
+    if (error < 0) return false;
+    const int set =
+        error == 0 || error == code
+            ? core::Project::SetError(project_id, code, text)
+            : core::Project::SetErrorMessage(project_id, core::Project::GetErrorMessage(project_id) + "; " + text);
+    return set == 0 && (!core::Project::IsValid(project_id) || core::Project::SetValid(project_id, false) == 0);
+  });
+  if (!recorded) {
     wxLogError("%s: the failure could not be recorded on the project", "controller::GiveUpRestore");
     return false;
   }

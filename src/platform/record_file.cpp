@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/try_again.h"
 
 namespace platform {
 namespace {
@@ -100,8 +101,10 @@ Status ReadRecords(const std::string& path, const std::string& header, std::vect
   return ParseRecords(text, path, header, records);
 }
 
-Status ModifyRecords(const std::string& path, const std::string& header, bool create_missing,
-                     const RecordChange& change) {
+namespace {
+
+Status ModifyRecordsOnce(const std::string& path, const std::string& header, bool create_missing,
+                         const RecordChange& change) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) {
     Status made = MakeDirectories(path.substr(0, slash));
@@ -121,6 +124,20 @@ Status ModifyRecords(const std::string& path, const std::string& header, bool cr
   s = change(&records, &changed);
   if (!s.ok() || !changed) return s;
   return WriteFileAtomically(path, FormatRecords(header, records));
+}
+
+}  // namespace
+
+Status ModifyRecords(const std::string& path, const std::string& header, bool create_missing,
+                     const RecordChange& change) {
+  // Made again from the file on disk when the disk refused an open, a read,
+  // the lock or the write: a passing fault must not decide what it keeps.
+  Status s;
+  TryUpToThreeTimes([&] {
+    s = ModifyRecordsOnce(path, header, create_missing, change);
+    return s.code() != Status::Code::kIOError;
+  });
+  return s;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/machine_root.h"
 #include "platform/registry_hive.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 
 namespace platform {
 namespace {
@@ -66,7 +67,7 @@ Status LoadHive(const std::string& file, RegistryHive* hive) {
 // Runs `change` on the hive under the hive's lock and writes the result back
 // when the change reports that it changed something.
 template <typename Change>
-Status ModifyHive(const std::string& root, const std::string& key, Change change) {
+Status ModifyHiveOnce(const std::string& root, const std::string& key, Change& change) {
   if (root.empty()) return Status::NotFound("no machine root for the registry");
   KeyLocation location;
   Status s = Locate(key, &location);
@@ -85,6 +86,19 @@ Status ModifyHive(const std::string& root, const std::string& key, Change change
   s = change(hive, location.path, &changed);
   if (!s.ok() || !changed) return s;
   return WriteFileAtomically(file, hive.Serialize());
+}
+
+// The same, made again from the hive on disk when the disk refused an open,
+// a read, the lock or the write: a passing fault must not decide what the
+// machine keeps.
+template <typename Change>
+Status ModifyHive(const std::string& root, const std::string& key, Change change) {
+  Status s;
+  TryUpToThreeTimes([&] {
+    s = ModifyHiveOnce(root, key, change);
+    return s.code() != Status::Code::kIOError;
+  });
+  return s;
 }
 
 template <typename Read>

@@ -27,8 +27,9 @@ namespace report {
 namespace {
 
 constexpr int kTempNameAttempts = 100;
-// Other reports of the same name written at the same moment are rare; a
-// few tries give each its own name.
+// Other reports of the same name written at the same moment are rare, and
+// so is a disk that refuses one write of the report: a few tries give each
+// its own name, or write it again.
 constexpr int kPlaceAttempts = 3;
 
 wxString Wx(const std::string& text) { return platform::FromUtf8(text); }
@@ -153,7 +154,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       fail("A read of the results from the database failed: no report was written");
       pdf_path.clear();
     }
-    for (int attempt = 0; attempt < kPlaceAttempts && !pdf_path.empty(); ++attempt) {
+    bool database_failed = false;
+    for (int attempt = 0; attempt < kPlaceAttempts && !pdf_path.empty() && !database_failed; ++attempt) {
       // What a process killed while writing this name left aside goes first.
       kits::pdf::RemoveAbandonedAsideFiles(pdf_path);
       std::string unfinished;
@@ -166,6 +168,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
           wxLogError("The report %s is not placed: a read of the results from the database failed (%s)", Wx(pdf_path),
                      Wx(core::DatabaseReason()));
           fail("A read of the results from the database failed: no report was written");
+          database_failed = true;
           return false;
         }
         // One refusal of the disk must not cost the run its report.
@@ -173,21 +176,25 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
           wxLogError("The report %s is not placed: it could not be noted in the database (%s)", Wx(pdf_path),
                      Wx(core::DatabaseReason()));
           fail("The report could not be noted in the database: no report was written");
+          database_failed = true;
           return false;
         }
         return true;
       };
       saved = Results::SavePDF(project_id, pdf_path, xml_path, language, &unfinished, note_placing);
       if (!unfinished.empty()) fail(unfinished);
-      if (saved || !NameTaken(pdf_path)) break;
-      // Another report took the name meanwhile: the next free one.
-      pdf_path = FreePdfPath(folder, project_name, &copy);
+      if (saved) break;
+      // Another report took the name meanwhile: the next free one. Else the
+      // disk refused a write of it: the same name again.
+      if (NameTaken(pdf_path)) pdf_path = FreePdfPath(folder, project_name, &copy);
     }
     ::unlink(xml_path.c_str());
   }
   if (!xml_folder->path().empty()) ::rmdir(xml_folder->path().c_str());
   if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
+  // A try the disk refused before is no failure of the report written.
+  if (saved && failure != nullptr) failure->clear();
   return true;
 }
 

@@ -246,7 +246,8 @@ AppliedRun ApplyARun(const testing_support::TestInstallation& installation) {
 // be put back. The end of the run keeps the run once; the next start's end
 // fails again and gives the item up: the rest of the machine is back, the
 // project names the item (keeping an earlier error's number), standard error
-// says it, the restart value goes and a later start is a new run.
+// says it, the restart value goes and a later start is a new run. A run
+// validated before its end gave up counts for nothing.
 TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
   const std::string kGivenUp =
       "Error occurred while restoring system configuration: DisableWindowsUpdate (Keep Windows Update from "
@@ -267,6 +268,7 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
     Reinstall();
     const AppliedRun applied = ApplyARun(*installation_);
     ASSERT_EQ(0, core::Project::SetError(1, c.error, c.message));
+    ASSERT_EQ(0, core::Project::SetValid(1, c.error == 0));
     ASSERT_EQ(0, core::RunState::SaveStatus(core::kStatusCompleted));
     std::string services = testing_support::ReadTextFile(applied.services_path);
     const size_t at = services.find("service\twuauserv");
@@ -285,7 +287,8 @@ TEST_F(RunOwnerTest, AnItemThatCannotBePutBackIsGivenUpAtTheNextStart) {
     controller::ResetRunState();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, errors.find(kGivenUp)) << errors;
-    EXPECT_EQ(c.outcome + "\n", Query("SELECT error_number, ifnull(error_message, '') FROM project WHERE id = 1;"));
+    EXPECT_EQ(c.outcome + "|0\n",
+              Query("SELECT error_number, ifnull(error_message, ''), valid FROM project WHERE id = 1;"));
     EXPECT_EQ("", controller::ReadAutostart());
     EXPECT_EQ("newrun|NULL\n", Query("SELECT (SELECT value FROM state WHERE key = 'status'), "
                                      "(SELECT ifnull(value, 'NULL') FROM state WHERE key = 'restore_failures');"));

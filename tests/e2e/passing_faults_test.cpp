@@ -41,6 +41,7 @@ struct Fault {
   bool ends_the_run;  // the faulted start ends the run itself; else the next start does
   bool first_start;   // the fault is the run's first start's
   const char* file = "";  // file: what the file's path ends with ("": the database)
+  const char* call = "read";  // file: the call refused
 };
 
 const Fault kFaults[] = {
@@ -64,6 +65,10 @@ const Fault kFaults[] = {
     {"AReadOfTheRegistryRefusedOnceAsTheRunIsMade", "file", "7", "EIO", "", true, true, true,
      "/registry/HKEY_LOCAL_MACHINE.reg"},
     {"AReadOfTheSecretsRefusedOnceAtTheBoot", "file", "1", "EIO", "", true, true, false, "/Config/secrets"},
+    // A write of the registry refused once as the machine is put back: the
+    // change is made again, and the restart value goes.
+    {"AWriteOfTheRegistryRefusedOnceAsTheRunEnds", "file", "1", "EIO", "", true, true, false,
+     "/registry/HKEY_LOCAL_MACHINE.reg", "write"},
 };
 
 class PassingFaultTest : public ::testing::TestWithParam<Fault> {};
@@ -82,7 +87,8 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     if (fault.once) shim.push_back("VANTREL_FAIL_ONCE=1");
   } else {
     const std::string file = *fault.file == '\0' ? database : std::string(fault.file);
-    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + file, "VANTREL_FAULT_CALL=read",
+    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + file,
+            std::string("VANTREL_FAULT_CALL=") + fault.call,
             std::string("VANTREL_FAULT_ERRNO=") + fault.errno_name, std::string("VANTREL_FAULT_AT=") + fault.at};
   }
   const std::vector<std::string> none;

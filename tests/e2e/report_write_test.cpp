@@ -59,14 +59,24 @@ struct FailingCall {
 
 // "/Results/.vantrel-aside-" names only the file the report is written into
 // before it moves; "/Results/Demo.pdf" also the report once moved, and
-// "/Results" the folder too (its second sync is the folder's).
+// "/Results" the folder too (its second sync is the folder's). Each call
+// fails from that one on, as on a disk that stays broken.
 const FailingCall kFailingCalls[] = {
-    {"AWrite", Fault("/Results/.vantrel-aside-", "write", 1, "EIO")},
+    {"AWrite", Fault("/Results/.vantrel-aside-", "write", 1, "EIO", true)},
     {"TheDiskFillsFromTheFifthWrite", Fault("/Results/.vantrel-aside-", "write", 5, "ENOSPC", true, 4096)},
+    {"TheSync", Fault("/Results/.vantrel-aside-", "fsync", 1, "EIO", true)},
+    {"TheMove", Fault("/Results/.vantrel-aside-", "move", 1, "EIO", true)},
+    {"TheClose", Fault("/Results/Demo.pdf", "close", 1, "EIO", true)},
+    {"TheFolderSync", Fault("/Results", "fsync", 2, "EIO", true)},
+};
+
+// The same calls refused once: a disk error that passes.
+const FailingCall kPassingFailures[] = {
+    {"AWrite", Fault("/Results/.vantrel-aside-", "write", 1, "EIO")},
+    {"AFullDiskOnce", Fault("/Results/.vantrel-aside-", "write", 5, "ENOSPC", false, 4096)},
     {"TheSync", Fault("/Results/.vantrel-aside-", "fsync", 1, "EIO")},
     {"TheMove", Fault("/Results/.vantrel-aside-", "move", 1, "EIO")},
-    {"TheClose", Fault("/Results/Demo.pdf", "close", 1, "EIO")},
-    {"TheFolderSync", Fault("/Results", "fsync", 2, "EIO")},
+    {"TheOpen", Fault("/Results/.vantrel-aside-", "open", 1, "EIO")},
 };
 
 class ReportWriteFailureTest : public ::testing::TestWithParam<FailingCall> {};
@@ -89,6 +99,25 @@ TEST_P(ReportWriteFailureTest, NoReportIsKeptAndTheFailureIsRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FailingCalls, ReportWriteFailureTest, ::testing::ValuesIn(kFailingCalls),
+                         [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
+
+void ExpectTheRecordedReport(WholeRun& run, const std::string& name);
+
+class ReportWriteRefusedOnceTest : public ::testing::TestWithParam<FailingCall> {};
+
+// A call of the report's writing refused once costs nothing: the report is
+// written again and the run ends whole.
+TEST_P(ReportWriteRefusedOnceTest, TheReportIsWrittenAgain) {
+  WholeRun run;
+  RunToTheReboot(run);
+  const Ending ending = run.Wait(run.Start(false, GetParam().fault));
+  EXPECT_EQ(0, ending.signal) << run.Output();
+  EXPECT_EQ(0, ending.exit_code) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({"Demo.pdf"}), Names(ResultsFolder()));
+  ExpectTheRecordedReport(run, "Demo.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(PassingFailures, ReportWriteRefusedOnceTest, ::testing::ValuesIn(kPassingFailures),
                          [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
 
 // The report, the project's outcome and its recorded path, as qpdf and the
