@@ -39,11 +39,12 @@ placed:
   file-read           the file's n-th read refused once (EIO)
   file-open           the file's n-th open (open, openat, fopen) refused once
   file-write          the file's n-th write refused once
-Only one shim places a fault in a start. The run's end note is written only
-when a store of the run's place is refused, so its points are pairs: every
-write refused for good from the store of the plan's reboot row (new run) or
-its last row (resumed) on, then the note's first or second read, or open,
-refused once at the program's next start.
+Only one shim places a fault in a start. The run's end note is made blank
+with the run and holds a note only when a store of the run's place or end
+is refused, so its points are also pairs: every write refused for good from
+the store of the plan's reboot row (new run) or its end (resumed) on, then
+one read of the note's reading, or its open, refused once at the program's
+next start.
 What follows the start runs on (the boot, at a new run), then the program is
 started plainly while its run state is not "newrun", at most two more starts.
 A point holds when: the fault was met (the shim notes the call it refused:
@@ -1128,9 +1129,9 @@ def file_points(start, trace, kind, plan_end, files=None):
 def note_points(start, trace, reboot_row, plan_end):
     """The run's end note, which only a refused store writes: the database's
     writes refused for good from the store of the plan's reboot row (the new
-    run) or of the run's end (the resumed start) on, then each read (1 to 4:
-    two readings, each a read of the text and one of its end) or open (1, 2)
-    of the note refused once at the program's next start."""
+    run) or of the run's end (the resumed start) on, then each read (1, 2:
+    the start's one reading, a read of the text and one of its end) or its
+    open of the note refused once at the program's next start."""
     if start == "new-run":
         stores = [s for s in trace.statements if ROW_MARK.match(s.bound) and row_of(s) == reboot_row]
     elif start == "resumed" and plan_end is not None:
@@ -1141,7 +1142,7 @@ def note_points(start, trace, reboot_row, plan_end):
         return []
     after = plan_end is not None and stores[0].index > plan_end
     return [[Point(start, "writes-for-good", DATABASE, stores[0].n, after, (NOTE, call, k)) for k in ks]
-            for call, ks in (("read", (1, 2, 3, 4)), ("open", (1, 2)))]
+            for call, ks in (("read", (1, 2)), ("open", (1,)))]
 
 
 # The store of the run's end.
