@@ -62,6 +62,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "shim_program.h"
+
 typedef struct sqlite3_stmt sqlite3_stmt;
 
 static long fail_from_row = -1;
@@ -83,18 +85,7 @@ static int fired = 0;
 
 static void* Next(const char* name);
 
-// Whether this process runs the program VANTREL_FAIL_PROGRAM names (any
-// program when it names none).
-static int IsTheProgram(void) {
-  const char* wanted = getenv("VANTREL_FAIL_PROGRAM");
-  if (wanted == NULL || *wanted == '\0') return 1;
-  char program[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  if (length <= 0) return 0;
-  program[length] = '\0';
-  const char* name = strrchr(program, '/');
-  return strcmp(name != NULL ? name + 1 : program, wanted) == 0;
-}
+static int IsTheProgram(void) { return RunsTheProgramNamedIn("VANTREL_FAIL_PROGRAM"); }
 
 __attribute__((constructor)) static void ReadSettings(void) {
   if (!IsTheProgram()) return;

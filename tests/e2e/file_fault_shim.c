@@ -62,6 +62,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "shim_program.h"
+
 enum Call { kNone, kRead, kWrite, kSync, kClose, kMove, kMoved, kLock, kOpen };
 static const char* const kCallNames[] = {"none", "read", "write", "fsync", "close", "move", "moved", "lock", "open"};
 
@@ -83,18 +85,7 @@ static int trace_text_count = 0;
 
 #define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
-// Whether this process runs the program VANTREL_FAULT_PROGRAM names (any
-// program when it names none).
-static int IsTheProgram(void) {
-  const char* wanted = getenv("VANTREL_FAULT_PROGRAM");
-  if (wanted == NULL || *wanted == '\0') return 1;
-  char program[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-  if (length <= 0) return 0;
-  program[length] = '\0';
-  const char* name = strrchr(program, '/');
-  return strcmp(name != NULL ? name + 1 : program, wanted) == 0;
-}
+static int IsTheProgram(void) { return RunsTheProgramNamedIn("VANTREL_FAULT_PROGRAM"); }
 
 static int OpenAppending(const char* path) {
   return ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
