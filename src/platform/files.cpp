@@ -62,6 +62,32 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
+Status StatPathOnce(const std::string& path, PathKind* kind) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      *kind = PathKind::kMissing;
+      return Status::Ok();
+    }
+    return Status::IOError(ErrnoText("cannot look at", path));
+  }
+  *kind = S_ISREG(st.st_mode) ? PathKind::kRegularFile : S_ISDIR(st.st_mode) ? PathKind::kDirectory : PathKind::kOther;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status StatPath(const std::string& path, PathKind* kind) {
+  Status status;
+  TryAgainOnce([&] {
+    status = StatPathOnce(path, kind);
+    return status.ok();
+  });
+  return status;
+}
+
+namespace {
+
 // One open and read of the whole file: a missing file is NotFound, any
 // other refusal of the open or of a read is an IOError, never a short or
 // empty text.
@@ -141,6 +167,15 @@ Status WriteFileAtomically(const std::string& path, const std::string& contents,
     ::close(dir);
   }
   return Status::Ok();
+}
+
+Status WriteFileAtomicallyWithTries(const std::string& path, const std::string& contents, int mode) {
+  Status status;
+  TryUpToThreeTimes([&] {
+    status = WriteFileAtomically(path, contents, mode);
+    return status.ok();
+  });
+  return status;
 }
 
 Status FileLock::Acquire(const std::string& lock_path, FileLock* lock) {

@@ -21,8 +21,25 @@ Status WriteFileAtomically(const std::string& path, const std::string& contents,
 // Creates the folder and its parents.
 Status MakeDirectories(const std::string& path);
 
+// What lies at a path, as the disk tells it.
+enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
+
+// Asks the disk what lies at `path` (following links). Only "no such file"
+// (ENOENT, ENOTDIR) is kMissing; any other refused stat is tried once more
+// and then is an IOError, never a missing file: a caller that would write
+// back, delete or take as absent what it cannot see must not act on it.
+Status StatPath(const std::string& path, PathKind* kind);
+
+// True only when the disk says the path is a regular file (a folder). A
+// refused stat reads as false, so these serve only callers for which a file
+// they cannot see and a missing one lead to the same safe answer (a picture
+// not drawn, a search that goes on); callers that act on absence use StatPath.
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+
+// WriteFileAtomically, made again up to three times when the disk refuses
+// it: for a file whose one refused write must not decide how a run goes on.
+Status WriteFileAtomicallyWithTries(const std::string& path, const std::string& contents, int mode = 0644);
 
 // An exclusive advisory lock on a lock file, held while the object lives.
 // Other processes block until it is released; a process that dies releases it.

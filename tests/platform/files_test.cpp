@@ -57,4 +57,32 @@ TEST(ReadFileTest, OnlyAMissingFileIsNotFound) {
   ::close(listener);
 }
 
+// Only "no such file" is a missing path: a stat the disk refuses (here a
+// loop of links, ELOOP) is an error the caller must handle.
+TEST(StatPathTest, OnlyNoSuchFileIsMissing) {
+  const testing_support::TempDir temp;
+  testing_support::WriteTextFile(temp.File("file"), "x");
+  ASSERT_EQ(0, ::symlink(temp.File("loop-b").c_str(), temp.File("loop-a").c_str()));
+  ASSERT_EQ(0, ::symlink(temp.File("loop-a").c_str(), temp.File("loop-b").c_str()));
+  struct Case {
+    const char* name;
+    std::string path;
+    Status::Code code;
+    platform::PathKind kind;
+  } cases[] = {
+      {"a file", temp.File("file"), Status::Code::kOk, platform::PathKind::kRegularFile},
+      {"a folder", temp.path(), Status::Code::kOk, platform::PathKind::kDirectory},
+      {"missing", temp.File("missing"), Status::Code::kOk, platform::PathKind::kMissing},
+      {"below a file", temp.File("file/below"), Status::Code::kOk, platform::PathKind::kMissing},
+      {"a stat refused", temp.File("loop-a"), Status::Code::kIOError, platform::PathKind::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::PathKind kind = platform::PathKind::kOther;
+    const Status status = platform::StatPath(c.path, &kind);
+    EXPECT_EQ(c.code, status.code()) << status.ToString();
+    if (status.ok()) EXPECT_EQ(c.kind, kind);
+  }
+}
+
 }  // namespace
