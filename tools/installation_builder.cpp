@@ -62,9 +62,12 @@ Status CopyTree(const std::string& from, const std::string& to) {
       struct stat st;
       std::string contents;
       s = platform::ReadFile(source, &contents);
-      if (s.ok() && ::stat(source.c_str(), &st) == 0) {
-        s = platform::WriteFileAtomically(target, contents, st.st_mode & 0777);
+      // A file whose mode the disk will not give fails the copy: an
+      // installation is never made without it.
+      if (s.ok() && ::stat(source.c_str(), &st) != 0) {
+        s = Status::IOError("cannot look at " + source + ": " + std::strerror(errno));
       }
+      if (s.ok()) s = platform::WriteFileAtomically(target, contents, st.st_mode & 0777);
     }
     if (!s.ok()) return s;
   }
@@ -243,7 +246,10 @@ Status BuildInstallation(const std::string& source_dir, const std::string& bench
 }
 
 Status OpenInstallationDatabase(const InstallationPaths& paths) {
-  if (!platform::IsRegularFile(paths.database)) return Status::NotFound("no benchmark database at " + paths.database);
+  platform::PathKind kind = platform::PathKind::kMissing;
+  Status seen = platform::StatPath(paths.database, &kind);
+  if (!seen.ok()) return seen;
+  if (kind != platform::PathKind::kRegularFile) return Status::NotFound("no benchmark database at " + paths.database);
   platform::Secrets secrets;
   std::string key;
   Status s = platform::Secrets::LoadFrom(paths.secrets, &secrets);

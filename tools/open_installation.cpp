@@ -23,8 +23,12 @@ platform::Status OpenNamedInstallation() {
   const std::string benchmark_dir = platform::env::BenchmarkDir();
   if (benchmark_dir.empty()) return Status::InvalidArgument("BENCHMARK_DIR is not set");
   const std::string path = PathsFor(benchmark_dir).database;
-  // Opening would create a missing file; a missing database is an error here.
-  if (!platform::IsRegularFile(path)) return Status::NotFound("no benchmark database at " + path);
+  // Opening would create a missing file; a missing database is an error here
+  // (and one the disk will not show an error of its own, not a missing one).
+  platform::PathKind kind = platform::PathKind::kMissing;
+  Status seen = platform::StatPath(path, &kind);
+  if (!seen.ok()) return seen;
+  if (kind != platform::PathKind::kRegularFile) return Status::NotFound("no benchmark database at " + path);
   std::string key;
   Status s = platform::Secrets::Read(platform::secret::kDatabaseKey, &key);
   if (!s.ok()) return s;
@@ -61,7 +65,10 @@ platform::Status LockNamedInstallation(platform::InstanceLock* lock) {
   const std::string benchmark_dir = platform::env::BenchmarkDir();
   if (benchmark_dir.empty()) return Status::InvalidArgument("BENCHMARK_DIR is not set");
   const std::string database = PathsFor(benchmark_dir).database;
-  if (!platform::IsRegularFile(database)) return Status::NotFound("no benchmark database at " + database);
+  platform::PathKind kind = platform::PathKind::kMissing;
+  Status seen = platform::StatPath(database, &kind);
+  if (!seen.ok()) return seen;
+  if (kind != platform::PathKind::kRegularFile) return Status::NotFound("no benchmark database at " + database);
   Status s = lock->TryTake(platform::InstallationLockPath());
   if (!s.ok()) return s;
   if (!lock->held()) return Status::IOError(platform::InstallationInUse(benchmark_dir));

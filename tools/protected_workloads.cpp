@@ -40,7 +40,10 @@ Status ProtectOne(int scenario_id, const std::string& stored, const std::string&
   const std::string path = InstalledPath(stored, benchmark_dir);
   std::string& digest = (*digests)[stored];
   if (digest.empty()) {
-    if (!platform::IsRegularFile(path)) return Status::NotFound("workload file " + path + " is missing");
+    platform::PathKind kind = platform::PathKind::kMissing;
+    Status seen = platform::StatPath(path, &kind);
+    if (!seen.ok()) return seen;
+    if (kind != platform::PathKind::kRegularFile) return Status::NotFound("workload file " + path + " is missing");
     const std::string protected_path = path + ".protecting";
     if (!core::EncryptFile(path, protected_path, secrets)) return Status::IOError("cannot protect " + path);
     if (std::rename(protected_path.c_str(), path.c_str()) != 0) return Status::IOError("cannot replace " + path);

@@ -82,7 +82,16 @@ void StandAloneApp::ViewResultsPdf(wxCommandEvent&) {
   }
   // The report the run wrote, under whatever name it took.
   std::string pdf = report::StoredReportPath(id);
-  if (pdf.empty() || !platform::IsRegularFile(pdf)) {
+  platform::PathKind pdf_kind = platform::PathKind::kMissing;
+  const platform::Status pdf_seen = pdf.empty() ? platform::Status::Ok() : platform::StatPath(pdf, &pdf_kind);
+  if (!pdf_seen.ok()) {
+    // The report may well be there: none is made over it.
+    const std::string failure = "The report " + pdf + " could not be read (" + pdf_seen.message() + ")";
+    wxLogError("StandAloneApp::ViewResultsPdf: %s", wxString::FromUTF8(failure));
+    Prompter::Current().MessageBox(wxString::FromUTF8(failure), "Error", wxOK | wxICON_ERROR, nullptr);
+    return;
+  }
+  if (pdf.empty() || pdf_kind != platform::PathKind::kRegularFile) {
     std::string written;
     std::string failure;
     report::SaveResults(id, core::Language::GetLanguage(), &written, &failure);

@@ -222,7 +222,17 @@ bool StandAloneApp::CheckEnvironment() {
     ReportRefusal(wxString::Format("the environment variable BENCHMARK_DIR is not set; %s", kSetBenchmarkDir));
     return false;
   }
-  if (!platform::IsDirectory(platform::JoinPath(benchmark_dir, "Config"))) {
+  platform::PathKind config = platform::PathKind::kMissing;
+  const platform::Status config_seen = platform::StatPath(platform::JoinPath(benchmark_dir, "Config"), &config);
+  if (!config_seen.ok()) {
+    // A folder the disk will not show may well be there: no "set it right".
+    ReportRefusal(
+        wxString::Format("the installation's folder could not be read (%s); start the program again once "
+                         "the disk can be read",
+                         wxString::FromUTF8(config_seen.message())));
+    return false;
+  }
+  if (config != platform::PathKind::kDirectory) {
     ReportRefusal(wxString::Format("BENCHMARK_DIR names %s, which is no installation of the benchmark; %s",
                                    wxString::FromUTF8(benchmark_dir), kSetBenchmarkDir));
     return false;
@@ -240,7 +250,17 @@ bool StandAloneApp::CheckInstallation() {
   wxFileName database(wxString::FromUTF8(platform::ExpandPath(kDatabaseFile)));
   database.MakeAbsolute();
   const std::string path = database.GetFullPath().utf8_string();
-  if (!platform::IsRegularFile(path)) {
+  platform::PathKind database_kind = platform::PathKind::kMissing;
+  const platform::Status database_seen = platform::StatPath(path, &database_kind);
+  if (!database_seen.ok()) {
+    // A disk that refuses the look leaves a whole installation: no reinstall.
+    ReportFatal(wxString::Format("Failed to look at DB file %s (%s): the disk could not be read; start the program "
+                                 "again once it can",
+                                 wxString::FromUTF8(path), wxString::FromUTF8(database_seen.message())),
+                "Fatal Error");
+    return false;
+  }
+  if (database_kind != platform::PathKind::kRegularFile) {
     ReportFatal(wxString::Format("Failed to find DB file %s, please reinstall benchmark", wxString::FromUTF8(path)),
                 "Fatal Error");
     return false;

@@ -78,6 +78,8 @@ bool Digest(const std::string& body, std::string* digest) {
 // makes it durable. The file is made when it is not there.
 bool WriteInPlace(const std::string& contents) {
   const std::string path = MarkPath();
+  // Only whether the folder is synced hangs on this: a stat the disk
+  // refuses reads as a new file, and the folder is synced all the same.
   const bool existed = platform::IsRegularFile(path);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;

@@ -26,6 +26,10 @@ int64_t HostMilliseconds() {
 int64_t ReadOffset() {
   std::string path = MachinePath(kClockOffsetFile);
   std::string text;
+  // A read the disk refuses even at ReadFile's second try gives the host's
+  // time: the offset only stamps what the machine notes (its power journal),
+  // nothing is written back from it, and SetMachineTime makes the new offset
+  // from the host's clock alone, so a refusal is never stored.
   if (path.empty() || !ReadFile(path, &text).ok()) return 0;
   // A damaged file must not carry the machine's clock past what the
   // arithmetic holds: keep the offset within ten thousand years.

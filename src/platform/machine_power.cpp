@@ -77,9 +77,9 @@ Status ReadPowerJournal(std::vector<PowerJournalEntry>* entries) {
   entries->clear();
   std::string path = PowerJournalPath();
   if (path.empty()) return Status::NotFound("no machine root");
-  if (!IsRegularFile(path)) return Status::Ok();
   std::string text;
   Status status = ReadFile(path, &text);
+  if (status.IsNotFound()) return Status::Ok();  // nothing asked yet
   if (!status.ok()) return status;
   size_t start = 0;
   while (start < text.size()) {

@@ -10,7 +10,11 @@ Status GetMachineRoot(std::string* root) {
   if (value.empty()) {
     return Status::NotFound(std::string(kMachineRootVariable) + " is not set: no emulated machine to work on");
   }
-  if (!IsDirectory(value)) {
+  // A root the disk will not show is no missing machine.
+  PathKind kind = PathKind::kMissing;
+  Status seen = StatPath(value, &kind);
+  if (!seen.ok()) return seen;
+  if (kind != PathKind::kDirectory) {
     return Status::NotFound(std::string(kMachineRootVariable) + " names no folder: " + value);
   }
   *root = value;

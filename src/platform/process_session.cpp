@@ -25,6 +25,9 @@ std::vector<pid_t> LivingMembers(Membership membership, int id) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0' || pid == getpid()) continue;
+    // /proc is the kernel's own view, never a disk: a stat file that cannot
+    // be read is one whose process has just gone, and none is left out
+    // otherwise.
     std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
     std::string stat;
     if (!std::getline(stat_file, stat)) continue;

@@ -94,9 +94,11 @@ bool UnescapeField(const std::string& text, std::string* out) {
 }
 
 Status ReadRecords(const std::string& path, const std::string& header, std::vector<Record>* records) {
-  if (!IsRegularFile(path)) return Status::NotFound("no machine file " + path);
+  // Only "no such file" is a missing file: a refused open or read is an
+  // error, never an empty list a change writes back.
   std::string text;
   Status s = ReadFile(path, &text);
+  if (s.IsNotFound()) return Status::NotFound("no machine file " + path);
   if (!s.ok()) return s;
   return ParseRecords(text, path, header, records);
 }

@@ -23,7 +23,8 @@ std::string EscapeField(const std::string& text);
 bool UnescapeField(const std::string& text, std::string* out);
 
 // Every record of the file; NotFound when the file does not exist, Corrupt
-// when its header is not `header` or a field holds a bad escape.
+// when its header is not `header` or a field holds a bad escape, an IOError
+// when the disk refuses it (never NotFound: the file may well be there).
 Status ReadRecords(const std::string& path, const std::string& header, std::vector<Record>* records);
 
 // Runs `change` over the records under the file's lock and writes them back

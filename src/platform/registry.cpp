@@ -56,10 +56,12 @@ std::string HiveFile(const std::string& root, const std::string& hive) {
   return JoinPath(JoinPath(root, "registry"), hive + ".reg");
 }
 
+// Only a hive the disk says is not there is empty: a hive whose open, read
+// or stat is refused is an error, never an empty hive a change writes back.
 Status LoadHive(const std::string& file, RegistryHive* hive) {
-  if (!IsRegularFile(file) && !IsDirectory(file)) return Status::Ok();  // a hive never written is empty
   std::string text;
   Status s = ReadFile(file, &text);
+  if (s.IsNotFound()) return Status::Ok();  // a hive never written is empty
   if (!s.ok()) return s;
   return hive->Parse(text, file);
 }
@@ -185,10 +187,12 @@ Status Registry::CreateKey(const std::string& key) {
   });
 }
 
-bool Registry::KeyExists(const std::string& key) const {
+bool Registry::KeyExists(const std::string& key) const { return CheckKey(key).ok(); }
+
+Status Registry::CheckKey(const std::string& key) const {
   return ReadHive(root_, key, [&](const RegistryHive& hive, const std::string& path) {
-           return hive.FindKey(path) ? Status::Ok() : KeyNotFound(key);
-         }).ok();
+    return hive.FindKey(path) ? Status::Ok() : KeyNotFound(key);
+  });
 }
 
 Status Registry::GetValue(const std::string& key, const std::string& name, RegValue* value) const {

@@ -72,7 +72,13 @@ class Registry {
 
   // Creates the key and every missing parent; an existing key is fine.
   Status CreateKey(const std::string& key);
+  // False both when the key is not there and when its hive cannot be read:
+  // for callers to which the two mean the same. A caller that would save,
+  // write or delete on the key's absence asks CheckKey.
   bool KeyExists(const std::string& key) const;
+  // Ok when the key exists, NotFound when it does not, any other error when
+  // its hive cannot be read (the key may well be there).
+  Status CheckKey(const std::string& key) const;
   // NotFound when the key or the value does not exist.
   Status GetValue(const std::string& key, const std::string& name, RegValue* value) const;
   // Creates the key when needed, then sets the value.

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/environment.h"
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/random_hex.h"
+#include "platform/try_again.h"
 
 namespace platform {
 std::string Secrets::DefaultPath() {
@@ -19,8 +22,18 @@ std::string Secrets::DefaultPath() {
 Status Secrets::Load(Secrets* secrets) { return LoadFrom(DefaultPath(), secrets); }
 
 Status Secrets::LoadFrom(const std::string& path, Secrets* secrets) {
+  // Only "no such file" is a missing secrets file (its cure a reinstall): a
+  // stat the disk refuses is an IOError, tried once more first.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Status::NotFound("secrets file not found: " + path);
+  int stat_errno = 0;
+  TryAgainOnce([&] {
+    stat_errno = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+    return stat_errno == 0 || stat_errno == ENOENT || stat_errno == ENOTDIR;
+  });
+  if (stat_errno == ENOENT || stat_errno == ENOTDIR) return Status::NotFound("secrets file not found: " + path);
+  if (stat_errno != 0) {
+    return Status::IOError("cannot look at the secrets file " + path + ": " + std::strerror(stat_errno));
+  }
   if (!S_ISREG(st.st_mode)) return Status::InvalidArgument("secrets file is not a regular file: " + path);
   if ((st.st_mode & 077) != 0) {
     return Status::Permission("secrets file must be readable by its owner only (mode 0600): " + path);

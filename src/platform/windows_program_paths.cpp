@@ -22,10 +22,10 @@ Status WindowsProgramPath(const std::string& name, std::string* path) {
 Status RegisterWindowsProgram(const std::string& machine_root, const std::string& name, const std::string& path) {
   const std::string profile = JoinPath(machine_root, "windows/programs");
   KeyValues programs;
-  if (IsRegularFile(profile)) {
-    Status s = ReadKeyValueFile(profile, &programs);
-    if (!s.ok()) return s;
-  }
+  // A list the disk will not show is an error, never an empty list this
+  // one program is then written over.
+  Status read = ReadKeyValueFile(profile, &programs);
+  if (!read.ok() && !read.IsNotFound()) return read;
   programs[name] = path;
   Status s = MakeDirectories(JoinPath(machine_root, "windows"));
   if (!s.ok()) return s;

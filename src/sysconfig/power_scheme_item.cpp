@@ -53,31 +53,50 @@ int SystemConfigPowerScheme::Save() {
   if (saved < 0) return 1;  // unknown whether the originals are held: nothing may change
   if (saved > 0) return 0;  // the first save holds the originals
   // The originals are kept all or none: a scheme applied over originals the
-  // database did not keep could never be put back.
+  // database did not keep could never be put back. Only what the machine
+  // says is not there is saved as absent: an original that cannot be read
+  // fails the save, for the restore would delete it.
+  platform::Status unread;
+  const auto readable = [&unread](const platform::Status& read) {
+    if (read.ok() || read.IsNotFound()) return true;
+    unread = read;
+    return false;
+  };
   std::string reason;
   const bool kept = core::WriteAllOrNone(
-      [id] {
+      [id, &readable] {
         platform::EmulatedPowerSchemes schemes;
         std::string active;
-        if (schemes.GetActive(&active).ok() &&
-            Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated) != 0) {
+        const platform::Status active_read = schemes.GetActive(&active);
+        if (!readable(active_read)) return false;
+        if (active_read.ok() && Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated) != 0) {
           return false;
         }
         platform::Registry registry;
-        if (!platform::Registry::OpenDefault(&registry).ok() || !registry.KeyExists(kFlyoutKey)) return true;
+        const platform::Status opened = platform::Registry::OpenDefault(&registry);
+        if (!readable(opened)) return false;
+        if (!opened.ok()) return true;
+        const platform::Status key_seen = registry.CheckKey(kFlyoutKey);
+        if (!readable(key_seen)) return false;
+        if (key_seen.IsNotFound()) return true;
         for (const char* name : kFlyoutValues) {
           platform::RegValue value;
-          if (registry.GetValue(kFlyoutKey, name, &value).ok() &&
-              Sysconfig::AddState(id, StateKey(name), value.text, kUpdated) != 0) {
-            return false;
-          }
+          const platform::Status read = registry.GetValue(kFlyoutKey, name, &value);
+          if (!readable(read)) return false;
+          if (read.ok() && Sysconfig::AddState(id, StateKey(name), value.text, kUpdated) != 0) return false;
         }
         platform::RegValue value;
-        return registry.GetValue(kFlyoutKey, "", &value).ok()
-                   ? Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated) == 0
-                   : Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist) == 0;
+        const platform::Status read = registry.GetValue(kFlyoutKey, "", &value);
+        if (!readable(read)) return false;
+        return read.ok() ? Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated) == 0
+                         : Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist) == 0;
       },
       &reason);
+  if (!unread.ok()) {
+    wxLogError("The original power scheme could not be read (%s): nothing is saved",
+               platform::FromUtf8(unread.message()));
+    return 1;
+  }
   if (!kept) {
     wxLogError("The original power scheme could not be saved in the database (%s)", platform::FromUtf8(reason));
     return 1;

@@ -307,6 +307,19 @@ bool SystemConfigItemWindowsRegistry::BuildBinary(const std::string& new_value, 
   return true;
 }
 
+namespace {
+
+// Deletes the key when it is there: 0 when it is gone, 1 when it could not
+// be deleted or its hive cannot be read (it may still be there).
+int DeleteKeyIfThere(platform::Registry* registry, const std::string& key) {
+  const platform::Status seen = registry->CheckKey(key);
+  if (seen.IsNotFound()) return 0;
+  if (!seen.ok()) return 1;
+  return registry->DeleteKey(key).ok() ? 0 : 1;
+}
+
+}  // namespace
+
 int SystemConfigItemWindowsRegistry::Store() {
   const int rc =
       IsValueEntry()
@@ -335,7 +348,15 @@ int SystemConfigItemWindowsRegistry::Save() {
   }
   const std::string key = FullKey();
   std::string status = "exist", value;
-  if (!registry.KeyExists(key)) {
+  // Only a key or value the registry says is not there is saved as absent:
+  // one whose hive cannot be read fails the save, for the restore would
+  // delete it.
+  const platform::Status key_seen = registry.CheckKey(key);
+  if (!key_seen.ok() && !key_seen.IsNotFound()) {
+    std::printf("Registry %s cannot be read: %s\n", key.c_str(), key_seen.message().c_str());
+    return 1;
+  }
+  if (key_seen.IsNotFound()) {
     status = "not_exist";
   } else if (!IsValueEntry()) {
     if (operation_ == "delete" && !DumpKey(registry, key, &value).ok()) return 1;
@@ -345,6 +366,7 @@ int SystemConfigItemWindowsRegistry::Save() {
     if (s.IsNotFound()) {
       status = "not_exist";
     } else if (!s.ok()) {
+      std::printf("Registry %s\\%s cannot be read: %s\n", key.c_str(), value_name_.c_str(), s.message().c_str());
       return 1;
     } else if (!TypeMatches(v.type)) {
       std::printf("Registry %s\\%s holds a %s, not a %s\n", key.c_str(), value_name_.c_str(),
@@ -373,7 +395,7 @@ int SystemConfigItemWindowsRegistry::Set() {
   if (!platform::Registry::OpenDefault(&registry).ok()) return 1;
   const std::string key = FullKey();
   if (!IsValueEntry()) {
-    if (operation_ == "delete") return !registry.KeyExists(key) || registry.DeleteKey(key).ok() ? 0 : 1;
+    if (operation_ == "delete") return DeleteKeyIfThere(&registry, key);
     if (operation_ == "add_modify") return registry.CreateKey(key).ok() ? 0 : 1;
     return 0;
   }
@@ -390,7 +412,9 @@ int SystemConfigItemWindowsRegistry::Set() {
     v = RegValue::Dword(static_cast<uint32_t>(platform::ParseLeadingInt64(new_value_)));
   } else if (value_type_ == "REG_BINARY") {
     RegValue present;
-    const bool has = registry.GetValue(key, value_name_, &present).ok() && present.type == RegType::kBinary;
+    const platform::Status read = registry.GetValue(key, value_name_, &present);
+    if (!read.ok() && !read.IsNotFound()) return 1;  // the bytes kept are unknown
+    const bool has = read.ok() && present.type == RegType::kBinary;
     std::string bytes;
     if (!BuildBinary(new_value_, has ? &present.bytes : nullptr, &bytes)) return 1;
     v = RegValue::Binary(bytes);
@@ -411,14 +435,16 @@ int SystemConfigItemWindowsRegistry::Restore() {
   if (!platform::Registry::OpenDefault(&registry).ok()) return 1;
   const std::string key = FullKey();
   if (!IsValueEntry()) {
-    if (orig_status_ == "not_exist") return !registry.KeyExists(key) || registry.DeleteKey(key).ok() ? 0 : 1;
+    if (orig_status_ == "not_exist") return DeleteKeyIfThere(&registry, key);
     // A key Set deleted comes back with everything it held, whatever stands
     // there now (a restore that failed half way, an empty key made since).
     if (!orig_value_.empty()) return LoadDump(&registry, key, orig_value_) ? 0 : 1;
     return registry.CreateKey(key).ok() ? 0 : 1;
   }
   if (orig_status_ == "not_exist") {
-    if (!registry.KeyExists(key)) return 0;
+    const platform::Status key_seen = registry.CheckKey(key);
+    if (key_seen.IsNotFound()) return 0;
+    if (!key_seen.ok()) return 1;  // not known to be gone
     platform::Status s = registry.DeleteValue(key, value_name_);
     return s.ok() || s.IsNotFound() ? 0 : 1;
   }

@@ -123,6 +123,8 @@ Processors ReadProcessors() {
 std::string SecureBootState() {
   std::string bytes;
   if (platform::ReadFile(kSecureBootVariable, &bytes).ok() && bytes.size() >= 5) return bytes[4] == 1 ? "On" : "Off";
+  // Only shown in the report: sysfs lives in memory, and an unseen folder
+  // reads as no firmware interface.
   return platform::IsDirectory("/sys/firmware/efi") ? "Off" : "Unsupported";
 }
 

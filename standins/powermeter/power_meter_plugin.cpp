@@ -208,7 +208,10 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
     std::string id;
     if (!ParseHandle(handle, &kind, &id)) return EINVAL;
     std::string session = SessionFolder(id);
-    if (platform::IsDirectory(session)) return EBUSY;
+    // A session the disk will not show may be running: no second sampler.
+    platform::PathKind existing = platform::PathKind::kMissing;
+    if (!platform::StatPath(session, &existing).ok()) return EIO;
+    if (existing == platform::PathKind::kDirectory) return EBUSY;
     if (!platform::MakeDirectories(session).ok()) return EIO;
     ::chmod(session.c_str(), 0700);
     if (!LaunchSampler(kind, session)) {

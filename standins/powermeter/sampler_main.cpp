@@ -83,7 +83,11 @@ int Sample(powermeter::PowerSource* source, const std::string& session) {
     }
     samples.Add(joules, seconds);
     next += kSamplePeriod;
-    if (!platform::IsDirectory(session) || Clock::now() - start > kLongestSession) return 0;
+    // Only a session folder the disk says is gone ends the sampling: one it
+    // refuses to show once is still there (the longest session bounds it).
+    platform::PathKind folder = platform::PathKind::kDirectory;
+    const bool gone = platform::StatPath(session, &folder).ok() && folder != platform::PathKind::kDirectory;
+    if (gone || Clock::now() - start > kLongestSession) return 0;
   }
   powermeter::SessionResult result;
   result.energy_wh = samples.joules / 3600.0;

@@ -94,6 +94,13 @@ class AppStartupTest : public AppFixture {
   std::string StderrFile() const { return installation_->dir() + "/stderr.txt"; }
 };
 
+// Moves the file at `path` aside and leaves a loop of two links at its name.
+void LoopOfLinksAt(const std::string& path) {
+  ASSERT_EQ(0, std::rename(path.c_str(), (path + ".aside").c_str()));
+  ASSERT_EQ(0, ::symlink((path + ".loop").c_str(), path.c_str()));
+  ASSERT_EQ(0, ::symlink(path.c_str(), (path + ".loop").c_str()));
+}
+
 // A start that cannot go on says why on stderr, with the program's name.
 // What the environment lacks is the caller's to set: said at once, with no
 // box to wait on. A damaged installation gets its box as well.
@@ -126,6 +133,18 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
       // An empty file is not taken for a new database.
       {"database empty", [](AppStartupTest* t) { std::ofstream(t->installation_->database_path(), std::ios::trunc); },
        "Failed to open DB file <db> (26), please reinstall benchmark", "Fatal Error", false, true},
+      // A file the disk will not show (a loop of links: its stat refused,
+      // ELOOP) may be whole: the disk is named, not a reinstall.
+      {"database the disk will not show", [](AppStartupTest* t) { LoopOfLinksAt(t->installation_->database_path()); },
+       "Failed to look at DB file <db> (cannot look at <db>: Too many levels of symbolic links): the disk could not "
+       "be read; start the program again once it can",
+       "Fatal Error", false, true},
+      {"secrets file the disk will not show",
+       [](AppStartupTest* t) { LoopOfLinksAt(t->installation_->benchmark_dir() + "/Config/secrets"); },
+       "Failed to read the secrets file <dir>/Benchmark/Config/secrets (cannot look at the secrets file "
+       "<dir>/Benchmark/Config/secrets: Too many levels of symbolic links): the disk could not be read; start the "
+       "program again once it can",
+       "Fatal Error", false, true},
       {"no APPDATA", [](AppStartupTest*) { unsetenv("APPDATA"); },
        "the environment variable APPDATA is not set; set it to the user's application data folder", "", false},
       {"compatibility mode",
@@ -158,8 +177,8 @@ TEST_F(AppStartupTest, RefusedStartsShowTheirBoxAndCleanUpOnlyAfterTheLog) {
       Finish();
     }
     std::string message = c.message;
-    if (message.find("<db>") != std::string::npos) message.replace(message.find("<db>"), 4, database);
-    if (message.find("<dir>") != std::string::npos) message.replace(message.find("<dir>"), 5, installation_->dir());
+    for (size_t at; (at = message.find("<db>")) != std::string::npos;) message.replace(at, 4, database);
+    for (size_t at; (at = message.find("<dir>")) != std::string::npos;) message.replace(at, 5, installation_->dir());
     if (c.caption.empty()) {
       EXPECT_NE(std::string::npos, written.find("Vantrel25: " + message)) << written;
       EXPECT_TRUE(prompter_.boxes.empty());

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/key_value_file.h"
 #include "platform/secrets.h"
 #include "protocol/status_event.h"
+#include "support/fault_child.h"
 #include "support/log_capture.h"
 #include "support/openssl_cipher.h"
 #include "support/process.h"
@@ -264,6 +266,66 @@ TEST_F(WorkloadFilesTest, IntegrityCheckPassesAndNamesTheFirstChangedOrMissingFi
     EXPECT_EQ(Status(Run(4106, kScenario)), "1010");
     EXPECT_TRUE(log.Has(wxLOG_Status, "security check failed newhash is empty for hash_id 2: " + PathOf("notes.txt")));
   }
+}
+
+// A workload file the disk will not let be read (/proc/self/mem refuses
+// every read, EIO) fails the check as a disk that could not be read, not as
+// a changed file.
+TEST_F(WorkloadFilesTest, AFileTheDiskWillNotReadFailsTheCheckAsTheDisk) {
+  ASSERT_EQ(0, ::unlink(PathOf("notes.txt").c_str()));
+  ASSERT_EQ(0, ::symlink("/proc/self/mem", PathOf("notes.txt").c_str()));
+  LogCapture log;
+  MessageData response = Run(4106, kScenario);
+  EXPECT_EQ(Status(response), "1010");
+  wxString message;
+  ASSERT_TRUE(response.GetString("errormessage", &message));
+  EXPECT_NE(message.utf8_string().find("the disk could not read " + PathOf("notes.txt")), std::string::npos) << message;
+  EXPECT_FALSE(log.Has(wxLOG_Status, "security check failed newhash is empty for hash_id 2: " + PathOf("notes.txt")));
+}
+
+// A read of a workload file the disk refuses once is made again: the check
+// passes. Run in a child with the file-fault shim refusing the binary's
+// first read.
+TEST_F(WorkloadFilesTest, AReadRefusedOnceStillPassesTheCheck) {
+  testing_support::FileFault fault;
+  fault.path_text = "/workloads/files/data.bin";
+  const testing_support::FaultChildOutcome child =
+      testing_support::RunTestUnderFileFault("WorkloadFilesTest.DISABLED_TheCheckPassesUnderTheFault", fault, "1");
+  EXPECT_TRUE(child.fired) << child.output;
+  EXPECT_EQ(0, child.exit_code) << child.output;
+}
+
+// The child of the test above, run only by it.
+TEST_F(WorkloadFilesTest, DISABLED_TheCheckPassesUnderTheFault) {
+  if (std::getenv(testing_support::kFaultChildVariable) == nullptr) {
+    GTEST_SKIP() << "run by WorkloadFilesTest.AReadRefusedOnceStillPassesTheCheck";
+  }
+  EXPECT_EQ(Status(Run(4106, kScenario)), "0");
+}
+
+// A protected twin the disk will not show (a loop of links: its stat is
+// refused, ELOOP) may be there: the decrypt moves nothing over it and fails,
+// and the file keeps its mark until the twin can be seen and put back.
+TEST_F(WorkloadFilesTest, ATwinTheDiskWillNotShowIsNeverMovedOver) {
+  const std::string path = PathOf("run.bat");
+  const std::string twin = path + ".enc";
+  const std::string loop = installation_->dir() + "/loop";
+  ASSERT_EQ(0, ::symlink(twin.c_str(), loop.c_str()));
+  ASSERT_EQ(0, ::symlink(loop.c_str(), twin.c_str()));
+  MessageData response = Run(4107, kScenario);
+  EXPECT_EQ(Status(response), "1011");
+  EXPECT_EQ(ReadTextFile(path), ReadTextFile(OriginalOf("run.bat")));
+  char target[4096] = {};
+  ASSERT_GT(::readlink(twin.c_str(), target, sizeof target - 1), 0) << "the twin was moved over";
+  EXPECT_EQ(loop, target);
+  EXPECT_EQ(FileStatuses(), "100\n");
+  EXPECT_FALSE(harness::RestoreProtectedFiles());
+  EXPECT_EQ(FileStatuses(), "100\n");
+
+  ASSERT_EQ(0, ::unlink(twin.c_str()));
+  EXPECT_TRUE(harness::RestoreProtectedFiles());
+  EXPECT_EQ(FileStatuses(), "000\n");
+  ExpectAllProtected();
 }
 
 TEST_F(WorkloadFilesTest, IntegrityCheckRowRules) {

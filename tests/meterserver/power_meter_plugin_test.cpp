@@ -140,6 +140,23 @@ TEST_F(PowerMeterPluginTest, HandlesThatNameNoSessionAreRefused) {
   EXPECT_NE(driver_->Start("vantrel-cpuload-../../../x", nullptr), 0);
 }
 
+// A session the disk will not show (a loop of links at its folder: its stat
+// refused, ELOOP) may have its sampler running: the start says the disk
+// failed and starts none beside it.
+TEST_F(PowerMeterPluginTest, ASessionTheDiskWillNotShowIsNotStartedAgain) {
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, nullptr), 0);
+  const std::string handle = handle_;
+  const std::string sessions = temp_.File("Benchmark/PowerMeters/Sessions");
+  const std::string session = sessions + "/" + handle.substr(handle.rfind('-') + 1);
+  ASSERT_TRUE(platform::MakeDirectories(sessions).ok());
+  ASSERT_EQ(0, ::symlink((session + ".loop").c_str(), session.c_str()));
+  ASSERT_EQ(0, ::symlink(session.c_str(), (session + ".loop").c_str()));
+  EXPECT_EQ(EIO, driver_->Start(handle_, nullptr));
+  char target[4096] = {};
+  ASSERT_GT(::readlink(session.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(session + ".loop", target);
+}
+
 bool Alive(pid_t pid) {
   std::string stat;
   return platform::ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat).ok() &&

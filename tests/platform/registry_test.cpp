@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "support/fault_child.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -121,6 +123,68 @@ TEST_F(RegistryTest, AnUnreadableHiveIsReportedAndNeverWrittenBack) {
   char target[64] = {};
   ASSERT_GT(::readlink(file.c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ("/proc/self/mem", target);
+}
+
+// A hive the disk will not show (behind more links than a path may take:
+// its stat and its open are refused, ELOOP, while its bytes are whole) is an
+// error to every read and change, and never written back: once the disk
+// shows it again, it holds what it held.
+TEST_F(RegistryTest, AHiveTheDiskWillNotShowIsNeverWrittenBack) {
+  ASSERT_TRUE(registry_.SetValue(kKey, "Kept", RegValue::String("yes")).ok());
+  const std::string file = machine_.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+  const TempDir scratch;
+  const std::string real = scratch.File("hive");
+  ASSERT_EQ(0, ::rename(file.c_str(), real.c_str()));
+  const std::string bytes = testing_support::ReadTextFile(real);
+  std::string target = real;
+  for (int i = 0; i < 41; ++i) {
+    const std::string link = scratch.File("link" + std::to_string(i));
+    ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+    target = link;
+  }
+  ASSERT_EQ(0, ::symlink(target.c_str(), file.c_str()));
+
+  RegValue value;
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.CheckKey(kKey).code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.GetValue(kKey, "Kept", &value).code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.SetValue(kKey, "New", RegValue::Dword(1)).code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.DeleteValue(kKey, "Kept").code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.DeleteKey(kKey).code());
+  EXPECT_EQ(platform::Status::Code::kIOError, registry_.CreateKey(kKey + std::string("\\Below")).code());
+  char link_target[4096] = {};
+  ASSERT_GT(::readlink(file.c_str(), link_target, sizeof link_target - 1), 0) << "the hive was written over";
+  EXPECT_EQ(target, link_target);
+  EXPECT_EQ(bytes, testing_support::ReadTextFile(real));
+
+  // The disk shows it again: all of it is there, and nothing else.
+  ASSERT_EQ(0, ::unlink(file.c_str()));
+  ASSERT_EQ(0, ::rename(real.c_str(), file.c_str()));
+  ASSERT_TRUE(registry_.GetValue(kKey, "Kept", &value).ok());
+  EXPECT_EQ("yes", value.text);
+  EXPECT_TRUE(registry_.GetValue(kKey, "New", &value).IsNotFound());
+}
+
+// A read of the hive the disk refuses once is made again: a reader with no
+// tries of its own (a change has three) reads the value all the same. Run
+// in a child with the file-fault shim refusing the hive's first read.
+TEST_F(RegistryTest, AReadOfTheHiveRefusedOnceReadsTheValue) {
+  ASSERT_TRUE(registry_.SetValue(kKey, "Kept", RegValue::String("yes")).ok());
+  testing_support::FileFault fault;
+  fault.path_text = "/registry/HKEY_LOCAL_MACHINE.reg";
+  const testing_support::FaultChildOutcome child =
+      testing_support::RunTestUnderFileFault("RegistryFaultChild.DISABLED_ReadsTheKeptValue", fault, machine_.path());
+  EXPECT_TRUE(child.fired) << child.output;
+  EXPECT_EQ(0, child.exit_code) << child.output;
+}
+
+// The child of the test above, run only by it.
+TEST(RegistryFaultChild, DISABLED_ReadsTheKeptValue) {
+  const char* machine = std::getenv(testing_support::kFaultChildVariable);
+  if (machine == nullptr) GTEST_SKIP() << "run by RegistryTest.AReadOfTheHiveRefusedOnceReadsTheValue";
+  RegValue value;
+  const platform::Status read = Registry(machine).GetValue(kKey, "Kept", &value);
+  ASSERT_TRUE(read.ok()) << read.ToString();
+  EXPECT_EQ("yes", value.text);
 }
 
 // A writer killed in the middle of its writes leaves a hive that reads back

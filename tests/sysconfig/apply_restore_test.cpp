@@ -172,6 +172,51 @@ TEST_F(SystemConfigTest, PowerSchemeOriginalsTheDatabaseRefusesChangeNothing) {
   }
 }
 
+// A registry the disk will not show (the machine's hive behind more links
+// than a path may take: its stat and open refused, ELOOP) holds originals
+// that cannot be told: none is saved as absent, for the restore would delete
+// it, nothing is applied over them, and the hive is not written. Once the
+// disk shows it again, the apply and the restore go as ever.
+TEST_F(SystemConfigTest, OriginalsThatCannotBeReadAreNeverSavedAsAbsent) {
+  const std::string hive = installation_.machine_root() + "/registry/HKEY_LOCAL_MACHINE.reg";
+  const std::string schemes = installation_.machine_root() + "/power/schemes";
+  for (int id : {1, 3}) {  // the power scheme (its Flyout values), the error reporting values
+    SCOPED_TRACE("template " + std::to_string(id));
+    OnlyTemplate(id);
+    const std::string before = Dump();
+    const std::string hive_bytes = testing_support::ReadTextFile(hive);
+    const std::string scheme_bytes = testing_support::ReadTextFile(schemes);
+    const testing_support::TempDir scratch;
+    const std::string real = scratch.File("hive");
+    ASSERT_EQ(0, ::rename(hive.c_str(), real.c_str()));
+    std::string target = real;
+    for (int i = 0; i < 41; ++i) {
+      const std::string link = scratch.File("link" + std::to_string(i));
+      ASSERT_EQ(0, ::symlink(target.c_str(), link.c_str()));
+      target = link;
+    }
+    ASSERT_EQ(0, ::symlink(target.c_str(), hive.c_str()));
+
+    sysconfig::SystemConfigApp app;
+    EXPECT_FALSE(app.Apply(0));
+    EXPECT_EQ(Shell("SELECT count(*) FROM sysconfig_registrykeys WHERE orig_status IS NOT NULL;"
+                    "SELECT count(*) FROM sysconfig_state;"),
+              "0\n0\n");
+    EXPECT_EQ(scheme_bytes, testing_support::ReadTextFile(schemes));
+    char link_target[4096] = {};
+    ASSERT_GT(::readlink(hive.c_str(), link_target, sizeof link_target - 1), 0) << "the hive was written over";
+    EXPECT_EQ(hive_bytes, testing_support::ReadTextFile(real));
+
+    ASSERT_EQ(0, ::unlink(hive.c_str()));
+    ASSERT_EQ(0, ::rename(real.c_str(), hive.c_str()));
+    ASSERT_TRUE(app.Apply(0));
+    EXPECT_NE(Dump(), before);
+    EXPECT_FALSE(app.Restore(0));
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(SavedState(), "0\n0\n0\n0\n0\n");
+  }
+}
+
 TEST_F(SystemConfigTest, BadTemplatesFailBeforeAnythingChanges) {
   struct Case {
     const char* what;

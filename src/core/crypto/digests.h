@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace core {
 
 // The algorithm name as stored with a file's digest: exactly "SHA256"
@@ -13,9 +15,15 @@ namespace core {
 bool IsSha256Name(const std::string& algorithm);
 
 // Sets *digest to the digest of the whole file: 64 hex digits for SHA-256,
-// 40 for SHA-1. A file that cannot be opened or read to its end (missing,
-// unreadable, a folder, an I/O error half way) sets the empty text, which
-// no stored digest equals, and returns false: a prefix is never digested.
+// 40 for SHA-1. An open or read the disk refuses is tried once more. What
+// went wrong otherwise, with the empty text (which no stored digest equals;
+// a prefix is never digested): NotFound for a file that is not there,
+// InvalidArgument for a folder or other non-file, an IOError for a disk
+// that refused to let the file be read (the file may be whole).
+platform::Status DigestFile(const std::string& path, const std::string& algorithm, std::string* digest);
+
+// DigestFile for callers to which every failure is the same: false with the
+// empty text.
 bool GetFileDigest(std::string* digest, const std::string& path, const std::string& algorithm);
 
 // Sets *hex to the 64-digit SHA-256 of the text's bytes. Always true.

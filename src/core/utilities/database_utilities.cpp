@@ -49,13 +49,16 @@ int CollectHeader(void* context, int column_count, char** /*values*/, char** nam
   return 0;
 }
 
+// The first "errorNNN.png" the disk says is not there. Empty when the disk
+// refuses to say: a picture it will not show may be there, and is never
+// written over.
 std::string FreePictureName(const std::string& folder) {
   for (int number = 1;; ++number) {
     char name[32];
     std::snprintf(name, sizeof name, "error%03d.png", number);
-    if (!platform::IsRegularFile(platform::JoinPath(folder, name)) && !platform::IsDirectory(platform::JoinPath(folder, name))) {
-      return name;
-    }
+    platform::PathKind kind = platform::PathKind::kMissing;
+    if (!platform::StatPath(platform::JoinPath(folder, name), &kind).ok()) return std::string();
+    if (kind == platform::PathKind::kMissing) return name;
   }
 }
 
@@ -73,6 +76,7 @@ int WriteRow(void* context, int column_count, char** values, char** names) {
     bool screenshot = names[i] != nullptr && std::string(names[i]) == "screenshot";
     if (screenshot && values[i] != nullptr && *values[i] != '\0') {
       std::string picture = FreePictureName(writer->picture_folder);
+      if (picture.empty()) return 1;
       if (!SaveScreenshotPicture(values[i], platform::JoinPath(writer->picture_folder, picture))) return 1;
       line += Cell(picture.c_str());
     } else {

@@ -34,7 +34,17 @@ void ActionCheckSecurity::DoWork() {
     const std::string stored = core::Scenario::GetHash(id);
     if (!stored.empty()) {
       std::string computed;
-      core::GetFileDigest(&computed, path, algorithm);
+      const platform::Status digested = core::DigestFile(path, algorithm, &computed);
+      if (digested.code() == platform::Status::Code::kIOError) {
+        // Refused at its second try too: the file may well be whole, and
+        // the run's failure says the disk failed, not that a file changed.
+        wxLogError("%s: security check failed: the disk could not read hash_id %d: %s (%s)", kTag, id,
+                   platform::FromUtf8(path), platform::FromUtf8(digested.message()));
+        Fail(core::status::kIntegrityCheckFailed,
+             wxString::Format("The integrity check could not be made: the disk could not read %s (%s)",
+                              platform::FromUtf8(path), platform::FromUtf8(digested.message())));
+        return;
+      }
       if (computed.empty()) {
         wxLogStatus("%s: security check failed newhash is empty for hash_id %d: %s", kTag, id,
                     platform::FromUtf8(path));

@@ -63,8 +63,15 @@ int ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
     return core::status::kHarnessStateNotSaved;
   }
   // An existing ".enc" file is what an earlier, interrupted decrypt moved
-  // aside: it is the protected form, and the file at the path is not.
-  if (!platform::IsRegularFile(protected_path) && !MoveFile(path, protected_path)) {
+  // aside: it is the protected form, and the file at the path is not. One
+  // the disk will not show may be there: nothing is moved over it.
+  platform::PathKind twin = platform::PathKind::kMissing;
+  const platform::Status seen = platform::StatPath(protected_path, &twin);
+  if (!seen.ok()) {
+    wxLogError("%s: %s; the file is left as it is", "ActionDecrypt::DoWork", platform::FromUtf8(seen.message()));
+    return core::status::kDecryptFailed;
+  }
+  if (twin != platform::PathKind::kRegularFile && !MoveFile(path, protected_path)) {
     wxLogStatus("%s: cannot move %s aside", "ActionDecrypt::DoWork", platform::FromUtf8(path));
     return core::status::kDecryptFailed;
   }

@@ -22,8 +22,9 @@ void ActionEncrypt::DoWork() {
   while (id > 0) {
     const std::string path = platform::ExpandPath(core::Scenario::GetEncryptPath(id));
     KillRunningProgram(path);
-    RestoreProtectedFile(path);
-    core::Scenario::SetEncryptFileStatus(id, 0);
+    // A file not put back keeps its mark: the run's end or the next start
+    // puts it back, and no decrypt takes its plaintext for the protected form.
+    if (RestoreProtectedFile(path)) core::Scenario::SetEncryptFileStatus(id, 0);
     id = core::Scenario::GetNextEncryptIdByStatus(id, 1);
   }
   SetStatus(core::status::kOk);

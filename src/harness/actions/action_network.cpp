@@ -290,8 +290,16 @@ void ActionEnableNetwork::DoWork() {
                     Translate(english.prefix), Translate(english.gateway), Translate(english.mask)};
   const std::string path = SavedConfigurationPath();
   std::string text;
-  if (!platform::ReadFile(path, &text).ok()) {
+  const platform::Status read = platform::ReadFile(path, &text);
+  if (read.IsNotFound()) {
     wxLogStatus("%s", "no saved network configuration; nothing to restore");
+    return;
+  }
+  if (!read.ok()) {
+    // The originals may well be there: kept, as an interface not restored
+    // keeps them, for the next enable.
+    wxLogError("%s: the saved network configuration cannot be read (%s); keeping %s", "ActionEnableNetwork::DoWork",
+               platform::FromUtf8(read.message()), platform::FromUtf8(path));
     return;
   }
   wxLogStatus("get netsh_config content");

@@ -4,7 +4,9 @@
 #include <unistd.h>
 #include <wx/log.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/crypto/file_cipher.h"
 #include "core/tables/scenario.h"
@@ -23,18 +25,33 @@ constexpr int kKillWaitMs = 3000;
 
 std::string ProtectedPathFor(const std::string& path) { return path + ".enc"; }
 
-void RestoreProtectedFile(const std::string& path) {
+bool RestoreProtectedFile(const std::string& path) {
   const std::string protected_path = ProtectedPathFor(path);
+  platform::PathKind twin = platform::PathKind::kMissing;
+  const platform::Status seen = platform::StatPath(protected_path, &twin);
+  if (!seen.ok()) {
+    // The twin may well be there, the plaintext at the path beside it.
+    wxLogError("%s: %s; the file is put back at the next try", "harness::RestoreProtectedFile",
+               platform::FromUtf8(seen.message()));
+    return false;
+  }
   // rename() replaces the plaintext in one step, so there is never a moment
   // with neither file at the path.
-  if (platform::IsRegularFile(protected_path)) std::rename(protected_path.c_str(), path.c_str());
+  bool restored = true;
+  if (twin == platform::PathKind::kRegularFile && std::rename(protected_path.c_str(), path.c_str()) != 0) {
+    wxLogError("%s: cannot put %s back: %s", "harness::RestoreProtectedFile", platform::FromUtf8(path),
+               platform::FromUtf8(std::strerror(errno)));
+    restored = false;
+  }
   core::RemovePartialDecryptions(path);
+  return restored;
 }
 
 bool MoveFile(const std::string& from, const std::string& to) {
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
   struct stat st;
   std::string contents;
+  // A refused stat moves nothing: the file stays where it is.
   if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!platform::ReadFile(from, &contents).ok()) return false;
   if (!platform::WriteFileAtomically(to, contents, st.st_mode & 0777).ok()) return false;
@@ -42,16 +59,21 @@ bool MoveFile(const std::string& from, const std::string& to) {
 }
 
 bool RestoreProtectedFiles() {
+  bool all_restored = true;
   int id = core::Scenario::GetFirstEncryptIdByStatus(1);
   while (id > 0) {
     const std::string path = platform::ExpandPath(core::Scenario::GetEncryptPath(id));
     wxLogStatus("encrypt the following file %s", platform::FromUtf8(path));
-    RestoreProtectedFile(path);
-    core::Scenario::SetEncryptFileStatus(id, 0);
+    // A file not put back keeps its mark, for the next start to finish.
+    if (RestoreProtectedFile(path)) {
+      core::Scenario::SetEncryptFileStatus(id, 0);
+    } else {
+      all_restored = false;
+    }
     id = core::Scenario::GetNextEncryptIdByStatus(id, 1);
   }
   // 0 is the end of the list, below it a failed read.
-  return id == 0;
+  return id == 0 && all_restored;
 }
 
 void KillRunningProgram(const std::string& path) {

@@ -20,19 +20,21 @@ std::string ProtectedPathFor(const std::string& path);
 
 // Puts the protected form back at `path`: the ".enc" file replaces whatever
 // lies at the path (the plaintext), and half-written plaintext beside it
-// goes too. A path with no ".enc" twin is left as it is. Failures of the
-// file operations are not reported: the row is reset all the same.
-void RestoreProtectedFile(const std::string& path);
+// goes too. A path with no ".enc" twin is left as it is. False (logged) when
+// the disk refused to show the twin or to move it: what lies at the path
+// is then unknown, and the caller keeps the file's mark.
+bool RestoreProtectedFile(const std::string& path);
 
 // Moves a file: a rename, or, when that fails, a copy (with the file's
 // permission bits) and then the deletion of the original. False when the
 // file could not be moved.
 bool MoveFile(const std::string& from, const std::string& to);
 
-// RestoreProtectedFile for every row of file status 1, each reset to 0,
-// logging "encrypt the following file %s" for each. False when the list
-// could not be read (the files read so far are protected): a failed read
-// is not "nothing left decrypted".
+// RestoreProtectedFile for every row of file status 1, each put back reset
+// to 0, logging "encrypt the following file %s" for each. False when the
+// list could not be read (the files read so far are protected) or a file
+// could not be put back (its row keeps status 1): a failed read is not
+// "nothing left decrypted".
 bool RestoreProtectedFiles();
 
 // Ends the first of the program's own processes that runs the program file

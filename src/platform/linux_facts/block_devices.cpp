@@ -48,6 +48,8 @@ std::string UnescapeMountField(const std::string& field) {
 std::string DiskOfDevice(const std::string& sys_root, const std::string& device) {
   std::string resolved = ResolvedPath(JoinPath(sys_root, "dev/block/" + device));
   if (resolved.empty()) return std::string();
+  // sysfs lives in memory: a refused look is no disk fault, and the fact is
+  // only shown.
   if (IsRegularFile(JoinPath(resolved, "partition"))) resolved = resolved.substr(0, resolved.find_last_of('/'));
   return BaseName(resolved);
 }

@@ -126,9 +126,10 @@ Status ParseTypedObjects(const std::string& text, const std::string& source_name
 }
 
 Status ReadTypedObjectFile(const std::string& path, std::vector<TypedObject>* objects) {
-  if (!IsRegularFile(path)) return Status::NotFound("no file " + path);
+  // Only "no such file" is a missing file: a refused look is an error.
   std::string text;
   Status s = ReadFile(path, &text);
+  if (s.IsNotFound()) return Status::NotFound("no file " + path);
   if (!s.ok()) return s;
   return ParseTypedObjects(text, path, objects);
 }

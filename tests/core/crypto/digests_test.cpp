@@ -1,6 +1,7 @@
 #include "core/crypto/digests.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -64,6 +65,33 @@ TEST(DigestsTest, UnreadableFilesGiveTheEmptyText) {
       EXPECT_FALSE(core::GetFileDigest(&digest, c.path, algorithm)) << c.name;
       EXPECT_EQ(digest, "") << c.name;
     }
+  }
+}
+
+// Why a file gives no digest: a refused open or read (tried twice) is the
+// disk's failure, told apart from a file that is not there or no file.
+TEST(DigestsTest, ADiskThatRefusesTheFileIsToldApartFromAMissingFile) {
+  TempDir dir;
+  platform::MakeDirectories(dir.File("folder"));
+  ASSERT_EQ(0, ::symlink(dir.File("loop-b").c_str(), dir.File("loop-a").c_str()));
+  ASSERT_EQ(0, ::symlink(dir.File("loop-a").c_str(), dir.File("loop-b").c_str()));
+  struct Case {
+    const char* name;
+    std::string path;
+    platform::Status::Code code;
+  } cases[] = {
+      {"missing", dir.File("missing"), platform::Status::Code::kNotFound},
+      {"below a missing folder", dir.File("folder/none/deeper"), platform::Status::Code::kNotFound},
+      {"folder", dir.File("folder"), platform::Status::Code::kInvalidArgument},
+      {"a read refused", "/proc/self/mem", platform::Status::Code::kIOError},
+      {"an open refused", dir.File("loop-a"), platform::Status::Code::kIOError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string digest = "stale";
+    const platform::Status status = core::DigestFile(c.path, "SHA256", &digest);
+    EXPECT_EQ(c.code, status.code()) << status.ToString();
+    EXPECT_EQ("", digest);
   }
 }
 
