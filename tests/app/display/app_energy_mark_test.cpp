@@ -18,6 +18,7 @@
 
 #include "install_power_meter.h"
 #include "program_road_fixture.h"
+#include "support/process.h"
 #include "support/screen_support.h"
 
 namespace app_test {
@@ -38,6 +39,7 @@ const display_test::Rgb kMarkText{74, 208, 154};
 const display_test::Rgb kMarkPicture{46, 160, 67};
 const display_test::Rgb kTicked{97, 185, 249};
 const display_test::Rgb kUnticked{58, 58, 58};
+const display_test::Rgb kWhite{255, 255, 255};
 
 // One road: the server, and whether the user unticks Measure Energy before
 // the first run.
@@ -49,18 +51,26 @@ struct Road {
 
 bool UnderOpenbox(const Road& road) { return road.under_openbox; }
 
-// How many points of the rectangle (the window `id`'s client area, every
-// `step` pixels) show each of `colours`, within a small tolerance.
-std::vector<int> CountColours(const std::string& id, int left, int top, int right, int bottom, int step,
+// How many points of the rectangle (the window `id`'s client area) show
+// each of `colours`, within a small tolerance; empty when the screen could
+// not be read (a window that changes meanwhile may spoil a dump: the next
+// look decides).
+std::vector<int> CountColours(const std::string& id, int left, int top, int right, int bottom,
                               const std::vector<display_test::Rgb>& colours) {
   const display_test::Geometry window = Place(id);
-  std::vector<display_test::Point> points;
-  for (int y = top; y < bottom; y += step) {
-    for (int x = left; x < right; x += step) points.push_back({window.x + x, window.y + y});
+  testing_support::TempDir dir;
+  const std::string file = dir.File("screen.xwd");
+  if (RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return {};
+  std::vector<std::string> argv = {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file};
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) argv.push_back(std::to_string(window.x + x) + "," + std::to_string(window.y + y));
   }
-  const display_test::Screenshot shot = display_test::TakeScreenshot(points);
+  const testing_support::ProcessResult read = RunProcess(argv);
+  std::istringstream in(read.output);
+  int width = 0, height = 0;
+  if (read.exit_code != 0 || !(in >> width >> height)) return {};
   std::vector<int> counts(colours.size(), 0);
-  for (const display_test::Rgb& seen : shot.colours) {
+  for (display_test::Rgb seen; in >> seen.r >> seen.g >> seen.b;) {
     for (size_t i = 0; i < colours.size(); ++i) counts[i] += seen.Near(colours[i], 24) ? 1 : 0;
   }
   return counts;
@@ -68,23 +78,26 @@ std::vector<int> CountColours(const std::string& id, int left, int top, int righ
 
 // Whether the main window `id` shows the energy mark: its text and picture.
 bool MarkShown(const std::string& id) {
-  const std::vector<int> counts = CountColours(id, kMarkLeft, kMarkTop, kMarkRight, kMarkBottom, 1,
-                                               {kMarkText, kMarkPicture});
-  return counts[0] > 0 && counts[1] > 20;
+  const std::vector<int> counts =
+      CountColours(id, kMarkLeft, kMarkTop, kMarkRight, kMarkBottom, {kMarkText, kMarkPicture});
+  return !counts.empty() && counts[0] > 0 && counts[1] > 20;
 }
 
-// Whether the main window `id` shows none of the mark.
+// Whether the main window `id` shows none of the mark, where it has drawn
+// its white face (a window not drawn yet shows no mark either).
 bool MarkHidden(const std::string& id) {
-  const std::vector<int> counts = CountColours(id, kMarkLeft, kMarkTop, kMarkRight, kMarkBottom, 1,
-                                               {kMarkText, kMarkPicture});
-  return counts[0] == 0 && counts[1] == 0;
+  const std::vector<int> counts =
+      CountColours(id, kMarkLeft, kMarkTop, kMarkRight, kMarkBottom, {kMarkText, kMarkPicture, kWhite});
+  const int area = (kMarkRight - kMarkLeft) * (kMarkBottom - kMarkTop);
+  return !counts.empty() && counts[0] == 0 && counts[1] == 0 && counts[2] > area / 2;
 }
 
 // Whether the settings window `id` shows the box ticked (or unticked, `ticked` false).
 bool EnergyBoxShows(const std::string& id, bool ticked) {
   const std::vector<int> counts =
-      CountColours(id, kEnergyBoxX, kEnergyBoxY, kEnergyBoxX + kEnergyBoxWidth, kEnergyBoxY + kEnergyBoxHeight, 1,
+      CountColours(id, kEnergyBoxX, kEnergyBoxY, kEnergyBoxX + kEnergyBoxWidth, kEnergyBoxY + kEnergyBoxHeight,
                    {kTicked, kUnticked});
+  if (counts.empty()) return false;
   return ticked ? counts[0] > 20 : counts[0] == 0 && counts[1] > 20;
 }
 
