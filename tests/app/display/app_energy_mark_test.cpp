@@ -63,7 +63,9 @@ std::vector<int> CountColours(const std::string& id, int left, int top, int righ
   if (RunProcess({"xwd", "-root", "-silent", "-out", file}).exit_code != 0) return {};
   std::vector<std::string> argv = {"python3", testing_support::SourceDir() + "/tests/support/xwd_pixels.py", file};
   for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) argv.push_back(std::to_string(window.x + x) + "," + std::to_string(window.y + y));
+    for (int x = left; x < right; ++x) {
+      argv.push_back(std::to_string(window.x + x) + "," + std::to_string(window.y + y));
+    }
   }
   const testing_support::ProcessResult read = RunProcess(argv);
   std::istringstream in(read.output);
@@ -94,9 +96,8 @@ bool MarkHidden(const std::string& id) {
 
 // Whether the settings window `id` shows the box ticked (or unticked, `ticked` false).
 bool EnergyBoxShows(const std::string& id, bool ticked) {
-  const std::vector<int> counts =
-      CountColours(id, kEnergyBoxX, kEnergyBoxY, kEnergyBoxX + kEnergyBoxWidth, kEnergyBoxY + kEnergyBoxHeight,
-                   {kTicked, kUnticked});
+  const std::vector<int> counts = CountColours(id, kEnergyBoxX, kEnergyBoxY, kEnergyBoxX + kEnergyBoxWidth,
+                                               kEnergyBoxY + kEnergyBoxHeight, {kTicked, kUnticked});
   if (counts.empty()) return false;
   return ticked ? counts[0] > 20 : counts[0] == 0 && counts[1] > 20;
 }
