@@ -182,6 +182,15 @@ class StandAloneApp : public wxApp {
   // Looks for the meter; when found, writes its three settings for the
   // project (0: the global rows). True when found.
   bool FindPowerMeter(int project_id);
+  // Looks for the meter into the three members, logging one found.
+  bool LookForPowerMeter();
+  // The meter found, into the settings of the project (0: the global
+  // rows); false at the first write refused.
+  bool StorePowerMeter(int project_id);
+  // The end of a run put the next run's settings back to their defaults,
+  // which measure no energy: the next run measures it as a fresh start's
+  // does, when a meter is found, all of it stored or none.
+  void ChooseEnergyForNextRun();
   // The machine's power broadcasts become the two power events.
   void ListenToPowerBroadcasts();
   // The main window, built (hidden) with its title.

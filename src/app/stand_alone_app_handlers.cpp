@@ -49,7 +49,8 @@ void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
   const wxPoint position = settings_window_ ? settings_window_->GetPosition() : main_window_->GetPosition();
   if (hud_) hud_->SlideOut();
   SetTopWindow(main_window_.get());
-  main_window_->ShowEnergyTest(project_id_);
+  // The next run's choice, as the settings window has just stored it.
+  main_window_->ShowEnergyTest(0);
   // The main window is on its way back as the settings go: the keyboard
   // they took from it goes back to it.
   ShowAt(main_window_.get(), position);

@@ -348,10 +348,13 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
     main_window_->DeleteTaskbar();
     main_window_->Destroy();
   }
+  if (outcome.cleared) ChooseEnergyForNextRun();
   ReadBenchmarkFacts();
   main_window_ = CreateMainWindow();
   main_window_->SetTrayIdle();
-  main_window_->ShowEnergyTest(project);
+  // The mark tells what the Run button does next, as the settings window
+  // does: the next run's choice, not the finished project's.
+  main_window_->ShowEnergyTest(0);
   ShowAndRaise(main_window_);
   LoadSettings();
   ShowResult(error_number, error_text);

@@ -431,16 +431,41 @@ void StandAloneApp::LoadSettings() {
   }
 }
 
-bool StandAloneApp::FindPowerMeter(int project_id) {
+bool StandAloneApp::LookForPowerMeter() {
   if (!sys::FindPowerMeterLibrary(&power_meter_library_, &power_meter_name_, &power_meter_handle_)) {
     return false;
   }
   wxLogInfo("%s: Found Power Meter (%s) Name:%s Handle:%s", kInitTag, wxString::FromUTF8(power_meter_library_),
             wxString::FromUTF8(power_meter_name_), wxString::FromUTF8(power_meter_handle_));
+  return true;
+}
+
+bool StandAloneApp::StorePowerMeter(int project_id) {
+  return core::Settings::SetValue("power_meter_library", power_meter_library_, project_id) == 0 &&
+         core::Settings::SetValue("power_meter_name", power_meter_name_, project_id) == 0 &&
+         core::Settings::SetValue("power_meter_handle", power_meter_handle_, project_id) == 0;
+}
+
+bool StandAloneApp::FindPowerMeter(int project_id) {
+  if (!LookForPowerMeter()) return false;
   core::Settings::SetValue("power_meter_library", power_meter_library_, project_id);
   core::Settings::SetValue("power_meter_name", power_meter_name_, project_id);
   core::Settings::SetValue("power_meter_handle", power_meter_handle_, project_id);
   return true;
+}
+
+void StandAloneApp::ChooseEnergyForNextRun() {
+  const bool meter = LookForPowerMeter();
+  std::string reason;
+  const bool stored = core::WriteAllOrNone(
+      [&] { return (!meter || StorePowerMeter(0)) && core::Settings::SetInt("power_test", meter ? 1 : 0) == 0; },
+      &reason);
+  // Not stored, the defaults stay: the energy mark and the settings window
+  // read them, and say that no energy is measured.
+  if (!stored) {
+    wxLogError("%s: the next run's energy choice could not be stored (%s)", "StandAloneApp::ChooseEnergyForNextRun",
+               wxString::FromUTF8(reason));
+  }
 }
 
 bool StandAloneApp::ResumeStoredRun(const controller::PickedUpRun& run) {

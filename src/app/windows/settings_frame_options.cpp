@@ -100,7 +100,8 @@ void SettingsFrame::ShowStoredChoices(int project_id) {
   ShowChoice(idle_tasks_button_, idle_tasks_);
 
   // The choice the next run copies: what is stored, and only with a meter
-  // to measure with (the end of a run resets it).
+  // to measure with (a start, and the end of a run, store it on when a
+  // meter is found).
   power_test_ = meter_found_ && core::Settings::GetBool("power_test", project_id);
   if (meter_found_) {
     ShowChoice(energy_button_, power_test_);
