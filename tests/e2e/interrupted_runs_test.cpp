@@ -142,6 +142,41 @@ TEST(KilledMeasurementTest, TheNextStartEndsTheSamplerAKilledRunLeft) {
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
+// The processes alive now whose program file is the installation's sampler
+// (as /proc tells it: a process that has ended names none).
+std::vector<pid_t> SamplerProcesses(WholeRun& run) {
+  const std::string sampler = run.installation().benchmark_dir() + "/PowerMeters/vantrel-power-sampler";
+  std::vector<pid_t> found;
+  for (const std::string& name : Names("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/" + name + "/exe").c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<size_t>(length)) == sampler) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Every read of a session's files refused for good (the pid file's two reads
+// at each stop): the measurement fails and so does the run, but the stop
+// still ends the sampler its start launched and removes the session's
+// folder, and the run leaves no sampler running behind it.
+TEST(RefusedPidFileTest, TheRunsErrorLeavesNoSamplerAndNoSession) {
+  WholeRun run;
+  const Ending ending = run.Wait(run.StartCommand(
+      {testing_support::BinDir() + "/Vantrel25", "-p", "Demo"},
+      {"LD_PRELOAD=" + testing_support::TestsDir() + "/libvantrel_file_fault_shim.so",
+       "VANTREL_FAULT_PATH=/PowerMeters/Sessions/", "VANTREL_FAULT_CALL=read", "VANTREL_FAULT_AT=1",
+       "VANTREL_FAULT_ONWARD=1", "VANTREL_FAULT_ERRNO=EIO",
+       "VANTREL_FAULT_FIRED=" + run.installation().dir() + "/fired"}));
+  EXPECT_EQ(0, ending.signal) << run.Output();
+  ASSERT_NE(std::string(), testing_support::ReadTextFile(run.installation().dir() + "/fired"))
+      << "no read of a session's file was refused";
+  EXPECT_EQ("3002\n", run.Query("SELECT error_number FROM project WHERE id = 1;")) << run.Output();
+  EXPECT_EQ(std::vector<pid_t>(), SamplerProcesses(run));
+  EXPECT_EQ(std::vector<std::string>(), Names(run.installation().benchmark_dir() + "/PowerMeters/Sessions"));
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
 // The run tool runs the scenarios it is asked for and no other; asked for
 // fewer than the overall score counts, it says beforehand that the run ends
 // without that score, as it does (2020).

@@ -9,6 +9,7 @@
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 
 namespace harness {
 
@@ -63,8 +64,18 @@ int ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
     return core::status::kHarnessStateNotSaved;
   }
   // An existing ".enc" file is what an earlier, interrupted decrypt moved
-  // aside: it is the protected form, and the file at the path is not.
-  if (!platform::IsRegularFile(protected_path) && !MoveFile(path, protected_path)) {
+  // aside: it is the protected form, and the file at the path is not. One
+  // that cannot be seen is not taken for missing: moving the path onto it
+  // could put plaintext in place of the only protected form.
+  platform::PathKind aside = platform::PathKind::kMissing;
+  if (!platform::StatPath(protected_path, &aside).ok()) {
+    wxLogStatus("%s: cannot look at %s", "ActionDecrypt::DoWork", platform::FromUtf8(protected_path));
+    return core::status::kDecryptFailed;
+  }
+  // A move is whole on each try (a rename, or a copy then the original's
+  // removal): a try made again after one that went half way loses nothing.
+  if (aside != platform::PathKind::kRegularFile &&
+      !platform::TryUpToThreeTimes([&] { return MoveFile(path, protected_path); })) {
     wxLogStatus("%s: cannot move %s aside", "ActionDecrypt::DoWork", platform::FromUtf8(path));
     return core::status::kDecryptFailed;
   }
