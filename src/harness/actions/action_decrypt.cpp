@@ -9,7 +9,6 @@
 #include "platform/expand_path.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "platform/try_again.h"
 
 namespace harness {
 
@@ -72,10 +71,7 @@ int ActionDecrypt::DecryptRow(int id, const core::FileCipherSecrets& secrets) {
     wxLogStatus("%s: cannot look at %s", "ActionDecrypt::DoWork", platform::FromUtf8(protected_path));
     return core::status::kDecryptFailed;
   }
-  // A move is whole on each try (a rename, or a copy then the original's
-  // removal): a try made again after one that went half way loses nothing.
-  if (aside != platform::PathKind::kRegularFile &&
-      !platform::TryUpToThreeTimes([&] { return MoveFile(path, protected_path); })) {
+  if (aside != platform::PathKind::kRegularFile && !MoveFile(path, protected_path)) {
     wxLogStatus("%s: cannot move %s aside", "ActionDecrypt::DoWork", platform::FromUtf8(path));
     return core::status::kDecryptFailed;
   }
