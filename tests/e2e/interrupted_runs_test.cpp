@@ -44,6 +44,9 @@ bool SamplersEnd(WholeRun& run) {
   return true;
 }
 
+// Where the meter's sessions lie, one folder each while it measures.
+std::string SessionsFolder(WholeRun& run) { return run.installation().benchmark_dir() + "/PowerMeters/Sessions"; }
+
 struct Files {
   std::string started, release;
 };
@@ -109,6 +112,7 @@ TEST_P(MeasurementStopTest, TheStopEndsTheMeasurementsSampler) {
   EXPECT_NE(0, ending.exit_code) << run.Output();
   EXPECT_EQ("2012\n", run.Query("SELECT error_number FROM project WHERE id = 1;"));
   EXPECT_TRUE(SamplersEnd(run)) << "a sampler runs on after the stop";
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
   // The timing tool, killed with the script while it ran the step, could
   // not remove its status file: the stop leaves neither it nor its record.
@@ -139,6 +143,7 @@ TEST(KilledMeasurementTest, TheNextStartEndsTheSamplerAKilledRunLeft) {
   ASSERT_GT(next, 0);
   run.Wait(next);
   EXPECT_TRUE(SamplersEnd(run)) << orphan[0];
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
@@ -173,7 +178,7 @@ TEST(RefusedPidFileTest, TheRunsErrorLeavesNoSamplerAndNoSession) {
       << "no read of a session's file was refused";
   EXPECT_EQ("3002\n", run.Query("SELECT error_number FROM project WHERE id = 1;")) << run.Output();
   EXPECT_EQ(std::vector<pid_t>(), SamplerProcesses(run));
-  EXPECT_EQ(std::vector<std::string>(), Names(run.installation().benchmark_dir() + "/PowerMeters/Sessions"));
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 

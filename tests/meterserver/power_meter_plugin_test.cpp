@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -285,5 +286,42 @@ TEST_P(UnreadablePidTest, TheStopEndsTheSessionsSampler) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, UnreadablePidTest, ::testing::ValuesIn(kUnreadablePids),
                          [](const ::testing::TestParamInfo<UnreadablePid>& info) { return std::string(info.param.name); });
+
+// The processes alive now (zombies aside) whose command line names `text`.
+std::vector<pid_t> ProcessesNaming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command_line;
+    if (!platform::ReadFile(entry.path().string() + "/cmdline", &command_line).ok()) continue;
+    if (command_line.find(text) != std::string::npos && Alive(std::stoi(name))) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// A start whose launcher fails after the sampler has detached (the sampler
+// runs, the launcher answers 1) fails, and leaves neither the sampler nor
+// its session's folder: nothing runs on for a measurement that never began.
+TEST_F(PowerMeterPluginTest, AFailedStartLeavesNoSamplerRunning) {
+  const std::string folder = temp_.File("Benchmark/PowerMeters");
+  const std::string sampler = folder + "/" + powermeter::kSamplerProgram;
+  ASSERT_EQ(::rename(sampler.c_str(), (folder + "/real-sampler").c_str()), 0);
+  // The real sampler under the launcher's name, then a failure.
+  WriteTextFile(sampler, "#!/bin/bash\n( exec -a \"$0\" \"$(dirname \"$0\")/real-sampler\" \"$@\" )\nexit 1\n");
+  ASSERT_EQ(::chmod(sampler.c_str(), 0755), 0);
+  const ScopedSubreaper adopter;
+  ASSERT_TRUE(adopter.set());
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, nullptr), 0);
+  EXPECT_NE(driver_->Start(handle_, nullptr), 0);
+  const std::string handle = handle_;
+  const std::string session = folder + "/Sessions/" + handle.substr(handle.rfind('-') + 1);
+  const std::vector<pid_t> left = ProcessesNaming(session);
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  EXPECT_EQ(std::vector<pid_t>(), left) << "a sampler runs on after its start failed";
+  EXPECT_FALSE(platform::IsDirectory(session));
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
 
 }  // namespace
