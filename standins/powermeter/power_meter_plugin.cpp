@@ -2,7 +2,9 @@
 // handle that names a fresh session; Start launches the sampler process for
 // that session; StopAndRead stops it (SIGTERM, and SIGKILL for one that has
 // not ended 10 s later) and reads the energy (watt-hours) and the power
-// samples (watts, one per second, ";" between them). The driver
+// samples (watts, one per second, ";" between them). A start or stop that
+// fails ends the session's sampler, found by what it runs when its pid file
+// tells nothing, and removes the session's folder. The driver
 // keeps no state of its own: the plug-in is loaded for each call and a
 // measurement may end in another process than the one that started it.
 //
