@@ -80,19 +80,41 @@ std::unique_ptr<platform::HeldEntry> HoldXmlFolder() {
   return std::make_unique<platform::HeldEntry>(platform::EntryKind::kFolder, temp, kXmlFolderPrefix, "");
 }
 
-// A fresh "<8 hex digits>.xml" in the held folder, owner-only.
-std::string ClaimTempXmlPath(const platform::HeldEntry& held) {
-  const std::string folder = held.path().empty() ? sys::GetTempDirectory() : held.path() + "/";
-  for (int attempt = 0; attempt < kTempNameAttempts && !held.path().empty(); ++attempt) {
+// Where the results XML is written: its held folder and a name in it.
+struct XmlPlace {
+  std::unique_ptr<platform::HeldEntry> folder;
+  std::string path;
+};
+
+// One try at a place: the folder held already (else a fresh one) and a
+// fresh "<8 hex digits>.xml" in it, owner-only. False when the disk refused
+// the folder or the name.
+bool ClaimXmlPlaceOnce(XmlPlace* place) {
+  if (place->folder == nullptr || place->folder->path().empty()) place->folder = HoldXmlFolder();
+  if (place->folder->path().empty()) return false;
+  const std::string folder = place->folder->path() + "/";
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string digits = platform::RandomHexDigits(8);
-    if (digits.empty()) break;
+    if (digits.empty()) return false;
     const std::string path = folder + digits + ".xml";
     const Claim claim = ClaimFile(path, 0600);
-    if (claim == Claim::kClaimed) return path;
-    if (claim == Claim::kFailed) break;
+    if (claim == Claim::kClaimed) {
+      place->path = path;
+      return true;
+    }
+    if (claim == Claim::kFailed) return false;
   }
-  wxLogError("Failed to create a temporary file in %s", Wx(folder));
-  return std::string();
+  return false;
+}
+
+// The XML's place, its making tried again as the report's own file is: one
+// refused open must not cost the run its report.
+XmlPlace ClaimXmlPlace() {
+  XmlPlace place;
+  if (!platform::TryUpToThreeTimes([&] { return ClaimXmlPlaceOnce(&place); })) {
+    wxLogError("Failed to create a temporary file in %s", Wx(sys::GetTempDirectory()));
+  }
+  return place;
 }
 
 }  // namespace
@@ -134,8 +156,8 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     fail("Failed to create the report's file in " + folder);
     return true;
   }
-  const std::unique_ptr<platform::HeldEntry> xml_folder = HoldXmlFolder();
-  const std::string xml_path = ClaimTempXmlPath(*xml_folder);
+  const XmlPlace xml_place = ClaimXmlPlace();
+  const std::string& xml_path = xml_place.path;
   bool saved = false;
   if (xml_path.empty()) fail("Failed to create a temporary file for the results XML");
   if (!xml_path.empty()) {
@@ -190,7 +212,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     }
     ::unlink(xml_path.c_str());
   }
-  if (!xml_folder->path().empty()) ::rmdir(xml_folder->path().c_str());
+  if (xml_place.folder != nullptr && !xml_place.folder->path().empty()) ::rmdir(xml_place.folder->path().c_str());
   if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   // A try the disk refused before is no failure of the report written.
@@ -218,21 +240,11 @@ bool SaveXML(int project_id, const std::string& xml_file) {
   wxLogStatus("%s: Saving XML file %s", kTag, Wx(xml_file));
   const std::string text = GenerateXML(project_id);
   if (text.empty()) return false;
-  const int fd = ::open(xml_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    wxLogError("%s: Failed to open file %s", kTag, Wx(xml_file));
-    return false;
-  }
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const bool closed = ::close(fd) == 0;
-  if (written < text.size() || !closed) {
-    wxLogError("%s: Failed to write to file %s", kTag, Wx(xml_file));
+  // Written whole or not at all, and made again when the disk refuses it:
+  // one refused write must not cost the run its report.
+  const platform::Status written = platform::WriteFileAtomicallyWithTries(xml_file, text, 0600);
+  if (!written.ok()) {
+    wxLogError("%s: Failed to write to file %s (%s)", kTag, Wx(xml_file), Wx(written.message()));
     return false;
   }
   return true;

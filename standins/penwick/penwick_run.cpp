@@ -30,7 +30,9 @@ platform::Status WriteRun(const PenwickRun& run) {
       {"iteration", platform::FormatInt(run.ids.iteration)},
       {"retry_count", platform::FormatInt(run.ids.retry_count)},
   };
-  return platform::WriteFileAtomically(RunFilePath(), platform::FormatKeyValues(values), 0600);
+  // Every script of the scenario reads it: one refused write must not cost
+  // the run its timings.
+  return platform::WriteFileAtomicallyWithTries(RunFilePath(), platform::FormatKeyValues(values), 0600);
 }
 
 platform::Status ReadRun(PenwickRun* run) {

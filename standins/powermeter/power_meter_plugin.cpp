@@ -2,7 +2,9 @@
 // handle that names a fresh session; Start launches the sampler process for
 // that session; StopAndRead stops it (SIGTERM, and SIGKILL for one that has
 // not ended 10 s later) and reads the energy (watt-hours) and the power
-// samples (watts, one per second, ";" between them). The driver
+// samples (watts, one per second, ";" between them). A start or stop that
+// fails ends the session's sampler, found by what it runs when its pid file
+// tells nothing, and removes the session's folder. The driver
 // keeps no state of its own: the plug-in is loaded for each call and a
 // measurement may end in another process than the one that started it.
 //
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,10 +176,40 @@ bool EndSampler(pid_t pid, const std::string& session) {
   return true;
 }
 
+// Removes the session's folder and everything in it: the pid and result
+// files, and a temporary one a killed writer left beside them. The folder
+// is the plug-in's own (made by Start, owner-only).
 void RemoveSession(const std::string& session) {
-  ::unlink(SessionPidFile(session).c_str());
-  ::unlink(SessionResultFile(session).c_str());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(session, error)) {
+    std::filesystem::remove(entry.path(), error);
+  }
   ::rmdir(session.c_str());
+}
+
+// The processes that are the session's sampler, found by what they run (the
+// checks of IsSampler) and not by its pid file: a session whose pid file
+// cannot be read still has its sampler found.
+std::vector<pid_t> SessionSamplers(const std::string& session) {
+  std::vector<pid_t> samplers;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = platform::ParseLeadingInt(name);
+    if (pid > 0 && pid != ::getpid() && IsSampler(pid, session)) samplers.push_back(pid);
+  }
+  return samplers;
+}
+
+// Ends a measurement that failed: the session's sampler, whatever its pid
+// file says or whether it can be read, is killed, and its folder goes. True
+// when a sampler was killed.
+bool EndSession(const std::string& session) {
+  bool killed = false;
+  for (const pid_t pid : SessionSamplers(session)) killed = EndSampler(pid, session) || killed;
+  RemoveSession(session);
+  return killed;
 }
 
 // Keeps whole samples only: a cut list never ends in half a number.
@@ -215,7 +248,8 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
     if (!platform::MakeDirectories(session).ok()) return EIO;
     ::chmod(session.c_str(), 0700);
     if (!LaunchSampler(kind, session)) {
-      RemoveSession(session);
+      // The sampler may have started before the start failed.
+      EndSession(session);
       Log(log_path, std::string("Start failed for ") + handle);
       return ECHILD;
     }
@@ -232,7 +266,12 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
     }
     std::string session = SessionFolder(id);
     std::string pid_text;
-    if (!platform::ReadFile(SessionPidFile(session), &pid_text).ok()) return ENOENT;
+    if (!platform::ReadFile(SessionPidFile(session), &pid_text).ok()) {
+      // A pid file the disk refused hides a sampler that runs on: it is
+      // ended all the same, and nothing of the session stays.
+      if (EndSession(session)) Log(log_path, std::string("Stop failed for ") + handle + ": its sampler was killed");
+      return ENOENT;
+    }
     pid_t pid = platform::ParseLeadingInt(pid_text);
     if (pid > 0 && IsSampler(pid, session)) ::kill(pid, SIGTERM);
     auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
@@ -241,8 +280,7 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
       if (pid <= 0 || !IsSampler(pid, session) || std::chrono::steady_clock::now() > deadline) {
         // Look once more: the sampler may have written and ended just now.
         if (platform::ReadFile(SessionResultFile(session), &text).ok()) break;
-        const bool killed = EndSampler(pid, session);
-        RemoveSession(session);
+        const bool killed = EndSession(session);
         Log(log_path, std::string("Stop failed for ") + handle +
                           (killed ? ": the sampler did not end on its stop and was killed"
                                   : ": the sampler ended without a result"));

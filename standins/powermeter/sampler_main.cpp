@@ -92,8 +92,9 @@ int Sample(powermeter::PowerSource* source, const std::string& session) {
   powermeter::SessionResult result;
   result.energy_wh = samples.joules / 3600.0;
   result.power_list = samples.list;
-  return platform::WriteFileAtomically(powermeter::SessionResultFile(session),
-                                       powermeter::FormatSessionResult(result), 0600)
+  // The measurement's only record: one refused write must not lose it.
+  return platform::WriteFileAtomicallyWithTries(powermeter::SessionResultFile(session),
+                                                powermeter::FormatSessionResult(result), 0600)
                  .ok()
              ? 0
              : 1;
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
   ::close(ready[0]);
   ::setsid();
   std::string pid_text = platform::FormatInt(::getpid());
-  if (!platform::WriteFileAtomically(powermeter::SessionPidFile(session), pid_text, 0600).ok()) return 1;
+  // Without it no stop finds the sampler: one refused write must not fail the start.
+  if (!platform::WriteFileAtomicallyWithTries(powermeter::SessionPidFile(session), pid_text, 0600).ok()) return 1;
   if (::write(ready[1], "1", 1) != 1) return 1;
   ::close(ready[1]);
   // Hold nothing of the starter's: a pipe it reads to its end must not wait

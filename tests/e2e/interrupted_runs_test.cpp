@@ -44,6 +44,9 @@ bool SamplersEnd(WholeRun& run) {
   return true;
 }
 
+// Where the meter's sessions lie, one folder each while it measures.
+std::string SessionsFolder(WholeRun& run) { return run.installation().benchmark_dir() + "/PowerMeters/Sessions"; }
+
 struct Files {
   std::string started, release;
 };
@@ -109,6 +112,7 @@ TEST_P(MeasurementStopTest, TheStopEndsTheMeasurementsSampler) {
   EXPECT_NE(0, ending.exit_code) << run.Output();
   EXPECT_EQ("2012\n", run.Query("SELECT error_number FROM project WHERE id = 1;"));
   EXPECT_TRUE(SamplersEnd(run)) << "a sampler runs on after the stop";
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
   // The timing tool, killed with the script while it ran the step, could
   // not remove its status file: the stop leaves neither it nor its record.
@@ -139,6 +143,42 @@ TEST(KilledMeasurementTest, TheNextStartEndsTheSamplerAKilledRunLeft) {
   ASSERT_GT(next, 0);
   run.Wait(next);
   EXPECT_TRUE(SamplersEnd(run)) << orphan[0];
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+// The processes alive now whose program file is the installation's sampler
+// (as /proc tells it: a process that has ended names none).
+std::vector<pid_t> SamplerProcesses(WholeRun& run) {
+  const std::string sampler = run.installation().benchmark_dir() + "/PowerMeters/vantrel-power-sampler";
+  std::vector<pid_t> found;
+  for (const std::string& name : Names("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/" + name + "/exe").c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<size_t>(length)) == sampler) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Every read of a session's files refused for good (the pid file's two reads
+// at each stop): the measurement fails and so does the run, but the stop
+// still ends the sampler its start launched and removes the session's
+// folder, and the run leaves no sampler running behind it.
+TEST(RefusedPidFileTest, TheRunsErrorLeavesNoSamplerAndNoSession) {
+  WholeRun run;
+  const Ending ending = run.Wait(run.StartCommand(
+      {testing_support::BinDir() + "/Vantrel25", "-p", "Demo"},
+      {"LD_PRELOAD=" + testing_support::TestsDir() + "/libvantrel_file_fault_shim.so",
+       "VANTREL_FAULT_PATH=/PowerMeters/Sessions/", "VANTREL_FAULT_CALL=read", "VANTREL_FAULT_AT=1",
+       "VANTREL_FAULT_ONWARD=1", "VANTREL_FAULT_ERRNO=EIO",
+       "VANTREL_FAULT_FIRED=" + run.installation().dir() + "/fired"}));
+  EXPECT_EQ(0, ending.signal) << run.Output();
+  ASSERT_NE(std::string(), testing_support::ReadTextFile(run.installation().dir() + "/fired"))
+      << "no read of a session's file was refused";
+  EXPECT_EQ("3002\n", run.Query("SELECT error_number FROM project WHERE id = 1;")) << run.Output();
+  EXPECT_EQ(std::vector<pid_t>(), SamplerProcesses(run));
+  EXPECT_EQ(std::vector<std::string>(), Names(SessionsFolder(run)));
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 

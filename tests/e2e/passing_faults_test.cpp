@@ -69,6 +69,25 @@ const Fault kFaults[] = {
     // change is made again, and the restart value goes.
     {"AWriteOfTheRegistryRefusedOnceAsTheRunEnds", "file", "1", "EIO", "", true, true, false,
      "/registry/HKEY_LOCAL_MACHINE.reg", "write"},
+    // A file the program makes for itself, its write, open or move refused
+    // once (in each process that makes one): made again, whole.
+    {"AWriteOfTheResultsXmlRefusedOnceAtTheBoot", "file", "1", "EIO", "", true, true, false, "/vantrel-results-",
+     "write"},
+    {"TheResultsXmlFoldersOpenRefusedOnceAtTheBoot", "file", "1", "EIO", "", true, true, false, "/vantrel-results-",
+     "open"},
+    {"TheResultsXmlsOpenRefusedOnceAtTheBoot", "file", "2", "EIO", "", true, true, false, "/vantrel-results-",
+     "open"},
+    {"TheResultsXmlsMoveRefusedOnceAtTheBoot", "file", "1", "ENOSPC", "", true, true, false, "/vantrel-results-",
+     "move"},
+    {"AWriteOfADecryptedWorkloadFileRefusedOnce", "file", "1", "EIO", "", true, true, true, ".decrypting-", "write"},
+    {"TheMoveOfADecryptedWorkloadFileRefusedOnce", "file", "1", "EIO", "", true, true, true, ".decrypting-", "move"},
+    {"AWriteOfTheLoggersRunFileRefusedOnce", "file", "1", "ENOSPC", "", true, true, true, "/Config/penwick_run",
+     "write"},
+    {"TheMoveOfTheLoggersRunFileRefusedOnce", "file", "1", "EIO", "", true, true, true, "/Config/penwick_run", "move"},
+    {"AWriteOfTheSamplersPidFileRefusedOnce", "file", "1", "EIO", "", true, true, true, "/PowerMeters/Sessions/",
+     "write"},
+    {"AWriteOfTheSamplersResultRefusedOnce", "file", "2", "EIO", "", true, true, true, "/PowerMeters/Sessions/",
+     "write"},
 };
 
 class PassingFaultTest : public ::testing::TestWithParam<Fault> {};

@@ -6,12 +6,14 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -246,6 +248,97 @@ TEST_F(PowerMeterPluginTest, ASamplerThatIgnoresItsStopIsKilled) {
   std::string log;
   ASSERT_TRUE(platform::ReadFile(LogPath(), &log).ok());
   EXPECT_NE(log.find("the sampler did not end on its stop and was killed"), std::string::npos) << log;
+}
+
+// A stop whose pid file tells it nothing (one it cannot read, one without a
+// number) still ends the sampler its start launched, before it returns, and
+// leaves no session folder: the measurement fails, and nothing of it runs on.
+struct UnreadablePid {
+  const char* name;
+  bool folder;  // the pid file's name taken by a folder: every read of it refused
+  const char* text;
+};
+
+const UnreadablePid kUnreadablePids[] = {
+    {"ReadRefused", true, ""},
+    {"NoNumber", false, "not a pid"},
+};
+
+class UnreadablePidTest : public PowerMeterPluginTest, public ::testing::WithParamInterface<UnreadablePid> {};
+
+TEST_P(UnreadablePidTest, TheStopEndsTheSessionsSampler) {
+  const UnreadablePid& c = GetParam();
+  const ScopedSubreaper adopter;
+  ASSERT_TRUE(adopter.set());
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, nullptr), 0);
+  ASSERT_EQ(driver_->Start(handle_, nullptr), 0);
+  const std::string handle = handle_;
+  const std::string session = temp_.File("Benchmark/PowerMeters/Sessions/" + handle.substr(handle.rfind('-') + 1));
+  const std::string pid_file = session + "/pid";
+  std::string pid_text;
+  ASSERT_TRUE(platform::ReadFile(pid_file, &pid_text).ok());
+  const pid_t sampler = std::atoi(pid_text.c_str());
+  ASSERT_GT(sampler, 0);
+  ASSERT_TRUE(Alive(sampler));
+  ASSERT_EQ(::unlink(pid_file.c_str()), 0);
+  if (c.folder) {
+    ASSERT_EQ(::mkdir(pid_file.c_str(), 0700), 0);
+  } else {
+    WriteTextFile(pid_file, c.text);
+  }
+
+  EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, nullptr), 0);
+  int status = 0;
+  pid_t reaped = ::waitpid(sampler, &status, WNOHANG);
+  const bool ended_by_the_stop = reaped == sampler;
+  if (reaped == 0) {  // still running: end it here, so the failure leaves nothing behind
+    ::kill(sampler, SIGKILL);
+    while ((reaped = ::waitpid(sampler, &status, 0)) < 0 && errno == EINTR) {
+    }
+  }
+  EXPECT_TRUE(ended_by_the_stop) << "the sampler outlived its stop";
+  EXPECT_FALSE(platform::IsDirectory(session));
+  EXPECT_EQ(energy_, -1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, UnreadablePidTest, ::testing::ValuesIn(kUnreadablePids),
+                         [](const ::testing::TestParamInfo<UnreadablePid>& info) { return std::string(info.param.name); });
+
+// The processes alive now (zombies aside) whose command line names `text`.
+std::vector<pid_t> ProcessesNaming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string command_line;
+    if (!platform::ReadFile(entry.path().string() + "/cmdline", &command_line).ok()) continue;
+    if (command_line.find(text) != std::string::npos && Alive(std::stoi(name))) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// A start whose launcher fails after the sampler has detached (the sampler
+// runs, the launcher answers 1) fails, and leaves neither the sampler nor
+// its session's folder: nothing runs on for a measurement that never began.
+TEST_F(PowerMeterPluginTest, AFailedStartLeavesNoSamplerRunning) {
+  const std::string folder = temp_.File("Benchmark/PowerMeters");
+  const std::string sampler = folder + "/" + powermeter::kSamplerProgram;
+  ASSERT_EQ(::rename(sampler.c_str(), (folder + "/real-sampler").c_str()), 0);
+  // The real sampler under the launcher's name, then a failure.
+  WriteTextFile(sampler, "#!/bin/bash\n( exec -a \"$0\" \"$(dirname \"$0\")/real-sampler\" \"$@\" )\nexit 1\n");
+  ASSERT_EQ(::chmod(sampler.c_str(), 0755), 0);
+  const ScopedSubreaper adopter;
+  ASSERT_TRUE(adopter.set());
+  ASSERT_EQ(driver_->Open(name_, handle_, 256, nullptr), 0);
+  EXPECT_NE(driver_->Start(handle_, nullptr), 0);
+  const std::string handle = handle_;
+  const std::string session = folder + "/Sessions/" + handle.substr(handle.rfind('-') + 1);
+  const std::vector<pid_t> left = ProcessesNaming(session);
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  EXPECT_EQ(std::vector<pid_t>(), left) << "a sampler runs on after its start failed";
+  EXPECT_FALSE(platform::IsDirectory(session));
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
 }
 
 }  // namespace

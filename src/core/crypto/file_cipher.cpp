@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/secrets.h"
+#include "platform/try_again.h"
 
 namespace core {
 namespace {
@@ -100,9 +101,14 @@ bool DeriveKey(const FileCipherSecrets& secrets, unsigned char* key, unsigned ch
   return length == kKeyLength;
 }
 
-// Runs the whole input file through the cipher in one direction.
-bool Transform(const FileCipherSecrets& secrets, const std::string& input_path, const std::string& output_path,
-               bool encrypt) {
+// How one pass of a file through the cipher ended: only a pass the disk
+// refused may go otherwise when made again.
+enum class Pass { kDone, kDiskRefused, kUnusable };
+
+// Runs the whole input file through the cipher in one direction. A pass
+// that fails leaves the output path as it was.
+Pass TransformOnce(const FileCipherSecrets& secrets, const std::string& input_path, const std::string& output_path,
+                   bool encrypt) {
   unsigned char key[EVP_MAX_KEY_LENGTH];
   unsigned char iv[EVP_MAX_IV_LENGTH];
   bool derived = DeriveKey(secrets, key, iv);
@@ -111,15 +117,16 @@ bool Transform(const FileCipherSecrets& secrets, const std::string& input_path, 
                EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) == 1;
   OPENSSL_cleanse(key, sizeof(key));
   OPENSSL_cleanse(iv, sizeof(iv));
-  if (!ready) return false;
+  if (!ready) return Pass::kUnusable;
 
   FileDescriptor input(::open(input_path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) return false;
+  if (input.get() < 0) return errno == ENOENT || errno == ENOTDIR ? Pass::kUnusable : Pass::kDiskRefused;
   struct stat st;
-  if (::fstat(input.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(input.get(), &st) != 0) return Pass::kDiskRefused;
+  if (!S_ISREG(st.st_mode)) return Pass::kUnusable;
 
   PendingFile output(output_path);
-  if (output.fd() < 0) return false;
+  if (output.fd() < 0) return Pass::kDiskRefused;
 
   const int block = EVP_CIPHER_block_size(EVP_aes_256_cbc());
   std::vector<unsigned char> in(kPieceSize);
@@ -127,19 +134,33 @@ bool Transform(const FileCipherSecrets& secrets, const std::string& input_path, 
   for (;;) {
     ssize_t got = ::read(input.get(), in.data(), in.size());
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
+    if (got < 0) return Pass::kDiskRefused;
     if (got == 0) break;
     int produced = 0;
-    if (EVP_CipherUpdate(context.get(), out.data(), &produced, in.data(), static_cast<int>(got)) != 1) return false;
-    if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
+    if (EVP_CipherUpdate(context.get(), out.data(), &produced, in.data(), static_cast<int>(got)) != 1) {
+      return Pass::kUnusable;
+    }
+    if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return Pass::kDiskRefused;
   }
   // Decrypting fails here for a length that is not a multiple of the block,
   // for an empty file and for a last block without valid padding: the file
   // is damaged or was made with other secrets.
   int produced = 0;
-  if (EVP_CipherFinal_ex(context.get(), out.data(), &produced) != 1) return false;
-  if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return false;
-  return output.Commit(output_path, st.st_mode & 0777);
+  if (EVP_CipherFinal_ex(context.get(), out.data(), &produced) != 1) return Pass::kUnusable;
+  if (!output.WriteAll(out.data(), static_cast<size_t>(produced))) return Pass::kDiskRefused;
+  return output.Commit(output_path, st.st_mode & 0777) ? Pass::kDone : Pass::kDiskRefused;
+}
+
+// A pass the disk refused is made again, whole: the file a run needs is not
+// lost to one refused write or move of its plaintext.
+bool Transform(const FileCipherSecrets& secrets, const std::string& input_path, const std::string& output_path,
+               bool encrypt) {
+  Pass pass = Pass::kDiskRefused;
+  platform::TryUpToThreeTimes([&] {
+    pass = TransformOnce(secrets, input_path, output_path, encrypt);
+    return pass != Pass::kDiskRefused;
+  });
+  return pass == Pass::kDone;
 }
 
 }  // namespace

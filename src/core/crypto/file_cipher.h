@@ -25,7 +25,9 @@ struct FileCipherSecrets {
 // output folder missing, damaged or truncated ciphertext, I/O error) it
 // returns false and leaves the output path as it was: the plaintext is
 // written beside it and renamed into place only once it is complete, so a
-// partial or garbled file is never left where it would be run.
+// partial or garbled file is never left where it would be run. A pass the
+// disk refused (an open, read, write or the move into place) is made again,
+// whole, up to three times.
 bool DecryptFile(const std::string& protected_path, const std::string& output_path,
                  const FileCipherSecrets& secrets);
 
