@@ -72,13 +72,14 @@ struct PickedUpRun {
 // kFinished as a "completed" one is. A note of a run whose plan did not
 // finish tells of a failure the database refused (the disk, error 2000;
 // 2012 for a user's stop): it is stored with the end in the same way,
-// never taken for an unplanned reboot (2018). A run found "completed" whose note is
-// still there (its end was stored while the note could not be read) has
-// the failure the note holds recorded before its report is finished, and
-// the note goes; a note that still cannot be read keeps the run (kFinished
-// with end_stored false). The note is read once per start. The writes of a pick-up are one
-// transaction, tried again a few times; refused, the run is kFinished with
-// end_stored false and nothing written, kept for the next start.
+// never taken for an unplanned reboot (2018). A run found "completed"
+// whose note is still there (its end was stored while the note could not
+// be read) has the failure the note holds recorded before its report is
+// finished, and the note goes; a note that still cannot be read keeps the
+// run (kFinished with end_stored false). The note is read once per start.
+// The writes of a pick-up are one transaction, tried again a few times;
+// refused, the run is kFinished with end_stored false and nothing written,
+// kept for the next start.
 PickedUpRun PickUpRun();
 
 // What the note beside the database (run_end_mark.h) makes of the run the
