@@ -88,6 +88,8 @@ class StandAloneApp : public wxApp {
   // The running program's folder and full path; empty when not found.
   std::string GetAppPath();
   std::string GetExecutableFullPath();
+  // The machine's restart value's command: this program, with no arguments.
+  std::string RestartCommand();
   bool IsCompatibilityMode();
   bool LoadFonts();
 

@@ -160,14 +160,11 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   }
   // The machine's next boot starts the program again, which resumes the
   // run: written first, so that no run is stored that no boot would resume.
-  const std::string folder = GetAppPath();
-  std::string file = GetExecutableFullPath();
-  file = file.substr(file.find_last_of('/') + 1);
-  wxLogInfo("%s: setting registry entry to restart benchmark: %s/%s", kStartTag, wxString::FromUTF8(folder),
-            wxString::FromUTF8(file));
+  const std::string restart_command = RestartCommand();
+  wxLogInfo("%s: setting registry entry to restart benchmark: %s", kStartTag, wxString::FromUTF8(restart_command));
   std::string refused_by;
   int id = -1;
-  const bool restart_written = controller::WriteAutostart(controller::AutostartCommand(folder, file), &refused_by);
+  const bool restart_written = controller::WriteAutostart(restart_command, &refused_by);
   if (restart_written) {
     // The run is stored whole before anything else happens: refused, nothing
     // runs and the machine is not touched.
@@ -298,7 +295,7 @@ void StandAloneApp::OnControllerDone(controller::ControllerDoneEvent& event) {
   // other is cleared first, as what the clearing gives up is recorded on the
   // project: the outcome below is what the end stored.
   const bool end_stored = event.GetResult() != controller::kRunEndNotStored;
-  const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(project, end_stored);
+  const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(project, end_stored, RestartCommand());
   run_kept_ = !outcome.cleared;
   const int error_number = outcome.error_number;
   const wxString error_text = wxString::FromUTF8(outcome.text);

@@ -114,6 +114,11 @@ std::string StandAloneApp::GetExecutableFullPath() {
   return path;
 }
 
+std::string StandAloneApp::RestartCommand() {
+  const std::string path = GetExecutableFullPath();
+  return controller::AutostartCommand(GetAppPath(), path.substr(path.find_last_of('/') + 1));
+}
+
 bool StandAloneApp::IsCompatibilityMode() {
   platform::Registry registry;
   if (!platform::Registry::OpenDefault(&registry).ok()) return false;

@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 
 namespace controller {
 
@@ -80,6 +81,31 @@ bool RemoveLeftAutostart(std::string* why_kept) {
   const platform::Status deleted = registry.DeleteValue(kRunKey, kAutostartValueName);
   if (deleted.ok() || deleted.IsNotFound()) return true;
   return kept("the machine's registry could not be written");
+}
+
+bool KeepAutostart(const std::string& command, std::string* why_not) {
+  platform::Registry registry;
+  // Without a machine there is no registry, and no boot to start anything.
+  if (!platform::Registry::OpenDefault(&registry).ok()) return true;
+  platform::Status status;
+  platform::RegValue value;
+  platform::TryAgainOnce([&] {
+    status = registry.GetValue(kRunKey, kAutostartValueName, &value);
+    return status.ok() || status.IsNotFound();
+  });
+  if (status.ok()) return true;
+  if (!status.IsNotFound()) {
+    *why_not = "the machine's registry could not be read (" + status.message() + ")";
+    return false;
+  }
+  // Nothing to write it with: the caller starts no program at a boot.
+  if (command.empty()) return true;
+  status = registry.SetValue(kRunKey, kAutostartValueName, platform::RegValue::String(command));
+  if (!status.ok()) {
+    *why_not = "the machine's registry could not be written (" + status.message() + ")";
+    return false;
+  }
+  return true;
 }
 
 std::string ReadAutostart() {

@@ -2,7 +2,8 @@
 // The value that starts the program again when the (emulated) machine
 // boots, so that a run goes on after a reboot: "StartVantrel" below the
 // machine-wide "Run" key. A run start writes it; every end of a run removes
-// it once the machine is put back (ResetRunState, run_owner.h), and a start
+// it once the machine is put back (ResetRunState, run_owner.h), but for a
+// run kept for the next start, which keeps it (KeepAutostart), and a start
 // or an end that finds no run removes one left behind (PickUpRun,
 // ResetRunState). The name is shared by every installation on the machine:
 // a value left behind is removed only when its command starts a program of
@@ -45,6 +46,14 @@ bool RemoveAutostart();
 // still be there: the registry could not be read or written, or whose the
 // value is cannot be told; `why_kept` (when given) then says which.
 bool RemoveLeftAutostart(std::string* why_kept = nullptr);
+
+// Keeps the value for a run kept for the next start, so that the machine's
+// next boot is that start: a value there stays as it is (it may be another
+// installation's, which is not replaced); a missing one is written with
+// `command` (none when it is empty: the caller is no program a boot
+// starts). True without a machine. False when the registry cannot be read,
+// or the missing value cannot be written; `*why_not` then says which.
+bool KeepAutostart(const std::string& command, std::string* why_not);
 
 // The value as stored; empty when there is none.
 std::string ReadAutostart();

@@ -4,6 +4,7 @@
 
 #include <wx/log.h>
 
+#include "controller/autostart.h"
 #include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
 #include "controller/state_support.h"
@@ -31,35 +32,47 @@ void AddFailure(RunEndOutcome* outcome, int code, const std::string& text, bool 
 }
 
 // What the next start makes of a run whose end is not stored, as PickUpRun
-// decides it: said to the user, it must be what that start does.
-std::string WhatTheNextStartDoes(int project_id) {
+// decides it: said to the user, it must be what that start does. The note
+// beside the database is read once here, as that start reads it once; one
+// that cannot be read is what keeps the run, and is named.
+std::string WhyKeptAndWhatTheNextStartDoes(int project_id) {
+  constexpr const char* kNotStored = "The run's end could not be stored in the database: ";
+  constexpr const char* kEnds = "the next start of the program ends the run";
   core::RunState run;
-  if (!ReadRunState(&run) || run.status == core::kStatusCompleted) return "the next start of the program ends the run";
+  if (!ReadRunState(&run)) return std::string(kNotStored) + kEnds;
+  RunEndMark mark;
+  const MarkFound found = ReadRunEndMark(&mark);
+  if (found == MarkFound::kFailed) {
+    return "The note of the run's end beside the database could not be read (the disk could not be read): the run "
+           "is kept, and the next start of the program that can read it ends the run";
+  }
+  if (run.status == core::kStatusCompleted) return std::string(kNotStored) + kEnds;
   int error = 0;
   std::string text;
   const bool error_read = core::Project::ReadError(project_id, &error, &text);
-  RunEndMark mark;
-  const NoteVerdict verdict = JudgeRunEndMark(run, error_read ? error : 0, &mark);
-  if (!error_read || verdict == NoteVerdict::kTrusted || verdict == NoteVerdict::kUnread) {
-    return "the next start of the program ends the run";
+  const NoteVerdict verdict = JudgeReadRunEndMark(found, run, error_read ? error : 0, &mark);
+  if (!error_read || verdict == NoteVerdict::kTrusted || verdict == NoteVerdict::kUnread ||
+      verdict == NoteVerdict::kPlanNotEnded) {
+    return std::string(kNotStored) + kEnds;
   }
   switch (run.status) {
     case core::kStatusUnknown:
-      return "nor noted beside it, and the next start of the program ends the run as one an unexpected reboot cut "
+      return std::string(kNotStored) +
+             "nor noted beside it, and the next start of the program ends the run as one an unexpected reboot cut "
              "short (error " + std::to_string(core::status::kUnexpectedReboot) + ")";
     case core::kStatusCanceled:
-      return "the next start of the program ends the run as stopped by the user (error " +
+      return std::string(kNotStored) + "the next start of the program ends the run as stopped by the user (error " +
              std::to_string(core::status::kCancelled) + ")";
     case core::kStatusResume:
-      return "the next start of the program goes on with the run";
+      return std::string(kNotStored) + "the next start of the program goes on with the run";
     default:
-      return "the next start of the program ends the run";
+      return std::string(kNotStored) + kEnds;
   }
 }
 
 }  // namespace
 
-RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored) {
+RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored, const std::string& restart_command) {
   RunEndOutcome outcome;
   if (end_stored) {
     outcome.cleared = ResetRunState();
@@ -83,8 +96,16 @@ RunEndOutcome EndRunAndReadOutcome(int project_id, bool end_stored) {
   if (!outcome.cleared) {
     AddFailure(&outcome, core::status::kUnknownControllerError,
                end_stored ? "The run could not be cleared: the next start of the program ends it again"
-                          : "The run's end could not be stored in the database: " + WhatTheNextStartDoes(project_id),
+                          : WhyKeptAndWhatTheNextStartDoes(project_id),
                false);
+    // The next boot is that start: nobody may be there to start it by hand.
+    std::string why_not;
+    if (!KeepAutostart(restart_command, &why_not)) {
+      AddFailure(&outcome, core::status::kUnknownControllerError,
+                 std::string("The restart value ") + kAutostartValueName + " could not be kept (" + why_not +
+                     "): the next boot does not start the program; start it by hand to end the run",
+                 true);
+    }
   }
   if (!end_stored && !outcome.put_back) {
     AddFailure(&outcome, core::status::kSystemConfigRestoreFailed,

@@ -69,9 +69,17 @@ struct PickedUpRun {
 // its end keeps the run (EndRunAndReadOutcome, run_end.h). A run whose
 // end was refused by the database and noted beside it (run_end_mark.h) is
 // one whose plan finished: its end is stored now (StoreRunEnd) and it is
-// kFinished as a "completed" one is. The writes of a pick-up are one
-// transaction, tried again a few times; refused, the run is kFinished with
-// end_stored false and nothing written, kept for the next start.
+// kFinished as a "completed" one is. A note of a run whose plan did not
+// finish tells of a failure the database refused (the disk, error 2000;
+// 2012 for a user's stop): it is stored with the end in the same way,
+// never taken for an unplanned reboot (2018). A run found "completed"
+// whose note is still there (its end was stored while the note could not
+// be read) has the failure the note holds recorded before its report is
+// finished, and the note goes; a note that still cannot be read keeps the
+// run (kFinished with end_stored false). The note is read once per start.
+// The writes of a pick-up are one transaction, tried again a few times;
+// refused, the run is kFinished with end_stored false and nothing written,
+// kept for the next start.
 PickedUpRun PickUpRun();
 
 // What the note beside the database (run_end_mark.h) makes of the run the
@@ -85,9 +93,14 @@ enum class NoteVerdict {
   kTrusted,       // its end is stored from the note
   kUnread,        // the note, or the run's place, cannot be read: nothing is known
   kRefused,       // a note that does not verify
-  kPlanNotEnded,  // a note of a success whose plan did not reach its end
+  kPlanNotEnded,  // a note of a success whose plan did not reach its end:
+                  // no success, but a failure the database refused (the run
+                  // ends with error 2000, or 2012 for a user's stop)
 };
 NoteVerdict JudgeRunEndMark(const core::RunState& run, int project_error, RunEndMark* mark);
+// The same for a note read already (ReadRunEndMark's answer and note).
+NoteVerdict JudgeReadRunEndMark(MarkFound found, const core::RunState& run, int project_error,
+                                const RunEndMark* mark);
 
 // The end of a run (and of a refused start): the machine is put back
 // (PutMachineBack), then the restart value goes (with no run, only one of
@@ -106,11 +119,10 @@ NoteVerdict JudgeRunEndMark(const core::RunState& run, int project_error, RunEnd
 bool ResetRunState();
 
 // The end of a run whose end the database did not keep: the machine is
-// put back and the restart value goes, as at any end, but the run state
-// stays as the database holds it, so that the next start ends the run and
-// stores its outcome. False when the machine could not be put back (the
-// restart value then stays, for the next boot to try again) or the value
-// could not be removed.
+// put back, as at any end, but the run state stays as the database holds
+// it, and so does the restart value, so that the next start (the next
+// boot's) ends the run and stores its outcome. False when the machine could
+// not be put back (the next boot tries again).
 bool PutBackKeepingTheRun();
 
 class RunOwner : public wxEvtHandler {

@@ -103,33 +103,12 @@ bool RecordOutcome(int project_id, const std::string& pdf, const std::string& fa
   return recorded;
 }
 
-}  // namespace
+constexpr char kStoreTag[] = "controller::StoreRunEnd";
 
-bool StoreRunEnd(int project_id) {
-  // A failure the run could not record before (noted beside the database)
-  // is stored with the end: the end alone would read as a success. A note
-  // that cannot be read may hold one: the end waits for a start that can.
-  RunEndMark noted;
-  const MarkFound found = ReadRunEndMark(&noted);
-  if (found == MarkFound::kFailed) {
-    wxLogError("%s: the note of the run's failure beside the database could not be read (the disk could not be "
-               "read); the run's end is not stored",
-               "controller::StoreRunEnd");
-    return false;
-  }
-  if (found != MarkFound::kFound || noted.project_id != project_id) noted = RunEndMark();
-  return StoreRunEnd(project_id, noted);
-}
-
-bool StoreRunEnd(int project_id, RunEndMark noted) {
-  static const char* const kStoreTag = "controller::StoreRunEnd";
-  // The writes below change no row of a project that cannot be named and
-  // would still count as stored.
-  if (project_id <= 0) {
-    wxLogError("%s: the run's project could not be read from the database; its end is not stored", kStoreTag);
-    return false;
-  }
-  noted.project_id = project_id;
+// The end time, "completed" and the report due, with the failure `noted`
+// holds, all or none, tried again a few times: a passing disk error must not
+// decide how the run ended. `*reason` is the database's word when refused.
+bool StoreEndRows(const RunEndMark& noted, std::string* reason) {
   const auto store = [&noted] {
     if (noted.error_number > 0) {
       const int error = core::Project::GetErrorNumber(noted.project_id);
@@ -142,10 +121,45 @@ bool StoreRunEnd(int project_id, RunEndMark noted) {
            core::RunState::SaveStatus(core::kStatusCompleted) == 0 &&
            report::SetReportDue(noted.project_id, report::ReportDue::kDue) == 0;
   };
-  // A passing disk error must not decide how the run ended: it is tried
-  // again, a few times.
+  return platform::TryUpToThreeTimes([&] { return core::WriteAllOrNone(store, reason); });
+}
+
+}  // namespace
+
+bool StoreRunEnd(int project_id) {
+  // A failure the run could not record before (noted beside the database)
+  // is stored with the end: the end alone would read as a success. A note
+  // that cannot be read may hold one: the run's outcome waits for a start
+  // that can read it. The plan's end is stored all the same, the note left
+  // as it is, so that that start ends the run as its plan did, not as one
+  // cut short (TakeUpNotedFailure).
+  RunEndMark noted;
+  const MarkFound found = ReadRunEndMark(&noted);
+  if (found == MarkFound::kFailed) {
+    wxLogError("%s: the note of the run's failure beside the database could not be read (the disk could not be "
+               "read); the run is kept for the next start",
+               kStoreTag);
+    std::string reason;
+    if (project_id > 0 && !StoreEndRows(RunEndMark{project_id, 0, std::string()}, &reason)) {
+      wxLogError("%s: the run's end could not be stored in the database either (%s)", kStoreTag,
+                 wxString::FromUTF8(reason));
+    }
+    return false;
+  }
+  if (found != MarkFound::kFound || noted.project_id != project_id) noted = RunEndMark();
+  return StoreRunEnd(project_id, noted);
+}
+
+bool StoreRunEnd(int project_id, RunEndMark noted) {
+  // The writes below change no row of a project that cannot be named and
+  // would still count as stored.
+  if (project_id <= 0) {
+    wxLogError("%s: the run's project could not be read from the database; its end is not stored", kStoreTag);
+    return false;
+  }
+  noted.project_id = project_id;
   std::string reason;
-  if (platform::TryUpToThreeTimes([&] { return core::WriteAllOrNone(store, &reason); })) {
+  if (StoreEndRows(noted, &reason)) {
     if (!RemoveRunEndMark()) wxLogError("%s: the note of the run's end could not be removed", kStoreTag);
     return true;
   }

@@ -18,6 +18,9 @@ namespace controller {
 // and the note goes once they are stored. False, logged, when the database
 // took none of them: the end is then noted beside the database, so that
 // the next start stores it instead of taking the run for one cut short.
+// Also false when the note cannot be read: the end is stored without the
+// failure it may hold and the note stays, so that the run is kept for the
+// next start, which reads it (PickUpRun) and ends the run as its plan did.
 bool StoreRunEnd(int project_id);
 
 // The same with the note already read: a start reads it once.

@@ -12,6 +12,7 @@
 #include <vector>
 #include "controller/running_state.h"
 #include "controller/state_support.h"
+#include "core/database/read_again.h"
 #include "core/run_state/run_state.h"
 #include "core/tables/aggregation.h"
 #include "core/tables/project.h"
@@ -145,18 +146,34 @@ BuildResult BuildMainPlanOnly(const Row& row, MessageData*) {
 }
 
 BuildResult BuildReboot(const Row& row, MessageData* record) {
-  if (!CountRebootRequest()) {
+  core::RunState run;
+  if (!ReadRunState(&run)) {
+    wxLogError("%s: the run state could not be read before the reboot", row.tag);
+    return BuildResult::kNotRead;
+  }
+  const int count = run.reboot_count < 0 ? 0 : run.reboot_count;
+  if (count >= kMaxRebootsPerRun) {
     wxLogError("%s: the run has asked for %d reboots already; no more", row.tag, kMaxRebootsPerRun);
     return BuildResult::kTooManyReboots;
   }
-  core::RunState run = core::RunState::Load();
+  // Counted, so that it cannot come back for ever; and "resume", so that the
+  // start after it is no unexpected reboot. Unstored, the machine is not
+  // rebooted: the next start would take the run for one a reboot cut short
+  // (2018), where the disk refused it.
+  run.reboot_count = count + 1;
   run.status = core::kStatusResume;
+  std::string reason;
+  int saved = 0;
   // The error and fatal plans leave the script count to resume with alone.
   if (row.main_plan) {
     run.reboot_script_count = run.script_count;
-    run.Save({Key::kStatus, Key::kRebootScriptCount});
+    saved = run.Save({Key::kRebootCount, Key::kStatus, Key::kRebootScriptCount}, &reason);
   } else {
-    run.Save({Key::kStatus});
+    saved = run.Save({Key::kRebootCount, Key::kStatus}, &reason);
+  }
+  if (saved != 0) {
+    wxLogError("%s: the reboot could not be stored in the database (%s)", row.tag, platform::FromUtf8(reason));
+    return BuildResult::kNotStored;
   }
   record->SetBool("noreboot", core::Settings::GetBool("no_reboot", row.project_id));
   record->SetBool("debug", true);
@@ -291,9 +308,18 @@ BuildResult BuildRequest(IController* controller, const PlanRequest& request, Me
   row.controller = controller;
   row.main_plan = request.section == PlanSection::kMain;
   row.id = request.row_id;
-  row.name = core::Aggregation::GetType(request.row_id);
+  // A read the disk refused once would make the row no request at all (an
+  // empty name) or another scenario's: read again, as the run's place is.
+  const bool read = core::ReadAgainOnce([&row] {
+    row.name = core::Aggregation::GetType(row.id);
+    row.scenario = core::Aggregation::GetScenarioId(row.id);
+    return row.scenario >= 0;
+  });
+  if (!read) {
+    wxLogError("%s: the plan's row %d could not be read from the database", request.tag, row.id);
+    return BuildResult::kNotRead;
+  }
   row.type = protocol::LookupActionMessageId(row.name);
-  row.scenario = core::Aggregation::GetScenarioId(request.row_id);
   row.project_id = CurrentProjectId();
   row.tag = request.tag;
   record->SetType(row.type);

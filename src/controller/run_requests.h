@@ -25,6 +25,13 @@ enum class BuildResult {
   // A reboot beyond kMaxRebootsPerRun: nothing is recorded, the sender
   // decides.
   kTooManyReboots,
+  // The plan's row, or the run state, could not be read (read again once):
+  // nothing is recorded, the sender decides.
+  kNotRead,
+  // What the request's sending needs stored (a reboot's count and the
+  // status "resume") was refused by the database: nothing is recorded, the
+  // sender decides.
+  kNotStored,
 };
 
 // Fills the empty `record` with the request of the row's action name, and

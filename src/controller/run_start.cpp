@@ -141,15 +141,25 @@ NotedEnd TakeUpRunEndMark(const core::RunState& run, int project_error) {
                   "installation's program): the run ends as it would without it",
                   true);
       return NotedEnd::kNone;
-    case NoteVerdict::kPlanNotEnded:
-      SayOnPickUp("The note of the last run's end names a run whose plan did not reach its end: it is not trusted, and "
-                  "the run ends as it would without it",
+    case NoteVerdict::kPlanNotEnded: {
+      // Not a success: the run ended before its plan's end (through its
+      // error or fatal plan), and the database refused its end and its
+      // failure. The note is there because the disk refused them: so the run
+      // ends, never as one an unplanned reboot cut short.
+      const bool stopped = run.status == core::kStatusCanceled;
+      mark.error_number = stopped ? core::status::kCancelled : core::status::kUnknownControllerError;
+      mark.error_text = stopped ? core::ErrorMessageTable().GetText(core::status::kCancelled)
+                                : "The run ended before its plan's end, and the database refused to store its end "
+                                  "and its failure (the disk did not take the writes)";
+      SayOnPickUp("The note of the last run's end names a run whose plan did not reach its end: it ended with a "
+                  "failure the database did not store; storing it now",
                   true);
-      return NotedEnd::kNone;
+      break;
+    }
     case NoteVerdict::kTrusted:
+      SayOnPickUp("The last run reached its end, which was not stored: storing it now", false);
       break;
   }
-  SayOnPickUp("The last run reached its end, which was not stored: storing it now", false);
   if (!StoreRunEnd(run.project_id, mark)) {
     SayOnPickUp("The last run's end could not be stored in the database: the run is kept for the next start", true);
     return NotedEnd::kKept;
@@ -157,10 +167,58 @@ NotedEnd TakeUpRunEndMark(const core::RunState& run, int project_error) {
   return NotedEnd::kStored;
 }
 
+// A run whose end is stored may have a note beside the database still: its
+// end was stored while the note could not be read (StoreRunEnd), and the
+// failure the note may hold is the run's. Recorded now where the project
+// holds none; then the note goes. False when the note cannot be read yet,
+// or the failure could not be recorded: the run is kept for the next start.
+bool TakeUpNotedFailure(int project_id) {
+  RunEndMark mark;
+  switch (ReadRunEndMark(&mark)) {
+    case MarkFound::kNone:
+      return true;
+    case MarkFound::kFailed:
+      SayOnPickUp("The note of the last run's end beside the database could not be read (the disk could not be "
+                  "read): the run is kept for the next start",
+                  true);
+      return false;
+    case MarkFound::kRefused:
+      SayOnPickUp("The note of the last run's end beside the database was refused (it was not written by this "
+                  "installation's program): the run ends as it would without it",
+                  true);
+      return true;
+    case MarkFound::kFound:
+      break;
+  }
+  if (mark.project_id != project_id) return true;
+  if (mark.error_number > 0) {
+    const auto record = [project_id, &mark] {
+      const int error = core::Project::GetErrorNumber(project_id);
+      if (error < 0) return false;
+      return error > 0 || core::Project::SetError(project_id, mark.error_number, mark.error_text) == 0;
+    };
+    std::string reason;
+    if (!platform::TryUpToThreeTimes([&] { return core::WriteAllOrNone(record, &reason); })) {
+      SayOnPickUp("The failure noted beside the database could not be recorded on the run's project (" + reason +
+                      "): the run is kept for the next start",
+                  true);
+      return false;
+    }
+  }
+  if (!RemoveRunEndMark()) wxLogError("%s: the note of the run's end could not be removed", "controller::PickUpRun");
+  return true;
+}
+
 }  // namespace
 
 NoteVerdict JudgeRunEndMark(const core::RunState& run, int project_error, RunEndMark* mark) {
-  switch (ReadRunEndMark(mark)) {
+  const MarkFound found = ReadRunEndMark(mark);
+  return JudgeReadRunEndMark(found, run, project_error, mark);
+}
+
+NoteVerdict JudgeReadRunEndMark(MarkFound found, const core::RunState& run, int project_error,
+                                const RunEndMark* mark) {
+  switch (found) {
     case MarkFound::kNone:
       return NoteVerdict::kNone;
     case MarkFound::kFailed:
@@ -299,7 +357,15 @@ PickedUpRun PickUpRun() {
         -1, "the run's project (" + std::to_string(run.project_id) + ") is not in the database");
     return picked;
   }
-  if (run.status != core::kStatusCompleted) {
+  if (run.status == core::kStatusCompleted) {
+    // The note is read once per start: here, for a run whose end was stored
+    // before this start.
+    if (!TakeUpNotedFailure(run.project_id)) {
+      picked.start = RunStart::kFinished;
+      picked.end_stored = false;
+      return picked;
+    }
+  } else {
     // A run whose plan reached its end, with the end refused by the
     // database, left a note beside it: it is no run cut short. Its end is
     // stored now and it ends as what it was.
@@ -364,18 +430,14 @@ PickedUpRun PickUpRun() {
 }
 
 bool PutBackKeepingTheRun() {
-  // A run state that cannot be read does not tell what to put back: the
-  // restart value stays for a start that can read it.
+  // A run state that cannot be read does not tell what to put back. The
+  // restart value stays in every case: the next boot is the start that
+  // ends the run (EndRunAndReadOutcome sees that it is there).
   core::RunState run;
   std::vector<std::string> undone;
   if (!core::RunState::Read(&run) || !PutMachineBack(run.project_id, &undone)) {
-    wxLogError("%s: the machine could not be put back; the restart value stays for the next boot",
+    wxLogError("%s: the machine could not be put back; the next boot tries again",
                "controller::PutBackKeepingTheRun");
-    return false;
-  }
-  if (!RemoveAutostart()) {
-    wxLogError("%s: the restart value %s could not be removed", "controller::PutBackKeepingTheRun",
-               kAutostartValueName);
     return false;
   }
   return true;

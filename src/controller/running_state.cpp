@@ -112,8 +112,16 @@ int RunningState::Next() {
       wxLogVerbose("%s: the user has cancelled the run", kTag);
       return kToError;
     }
-    const int scenario = core::Aggregation::GetScenarioId(candidate);
-    if (scenario != 0 && (!core::Scenario::IsEnabled(scenario, 0) || !IsChosen(run.project_id, scenario))) continue;
+    // A refused read would skip the row, or run a scenario not chosen.
+    bool skipped = false;
+    const bool read = core::ReadAgainOnce([&skipped, &run, candidate] {
+      const int scenario = core::Aggregation::GetScenarioId(candidate);
+      if (scenario < 0) return false;
+      skipped = scenario != 0 && (!core::Scenario::IsEnabled(scenario, 0) || !IsChosen(run.project_id, scenario));
+      return true;
+    });
+    if (!read) return PlaceNotRead(kTag);
+    if (skipped) continue;
     return CreateMessageData(candidate);
   }
 }
@@ -122,6 +130,8 @@ int RunningState::CreateMessageData(int row_id) {
   static const char* const kTag = "RunningState::CreateMessageData";
   current_request_ = std::make_unique<MessageData>();
   const BuildResult built = BuildRequest(controller_, {PlanSection::kMain, row_id, kTag}, current_request_.get());
+  if (built == BuildResult::kNotRead) return PlaceNotRead(kTag);
+  if (built == BuildResult::kNotStored) return PlaceNotStored(kTag, core::DatabaseReason());
   if (built == BuildResult::kTooManyReboots) RecordTooManyReboots();
   if (built != BuildResult::kBuilt) {
     wxLogError("%s: failed to create message data", kTag);
@@ -346,15 +356,6 @@ int RunningState::BatteryDecision() {
   }
   wxLogStatus("%s: do system conditioning before transtioning to the battery state", kTag);
   return Next();
-}
-
-bool CountRebootRequest() {
-  core::RunState run = core::RunState::Load();
-  const int count = run.reboot_count < 0 ? 0 : run.reboot_count;
-  if (count >= kMaxRebootsPerRun) return false;
-  run.reboot_count = count + 1;
-  // An uncounted reboot could come back for ever.
-  return run.Save({Key::kRebootCount}) == 0;
 }
 
 }  // namespace controller

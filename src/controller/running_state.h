@@ -53,8 +53,4 @@ class RunningState : public IState {
   int tolerated_status_ = 0;
 };
 
-// Counts a reboot request of the run; false (nothing counted) once the run
-// has asked for kMaxRebootsPerRun of them, or when the count cannot be stored.
-bool CountRebootRequest();
-
 }  // namespace controller

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -300,6 +301,37 @@ TEST_F(DoneStateTest, ClosingTheProjectStopsAtTheFirstWriteTheDatabaseTakesBack)
     EXPECT_TRUE(platform::IsRegularFile(Report()));
     EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
   }
+}
+
+// A write of the end's scores that the database refuses once (a passing
+// disk error) costs the run nothing: closing the project is tried again, and
+// the run ends whole, its report written. The refusal is a trigger that
+// takes the whole transaction back at the overall score while the changes
+// made since the end began (total_changes(), which a rollback does not take
+// back) are fewer than twice the score rows the try has written: so it is
+// at the first try and no more.
+TEST_F(DoneStateTest, AScoreWriteRefusedOnceIsTriedAgain) {
+  WritePlan(kPlan);
+  PrepareProject();
+  ASSERT_EQ(0, core::ExecuteSql("UPDATE scenario SET calibration = 1000 * (SELECT count(*) FROM scenario_opid o "
+                                "WHERE o.scenario_id = scenario.scenario_id AND o.subscenario_id = "
+                                "scenario.subscenario_id) WHERE subscenario_id > 0"));
+  ASSERT_TRUE(StoreRunEnd(1));
+  ASSERT_EQ(0, core::ExecuteSql("CREATE TABLE end_began (changes INTEGER)"));
+  ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER take_back_once BEFORE INSERT ON scores WHEN NEW.overall_score = 1 "
+                                "AND total_changes() - (SELECT changes FROM end_began) < "
+                                "2 * (SELECT count(*) FROM scores WHERE project_id = NEW.project_id) "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'disk I/O error'); END"));
+  // The count once this row is written: the end begins there.
+  ASSERT_EQ(0, core::ExecuteSql("INSERT INTO end_began VALUES (total_changes() + 1)"));
+  const std::uint64_t refused_before = core::FailedStatementCount();
+  EXPECT_TRUE(FinishRun(1));
+  EXPECT_LT(refused_before, core::FailedStatementCount()) << "the score's write was never refused";
+  EXPECT_EQ(0, ErrorNumber()) << ErrorMessage();
+  EXPECT_EQ("1|1\n",
+            ProjectRow("valid, (SELECT count(*) > 0 FROM scores WHERE project_id = 1 AND overall_score = 1)"));
+  EXPECT_TRUE(platform::IsRegularFile(Report()));
+  EXPECT_EQ(report::ReportDue::kNo, report::GetReportDue(1));
 }
 
 // A start that finds the run ended reads its project and the report's mark

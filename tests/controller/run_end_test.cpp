@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,9 +22,11 @@
 #include "core/tables/settings.h"
 #include "core/texts/message_codes.h"
 #include "installed_run_fixture.h"
+#include "support/immutable_path.h"
 #include "support/machine_dump.h"
 #include "support/test_installation.h"
 #include "sysconfig/apply_restore.h"
+#include "sysconfig/tables.h"
 #include "tools/installation_builder.h"
 
 namespace controller_test {
@@ -132,11 +137,76 @@ TEST_F(RunEndTest, TheEndClearsOrKeepsTheRunAndSaysWhatFailed) {
     }
     EXPECT_EQ(0, core::Project::GetErrorNumber(999));
     EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE id = 999;"));
-    // The restart value goes with a machine put back, and only then.
-    EXPECT_EQ(c.put_back, controller::ReadAutostart().empty());
+    // The restart value goes with a run cleared; a run kept keeps it, so
+    // that the next boot is the start that ends it (where the run whose
+    // project is gone was cleared before, the value went with it, and no
+    // command is given here to write it again).
+    EXPECT_EQ(c.cleared || c.project_gone, controller::ReadAutostart().empty());
     if (c.put_back) {
+      if (!c.cleared) {
+        EXPECT_TRUE(controller::RemoveAutostart());
+      }
       EXPECT_EQ(before, Machine());
     }
+  }
+}
+
+// A run kept for the next start keeps the machine's restart value, so that
+// the next boot is that start: a value there stays, one missing is written
+// with the caller's command, and one that cannot be written (the hive
+// refuses it) is said, the run kept all the same.
+TEST_F(RunEndTest, AKeptRunKeepsItsRestartValue) {
+  struct Case {
+    const char* name;
+    bool value_there;
+    const char* command;  // the caller's restart command
+    bool hive_frozen;
+    std::string kept;     // the value afterwards
+    const char* said;     // in the outcome's text ("": nothing)
+  };
+  const std::string there = controller::AutostartCommand("/opt/x", "Vantrel25");
+  const std::string mine = controller::AutostartCommand("/opt/mine", "Vantrel25");
+  const Case cases[] = {
+      {"the value is there", true, "", false, there, ""},
+      {"the value is missing", false, mine.c_str(), false, mine, ""},
+      // A caller no boot starts (a tool) writes none.
+      {"the value is missing, no command", false, "", false, "", ""},
+      {"the value is missing, the hive refuses it", false, mine.c_str(), true, "",
+       "The restart value StartVantrel could not be kept (the machine's registry could not be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.hive_frozen && ::geteuid() != 0) {
+      std::printf("skipped (only root can make the registry's hive refuse its replacement): %s\n", c.name);
+      continue;
+    }
+    Reinstall();
+    ApplyARun();
+    // The machine is put back first, so that only the restart value is at
+    // stake; then the value is there, or not.
+    ASSERT_FALSE(sysconfig::SystemConfigApp().RestoreItems(1).Any());
+    ASSERT_EQ(0, sysconfig::ResetSysconfigState());
+    if (!c.value_there) ASSERT_TRUE(controller::RemoveAutostart());
+    std::unique_ptr<testing_support::Immutable> frozen;
+    if (c.hive_frozen) {
+      frozen = std::make_unique<testing_support::Immutable>(installation_->machine_root() +
+                                                            "/registry/HKEY_LOCAL_MACHINE.reg");
+      ASSERT_TRUE(frozen->made());
+    }
+    const std::string state_before = StateRows();
+
+    const controller::RunEndOutcome outcome = controller::EndRunAndReadOutcome(1, false, c.command);
+    frozen.reset();
+    EXPECT_FALSE(outcome.cleared);
+    EXPECT_TRUE(outcome.put_back);
+    EXPECT_EQ(core::status::kUnknownControllerError, outcome.error_number);
+    if (*c.said != '\0') {
+      EXPECT_NE(std::string::npos, outcome.text.find(c.said)) << outcome.text;
+    } else {
+      EXPECT_EQ(std::string::npos, outcome.text.find("restart value")) << outcome.text;
+    }
+    EXPECT_EQ(c.kept, controller::ReadAutostart());
+    EXPECT_EQ(state_before, StateRows());
   }
 }
 
@@ -221,7 +291,11 @@ TEST_F(RunEndTest, ARunWithoutAStoredEndIsEndedOnceAndAFailedReadKeepsIt) {
     }
     EXPECT_EQ(projects_before, Query("SELECT count(*) FROM project;"));
     EXPECT_EQ("0\n", Query("SELECT count(*) FROM project WHERE id = 999;"));
-    EXPECT_TRUE(controller::ReadAutostart().empty());
+    // A run kept keeps its restart value: the next boot ends it.
+    EXPECT_EQ(c.cleared, controller::ReadAutostart().empty());
+    if (!c.cleared) {
+      EXPECT_TRUE(controller::RemoveAutostart());
+    }
     EXPECT_EQ(before, Machine());
     // Once only: the next start finds no run.
     if (c.cleared) {

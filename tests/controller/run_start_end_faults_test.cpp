@@ -10,9 +10,11 @@
 
 #include <string>
 
+#include "controller/autostart.h"
 #include "controller/run_end.h"
 #include "controller/run_end_mark.h"
 #include "controller/run_owner.h"
+#include "controller/run_report.h"
 #include "core/run_state/run_state.h"
 #include "core/texts/message_codes.h"
 #include "installed_run_fixture.h"
@@ -61,7 +63,8 @@ constexpr char kPlanEnd[] =
 // left it): what its end's outcome says the next start does is what that
 // start does. A note beside the database that verifies ends the run, with a
 // failure the run could not record, where it claims no success the database
-// cannot confirm: a success needs the run's place at its plan's end. A note
+// cannot confirm: a success needs the run's place at its plan's end; before
+// it, the note tells of a failure the disk refused (error 2000). A note
 // written by hand is refused; without a note that counts the run is one an
 // unexpected reboot cut short. A note that cannot be read keeps the run,
 // and the note, for a start that can read it.
@@ -72,6 +75,10 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
   constexpr char kReboot[] =
       "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
       "ends the run as one an unexpected reboot cut short (error 2018)";
+  // What kept the run is named: the note, not the database.
+  constexpr char kNoteUnread[] =
+      "The note of the run's end beside the database could not be read (the disk could not be read): the run is "
+      "kept, and the next start of the program that can read it ends the run";
   struct Case {
     const char* name;
     Note note;
@@ -85,13 +92,15 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
       {"noted at the plan's end", Note::kWritten, 0, true, kEnds, controller::RunStart::kFinished, "", "completed"},
       {"noted with a failure the database did not take", Note::kWritten, 2000, false, kEnds,
        controller::RunStart::kFinished, "2000|Failed to store the run's place", "completed"},
-      {"noted before the plan's end", Note::kWritten, 0, false, kReboot, controller::RunStart::kResume,
-       "2018|Error - unexpected reboot", "unknown"},
+      // No success, but the disk's refusal: a failure, never an unplanned
+      // reboot.
+      {"noted before the plan's end", Note::kWritten, 0, false, kEnds, controller::RunStart::kFinished,
+       "2000|The run ended before its plan's end, and the database refused to store its end", "completed"},
       {"written by hand", Note::kByHand, 0, true, kReboot, controller::RunStart::kResume,
        "2018|Error - unexpected reboot", "unknown"},
       {"not noted", Note::kNone, 0, true, kReboot, controller::RunStart::kResume, "2018|Error - unexpected reboot",
        "unknown"},
-      {"unreadable", Note::kUnreadable, 0, true, kEnds, controller::RunStart::kFinished, "", "unknown"},
+      {"unreadable", Note::kUnreadable, 0, true, kNoteUnread, controller::RunStart::kFinished, "", "unknown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +151,77 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
       EXPECT_EQ(0, ::lstat(note.c_str(), &info));
       EXPECT_TRUE(S_ISLNK(info.st_mode));
     }
+  }
+}
+
+// The note of the run's end cannot be read when the run's plan has ended:
+// it may hold a failure the run could not record, so the run is not
+// finished, but its end is stored (the end time, "completed", the report
+// due) and the note stays. The run is kept, its outcome naming the note,
+// and so is the machine's restart value. A start that still cannot read the
+// note keeps the run as it is; the first that can ends the run as its plan
+// did, with the failure the note holds, never as one an unexpected reboot
+// cut short (2018).
+TEST_F(RunStartEndFaultsTest, ANoteThatCannotBeReadAtTheEndCostsNoFinishedRun) {
+  struct Case {
+    const char* name;
+    int noted_error;    // what the note holds once it reads again (0: a blank note)
+    const char* error;  // error_number|valid afterwards
+  } cases[] = {
+      // No timings were recorded: the score fails, as at the run's own end.
+      {"a blank note", 0, "2020|0"},
+      {"a noted failure", 2000, "2000|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    const std::string note = installation_->benchmark_dir() + "/Config/run_end_not_stored";
+    ASSERT_EQ(1, controller::PrepareNewRun("Ended", {"PR"}));
+    ASSERT_TRUE(controller::WriteAutostart(controller::AutostartCommand("/opt/x", "Vantrel25")));
+    Query(kPlanEnd);
+    // Every read of it fails as a failing disk's does (EIO).
+    ASSERT_EQ(0, ::unlink(note.c_str()));
+    ASSERT_EQ(0, ::symlink("/proc/self/mem", note.c_str()));
+
+    EXPECT_FALSE(controller::StoreRunEnd(1));
+    EXPECT_EQ("completed|1|0|1\n",
+              Query("SELECT (SELECT value FROM state WHERE key = 'status'), end_time IS NOT NULL, error_number, "
+                    "(SELECT value FROM settings WHERE project_id = 1 AND name = 'report_due') FROM project;"));
+    const controller::RunEndOutcome kept = controller::EndRunAndReadOutcome(1, false);
+    EXPECT_FALSE(kept.cleared);
+    EXPECT_EQ(core::status::kUnknownControllerError, kept.error_number);
+    EXPECT_EQ(0u, kept.text.rfind("The note of the run's end beside the database could not be read", 0)) << kept.text;
+    EXPECT_EQ("\"/opt/x/Vantrel25\"", controller::ReadAutostart());
+
+    // Still unreadable: kept as it is.
+    const std::string state = StateRows();
+    const controller::PickedUpRun unread = controller::PickUpRun();
+    EXPECT_EQ(controller::RunStart::kFinished, unread.start);
+    EXPECT_FALSE(unread.end_stored);
+    EXPECT_EQ(state, StateRows());
+    struct stat info {};
+    EXPECT_EQ(0, ::lstat(note.c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    // Read again: the run ends as its plan did.
+    ASSERT_EQ(0, ::unlink(note.c_str()));
+    if (c.noted_error > 0) {
+      ASSERT_TRUE(controller::WriteRunEndMark({1, c.noted_error, "Failed to store the run's place"}));
+    } else {
+      ASSERT_TRUE(controller::ReserveRunEndMark());
+    }
+    const controller::PickedUpRun read = controller::PickUpRun();
+    EXPECT_EQ(controller::RunStart::kFinished, read.start);
+    EXPECT_TRUE(read.end_stored);
+    EXPECT_EQ(std::string(c.error) + "\n", Query("SELECT error_number, valid FROM project;"));
+    EXPECT_EQ("0\n", Query("SELECT value FROM settings WHERE project_id = 1 AND name = 'report_due';"));
+    if (c.noted_error > 0) {
+      EXPECT_FALSE(platform::IsRegularFile(note));
+    }
+    const controller::RunEndOutcome ended = controller::EndRunAndReadOutcome(1, read.end_stored);
+    EXPECT_TRUE(ended.cleared);
+    EXPECT_EQ("newrun\n", Query("SELECT value FROM state WHERE key = 'status';"));
+    EXPECT_EQ("", controller::ReadAutostart());
   }
 }
 

@@ -373,6 +373,26 @@ TEST_F(ControllerTest, RebootsInOneRunAreBounded) {
   EXPECT_EQ("Too many reboots in one run", ErrorMessage());
 }
 
+// The reboot's count and the status "resume" are stored before the reboot
+// is asked for. Refused by the database (a trigger stands for a disk that
+// takes no more), no reboot is asked: the run fails as one whose place the
+// database did not take (2000), which the next start does not take for an
+// unplanned reboot (2018), and ends through its fatal plan.
+TEST_F(ControllerTest, ARebootTheDatabaseCannotStoreIsNotAskedFor) {
+  WritePlan({{"idle", 0}, {"reboot", 0}, {"idle", 0}, {"fatal_begin", 0}, {"enablenetwork", 0}});
+  PrepareProject({{"no_reboot", "1"}});
+  ASSERT_EQ(0, core::ExecuteSql("CREATE TRIGGER refuse BEFORE UPDATE ON state WHEN NEW.value = 'resume' "
+                                "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+  Start();
+  ASSERT_TRUE(RunToEnd());
+  EXPECT_EQ(std::vector<int>({kIdle, kEnableNetwork}), PlanRequests());
+  EXPECT_EQ(core::status::kUnknownControllerError, ErrorNumber());
+  EXPECT_EQ(0u, ErrorMessage().rfind("Failed to store the run's place in the database: ", 0)) << ErrorMessage();
+  const testing_support::ProcessResult stored =
+      installation_->Sqlcipher("SELECT value FROM state WHERE key IN ('status', 'reboot_count') ORDER BY key;");
+  EXPECT_EQ(std::string::npos, stored.output.find("resume")) << stored.output;
+}
+
 TEST_F(ControllerTest, TheBatteryRowsAnswerReachesTheRunningState) {
   WritePlan({{"battery", 0}, {"idle", 0}});
   PrepareProject({{"conditioning_run", "0"}, {"battery_run", "1"}, {"battery_threshold", "50"}});

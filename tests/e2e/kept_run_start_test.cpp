@@ -128,6 +128,73 @@ TEST_P(GivenProjectOverAKeptRunTest, EndsTheKeptRunThenRunsItsProjectWithoutWait
 INSTANTIATE_TEST_SUITE_P(KeptRuns, GivenProjectOverAKeptRunTest, ::testing::ValuesIn(kKeptBy),
                          [](const ::testing::TestParamInfo<KeptBy>& info) { return std::string(info.param.name); });
 
+// The restart value is in the machine's dump while the run waits for a boot.
+bool HasRestartValue(const WholeRun& run) { return run.MachineDump().find("StartVantrel") != std::string::npos; }
+
+// What keeps a run for the next start at the boot's start (the resumed one):
+// every read of the run's end note refused from its third on (the start's
+// one reading of it at the pick-up reads it whole, the end's cannot), or
+// every write of the database refused from the pick-up's first on. The run
+// is kept, the machine put back, and its restart value stays: the next boot
+// is the start that ends it, as its plan did, once the disk answers again.
+struct KeptAtTheBoot {
+  const char* name;
+  bool note;           // else the database's writes
+  const char* status;  // the run state the kept run waits in
+  const char* said;    // on standard error: what kept the run
+};
+
+const KeptAtTheBoot kKeptAtTheBoot[] = {
+    {"TheNoteUnreadableAtTheEnd", true, "completed",
+     "The note of the run's end beside the database could not be read (the disk could not be read)"},
+    {"WritesRefusedForGoodFromThePickUp", false, "resume", "is kept for the next start (error 2000: "},
+};
+
+class KeptAtTheBootTest : public ::testing::TestWithParam<KeptAtTheBoot> {};
+
+TEST_P(KeptAtTheBootTest, TheNextBootEndsTheRunAsItsPlanDid) {
+  const KeptAtTheBoot& c = GetParam();
+  WholeRun run;
+  const Before before = Look(run);
+  RunDemoToItsReboot(run);
+  ASSERT_TRUE(HasRestartValue(run));
+  const std::vector<std::string> fault =
+      c.note ? std::vector<std::string>{"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=/Config/run_end_not_stored",
+                                        "VANTREL_FAULT_CALL=read", "VANTREL_FAULT_AT=3", "VANTREL_FAULT_ONWARD=1",
+                                        "VANTREL_FAULT_ERRNO=EIO"}
+             : std::vector<std::string>{"LD_PRELOAD=" + FailingWritesShim(),
+                                        "VANTREL_FAIL_DATABASE=" + run.installation().database_path(),
+                                        "VANTREL_FAIL_WRITES_FROM_SQL=SET value = 'unknown' WHERE key = 'status'"};
+  const size_t errors_before = ErrorsSoFar(run);
+  Ending kept;
+  ASSERT_TRUE(EndsByItself(run, run.StartCommand({Program()}, fault), 600, &kept)) << run.Output();
+  const std::string errors = ErrorsSince(run, errors_before);
+  EXPECT_EQ(0, kept.signal) << errors;
+  EXPECT_NE(0, kept.exit_code) << errors;
+  EXPECT_NE(std::string::npos, errors.find(c.said)) << errors;
+  ASSERT_EQ(c.status, run.State("status")) << run.Output();
+  EXPECT_EQ(std::vector<std::string>(), DemoReports());
+  EXPECT_EQ(std::string::npos, run.Query("SELECT error_number FROM project WHERE id = 1;").find("2018"));
+  EXPECT_TRUE(HasRestartValue(run)) << "the kept run lost its restart value: no boot would end it";
+
+  // The disk answers again: the machine's boot ends the run.
+  const testing_support::ProcessResult boot = run.Boot();
+  EXPECT_EQ(0, boot.exit_code) << boot.output << boot.errors;
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  EXPECT_EQ(std::vector<std::string>({"0|1|1"}),
+            run.Lines("SELECT error_number, valid, end_time IS NOT NULL FROM project WHERE id = 1;"))
+      << run.Output();
+  ExpectDemoEndedOnce(run);
+  EXPECT_FALSE(HasRestartValue(run));
+  ExpectAsBefore(run, before);
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptRuns, KeptAtTheBootTest, ::testing::ValuesIn(kKeptAtTheBoot),
+                         [](const ::testing::TestParamInfo<KeptAtTheBoot>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // Where the boot's start finds its database refusing one read (the file
 // itself whole), from the start's first read on.
 struct RefusedRead {

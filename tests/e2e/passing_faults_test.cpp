@@ -57,6 +57,10 @@ const Fault kFaults[] = {
     // as the iterations end): the step is stored at its next try.
     {"AReadRefusedOnceInAStepOfThePlan", "writes", "SET value = '0' WHERE key = 'is_iteration'", "EIO", "only", true,
      true, true},
+    // A read of the plan refused once at its last row (its type, read right
+    // after its scenario): read again, never an unknown request (2002).
+    {"AReadOfThePlansLastRowRefusedOnce", "writes", "SELECT scenario_id FROM 'aggregation' WHERE id = 29", "EIO",
+     "only", true, true, false},
     // The database file's second read refused once as it opens: no damage.
     {"TheOpensSecondReadRefusedOnce", "file", "2", "EIO", "", true, true, false},
     // A read of another file refused once is read again: never an empty
@@ -157,6 +161,41 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
 
 INSTANTIATE_TEST_SUITE_P(ResumedStart, PassingFaultTest, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// Every write of the database refused from the plan's reboot row on, in the
+// run's first start: the reboot is not asked for (its "resume" cannot be
+// stored), and the run ends with its failure noted beside the database,
+// kept for the next start with its restart value. That start reads the note
+// once: every later read of it refused (from its third) costs nothing. It
+// records the run as the disk's failure (2000, the run's place not stored),
+// never as one an unexpected reboot cut short (2018), and ends it.
+TEST(MidPlanRefusalTest, TheNextStartRecordsTheDiskNotAnUnexpectedReboot) {
+  WholeRun run;
+  const Before before = Look(run);
+  const Ending refused = run.Wait(run.StartCommand(
+      {Program(), "-p", "Demo"},
+      {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + run.installation().database_path(),
+       "VANTREL_FAIL_WRITES_FROM_SQL=SET value = '28' WHERE key = 'aggregation_id'"}));
+  EXPECT_EQ(0, refused.signal) << run.Output();
+  EXPECT_NE(0, refused.exit_code) << run.Output();
+  ASSERT_NE("newrun", run.State("status")) << run.Output();
+  EXPECT_EQ(0, run.PowerRequests("reboot"));
+  EXPECT_NE(std::string::npos, run.MachineDump().find("StartVantrel")) << "the kept run lost its restart value";
+
+  const Ending next = run.Wait(run.StartCommand(
+      {Program()}, {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=/Config/run_end_not_stored",
+                    "VANTREL_FAULT_CALL=read", "VANTREL_FAULT_AT=3", "VANTREL_FAULT_ONWARD=1",
+                    "VANTREL_FAULT_ERRNO=EIO"}));
+  EXPECT_EQ(0, next.signal) << run.Output();
+  EXPECT_NE(0, next.exit_code) << run.Output();
+  EXPECT_EQ("newrun", run.State("status")) << run.Output();
+  const std::vector<std::string> outcome =
+      run.Lines("SELECT error_number, valid, end_time IS NOT NULL, error_message FROM project WHERE id = 1;");
+  ASSERT_EQ(1u, outcome.size()) << run.Output();
+  EXPECT_EQ(0u, outcome[0].rfind("2000|0|1|Failed to store the run's place in the database", 0)) << outcome[0];
+  ExpectAsBefore(run, before);
+  EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
+}
 
 // One write refused once right after the new project's row: the run is not
 // made. Nothing runs, the machine is untouched (no restart value), standard

@@ -14,6 +14,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -178,8 +179,9 @@ std::string FailingWritesShim() { return testing_support::TestsDir() + "/libvant
 // The database stops taking writes once the run has changed the machine
 // (its configuration applied, the first scenario's files decrypted): the
 // run cannot go on, and its end puts the machine back straight from the
-// saved configuration before the restart value goes. Nothing can be
-// recorded in the database; the program ends non-zero.
+// saved configuration. Nothing can be recorded in the database; the
+// program ends non-zero, the run kept for the next start with its restart
+// value, so that the next boot (the database whole again) ends it.
 TEST(FailingDatabaseTest, WritesThatFailFromARowOnLeaveTheMachineAsItWas) {
   for (const char* row_type : {"scenario_initialize", "scenario_verify"}) {
     SCOPED_TRACE(row_type);
@@ -198,6 +200,18 @@ TEST(FailingDatabaseTest, WritesThatFailFromARowOnLeaveTheMachineAsItWas) {
     // The database is whole, and the run stands where the writes stopped.
     EXPECT_EQ("ok\n", run.Query("PRAGMA integrity_check;"));
     EXPECT_EQ(row, run.State("aggregation_id"));
+    // Put back, all but the restart value the kept run keeps.
+    const Before after = Look(run);
+    const std::string difference = DumpDifference(before.machine, after.machine);
+    EXPECT_EQ(0u, difference.rfind("+ ", 0)) << difference;
+    EXPECT_NE(std::string::npos, difference.find("\tStartVantrel\t")) << difference;
+    EXPECT_EQ(1, std::count(difference.begin(), difference.end(), '\n')) << difference;
+    EXPECT_EQ("", DumpDifference(before.workloads, after.workloads));
+    EXPECT_EQ(0, run.PowerRequests("reboot"));
+    // The next boot ends the run: the machine as it was.
+    const testing_support::ProcessResult boot = run.Boot();
+    EXPECT_EQ(0, boot.exit_code) << boot.output << boot.errors;
+    EXPECT_EQ("newrun", run.State("status")) << run.Output();
     ExpectAsBefore(run, before);
     EXPECT_EQ(0, run.PowerRequests("reboot"));
   }
