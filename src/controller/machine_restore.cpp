@@ -12,7 +12,9 @@ namespace controller {
 bool PutMachineBack(int project_id, std::vector<std::string>* undone) {
   static const char* const kTag = "controller::PutMachineBack";
   undone->clear();
-  if (!harness::RestoreProtectedFiles()) undone->push_back("the workload files (their list could not be read)");
+  if (!harness::RestoreProtectedFiles()) {
+    undone->push_back("the workload files (their list could not be read, or one could not be put back)");
+  }
   // Nothing saved: the plan restored it, or nothing was ever applied. (A
   // saved state that cannot be read counts as kept.)
   if (project_id <= 0 || !sysconfig::HoldsSavedConfiguration()) return undone->empty();
