@@ -1,0 +1,181 @@
+// Where the real program's windows stand, on a bare X server and under a
+// window manager (openbox) that frames them, moved by real pointer events
+// (xdotool): the main window opens with its whole frame on the 1024 x 768
+// screen; dragged by its face, it keeps the pressed point under the pointer
+// drag after drag, whatever frame the manager adds; the settings window
+// then opens in its place but with its whole frame on the screen, its
+// buttons in reach, follows the pointer as well, and the main window comes
+// back where the settings went, on the screen.
+// Positions are read with xwininfo, the manager's frame with xprop.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_road_fixture.h"
+
+namespace app_test {
+namespace {
+
+using testing_support::BinDir;
+using testing_support::RunProcess;
+
+// The settings window carries the benchmark's name.
+constexpr const char* kSettingsTitle = "Vantrel 25";
+// Points of the main and the settings window's faces away from every
+// control, in their client areas.
+constexpr display_test::Point kMainFace{300, 45};
+constexpr display_test::Point kSettingsFace{250, 60};
+// The pointer's way in each drag of the main window.
+constexpr display_test::Point kDrags[] = {{20, 40}, {-10, 30}, {0, 0}};
+// The settings window's Back button, in its client area.
+constexpr int kBackButtonX = 60, kBackButtonY = 112;
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+// The window's frame on the screen: its client area as xwininfo finds it,
+// grown by the frame the manager says it drew around it
+// (_NET_FRAME_EXTENTS: left, right, top, bottom; none on a bare server).
+struct Frame {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::ostream& operator<<(std::ostream& out, const Frame& f) {
+  return out << "(" << f.left << ", " << f.top << ") to (" << f.right << ", " << f.bottom << ")";
+}
+
+Frame FrameOf(const std::string& id) {
+  const display_test::Geometry client = Place(id);
+  int extents[4] = {0, 0, 0, 0};
+  const std::string said = RunProcess({"xprop", "-id", id, "_NET_FRAME_EXTENTS"}).output;
+  const size_t equals = said.find('=');
+  if (equals != std::string::npos) {
+    std::istringstream in(said.substr(equals + 1));
+    char comma = 0;
+    in >> extents[0] >> comma >> extents[1] >> comma >> extents[2] >> comma >> extents[3];
+  }
+  return Frame{client.x - extents[0], client.y - extents[2], client.x + client.width + extents[1],
+               client.y + client.height + extents[3]};
+}
+
+// Whether the whole frame lies on the screen; one wider than the screen
+// must at least have its left edge, one taller its top, on the screen's.
+bool OnScreen(const Frame& f) {
+  const bool across = f.right - f.left > kScreenWidth ? f.left == 0 : f.left >= 0 && f.right <= kScreenWidth;
+  const bool down = f.bottom - f.top > kScreenHeight ? f.top == 0 : f.top >= 0 && f.bottom <= kScreenHeight;
+  return across && down;
+}
+
+// The pointer's place on the screen, as xdotool reads it.
+display_test::Point Pointer() {
+  std::istringstream in(RunProcess({"xdotool", "getmouselocation", "--shell"}).output);
+  display_test::Point at{-1, -1};
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("X=", 0) == 0) at.x = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) at.y = std::atoi(line.c_str() + 2);
+  }
+  return at;
+}
+
+class WindowPlaceRoadTest : public ProgramRoadTest<bool> {
+ protected:
+  // The program, started with the pointer parked; the main window's id once
+  // its buttons are drawn.
+  std::string StartProgram() {
+    ParkPointer();
+    program_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{BinDir() + "/Vantrel25"}, errors_);
+    const std::string main_window = WaitForWindow(kMainWindowTitle, LoadScaled(60000));
+    EXPECT_FALSE(main_window.empty()) << testing_support::ReadTextFile(errors_);
+    if (!main_window.empty()) {
+      EXPECT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window drew no buttons";
+    }
+    return main_window;
+  }
+
+  // Presses on the window's face at `face`, moves the pointer by `move` in
+  // two steps and lets go: the client area moves by `move` and no more.
+  void DragByTheFace(const std::string& id, const display_test::Point& face, const display_test::Point& move) {
+    SCOPED_TRACE(testing::Message() << "a drag by " << move.x << ", " << move.y);
+    const display_test::Geometry before = Place(id);
+    const int x = before.x + face.x, y = before.y + face.y;
+    ASSERT_EQ(0, RunProcess({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1",
+                             "mousemove", std::to_string(x + move.x / 2), std::to_string(y + move.y / 2), "sleep",
+                             "0.2", "mousemove", std::to_string(x + move.x), std::to_string(y + move.y), "sleep", "0.2",
+                             "mouseup", "1"})
+                     .exit_code);
+    display_test::Geometry after;
+    const bool followed = WaitFor(
+        [&] {
+          after = Place(id);
+          return after.x == before.x + move.x && after.y == before.y + move.y;
+        },
+        10000);
+    const display_test::Point pointer = Pointer();
+    EXPECT_TRUE(followed) << "the client area went from (" << before.x << ", " << before.y << ") to (" << after.x
+                          << ", " << after.y << "); the point pressed is now at (" << after.x + face.x << ", "
+                          << after.y + face.y << "), the pointer at (" << pointer.x << ", " << pointer.y << ")";
+  }
+
+  // A picture of the screen for a person, named by the server and `what`.
+  void Keep(const std::string& what) const { KeepScreen(std::string(GetParam() ? "openbox-" : "bare-") + what); }
+
+  std::unique_ptr<BackgroundProcess> program_;
+  const std::string errors_ = installation_.dir() + "/program.err";
+};
+
+TEST_P(WindowPlaceRoadTest, DraggedByItsFaceTheMainWindowFollowsThePointerAndEveryWindowOpensOnTheScreen) {
+  const std::string main_window = StartProgram();
+  ASSERT_FALSE(main_window.empty());
+  Keep("place-main-opened");
+  EXPECT_TRUE(OnScreen(FrameOf(main_window))) << "the main window opened at " << FrameOf(main_window);
+
+  // Each drag presses on the face, moves the pointer in two steps and
+  // lets go: the point pressed stays under the pointer, so the client area
+  // moves by the pointer's way and no more.
+  for (const display_test::Point& move : kDrags) DragByTheFace(main_window, kMainFace, move);
+  Keep("place-main-dragged");
+  ParkPointer();
+
+  // Dragged down, the main window leaves too little room below for the
+  // taller settings window to open in its place.
+  ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
+  ParkPointer();
+  const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
+  ASSERT_FALSE(settings.empty()) << "the settings window never came";
+  Frame seen;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        seen = FrameOf(settings);
+        return OnScreen(seen);
+      },
+      10000))
+      << "the settings window stands at " << seen;
+  WaitFor([&] { return WindowDrawn(settings); });
+  Keep("place-settings-opened");
+  DragByTheFace(settings, kSettingsFace, {10, 10});
+
+  // Back: the main window comes where the settings stood, on the screen.
+  ASSERT_TRUE(ClickInWindow(settings, kBackButtonX, kBackButtonY));
+  ParkPointer();
+  ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); })) << "Back did not bring the main window";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        seen = FrameOf(main_window);
+        return OnScreen(seen);
+      },
+      10000))
+      << "the main window came back at " << seen;
+
+  ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
+  EXPECT_EQ(0, program_->WaitForExit(LoadScaled(60000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WindowPlaceRoadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UnderOpenbox" : "BareServer";
+                         });
+
+}  // namespace
+}  // namespace app_test
