@@ -22,6 +22,7 @@
 #include "platform/environment.h"
 #include "platform/text.h"
 #include "sysconfig/apply_restore.h"
+#include "ui/fixed_frame.h"
 #include "ui/resources.h"
 
 namespace app {
@@ -151,6 +152,7 @@ void SettingsFrame::ShapeWindow() {
   // The face has one fixed layout: a window manager may neither grow nor
   // shrink the window, and offers no maximise.
   SetSizeHints(GetSize(), GetSize());
+  ui::KeepFrameFixed(this);
 }
 
 wxStaticTextTransparent* SettingsFrame::Label(const wxString& text, const wxPoint& position, const wxFont& font,

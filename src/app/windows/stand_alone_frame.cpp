@@ -31,6 +31,7 @@
 #include "system/security_state.h"
 #include "ui/keyboard_focus.h"
 #include "ui/msg_timer_dialog.h"
+#include "ui/fixed_frame.h"
 #include "ui/resources.h"
 #include "ui/work_area.h"
 
@@ -173,6 +174,7 @@ void StandAloneFrame::ShapeAndPlace() {
   // The face has one fixed layout: a window manager may neither grow nor
   // shrink the window, and offers no maximise.
   SetSizeHints(GetSize(), GetSize());
+  ui::KeepFrameFixed(this);
   int screen_width = 0, screen_height = 0;
   platform::GetPrimaryScreenSize(&screen_width, &screen_height);
   // The panel fills the client area, which now has the picture's size. A
