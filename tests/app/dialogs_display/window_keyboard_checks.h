@@ -491,9 +491,19 @@ inline void CheckWarningBoxWideEnoughForItsTitle() {
   std::string box;
   Geometry seen;
   int bar_height = 0;
+  bool measured = false;
   DuringModal look([&] {
-    box = ShownWindowId(caption.utf8_string());
-    if (box.empty()) return false;
+    const std::string shown = ShownWindowId(caption.utf8_string());
+    if (measured) {
+      if (shown.empty()) return true;
+      // Answered by Return once it has the keyboard (a bare server gives
+      // it to nobody by itself).
+      ui::FocusShownMessageBox();
+      PressKey("Return");
+      return false;
+    }
+    if (shown.empty()) return false;
+    box = shown;
     seen = display_test::FindWindow(caption.utf8_string());
     const std::string extents = testing_support::RunProcess({"xprop", "-id", box, "_NET_FRAME_EXTENTS"}).output;
     const size_t equals = extents.find('=');
@@ -504,9 +514,8 @@ inline void CheckWarningBoxWideEnoughForItsTitle() {
       in >> left >> comma >> right >> comma >> bar_height;
     }
     KeepScreen("warning-title");
-    ui::FocusShownMessageBox();
-    PressKey("Return");
-    return true;
+    measured = true;
+    return false;
   });
   app::Prompter::Current().MessageBox("Specify a name", caption, wxOK | wxICON_WARNING, nullptr);
   ASSERT_FALSE(box.empty()) << "no box titled " << caption;
