@@ -2,7 +2,6 @@
 
 #include <wx/event.h>
 #include <wx/toplevel.h>
-#include <wx/utils.h>
 
 namespace app {
 
@@ -13,12 +12,10 @@ void FaceDrag::Press(wxTopLevelWindow* window, const wxMouseEvent& event) {
   if (!window->HasCapture()) window->CaptureMouse();
 }
 
-void FaceDrag::Follow(wxTopLevelWindow* window) {
+void FaceDrag::Follow(wxTopLevelWindow* window, const wxMouseEvent& event) {
   if (!dragging_) return;
-  // A motion's place is from the client's corner as it stood when the
-  // pointer moved, and the window has moved since: the pointer is asked
-  // where it is now.
-  window->Move(window_at_press_ + (wxGetMousePosition() - pointer_at_press_));
+  const wxPoint pointer = window->ClientToScreen(event.GetPosition());
+  window->Move(window_at_press_ + (pointer - pointer_at_press_));
 }
 
 void FaceDrag::Release(wxTopLevelWindow* window) {

@@ -17,7 +17,7 @@ class FaceDrag {
   // A left-button press on the window's face: takes the mouse and starts.
   void Press(wxTopLevelWindow* window, const wxMouseEvent& event);
   // A motion: moves the window along while a drag goes on.
-  void Follow(wxTopLevelWindow* window);
+  void Follow(wxTopLevelWindow* window, const wxMouseEvent& event);
   // The release, or the mouse taken away: the drag ends.
   void Release(wxTopLevelWindow* window);
 

@@ -269,7 +269,7 @@ wxString SettingsFrame::GetMeterText() const { return meter_text_->GetValue(); }
 
 void SettingsFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event); }
 
-void SettingsFrame::OnMotion(wxMouseEvent&) { drag_.Follow(this); }
+void SettingsFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
 void SettingsFrame::OnLeftUp(wxMouseEvent&) { drag_.Release(this); }
 

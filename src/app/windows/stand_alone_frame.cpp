@@ -379,7 +379,7 @@ bool StandAloneFrame::ConfirmTamperProtection() {
 
 void StandAloneFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event); }
 
-void StandAloneFrame::OnMotion(wxMouseEvent& /*event*/) { drag_.Follow(this); }
+void StandAloneFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
 void StandAloneFrame::OnLeftUp(wxMouseEvent& /*event*/) { drag_.Release(this); }
 
