@@ -1,12 +1,15 @@
-// Where the real program's windows stand, on a bare X server and under a
-// window manager (openbox) that frames them, moved by real pointer events
-// (xdotool): the main window opens with its whole frame on the 1024 x 768
-// screen; dragged by its face, it keeps the pressed point under the pointer
-// drag after drag, whatever frame the manager adds; the settings window
-// then opens in its place but with its whole frame on the screen, its
-// buttons in reach, follows the pointer as well, and the main window comes
-// back where the settings went, on the screen.
-// Positions are read with xwininfo, the manager's frame with xprop.
+// Where and how the real program's windows stand, on a bare X server and
+// under a window manager (openbox) that frames them, driven by real pointer
+// and key events (xdotool): the main window opens with its whole frame on
+// the 1024 x 768 screen; dragged by its face, it keeps the pressed point
+// under the pointer drag after drag, whatever frame the manager adds; the
+// settings window then opens in its place but with its whole frame on the
+// screen, its buttons in reach, follows the pointer as well, and the main
+// window comes back where the settings went, on the screen. The run's
+// count-down opens once at the size it keeps (xev watches the server's
+// windows); the fixed windows tell the manager they can be moved,
+// minimised and closed, no more. Positions are read with xwininfo, the
+// manager's frame and the windows' hints with xprop.
 
 #include <gtest/gtest.h>
 
@@ -272,7 +275,7 @@ TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSize) {
   const std::string count_down = WaitForWindowNamed("^Tamper Protection", main_window);
   ASSERT_FALSE(count_down.empty()) << "the count-down never came";
   // A tick or two of the count-down, whose text changes with each.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(LoadScaled(2500)));
   if (std::getenv("VANTREL_KEEP_SCREENS") != nullptr) {
     WaitFor([&] { return WindowDrawn(count_down); }, 5000);
     Keep("count-down");
