@@ -9,6 +9,7 @@
 #include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
 #include "ui/keyboard_focus.h"
+#include "ui/message_box_title.h"
 
 namespace app {
 namespace {
@@ -34,6 +35,9 @@ int Prompter::MessageBox(const wxString& message, const wxString& caption, long 
   // The box is made and shown inside the call: it takes the keyboard from
   // within its own loop (a bare X server gives it to nobody).
   if (wxTheApp != nullptr) wxTheApp->CallAfter([] { ui::FocusShownMessageBox(); });
+  // A short message under a longer caption: the box is widened for the
+  // caption, which a title bar would otherwise cut.
+  const ui::MessageBoxesFitTheirTitles whole_titles;
   const int answer = wxMessageBox(message, caption, style, parent);
   // The keyboard goes back to the window the user was in (a bare X server
   // hands it to nobody, a window manager to the window kept on top).

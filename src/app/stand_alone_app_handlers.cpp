@@ -18,13 +18,17 @@
 #include "protocol/status_event.h"
 #include "report/report_path.h"
 #include "report/save_results.h"
+#include "ui/work_area.h"
 
 namespace app {
 namespace {
 
-void ShowAt(wxWindow* window, const wxPoint& position) {
+// Shown where the other window stood, as far as its whole frame stays in
+// the work area (a taller window there could reach below the screen):
+// placed first, so it opens there.
+void ShowAt(wxTopLevelWindow* window, const wxPoint& position) {
+  ui::MoveInsideWorkArea(window, position);
   window->Show();
-  window->Move(position);
   window->Raise();
   window->Update();
 }

@@ -8,7 +8,10 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
+
 #include "platform/clock.h"
+#include "ui/fixed_frame.h"
 #include "ui/keyboard_focus.h"
 #include "ui/resources.h"
 
@@ -23,6 +26,21 @@ wxString OneLine(const wxString& title) {
   line.Replace("\n", " ");
   line.Replace("\r", " ");
   return line.Strip(wxString::both);
+}
+
+// Gives the label its font for the toolkit's measure too: a font given to a
+// control reaches its style only once its window is on the screen, and
+// until then the toolkit sizes the text in the desktop's font, narrower
+// than the fixed-pitch one. Measured so, the dialog would open at one size
+// and take another at its first tick.
+void MeasureInItsOwnFont(wxStaticText* text) {
+  if (!GTK_IS_LABEL(text->GetHandle())) return;
+  PangoFontDescription* font = pango_font_description_from_string(text->GetFont().GetNativeFontInfoDesc().utf8_str());
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_desc_new(font));
+  gtk_label_set_attributes(GTK_LABEL(text->GetHandle()), attributes);
+  pango_attr_list_unref(attributes);
+  pango_font_description_free(font);
 }
 
 }  // namespace
@@ -56,6 +74,7 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
   text_->Wrap(kWrapWidth);
   text_->SetFont(wxFont(10, look.bold_text ? wxFONTFAMILY_DEFAULT : wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL,
                         look.bold_text ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+  MeasureInItsOwnFont(text_);
   auto* picture =
       new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(look.picture, wxART_MESSAGE_BOX, wxSize(32, 32)));
   first_ = new wxButton(this, kFirstButtonId, first_label);
@@ -83,6 +102,8 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
 
   UpdateText();
   Fit();
+  // It keeps the size its text gives it: the manager offers no maximise.
+  KeepFrameFixed(this);
 }
 
 MsgTimerDialog::~MsgTimerDialog() { StopTimer(); }

@@ -16,6 +16,7 @@
 #include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
 #include "ui/keyboard_focus.h"
+#include "ui/work_area.h"
 
 namespace app {
 namespace {
@@ -167,7 +168,7 @@ void CustomDialog::GrowToTexts() {
   if (needed == client) return;
   const wxPoint centre = GetRect().GetPosition() + GetSize() / 2;
   SetClientSize(needed);
-  Move(centre - GetSize() / 2);
+  ui::MoveInsideWorkArea(this, centre - GetSize() / 2);
 }
 
 void CustomDialog::ShowPainted() {

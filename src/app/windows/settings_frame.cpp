@@ -22,6 +22,7 @@
 #include "platform/environment.h"
 #include "platform/text.h"
 #include "sysconfig/apply_restore.h"
+#include "ui/fixed_frame.h"
 #include "ui/resources.h"
 
 namespace app {
@@ -151,10 +152,7 @@ void SettingsFrame::ShapeWindow() {
   // The face has one fixed layout: a window manager may neither grow nor
   // shrink the window, and offers no maximise.
   SetSizeHints(GetSize(), GetSize());
-  const wxSize outer = GetSize();
-  const wxSize client = GetClientSize();
-  border_width_ = (outer.GetWidth() - client.GetWidth()) / 2;
-  caption_height_ = outer.GetHeight() - client.GetHeight() - border_width_;
+  ui::KeepFrameFixed(this);
 }
 
 wxStaticTextTransparent* SettingsFrame::Label(const wxString& text, const wxPoint& position, const wxFont& font,
@@ -269,30 +267,13 @@ wxString SettingsFrame::GetIterationsText() const { return iterations_field_->Ge
 int SettingsFrame::GetSliderValue() const { return iterations_slider_->GetValue(); }
 wxString SettingsFrame::GetMeterText() const { return meter_text_->GetValue(); }
 
-void SettingsFrame::OnLeftDown(wxMouseEvent& event) {
-  press_x_ = event.GetX();
-  press_y_ = event.GetY();
-  dragging_ = true;
-  if (!HasCapture()) CaptureMouse();
-}
+void SettingsFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event); }
 
-void SettingsFrame::OnMotion(wxMouseEvent& event) {
-  if (!dragging_) return;
-  const wxPoint screen = ClientToScreen(event.GetPosition());
-  Move(screen.x - press_x_ - border_width_, screen.y - press_y_ - caption_height_);
-}
+void SettingsFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
-void SettingsFrame::OnLeftUp(wxMouseEvent&) {
-  press_x_ = -1;
-  press_y_ = -1;
-  dragging_ = false;
-  if (HasCapture()) ReleaseMouse();
-}
+void SettingsFrame::OnLeftUp(wxMouseEvent&) { drag_.Release(this); }
 
-void SettingsFrame::OnCaptureLost(wxMouseCaptureLostEvent&) {
-  dragging_ = false;
-  if (HasCapture()) ReleaseMouse();
-}
+void SettingsFrame::OnCaptureLost(wxMouseCaptureLostEvent&) { drag_.Release(this); }
 
 void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
   // A close request (the window manager's close box) is the way back to

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "app/widgets/face_drag.h"
+
 class wxBitmap;
 class wxBitmapButton;
 class wxSlider;
@@ -196,11 +198,7 @@ class SettingsFrame : public wxFrame {
   void GoBack();
   void OnExit(wxCommandEvent& event);
 
-  bool dragging_ = false;
-  int press_x_ = -1;
-  int press_y_ = -1;
-  int border_width_ = 0;
-  int caption_height_ = 0;
+  FaceDrag drag_;
 
   std::string language_;
   std::string background_, background_crop_, exit_off_, exit_hover_, back_;

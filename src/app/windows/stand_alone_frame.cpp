@@ -31,7 +31,9 @@
 #include "system/security_state.h"
 #include "ui/keyboard_focus.h"
 #include "ui/msg_timer_dialog.h"
+#include "ui/fixed_frame.h"
 #include "ui/resources.h"
+#include "ui/work_area.h"
 
 namespace app {
 namespace {
@@ -172,14 +174,13 @@ void StandAloneFrame::ShapeAndPlace() {
   // The face has one fixed layout: a window manager may neither grow nor
   // shrink the window, and offers no maximise.
   SetSizeHints(GetSize(), GetSize());
+  ui::KeepFrameFixed(this);
   int screen_width = 0, screen_height = 0;
   platform::GetPrimaryScreenSize(&screen_width, &screen_height);
-  // The panel fills the client area, which now has the picture's size.
-  Move(MainWindowPlacement(wxSize(screen_width, screen_height), GetClientSize()));
-  const wxSize outer = GetSize();
-  const wxSize client = GetClientSize();
-  border_width_ = (outer.x - client.x) / 2;
-  caption_height_ = outer.y - client.y - border_width_;
+  // The panel fills the client area, which now has the picture's size. A
+  // face as wide as the screen would stand off its left edge there: the
+  // whole frame stays in the work area.
+  ui::MoveInsideWorkArea(this, MainWindowPlacement(wxSize(screen_width, screen_height), GetClientSize()));
 }
 
 void StandAloneFrame::LoadScores() { scores_ = LoadLatestScores(); }
@@ -376,27 +377,12 @@ bool StandAloneFrame::ConfirmTamperProtection() {
   return Prompter::Current().ShowModal(&dialog) != ui::MsgTimerDialog::kSecondAnswer;
 }
 
-void StandAloneFrame::OnLeftDown(wxMouseEvent& event) {
-  press_point_ = event.GetPosition();
-  dragging_ = true;
-  if (!HasCapture()) CaptureMouse();
-}
+void StandAloneFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event); }
 
-void StandAloneFrame::OnMotion(wxMouseEvent& event) {
-  if (!dragging_) return;
-  const wxPoint screen = ClientToScreen(event.GetPosition());
-  Move(screen.x - press_point_.x - border_width_, screen.y - press_point_.y - caption_height_);
-}
+void StandAloneFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
-void StandAloneFrame::OnLeftUp(wxMouseEvent& /*event*/) {
-  press_point_ = wxPoint(-1, -1);
-  dragging_ = false;
-  if (HasCapture()) ReleaseMouse();
-}
+void StandAloneFrame::OnLeftUp(wxMouseEvent& /*event*/) { drag_.Release(this); }
 
-void StandAloneFrame::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/) {
-  dragging_ = false;
-  if (HasCapture()) ReleaseMouse();
-}
+void StandAloneFrame::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/) { drag_.Release(this); }
 
 }  // namespace app

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/widgets/face_drag.h"
 #include "app/windows/main_chart_picture.h"
 #include "app/windows/main_scores.h"
 
@@ -134,10 +135,7 @@ class StandAloneFrame : public wxFrame {
   void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
   Taskbar* taskbar_ = nullptr;
-  bool dragging_ = false;
-  wxPoint press_point_{-1, -1};
-  int border_width_ = 0;
-  int caption_height_ = 0;
+  FaceDrag drag_;
   wxImagePanel* panel_ = nullptr;
   // The buttons in Tab order, and what walks them.
   std::vector<wxWindow*> stops_;

@@ -65,4 +65,8 @@ TEST(DialogsOnBareScreenTest, BatteryWindowShowsItsWholeTextAndTheVerificationWi
   dialogs_display::CheckBatteryAndVerificationWindowsWholeAndCentred(/*centred=*/true);
 }
 
+TEST(DialogsOnBareScreenTest, AWarningsBoxIsWideEnoughForItsCaption) {
+  dialogs_display::CheckWarningBoxWideEnoughForItsTitle();
+}
+
 }  // namespace

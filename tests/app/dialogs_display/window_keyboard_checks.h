@@ -9,10 +9,12 @@
 // top, whenever a window closes.
 
 #include <gtest/gtest.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -476,6 +478,54 @@ inline void CheckSubmitWarningLeavesTheKeyboardInTheCompanyField() {
   EXPECT_TRUE(back) << "the form did not get the keyboard back after the warning";
   EXPECT_EQ("Co", form.CompanyField()->GetValue().utf8_string()) << "the text went elsewhere";
   EXPECT_EQ("Ann", form.NameField()->GetValue().utf8_string());
+}
+
+// The warning the submit form gives for a blank name, a short message
+// under a longer caption, opened as the program opens it: the box is wide
+// enough for its whole caption in a title bar, in bold as title bars draw
+// it, beside the bar's buttons (the window's icon, minimise, maximise and
+// close, each about as wide as the bar is high, which the manager's frame
+// tells; a bare server draws no bar).
+inline void CheckWarningBoxWideEnoughForItsTitle() {
+  const wxString caption = "Submit warning";
+  std::string box;
+  Geometry seen;
+  int bar_height = 0;
+  bool measured = false;
+  DuringModal look([&] {
+    const std::string shown = ShownWindowId(caption.utf8_string());
+    if (measured) {
+      if (shown.empty()) return true;
+      // Answered by Return once it has the keyboard (a bare server gives
+      // it to nobody by itself).
+      ui::FocusShownMessageBox();
+      PressKey("Return");
+      return false;
+    }
+    if (shown.empty()) return false;
+    box = shown;
+    seen = display_test::FindWindow(caption.utf8_string());
+    const std::string extents = testing_support::RunProcess({"xprop", "-id", box, "_NET_FRAME_EXTENTS"}).output;
+    const size_t equals = extents.find('=');
+    if (equals != std::string::npos) {
+      std::istringstream in(extents.substr(equals + 1));
+      int left = 0, right = 0;
+      char comma = 0;
+      in >> left >> comma >> right >> comma >> bar_height;
+    }
+    KeepScreen("warning-title");
+    measured = true;
+    return false;
+  });
+  app::Prompter::Current().MessageBox("Specify a name", caption, wxOK | wxICON_WARNING, nullptr);
+  ASSERT_FALSE(box.empty()) << "no box titled " << caption;
+  wxFrame measure(nullptr, wxID_ANY, "measure");
+  wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  bold.SetWeight(wxFONTWEIGHT_BOLD);
+  int title_width = 0, title_height = 0;
+  measure.GetTextExtent(caption, &title_width, &title_height, nullptr, nullptr, &bold);
+  EXPECT_GE(seen.width, title_width + 4 * bar_height)
+      << "the caption is " << title_width << " wide, the title bar " << bar_height << " high";
 }
 
 }  // namespace dialogs_display

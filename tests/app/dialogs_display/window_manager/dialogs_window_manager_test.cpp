@@ -70,4 +70,8 @@ TEST(DialogsUnderWindowManagerTest, BatteryWindowShowsItsWholeTextAndTheVerifica
   dialogs_display::CheckBatteryAndVerificationWindowsWholeAndCentred(/*centred=*/false);
 }
 
+TEST(DialogsUnderWindowManagerTest, AWarningsBoxIsWideEnoughForItsCaption) {
+  dialogs_display::CheckWarningBoxWideEnoughForItsTitle();
+}
+
 }  // namespace
