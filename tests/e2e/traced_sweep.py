@@ -54,11 +54,21 @@ Options:
                    tools, the machine's stand-ins) and the workloads' scripts,
                    not the machine's own tools a script runs (awk, gs, ...)
   --classes LIST   only classes holding one of these texts
+  --per-kind K     instead of --spread: K points per start and fault kind,
+                   spread evenly over the start's calls of that kind in the
+                   order they came (whatever program and class)
+  --skip LIST      leave out the points whose name matches one of these
+                   regular expressions (separated by ";;")
+  --skip-issue     leave out the ISSUE_POINTS (a mend of the program is
+                   known to need them: --issue runs them)
   --only LIST      only the points whose name matches one of these regular
                    expressions (separated by ";;"); added to --spread's points
                    when --spread is given, else the only points
   --issue          the points a mend of the program is known to need (the
                    ISSUE_POINTS list below), as --only
+  --found          the points the traced sweep found besides (FOUND_POINTS
+                   below), as --only
+  --suite          the suite's spread (SUITE_POINTS below), as --only
   --list           trace, print the points per start, class and call (with
                    --verbose each point), and stop
   --keep           keep the temporary folder
@@ -86,6 +96,9 @@ CALLS = ["stat", "access", "open", "read", "write", "list", "rename"]
 # What a traced call is refused with: EIO, and a write ENOSPC besides.
 FAULTS = {call: [call + "-EIO"] + ([call + "-ENOSPC"] if call == "write" else []) for call in CALLS}
 FOR_GOOD = "reads-for-good"
+# The reads refused for good from the third on: the file read whole once
+# (a read and the one that finds its end), then failing.
+FOR_GOOD_LATER = "reads-for-good-from-3"
 # Left out of the trace: the database and its journal (the statement
 # sweep's), and the trace's own files.
 SKIPPED = ("/Benchmark/Config/Vantrel25.db",)
@@ -100,17 +113,58 @@ RESTART_VALUE = "startvantrel"
 # refused for good; the sampler's pid file refused for good.
 ISSUE_POINTS = [
     r"^\S+ Vantrel25 stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
-    r"^\S+ Vantrel25 stat-EIO 1/\d+ of <MACHINE>/(power|services|tasks)/",
-    r"^\S+ Vantrel25 stat-EIO 1/\d+ of <INSTALL>/Config/secrets$",
-    r"^\S+ Vantrel25 stat-EIO 1/\d+ of <INSTALL>/Config/run_end_not_stored$",
-    r"^\S+ Vantrel25 (open|write|rename)-EIO 1/\d+ of <TMP>/vantrel-results-",
-    r"^\S+ Vantrel25 write-ENOSPC 1/\d+ of <TMP>/vantrel-results-",
-    r"^\S+ \S+ (open|write|rename)-EIO 1/\d+ of <TMP>/.*(workload|decrypt)",
-    r"^\S+ \S+ (open|write)-EIO 1/\d+ of .*(penwick|Penwick|timing|logger|Logger)",
-    r"^\S+ \S+ (open|write|rename)-EIO 1/\d+ of .*(sampler|power-sampler|\.pid)",
-    r"^\S+ Vantrel25 read-EIO 1/\d+ of <INSTALL>/workloads/",
-    r"^\S+ Vantrel25 reads-for-good of <INSTALL>/Config/run_end_not_stored$",
-    r"^\S+ \S+ reads-for-good of .*(sampler|\.pid)",
+    r"^\S+ Vantrel25 stat-EIO 1/\d+ of <MACHINE>/(power/schemes|services/services|tasks/tasks)$",
+    r"^\S+ Vantrel25 stat-EIO 1/\d+ of <INSTALL>/Config/(secrets|run_end_not_stored)$",
+    r"^resumed Vantrel25 (open|write|rename)-EIO 1/\d+ of <TMP>/vantrel-results-\*(/\*\.xml)?$",
+    r"^resumed Vantrel25 write-ENOSPC 1/\d+ of <TMP>/vantrel-results-\*/\*\.xml$",
+    r"^new-run Vantrel25 (open|write|rename)-EIO 1/\d+ of <INSTALL>/workloads/(common\.sh|productivity/checksum\.bat)"
+    r"\.decrypting-\*$",
+    r"^\S+ Vantrel25 (open|write|rename)-EIO 1/\d+ of <INSTALL>/Config/penwick_run\.tmp\.\*$",
+    r"^new-run vantrel-power-sampler (open|write|rename)-EIO 1/\d+ of <INSTALL>/PowerMeters/Sessions/\*/(pid|result)"
+    r"\.tmp\.\*$",
+    r"^new-run Vantrel25 read-EIO 1/\d+ of <INSTALL>/workloads/(common\.sh|productivity/checksum\.bat)(\.enc)?$",
+    r"^resumed Vantrel25 reads-for-good-from-3 of <INSTALL>/Config/run_end_not_stored$",
+    r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/pid$",
+]
+
+# Points the traced sweep found besides (they do not hold yet): a refused
+# listing of the temporary folder leaves a chart picture there; a refused
+# move of a workload file as the run puts the protected files back leaves
+# it; a script whose shared part cannot be read fails the run, whose work
+# folder stays.
+FOUND_POINTS = [
+    r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
+    r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
+    r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
+]
+
+# The suite's spread: at each start, points of every call kind on the
+# program's own files and the machine's, in each program of the
+# installation the run starts, which hold (the issue's points are
+# --issue's).
+SUITE_POINTS = [
+    r"^new-run Vantrel25 stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_CURRENT_USER\.reg$",
+    r"^new-run Vantrel25 open-EIO 1/\d+ of <MACHINE>/power/schemes$",
+    r"^new-run Vantrel25 read-EIO 1/\d+ of <MACHINE>/services/services$",
+    r"^new-run Vantrel25 write-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
+    r"^new-run Vantrel25 write-ENOSPC 1/\d+ of <MACHINE>/services/services\.tmp\.\*$",
+    r"^new-run Vantrel25 rename-EIO 1/\d+ of <MACHINE>/tasks/tasks\.tmp\.\*$",
+    r"^new-run Vantrel25 list-EIO 1/\d+ of <INSTALL>/PowerMeters$",
+    r"^new-run Vantrel25 reads-for-good of <INSTALL>/Images/english/buttons/run_btn\.png$",
+    r"^new-run Vantrel25 read-EIO 1/\d+ of <INSTALL>/workloads/productivity/prepare\.bat$",
+    r"^new-run penwick read-EIO 1/\d+ of <INSTALL>/Config/penwick_run$",
+    r"^new-run ampwell open-EIO 1/\d+ of <INSTALL>/PowerMeters/Logs/PowerMeterLog_P\*\.log$",
+    r"^new-run vantrel-msinfo32 read-EIO 1/\d+ of <MACHINE>/windows/identity$",
+    r"^resumed vantrel-machine read-EIO 1/\d+ of <MACHINE>/power/journal$",
+    r"^resumed vantrel-machine stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^resumed Vantrel25 access-EIO 1/\d+ of <INSTALL>/Images/fonts/Zelko\.ttf$",
+    r"^resumed Vantrel25 reads-for-good of <INSTALL>/Images/fonts/NotoSans-Bold\.xml$",
+    r"^resumed Vantrel25 list-EIO 1/\d+ of <INSTALL>/PowerMeters$",
+    r"^resumed Vantrel25 write-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
+    r"^next Vantrel25 stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^next Vantrel25 read-EIO 1/\d+ of <MACHINE>/windows/identity$",
+    r"^next Vantrel25 open-EIO 1/\d+ of <INSTALL>/Images/zelko-icon\.png$",
+    r"^next Vantrel25 reads-for-good of <MACHINE>/registry/HKEY_CURRENT_USER\.reg$",
 ]
 
 
@@ -224,14 +278,15 @@ class TracedPoint:
     `k`-th of `count` calls `call` of the class (the n-th the glob matches)
     refused with `kind`; reads-for-good: every read."""
 
-    def __init__(self, start, program, klass, call, kind, k, count, n, after_end):
+    def __init__(self, start, program, klass, call, kind, k, count, n, trace, index):
         self.start, self.program, self.klass, self.call, self.kind = start, program, klass, call, kind
-        self.k, self.count, self.n, self.after_end = k, count, n, after_end
-        self.passing = kind != FOR_GOOD
+        self.k, self.count, self.n, self.index = k, count, n, index
+        self.after_end = trace.plan_end is not None and index > trace.plan_end
+        self.passing = kind not in (FOR_GOOD, FOR_GOOD_LATER)
         self.target = klass
 
     def name(self):
-        if self.kind == FOR_GOOD:
+        if not self.passing:
             return "%s %s %s of %s" % (self.start, self.program, self.kind, self.klass)
         return "%s %s %s %d/%d of %s" % (self.start, self.program, self.kind, self.k, self.count, self.klass)
 
@@ -241,7 +296,7 @@ class TracedPoint:
                     "VANTREL_SWEEP_AT": str(self.n), "VANTREL_SWEEP_COUNTER": counter,
                     "VANTREL_SWEEP_FIRED": fired,
                     "VANTREL_SWEEP_ERRNO": "ENOSPC" if self.kind.endswith("ENOSPC") else "EIO"}
-        if self.kind == FOR_GOOD:
+        if not self.passing:
             settings["VANTREL_SWEEP_ONWARD"] = "1"
         return settings
 
@@ -419,11 +474,14 @@ def points_of(start, trace, folder, options):
             group = []
             for k, c in enumerate(mine, 1):
                 n = matching[c.index]
-                group.append(TracedPoint(start, program, klass, call, kind, k, len(mine), n, after(trace, c.index)))
+                group.append(TracedPoint(start, program, klass, call, kind, k, len(mine), n, trace, c.index))
             points.append(group)
         if call == "read":
-            points.append([TracedPoint(start, program, klass, call, FOR_GOOD, 0, len(mine), 1,
-                                       after(trace, mine[0].index))])
+            points.append([TracedPoint(start, program, klass, call, FOR_GOOD, 0, len(mine), matching[mine[0].index],
+                                       trace, mine[0].index)])
+        if call == "read" and len(mine) >= 3:
+            points.append([TracedPoint(start, program, klass, call, FOR_GOOD_LATER, 3, len(mine),
+                                       matching[mine[2].index], trace, mine[2].index)])
     return points
 
 
@@ -433,9 +491,6 @@ def of_installation(program, options):
     The other programs a workload runs are the machine's own."""
     return program in options.installation_programs or (":" in program and not program.endswith(":-c"))
 
-
-def after(trace, index):
-    return trace.plan_end is not None and index > trace.plan_end
 
 
 def run_point(sweep, snapshots, machine, baseline_tree, point):
@@ -520,8 +575,13 @@ def main(argv):
     parser.add_argument("--programs")
     parser.add_argument("--all-programs", action="store_true")
     parser.add_argument("--classes")
+    parser.add_argument("--per-kind", type=int, default=0)
     parser.add_argument("--only")
+    parser.add_argument("--skip")
+    parser.add_argument("--skip-issue", action="store_true")
     parser.add_argument("--issue", action="store_true")
+    parser.add_argument("--suite", action="store_true")
+    parser.add_argument("--found", action="store_true")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--verbose", action="store_true")
@@ -532,8 +592,19 @@ def main(argv):
     options.classes = options.classes.split(",") if options.classes else None
     starts = options.starts.split(",")
     only = [re.compile(text) for text in options.only.split(";;")] if options.only else []
+    skip = [re.compile(text) for text in options.skip.split(";;")] if options.skip else []
+    if options.skip_issue:
+        skip += [re.compile(text) for text in ISSUE_POINTS]
+    # Each point a list names must be among the traced: a name that matches
+    # none says the program's calls have moved.
+    named_lists = []
     if options.issue:
-        only += [re.compile(text) for text in ISSUE_POINTS]
+        named_lists += ISSUE_POINTS
+    if options.found:
+        named_lists += FOUND_POINTS
+    if options.suite:
+        named_lists += SUITE_POINTS
+    only += [re.compile(text) for text in named_lists]
     if any(s not in fs.STARTS for s in starts) or any(c not in CALLS for c in options.calls) or options.j < 1:
         parser.print_usage(sys.stderr)
         return 2
@@ -557,15 +628,21 @@ def main(argv):
         groups = [g for start in starts for g in points_of(start, traces[start], os.path.join(sweep.root, "fresh"),
                                                             options)]
         everything = [p for g in groups for p in g]
-        chosen = []
-        if options.spread > 0 or not only:
+        spread = []
+        if options.per_kind > 0:
+            per_kind = {}
+            for point in everything:
+                per_kind.setdefault((point.start, point.kind), []).append(point)
+            spread = [fs.spread(sorted(g, key=lambda p: p.index), options.per_kind) for g in per_kind.values()]
+        elif options.spread > 0 or not only:
             spread = [fs.spread(g, options.spread) for g in groups]
-            # Taken in turn from each group, so that a sweep cut short has
-            # tried each alike.
-            chosen = [g[i] for i in range(max([len(g) for g in spread] + [0])) for g in spread if i < len(g)]
+        # Taken in turn from each group, so that a sweep cut short has tried
+        # each alike.
+        chosen = [g[i] for i in range(max([len(g) for g in spread] + [0])) for g in spread if i < len(g)]
         if only:
             named = set(id(p) for p in chosen)
             chosen += [p for p in everything if id(p) not in named and any(r.search(p.name()) for r in only)]
+        chosen = [p for p in chosen if not any(r.search(p.name()) for r in skip)]
         counts = {}
         for point in everything:
             for key in ((point.start, "(all)", "(all)"), ("(all)", point.klass, "(all)"),
@@ -582,7 +659,13 @@ def main(argv):
             return 0
         fs.log("%d traced points; %d to run on %d jobs" % (len(everything), len(chosen), options.j))
         if only and not [p for p in chosen if any(r.search(p.name()) for r in only)]:
-            raise fs.Failure("no traced point matches --only/--issue")
+            raise fs.Failure("no traced point matches --only/--issue/--suite")
+        unmatched = [text for text in named_lists
+                     if not any(re.search(text, p.name()) for p in everything if p.start in starts)
+                     and text[1:].split(" ")[0] in starts]
+        if unmatched:
+            raise fs.Failure("no traced point is named so (the program's calls have moved; --list --verbose "
+                             "--only . lists them): " + ", ".join(unmatched))
         results = []
         try:
             with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
