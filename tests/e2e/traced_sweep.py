@@ -1,17 +1,24 @@
 """The traced fault sweep (fault_sweep.py --traced): its points are found
 by tracing a whole run, not by a list of files.
 
-usage: fault_sweep.py BUILD_FOLDER --traced [-j N] [--spread K] [--starts LIST]
-                      [--calls LIST] [--programs LIST] [--classes LIST]
-                      [--only LIST] [--list] [--keep] [--verbose]
+usage: fault_sweep.py BUILD_FOLDER --traced [-j N] [--spread K | --per-kind K]
+                      [--starts LIST] [--calls LIST] [--programs LIST]
+                      [--all-programs] [--classes LIST] [--only LIST]
+                      [--skip LIST] [--skip-issue] [--issue] [--found] [--suite]
+                      [--list] [--keep] [--verbose]
 
 First the run goes once without a fault, every program it starts traced by
 the file fault shim's sweep mode (LD_PRELOAD, inherited by each child: the
 machine tool's boot, the program, the energy sampler, the machine's
 stand-in programs, scripts) and the program's statements by the database's
-shim, into one trace per start; the starts are those of fault_sweep.py
-(new-run: `Vantrel25 -p`, to its reboot; resumed: the machine's boot, which
-resumes the kept run to its end and report; next: a plain start after it).
+shim, into one trace per start. The starts:
+  new-run   `Vantrel25 -p Sweep -i 1 -nc` on the fresh installation, to the
+            plan's reboot: the run is kept for the boot
+  resumed   `vantrel-machine boot`: the kept run resumed, to its end and report
+  kept      instead of the boot, `Vantrel25 -p Kept -i 1 -nc`: a start with a
+            project of its own that finds the kept run ends it (its report),
+            then runs its own project to its reboot; the boot follows
+  next      a plain `Vantrel25` after the run has ended, to its shown window
 Every call a program makes on a path inside the installation (the machine
 root among it), the temporary folder or the Results folder is a traced
 call: stat (stat, lstat, fstatat, statx), access, open, read, write, list
@@ -27,6 +34,9 @@ occurrence (in the start's processes of that program, counted together):
   write-ENOSPC      that write refused once with ENOSPC
   reads-for-good    every read of the class refused, in that program, for
                     the whole start (one point per start, program and class)
+  reads-for-good-from-3
+                    the same from its third read on (the file read whole
+                    once, then failing), where it is read three times
 The start runs from its copy of the installation with the fault placed in
 every process of the program; what follows it runs without (the boot after
 the new run, then plain starts while the run state is not "newrun"). A
@@ -42,10 +52,10 @@ file or folder in the installation and the Results folder that the run
 without a fault did not leave there.
 
 Options:
-  -j N             points run at once, each worker with an X server of its own
+  -j N, --jobs N   points run at once, each worker with an X server of its own
   --spread K       K points per start, program, class and fault kind, spread
                    evenly among its occurrences (0, the default: all)
-  --starts LIST    comma-separated (default new-run,resumed,next)
+  --starts LIST    comma-separated (default new-run,resumed,kept,next)
   --calls LIST     comma-separated calls (default all seven)
   --programs LIST  only the calls of these programs (their names)
   --all-programs   the calls of every program the run starts; without it, of
@@ -100,9 +110,14 @@ FOR_GOOD = "reads-for-good"
 # (a read and the one that finds its end), then failing.
 FOR_GOOD_LATER = "reads-for-good-from-3"
 # Left out of the trace: the database and its journal (the statement
-# sweep's), and the trace's own files.
+# sweep's points).
 SKIPPED = ("/Benchmark/Config/Vantrel25.db",)
 RESTART_VALUE = "startvantrel"
+# The starts: fault_sweep.py's three, and a start given a project of its
+# own that finds the run kept for its reboot (it ends that run, with its
+# report, then runs its own project to its reboot; the boot follows).
+STARTS = ["new-run", "resumed", "kept", "next"]
+KEPT_PROJECT = "Kept"
 
 # The points the issue named, each as a regular expression on the points'
 # names: a refused stat of the registry's machine hive, the record files,
@@ -123,7 +138,7 @@ ISSUE_POINTS = [
     r"^new-run vantrel-power-sampler (open|write|rename)-EIO 1/\d+ of <INSTALL>/PowerMeters/Sessions/\*/(pid|result)"
     r"\.tmp\.\*$",
     r"^new-run Vantrel25 read-EIO 1/\d+ of <INSTALL>/workloads/(common\.sh|productivity/checksum\.bat)(\.enc)?$",
-    r"^resumed Vantrel25 reads-for-good-from-3 of <INSTALL>/Config/run_end_not_stored$",
+    r"^(resumed|kept) Vantrel25 reads-for-good-from-3 of <INSTALL>/Config/run_end_not_stored$",
     r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/pid$",
 ]
 
@@ -131,11 +146,13 @@ ISSUE_POINTS = [
 # listing of the temporary folder leaves a chart picture there; a refused
 # move of a workload file as the run puts the protected files back leaves
 # it; a script whose shared part cannot be read fails the run, whose work
-# folder stays.
+# folder stays; a refused stat of the power schemes amid the kept run's
+# start leaves the benchmark's scheme on the machine.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
     r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
+    r"^kept Vantrel25 stat-EIO 39/\d+ of <MACHINE>/power/schemes$",
 ]
 
 # The suite's spread: at each start, points of every call kind on the
@@ -161,6 +178,10 @@ SUITE_POINTS = [
     r"^resumed Vantrel25 reads-for-good of <INSTALL>/Images/fonts/NotoSans-Bold\.xml$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <INSTALL>/PowerMeters$",
     r"^resumed Vantrel25 write-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
+    r"^kept Vantrel25 reads-for-good of <MACHINE>/services/services$",
+    r"^kept Vantrel25 write-ENOSPC 1/\d+ of <INSTALL>/workloads/productivity/test_archive\.bat\.decrypting-\*$",
+    r"^kept Vantrel25 rename-EIO 6/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
+    r"^kept Vantrel25 access-EIO 2/\d+ of <INSTALL>/Images/fonts/NotoSans-Regular\.ttf$",
     r"^next Vantrel25 stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^next Vantrel25 read-EIO 1/\d+ of <MACHINE>/windows/identity$",
     r"^next Vantrel25 open-EIO 1/\d+ of <INSTALL>/Images/zelko-icon\.png$",
@@ -398,7 +419,7 @@ def baseline(sweep, starts):
         raise fs.Failure("the run plan has no last row before its error plan")
     snapshots = {"new-run": fs.Snapshot(fresh, os.path.join(sweep.root, "at-new-run"), columns)}
     traces, durations = {}, {}
-    sweep.bounds = {"new-run": 1800, "resumed": 1800, "next": 300, "follow-up": 1800}
+    sweep.bounds = {"new-run": 1800, "resumed": 1800, "kept": 1800, "next": 300, "follow-up": 1800}
     outcome = fs.Outcome()
     for start, after in (("new-run", "resumed"), ("resumed", "next"), ("next", None)):
         path = os.path.join(sweep.root, "trace-" + start)
@@ -414,28 +435,75 @@ def baseline(sweep, starts):
                 outcome.fail("the new run left no %s under the machine's Run key" % RESTART_VALUE)
             if installation.state() != "resume":
                 outcome.fail("the new run did not reach its reboot: run state %r" % installation.state())
-    fs.judge(installation, machine, outcome, None)
-    leftovers = installation_processes(sweep, fresh)
-    if leftovers:
-        outcome.fail("left running: " + "; ".join(leftovers))
-    baseline_tree = tree(installation)
-    tmp_left = [k for k in baseline_tree if k.startswith("<TMP>/")]
-    if tmp_left:
-        outcome.fail("the run without a fault left in the temporary folder: " + ", ".join(sorted(tmp_left)))
-    fs.remove_shm(fresh)
-    if outcome.problems:
-        raise fs.Failure("the run without a fault does not hold:\n  " + "\n  ".join(outcome.problems) + "\n" +
-                         "\n".join(installation.read_output().splitlines()[-30:]))
+    left = ended(sweep, installation, machine, outcome)
+    trees = {start: left for start in fs.STARTS}
+    fail_on(outcome, installation)
+    # The kept run's start, from the copy at the boot.
+    kept = snapshots["resumed"].restore(sweep, os.path.join(sweep.root, "fresh-kept"))
+    snapshots["kept"] = snapshots["resumed"]
+    path = os.path.join(sweep.root, "trace-kept")
+    began = time.monotonic()
+    run_traced_start(sweep, kept, "kept", outcome, trace_settings(sweep, kept, path))
+    durations["kept"] = time.monotonic() - began
+    traces["kept"] = StartTrace(path, kept.folder, "kept", sweep.last_row)
+    if kept.state() != "resume":
+        outcome.fail("the kept run's start did not run its own project to its reboot: run state %r" % kept.state())
+    fs.run_start(sweep, kept, "resumed", outcome, None, label="boot")
+    fs.plain_starts(sweep, kept, outcome)
+    trees["kept"] = ended(sweep, kept, machine, outcome)
+    fail_on(outcome, kept)
     for start in starts:
         if not traces[start].calls:
             raise fs.Failure("no calls traced at the %s start" % start)
     if traces["resumed"].plan_end is None:
         raise fs.Failure("the resumed start never stored the plan's last row (%d)" % sweep.last_row)
-    sweep.bounds = {start: int(60 + 4 * durations[start]) for start in fs.STARTS}
+    sweep.bounds = {start: int(60 + 4 * durations[start]) for start in STARTS}
     sweep.bounds["follow-up"] = int(60 + 4 * (durations["new-run"] + durations["resumed"]))
     if not sweep.options.keep:
         shutil.rmtree(fresh, ignore_errors=True)
-    return snapshots, traces, machine, durations, baseline_tree
+        shutil.rmtree(kept.folder, ignore_errors=True)
+    folders_at = {start: fresh for start in fs.STARTS}
+    folders_at["kept"] = kept.folder
+    return snapshots, traces, machine, durations, trees, folders_at
+
+
+def ended(sweep, installation, machine, outcome):
+    """The run without a fault, judged at its end; the tree it leaves."""
+    fs.judge(installation, machine, outcome, None)
+    leftovers = installation_processes(sweep, installation.folder)
+    if leftovers:
+        outcome.fail("left running: " + "; ".join(leftovers))
+    left = tree(installation)
+    tmp_left = [k for k in left if k.startswith("<TMP>/")]
+    if tmp_left:
+        outcome.fail("the run without a fault left in the temporary folder: " + ", ".join(sorted(tmp_left)))
+    fs.remove_shm(installation.folder)
+    return left
+
+
+def fail_on(outcome, installation):
+    if outcome.problems:
+        raise fs.Failure("the run without a fault does not hold:\n  " + "\n  ".join(outcome.problems) + "\n" +
+                         "\n".join(installation.read_output().splitlines()[-30:]))
+
+
+def run_traced_start(sweep, installation, start, outcome, extra=None, label=None, bound=None):
+    """Runs the start `start` as fault_sweep.py does; the kept run's start
+    is `Vantrel25 -p Kept`, which ends by itself."""
+    if start != "kept":
+        return fs.run_start(sweep, installation, start, outcome, extra, label=label, bound=bound)
+    label = label or start
+    bound = bound or sweep.bounds[start]
+    command = installation.start(sweep.new_run_arguments(KEPT_PROJECT), extra)
+    code = command.wait(bound)
+    left = fs.kill_all_with(installation.folder)
+    if code is None:
+        outcome.fail("%s: still running after its bound (%d s), killed" % (label, bound))
+    elif code < 0:
+        outcome.fail("%s: ended by signal %d" % (label, -code))
+    if left:
+        outcome.fail("%s: left running: %s" % (label, "; ".join(left)))
+    return code is not None
 
 
 def points_of(start, trace, folder, options):
@@ -493,7 +561,7 @@ def of_installation(program, options):
 
 
 
-def run_point(sweep, snapshots, machine, baseline_tree, point):
+def run_point(sweep, snapshots, machine, trees, point):
     began = time.monotonic()
     folder = os.path.join(sweep.root, "point-%d" % sweep.next_id())
     outcome = fs.Outcome()
@@ -505,20 +573,20 @@ def run_point(sweep, snapshots, machine, baseline_tree, point):
         with open(counter, "wb") as f:
             f.write(b"\0" * 8)
         label = "%s start" % point.start
-        fs.run_start(sweep, installation, point.start, outcome, point.settings(sweep, folder, fired, counter),
-                     label=label)
+        run_traced_start(sweep, installation, point.start, outcome, point.settings(sweep, folder, fired, counter),
+                         label=label)
         if not fs.fired_lines(fired):
             outcome.fail("the fault was not met: %s made no %s %d of %s" % (point.program, point.call, point.n,
                                                                            point.klass))
         fs.check_restart(sweep, installation, outcome, label)
-        if point.start == "new-run" and installation.state() == "resume":
+        if point.start in ("new-run", "kept") and installation.state() == "resume":
             fs.run_start(sweep, installation, "resumed", outcome, None, label="boot", bound=sweep.bounds["follow-up"])
             fs.check_restart(sweep, installation, outcome, "boot")
         fs.plain_starts(sweep, installation, outcome)
         running = installation_processes(sweep, folder)
         if running:
             outcome.fail("running after the last start: " + "; ".join(running))
-        left = left_behind(installation, baseline_tree)
+        left = left_behind(installation, trees[point.start])
         if left:
             outcome.fail("left behind: " + ", ".join(left[:10]) + (" and %d more" % (len(left) - 10)
                                                                   if len(left) > 10 else ""))
@@ -570,7 +638,7 @@ def main(argv):
     parser.add_argument("--traced", action="store_true")
     parser.add_argument("-j", "--jobs", dest="j", type=int, default=min(6, os.cpu_count() or 1))
     parser.add_argument("--spread", type=int, default=0)
-    parser.add_argument("--starts", default=",".join(fs.STARTS))
+    parser.add_argument("--starts", default=",".join(STARTS))
     parser.add_argument("--calls", default=",".join(CALLS))
     parser.add_argument("--programs")
     parser.add_argument("--all-programs", action="store_true")
@@ -605,7 +673,7 @@ def main(argv):
     if options.suite:
         named_lists += SUITE_POINTS
     only += [re.compile(text) for text in named_lists]
-    if any(s not in fs.STARTS for s in starts) or any(c not in CALLS for c in options.calls) or options.j < 1:
+    if any(s not in STARTS for s in starts) or any(c not in CALLS for c in options.calls) or options.j < 1:
         parser.print_usage(sys.stderr)
         return 2
     try:
@@ -622,11 +690,10 @@ def main(argv):
     began = time.monotonic()
     status = 0
     try:
-        snapshots, traces, machine, durations, baseline_tree = baseline(sweep, starts)
+        snapshots, traces, machine, durations, trees, folders_at = baseline(sweep, starts)
         fs.log("without a fault: %s" % ", ".join("%s %d calls in %.0f s" % (s, len(traces[s].calls), durations[s])
-                                                for s in fs.STARTS))
-        groups = [g for start in starts for g in points_of(start, traces[start], os.path.join(sweep.root, "fresh"),
-                                                            options)]
+                                                for s in STARTS))
+        groups = [g for start in starts for g in points_of(start, traces[start], folders_at[start], options)]
         everything = [p for g in groups for p in g]
         spread = []
         if options.per_kind > 0:
@@ -669,7 +736,7 @@ def main(argv):
         results = []
         try:
             with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
-                futures = [pool.submit(run_point, sweep, snapshots, machine, baseline_tree, p) for p in chosen]
+                futures = [pool.submit(run_point, sweep, snapshots, machine, trees, p) for p in chosen]
                 try:
                     for future in concurrent.futures.as_completed(futures):
                         result = future.result()
