@@ -361,6 +361,8 @@ def left_behind(installation, baseline_tree):
     the temporary folder anything; elsewhere what is new (a report in
     Results is the judge's)."""
     now = tree(installation)
+    if os.path.exists(shared_block(installation.folder)):
+        now.add(SHARED_BLOCK)
     tmp = os.path.join(installation.folder, "Tmp")
     left = sorted(os.path.relpath(os.path.join(top, name), installation.folder)
                   for top, dirs, names in os.walk(tmp) for name in dirs + names)
@@ -477,8 +479,18 @@ def ended(sweep, installation, machine, outcome):
     tmp_left = [k for k in left if k.startswith("<TMP>/")]
     if tmp_left:
         outcome.fail("the run without a fault left in the temporary folder: " + ", ".join(sorted(tmp_left)))
+    if os.path.exists(shared_block(installation.folder)):
+        left.add(SHARED_BLOCK)
     fs.remove_shm(installation.folder)
     return left
+
+
+# The meter's shared memory block of an installation, as the tree names it.
+SHARED_BLOCK = "<SHM>"
+
+
+def shared_block(folder):
+    return "/dev/shm" + fs.shm_name(folder)
 
 
 def fail_on(outcome, installation):
