@@ -45,8 +45,9 @@ rows, the reports, the run state, the machine's registry value by value
 and its record files as the fresh installation had them, no restart value
 left, a new run afterwards ends whole), and besides: the fault was met; a
 start that leaves the run kept for its reboot leaves the restart value
-(StartVantrel under the Run key); no process whose program lies in the
-build's bin/ runs for the point's installation after its last start; and
+(StartVantrel under the Run key); no process of the installation runs
+after its last start (a program of the installation's folder, or of the
+build's bin/ started for it); and
 nothing the run made is left behind: no file in the temporary folder, no
 file or folder in the installation and the Results folder that the run
 without a fault did not leave there.
@@ -374,11 +375,13 @@ def left_behind(installation, baseline_tree):
 
 
 def installation_processes(sweep, folder):
-    """Processes (zombies aside) whose program lies in the build's bin/ and
-    that belong to the installation in `folder`: its path in their
-    environment, command line or working folder."""
+    """Processes (zombies aside) whose program lies in the installation in
+    `folder` (the sampler is copied there), or in the build's bin/ and that
+    belong to that installation: its path in their environment, command
+    line or working folder."""
     found = []
     bin_folder = os.path.realpath(sweep.bin) + "/"
+    own_folder = os.path.realpath(folder) + "/"
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -389,7 +392,10 @@ def installation_processes(sweep, folder):
                 state = f.read().rsplit(")", 1)[1].split()[0]
         except (OSError, IndexError):
             continue
-        if state == "Z" or not exe.startswith(bin_folder):
+        if state == "Z" or not (exe.startswith(bin_folder) or exe.startswith(own_folder)):
+            continue
+        if exe.startswith(own_folder):
+            found.append(fs.describe(pid))
             continue
         try:
             with open("/proc/%d/cmdline" % pid, "rb") as f:
