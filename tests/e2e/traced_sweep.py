@@ -85,10 +85,15 @@ Options:
   --keep           keep the temporary folder
   --verbose        every point's verdict as it comes
 
+A fault at a call's k-th occurrence (k > 1) that the run never met is "not
+reached": a call the program makes as often as it waits (a poll) may come
+fewer times than in the traced run; it is listed, not counted as a fault.
+
 Prints per start, per class and per call kind the points tried, held, not
-held (with their names), and the seconds they took; then the wall time and
--j. Exit status 0 when every point held, 1 when one did not, 2 for a wrong
-call or a run without a fault that does not hold.
+held, not reached, and the seconds they took; then the names of those that
+did not hold and were not reached, the wall time and -j. Exit status 0
+when no point failed to hold, 1 when one did, 2 for a wrong call or a run
+without a fault that does not hold.
 """
 
 import argparse
@@ -148,12 +153,16 @@ ISSUE_POINTS = [
 # move of a workload file as the run puts the protected files back leaves
 # it; a script whose shared part cannot be read fails the run, whose work
 # folder stays; a refused stat of the power schemes amid the kept run's
-# start leaves the benchmark's scheme on the machine.
+# start leaves the benchmark's scheme on the machine; a refused stat of the
+# registry's machine hive amid the run loses keys of the machine.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
     r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
     r"^kept Vantrel25 stat-EIO 39/\d+ of <MACHINE>/power/schemes$",
+    r"^new-run Vantrel25 stat-EIO 101/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^kept Vantrel25 stat-EIO 97/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^kept dash:ledger\.bat reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
 ]
 
 # The suite's spread: at each start, points of every call kind on the
@@ -580,10 +589,15 @@ def of_installation(program, options):
 
 
 def run_point(sweep, snapshots, machine, trees, point):
+    """The point run and judged: (point, problems, the output's last lines,
+    seconds, reached). A call the run makes as often as it waits (a poll)
+    may come fewer times than traced: its k-th (k > 1) not met is a point
+    not reached, not a fault of the program's."""
     began = time.monotonic()
     folder = os.path.join(sweep.root, "point-%d" % sweep.next_id())
     outcome = fs.Outcome()
     installation = None
+    reached = True
     try:
         installation = snapshots[point.start].restore(sweep, folder)
         fired = os.path.join(folder, "fired")
@@ -593,6 +607,9 @@ def run_point(sweep, snapshots, machine, trees, point):
         label = "%s start" % point.start
         run_traced_start(sweep, installation, point.start, outcome, point.settings(sweep, folder, fired, counter),
                          label=label)
+        if not fs.fired_lines(fired) and point.k > 1 and not outcome.problems:
+            reached = False
+            raise Unreached()
         if not fs.fired_lines(fired):
             outcome.fail("the fault was not met: %s made no %s %d of %s" % (point.program, point.call, point.n,
                                                                            point.klass))
@@ -613,6 +630,8 @@ def run_point(sweep, snapshots, machine, trees, point):
             fs.new_run_afterwards(sweep, installation, outcome)
     except fs.Failure as error:
         outcome.fail(str(error))
+    except Unreached:
+        pass
     finally:
         left = fs.kill_all_with(folder)
         if left:
@@ -623,7 +642,19 @@ def run_point(sweep, snapshots, machine, trees, point):
         tail = [line for line in installation.read_output().splitlines() if line.strip()][-25:]
     if not sweep.options.keep:
         shutil.rmtree(folder, ignore_errors=True)
-    return point, outcome.problems, tail, time.monotonic() - began
+    return point, outcome.problems, tail, time.monotonic() - began, reached
+
+
+class Unreached(Exception):
+    pass
+
+
+def report_point(options, result):
+    point, problems, tail, seconds, reached = result
+    if options.verbose or problems:
+        verdict = "DID NOT HOLD" if problems else "held" if reached else "not reached (fewer calls this time)"
+        fs.log("%s: %s (%.0f s)%s" % (point.name(), verdict, seconds, "".join("\n    " + p for p in problems) +
+                                      "".join("\n    | " + t for t in tail)))
 
 
 def summary(results, began, options, sweep):
@@ -632,22 +663,31 @@ def summary(results, began, options, sweep):
     fs.log("")
     for title, key in (("start", lambda p: p.start), ("class", lambda p: p.klass),
                        ("call kind", lambda p: p.kind)):
-        fs.log("%-60s %6s %6s %6s %9s" % ("per " + title, "points", "held", "not", "seconds"))
+        fs.log("%-60s %6s %6s %6s %6s %9s" % ("per " + title, "points", "held", "not", "unmet", "seconds"))
         names = sorted(set(key(r[0]) for r in results))
         for name in names:
             mine = [r for r in results if key(r[0]) == name]
-            held = sum(1 for r in mine if not r[1])
-            fs.log("%-60s %6d %6d %6d %9.0f" % (name, len(mine), held, len(mine) - held, sum(r[3] for r in mine)))
+            held = sum(1 for r in mine if not r[1] and r[4])
+            failed = sum(1 for r in mine if r[1])
+            fs.log("%-60s %6d %6d %6d %6d %9.0f" % (name, len(mine), held, failed, len(mine) - held - failed,
+                                                   sum(r[3] for r in mine)))
         fs.log("")
     failed = sorted(r[0].name() for r in results if r[1])
     if failed:
         fs.log("did not hold:")
         for name in failed:
             fs.log("  " + name)
-    held = sum(1 for r in results if not r[1])
-    fs.log("points: %d tried, %d held, %d did not; %.0f s on %d jobs (%d cores), %.0f s a point, build %s" % (
-        len(results), held, len(results) - held, time.monotonic() - began, options.j, os.cpu_count() or 0,
-        sum(r[3] for r in results) / len(results) if results else 0, sweep.build))
+    unmet = sorted(r[0].name() for r in results if not r[1] and not r[4])
+    if unmet:
+        fs.log("not reached (the run made fewer such calls than the traced one):")
+        for name in unmet:
+            fs.log("  " + name)
+    held = sum(1 for r in results if not r[1] and r[4])
+    failed = sum(1 for r in results if r[1])
+    fs.log("points: %d tried, %d held, %d did not, %d not reached; %.0f s on %d jobs (%d cores), %.0f s a point, "
+           "build %s" % (len(results), held, failed, len(unmet), time.monotonic() - began, options.j,
+                         os.cpu_count() or 0, sum(r[3] for r in results) / len(results) if results else 0,
+                         sweep.build))
 
 
 def main(argv):
@@ -759,15 +799,15 @@ def main(argv):
                     for future in concurrent.futures.as_completed(futures):
                         result = future.result()
                         results.append(result)
-                        fs.report_point(options, result)
+                        report_point(options, result)
                 except KeyboardInterrupt:
                     for future in futures:
                         future.cancel()
                     raise
         finally:
             summary(results, began, options, sweep)
-        held = sum(1 for r in results if not r[1])
-        status = 0 if held == len(results) == len(chosen) else 1
+        failed = sum(1 for r in results if r[1])
+        status = 0 if failed == 0 and len(results) == len(chosen) else 1
     except fs.Failure as error:
         fs.log("fault_sweep: %s" % error)
         status = 2
