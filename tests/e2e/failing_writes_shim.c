@@ -39,6 +39,9 @@
 //       program file is named <name>; in any other it does nothing and
 //       leaves the environment alone, so that the settings pass through a
 //       launcher (the machine tool's boot) to the program it starts.
+//   VANTREL_SWEEP_PRELOAD=<paths>  the LD_PRELOAD the program's children
+//       get instead of none: the file fault shim's sweep mode, which every
+//       program of the run inherits, keeps tracing in them.
 //
 // Reads go on working, as they do on a disk whose writes fail; with
 // VANTREL_FAIL_READS=1 they fail as well, with VANTREL_FAIL_READS=only they
@@ -121,7 +124,13 @@ __attribute__((constructor)) static void ReadSettings(void) {
     fired_fd = ((int (*)(const char*, int, ...))Next("open"))(fired_file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
   unsetenv("VANTREL_FAIL_FIRED");
-  unsetenv("LD_PRELOAD");
+  // The traced sweep's file shim goes on into the children; nothing else does.
+  const char* kept = getenv("VANTREL_SWEEP_PRELOAD");
+  if (kept != NULL && *kept != '\0') {
+    setenv("LD_PRELOAD", kept, 1);
+  } else {
+    unsetenv("LD_PRELOAD");
+  }
   unsetenv("VANTREL_FAIL_READS");
   unsetenv("VANTREL_FAIL_ONCE");
   unsetenv("VANTREL_FAIL_WRITES_FROM_ROW");

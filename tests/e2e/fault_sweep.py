@@ -6,6 +6,8 @@ other files, each outcome judged by the same rules from what is stored.
 usage: fault_sweep.py BUILD_FOLDER [-j N] [--spread K] [--starts LIST] [--kinds LIST]
                       [--files LIST] [--at LIST] [--every-statement] [--whole-plan]
                       [--list] [--keep] [--verbose]
+       fault_sweep.py BUILD_FOLDER --traced ...   (traced_sweep.py: the points
+                      found by tracing every program of the run)
 
 BUILD_FOLDER holds bin/ (Vantrel25, vantrel-machine, vantrel-make-installation),
 as build/ (sanitizers) or build-release/ (no tests) do. The preloaded shims
@@ -1439,4 +1441,8 @@ def main():
 
 
 if __name__ == "__main__":
+    if "--traced" in sys.argv[1:]:
+        # The sweep whose points a traced run finds (traced_sweep.py).
+        import traced_sweep
+        sys.exit(traced_sweep.main(sys.argv[1:]))
     sys.exit(main())

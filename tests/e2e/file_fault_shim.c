@@ -177,6 +177,280 @@ static int DescriptorMatches(int fd) {
   return fault_path != NULL && DescriptorPath(fd, target) && PathMatches(target);
 }
 
+// ---------------------------------------------------------------- the traced sweep
+//
+// A second mode, for the traced fault sweep, which acts in every program
+// the run starts (the settings stay in the environment, LD_PRELOAD too):
+//
+//   VANTREL_SWEEP_TRACE=<file> with VANTREL_SWEEP_PREFIXES=<p1>|<p2>...
+//       each call on a path inside one of the folders appends a line
+//       "<pid>\t@sweep\t<program>\t<call>\t<path>" to <file>; a path holding
+//       one of the texts of VANTREL_SWEEP_SKIP (|-separated) is left out.
+//       <call> is what the program asked of the path: stat (stat, lstat,
+//       fstatat, statx and their 64 and old __xstat forms), access (access,
+//       faccessat, euidaccess), open (the opens, creat, fopen), read (read,
+//       pread, readv, preadv, fread, fgets, getdelim), write (write, pwrite,
+//       writev, pwritev, fwrite, fputs, fprintf), list (opendir, fdopendir,
+//       scandir) or rename (rename, renameat, renameat2: the old path).
+//       <program> is the program file's name; a script's interpreter (sh,
+//       bash, python3, perl) is named with the script: "bash:run.sh".
+//   VANTREL_SWEEP_PROGRAM=<program> VANTREL_SWEEP_PATTERN=<glob>
+//   VANTREL_SWEEP_CALL=<call> VANTREL_SWEEP_AT=<n>
+//   VANTREL_SWEEP_COUNTER=<file>
+//       in the processes of <program>, the n-th <call> (counted across them
+//       all, in the 8 bytes of <file>, shared) on a path that matches <glob>
+//       (fnmatch, "*" crosses folders) fails with EIO, or with
+//       VANTREL_SWEEP_ERRNO=ENOSPC; with VANTREL_SWEEP_ONWARD=1 every later
+//       one too. VANTREL_SWEEP_FIRED=<file> notes each failing call:
+//       "<pid>\t<program>\t<call>\t<n>\t<path>".
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/mman.h>
+
+enum SweepCall { kSweepNone, kSweepStat, kSweepAccess, kSweepOpen, kSweepRead, kSweepWrite, kSweepList, kSweepRename };
+static const char* const kSweepCallNames[] = {"none", "stat", "access", "open", "read", "write", "list", "rename"};
+
+static int sweep_trace_fd = -1;
+static char sweep_prefixes[kMaxTexts][PATH_MAX];
+static int sweep_prefix_count = 0;
+static char sweep_skips[kMaxTexts][256];
+static int sweep_skip_count = 0;
+static char sweep_program[512];
+static enum SweepCall sweep_call = kSweepNone;  // kSweepNone: no fault in this process
+static char sweep_pattern[2 * PATH_MAX];
+static long sweep_at = 0;
+static int sweep_onward = 0;
+static int sweep_errno = EIO;
+static long* sweep_counter = NULL;
+static int sweep_fired_fd = -1;
+
+// The |-separated texts of `list` into `texts`; how many.
+static int SplitTexts(const char* list, char* texts, size_t size, int most) {
+  int count = 0;
+  for (const char* text = list; text != NULL && *text != '\0' && count < most;) {
+    const char* end = strchr(text, '|');
+    const size_t length = end != NULL ? (size_t)(end - text) : strlen(text);
+    if (length > 0 && length < size) {
+      memcpy(texts + (size_t)count * size, text, length);
+      texts[(size_t)count * size + length] = '\0';
+      ++count;
+    }
+    text += length + (end != NULL ? 1 : 0);
+  }
+  return count;
+}
+
+static const char* BaseName(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash != NULL ? slash + 1 : path;
+}
+
+// The program this process runs, a script's interpreter with the script.
+static void FindProgramName(void) {
+  char exe[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length <= 0) {
+    strcpy(sweep_program, "?");
+    return;
+  }
+  exe[length] = '\0';
+  snprintf(sweep_program, sizeof sweep_program, "%.500s", BaseName(exe));
+  static const char* const kInterpreters[] = {"sh", "bash", "dash", "perl", "python3"};
+  int interpreter = 0;
+  for (size_t i = 0; i < sizeof kInterpreters / sizeof kInterpreters[0]; ++i) {
+    interpreter |= strcmp(sweep_program, kInterpreters[i]) == 0 || strncmp(sweep_program, "python3.", 8) == 0;
+  }
+  if (!interpreter) return;
+  const int fd = ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char line[4096];
+  const ssize_t got = NEXT(read)(fd, line, sizeof line - 1);
+  NEXT(close)(fd);
+  if (got <= 0) return;
+  line[got] = '\0';
+  // The first argument after the interpreter's options: the script.
+  for (size_t at = strlen(line) + 1; at < (size_t)got; at += strlen(line + at) + 1) {
+    if (strcmp(line + at, "-c") == 0) {
+      strncat(sweep_program, ":-c", sizeof sweep_program - strlen(sweep_program) - 1);
+      return;
+    }
+    if (line[at] == '-') continue;
+    strncat(sweep_program, ":", sizeof sweep_program - strlen(sweep_program) - 1);
+    strncat(sweep_program, BaseName(line + at), sizeof sweep_program - strlen(sweep_program) - 1);
+    return;
+  }
+}
+
+static enum SweepCall SweepCallNamed(const char* name) {
+  for (int call = kSweepStat; call <= kSweepRename; ++call) {
+    if (name != NULL && strcmp(name, kSweepCallNames[call]) == 0) return (enum SweepCall)call;
+  }
+  return kSweepNone;
+}
+
+// The sweep's own files, held open; a program that closes every descriptor
+// it does not know (the sampler, as it detaches) closes them too, and its
+// next file may get the number: the file is opened again then.
+struct HeldFile {
+  char path[PATH_MAX];
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
+static struct HeldFile sweep_trace_file = {"", -1, 0, 0};
+static struct HeldFile sweep_fired_file = {"", -1, 0, 0};
+
+static int HoldFile(struct HeldFile* file, const char* path) {
+  if (path != file->path) snprintf(file->path, sizeof file->path, "%s", path);
+  file->fd = OpenAppending(path);
+  struct stat info;
+  if (file->fd >= 0 && fstat(file->fd, &info) == 0) {
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
+  }
+  return file->fd;
+}
+
+static int HeldDescriptor(struct HeldFile* file) {
+  struct stat info;
+  if (file->fd < 0) return -1;
+  if (fstat(file->fd, &info) == 0 && info.st_dev == file->device && info.st_ino == file->inode) return file->fd;
+  return HoldFile(file, file->path);
+}
+
+__attribute__((constructor)) static void ReadSweepSettings(void) {
+  const char* trace = getenv("VANTREL_SWEEP_TRACE");
+  const char* wanted = getenv("VANTREL_SWEEP_PROGRAM");
+  if ((trace == NULL || *trace == '\0') && (wanted == NULL || *wanted == '\0')) return;
+  FindProgramName();
+  if (trace != NULL && *trace != '\0') {
+    sweep_prefix_count = SplitTexts(getenv("VANTREL_SWEEP_PREFIXES"), &sweep_prefixes[0][0], PATH_MAX, kMaxTexts);
+    sweep_skip_count = SplitTexts(getenv("VANTREL_SWEEP_SKIP"), &sweep_skips[0][0], 256, kMaxTexts);
+    if (sweep_prefix_count > 0) sweep_trace_fd = HoldFile(&sweep_trace_file, trace);
+  }
+  if (wanted == NULL || strcmp(wanted, sweep_program) != 0) return;
+  const char* pattern = getenv("VANTREL_SWEEP_PATTERN");
+  const char* at = getenv("VANTREL_SWEEP_AT");
+  const char* counter = getenv("VANTREL_SWEEP_COUNTER");
+  if (pattern == NULL || strlen(pattern) >= sizeof sweep_pattern || at == NULL || counter == NULL) return;
+  const int fd = ((int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open"))(counter, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  void* shared = mmap(NULL, sizeof(long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  NEXT(close)(fd);
+  if (shared == MAP_FAILED) return;
+  sweep_counter = (long*)shared;
+  strcpy(sweep_pattern, pattern);
+  sweep_at = atol(at);
+  const char* onward = getenv("VANTREL_SWEEP_ONWARD");
+  sweep_onward = onward != NULL && strcmp(onward, "1") == 0;
+  const char* error = getenv("VANTREL_SWEEP_ERRNO");
+  sweep_errno = error != NULL && strcmp(error, "ENOSPC") == 0 ? ENOSPC : EIO;
+  const char* fired = getenv("VANTREL_SWEEP_FIRED");
+  if (fired != NULL && *fired != '\0') sweep_fired_fd = HoldFile(&sweep_fired_file, fired);
+  sweep_call = SweepCallNamed(getenv("VANTREL_SWEEP_CALL"));
+}
+
+static int SweepOn(enum SweepCall call) { return sweep_trace_fd >= 0 || sweep_call == call; }
+
+static int Traced(const char* path) {
+  int inside = 0;
+  for (int i = 0; i < sweep_prefix_count && !inside; ++i) {
+    const size_t length = strlen(sweep_prefixes[i]);
+    inside = strncmp(path, sweep_prefixes[i], length) == 0 && (path[length] == '/' || path[length] == '\0');
+  }
+  for (int i = 0; i < sweep_skip_count && inside; ++i) inside = strstr(path, sweep_skips[i]) == NULL;
+  return inside;
+}
+
+static void AppendLine(struct HeldFile* file, const char* format, ...) {
+  const int fd = HeldDescriptor(file);
+  if (fd < 0) return;
+  char line[3 * PATH_MAX];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (length > 0 && (size_t)length < sizeof line) NEXT(write)(fd, line, (size_t)length);
+}
+
+// `path` (absolute) without its "." parts, ".." parts (as written, links
+// aside), doubled and ending slashes, into `clean` (`size` bytes).
+static void CleanPath(const char* path, char* clean, size_t size) {
+  size_t length = 0;
+  clean[0] = '\0';
+  for (const char* part = path; *part != '\0';) {
+    while (*part == '/') ++part;
+    const char* end = strchr(part, '/');
+    const size_t part_length = end != NULL ? (size_t)(end - part) : strlen(part);
+    if (part_length == 0) break;
+    if (part_length == 2 && part[0] == '.' && part[1] == '.') {
+      while (length > 0 && clean[length - 1] != '/') --length;
+      if (length > 0) --length;
+    } else if (!(part_length == 1 && part[0] == '.') && length + part_length + 2 < size) {
+      clean[length++] = '/';
+      memcpy(clean + length, part, part_length);
+      length += part_length;
+    }
+    clean[length] = '\0';
+    part += part_length;
+  }
+  if (length == 0) snprintf(clean, size, "/");
+}
+
+// The call `call` on `path` (whole): traced, and true when it is to fail
+// (errno set).
+static int SweepFails(enum SweepCall call, const char* raw) {
+  if (raw == NULL) return 0;
+  char path[2 * PATH_MAX + 2];
+  CleanPath(raw, path, sizeof path);
+  const int saved = errno;
+  if (sweep_trace_fd >= 0 && Traced(path)) {
+    AppendLine(&sweep_trace_file, "%ld\t@sweep\t%s\t%s\t%s\n", (long)getpid(), sweep_program, kSweepCallNames[call], path);
+  }
+  errno = saved;
+  if (call != sweep_call || sweep_counter == NULL || fnmatch(sweep_pattern, path, 0) != 0) return 0;
+  const long n = __atomic_add_fetch(sweep_counter, 1, __ATOMIC_SEQ_CST);
+  if (n < sweep_at || (n > sweep_at && !sweep_onward)) return 0;
+  if (sweep_fired_fd >= 0) {
+    AppendLine(&sweep_fired_file, "%ld\t%s\t%s\t%ld\t%s\n", (long)getpid(), sweep_program, kSweepCallNames[call], n, path);
+  }
+  errno = sweep_errno;
+  return 1;
+}
+
+static int SweepFailsOn(enum SweepCall call, int fd) {
+  if (!SweepOn(call)) return 0;
+  char path[PATH_MAX];
+  return DescriptorPath(fd, path) && SweepFails(call, path);
+}
+
+// The same for `name` from the folder `dir` (AT_FDCWD: the working folder).
+static int SweepFailsAt(enum SweepCall call, int dir, const char* name) {
+  if (!SweepOn(call) || name == NULL) return 0;
+  char path[2 * PATH_MAX + 2];
+  char folder[PATH_MAX];
+  if (name[0] == '/') return SweepFails(call, name);
+  if (name[0] == '\0' && dir != AT_FDCWD) return SweepFailsOn(call, dir);  // AT_EMPTY_PATH
+  if (dir == AT_FDCWD) {
+    if (getcwd(folder, sizeof folder) == NULL) return 0;
+  } else if (!DescriptorPath(dir, folder)) {
+    return 0;
+  }
+  snprintf(path, sizeof path, "%s/%s", folder, name);
+  return SweepFails(call, path);
+}
+
+
+// A stream's call that fails marks the stream, as the disk's error does.
+static int SweepStreamFails(enum SweepCall call, FILE* stream) {
+  if (stream == NULL || !SweepOn(call)) return 0;
+  const int fd = fileno(stream);
+  if (fd < 0 || !SweepFailsOn(call, fd)) return 0;
+  stream->_flags |= 0x20;  // _IO_ERR_SEEN: ferror() tells of it
+  return 1;
+}
+
 static void Trace(enum Call call, const char* path) {
   if (trace_fd < 0 || path == NULL) return;
   int wanted = 0;
@@ -222,6 +496,7 @@ static int Fails(enum Call call, int matches) { return FailsOn(call, matches, NU
 
 // A read (or write) on `fd`: traced, and true when it is to fail.
 static int DescriptorCallFails(enum Call call, int fd) {
+  if (SweepFailsOn(call == kRead ? kSweepRead : kSweepWrite, fd)) return 1;
   TraceDescriptor(call, fd);
   if (fault_call != call) return 0;
   return FailsOn(call, DescriptorMatches(fd), NULL, fd);
@@ -239,6 +514,7 @@ static const char* PathAt(int dir, const char* name, char* path) {
 
 // An open of `name` from `dir`: traced, and true when it is to fail.
 static int OpenFails(int dir, const char* name) {
+  if (SweepFailsAt(kSweepOpen, dir, name)) return 1;
   if (trace_fd < 0 && fault_call != kOpen) return 0;
   char buffer[2 * PATH_MAX];
   const char* path = PathAt(dir, name, buffer);
@@ -262,6 +538,7 @@ static ssize_t WriteInSpace(int fd, const void* buffer, size_t count) {
 // The same for a gathered write (the C++ streams write so): the buffers
 // are cut where the space ends.
 ssize_t writev(int fd, const struct iovec* buffers, int count) {
+  if (space >= 0 && SweepFailsOn(kSweepWrite, fd)) return -1;
   if (space < 0 && DescriptorCallFails(kWrite, fd)) return -1;
   if (space < 0 || !DescriptorMatches(fd)) return NEXT(writev)(fd, buffers, count);
   long long left = space - used;
@@ -340,6 +617,7 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
+  if (SweepFailsOn(kSweepWrite, fd)) return -1;
   if (space >= 0 && DescriptorMatches(fd)) return WriteInSpace(fd, buffer, count);
   TraceDescriptor(kWrite, fd);
   if (fault_call == kWrite) {
@@ -432,16 +710,19 @@ static int Moved(int result, const char* from) {
 }
 
 int rename(const char* from, const char* to) {
+  if (SweepFailsAt(kSweepRename, AT_FDCWD, from)) return -1;
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
   return Moved(NEXT(rename)(from, to), from);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  if (SweepFailsAt(kSweepRename, from_dir, from)) return -1;
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
   return Moved(NEXT(renameat)(from_dir, from, to_dir, to), from);
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
+  if (SweepFailsAt(kSweepRename, from_dir, from)) return -1;
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
   return Moved(NEXT(renameat2)(from_dir, from, to_dir, to, flags), from);
 }
@@ -471,3 +752,170 @@ NO_XATTR(lsetxattr, (const char* path, const char* name, const void* value, size
          (path, name, value, size, flags))
 NO_XATTR(fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
          (fd, name, value, size, flags))
+
+// ---------------------------------------------------------------- the traced sweep's calls
+
+int __openat64_2(int dir, const char* path, int flags) {
+  if (OpenFails(dir, path)) return -1;
+  return ((int (*)(int, const char*, int))dlsym(RTLD_NEXT, "__openat64_2"))(dir, path, flags);
+}
+
+int creat(const char* path, mode_t mode) {
+  if (OpenFails(AT_FDCWD, path)) return -1;
+  return NEXT(creat)(path, mode);
+}
+
+int creat64(const char* path, mode_t mode) {
+  if (OpenFails(AT_FDCWD, path)) return -1;
+  return NEXT(creat64)(path, mode);
+}
+
+ssize_t readv(int fd, const struct iovec* buffers, int count) {
+  if (SweepFailsOn(kSweepRead, fd)) return -1;
+  return NEXT(readv)(fd, buffers, count);
+}
+
+ssize_t preadv(int fd, const struct iovec* buffers, int count, off_t offset) {
+  if (SweepFailsOn(kSweepRead, fd)) return -1;
+  return NEXT(preadv)(fd, buffers, count, offset);
+}
+
+ssize_t preadv64(int fd, const struct iovec* buffers, int count, off64_t offset) {
+  if (SweepFailsOn(kSweepRead, fd)) return -1;
+  return NEXT(preadv64)(fd, buffers, count, offset);
+}
+
+ssize_t pwritev(int fd, const struct iovec* buffers, int count, off_t offset) {
+  if (SweepFailsOn(kSweepWrite, fd)) return -1;
+  return NEXT(pwritev)(fd, buffers, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* buffers, int count, off64_t offset) {
+  if (SweepFailsOn(kSweepWrite, fd)) return -1;
+  return NEXT(pwritev64)(fd, buffers, count, offset);
+}
+
+// The streams read and write inside the C library, below its exported
+// calls: their own calls are where they meet the disk.
+size_t fread(void* buffer, size_t size, size_t count, FILE* stream) {
+  if (SweepStreamFails(kSweepRead, stream)) return 0;
+  return NEXT(fread)(buffer, size, count, stream);
+}
+
+char* fgets(char* buffer, int size, FILE* stream) {
+  if (SweepStreamFails(kSweepRead, stream)) return NULL;
+  return NEXT(fgets)(buffer, size, stream);
+}
+
+ssize_t getdelim(char** line, size_t* size, int delimiter, FILE* stream) {
+  if (SweepStreamFails(kSweepRead, stream)) return -1;
+  return NEXT(getdelim)(line, size, delimiter, stream);
+}
+
+ssize_t getline(char** line, size_t* size, FILE* stream) {
+  if (SweepStreamFails(kSweepRead, stream)) return -1;
+  return NEXT(getline)(line, size, stream);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
+  if (SweepStreamFails(kSweepWrite, stream)) return 0;
+  return NEXT(fwrite)(buffer, size, count, stream);
+}
+
+int fputs(const char* text, FILE* stream) {
+  if (SweepStreamFails(kSweepWrite, stream)) return EOF;
+  return NEXT(fputs)(text, stream);
+}
+
+int vfprintf(FILE* stream, const char* format, va_list arguments) {
+  if (SweepStreamFails(kSweepWrite, stream)) return -1;
+  return NEXT(vfprintf)(stream, format, arguments);
+}
+
+int fprintf(FILE* stream, const char* format, ...) {
+  if (SweepStreamFails(kSweepWrite, stream)) return -1;
+  va_list arguments;
+  va_start(arguments, format);
+  const int result = NEXT(vfprintf)(stream, format, arguments);
+  va_end(arguments);
+  return result;
+}
+
+// What the program asks of a path without opening it.
+int stat(const char* path, struct stat* info) {
+  if (SweepFailsAt(kSweepStat, AT_FDCWD, path)) return -1;
+  return NEXT(stat)(path, info);
+}
+
+int stat64(const char* path, struct stat64* info) {
+  if (SweepFailsAt(kSweepStat, AT_FDCWD, path)) return -1;
+  return NEXT(stat64)(path, info);
+}
+
+int lstat(const char* path, struct stat* info) {
+  if (SweepFailsAt(kSweepStat, AT_FDCWD, path)) return -1;
+  return NEXT(lstat)(path, info);
+}
+
+int lstat64(const char* path, struct stat64* info) {
+  if (SweepFailsAt(kSweepStat, AT_FDCWD, path)) return -1;
+  return NEXT(lstat64)(path, info);
+}
+
+int fstatat(int dir, const char* path, struct stat* info, int flags) {
+  if (SweepFailsAt(kSweepStat, dir, path)) return -1;
+  return NEXT(fstatat)(dir, path, info, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* info, int flags) {
+  if (SweepFailsAt(kSweepStat, dir, path)) return -1;
+  return NEXT(fstatat64)(dir, path, info, flags);
+}
+
+int statx(int dir, const char* path, int flags, unsigned int mask, struct statx* info) {
+  if (SweepFailsAt(kSweepStat, dir, path)) return -1;
+  return NEXT(statx)(dir, path, flags, mask, info);
+}
+
+int access(const char* path, int mode) {
+  if (SweepFailsAt(kSweepAccess, AT_FDCWD, path)) return -1;
+  return NEXT(access)(path, mode);
+}
+
+int faccessat(int dir, const char* path, int mode, int flags) {
+  if (SweepFailsAt(kSweepAccess, dir, path)) return -1;
+  return NEXT(faccessat)(dir, path, mode, flags);
+}
+
+int euidaccess(const char* path, int mode) {
+  if (SweepFailsAt(kSweepAccess, AT_FDCWD, path)) return -1;
+  return NEXT(euidaccess)(path, mode);
+}
+
+int eaccess(const char* path, int mode) {
+  if (SweepFailsAt(kSweepAccess, AT_FDCWD, path)) return -1;
+  return NEXT(eaccess)(path, mode);
+}
+
+// A folder's listing.
+DIR* opendir(const char* path) {
+  if (SweepFailsAt(kSweepList, AT_FDCWD, path)) return NULL;
+  return NEXT(opendir)(path);
+}
+
+DIR* fdopendir(int fd) {
+  if (SweepFailsOn(kSweepList, fd)) return NULL;
+  return NEXT(fdopendir)(fd);
+}
+
+int scandir(const char* path, struct dirent*** names, int (*filter)(const struct dirent*),
+            int (*order)(const struct dirent**, const struct dirent**)) {
+  if (SweepFailsAt(kSweepList, AT_FDCWD, path)) return -1;
+  return NEXT(scandir)(path, names, filter, order);
+}
+
+int scandir64(const char* path, struct dirent64*** names, int (*filter)(const struct dirent64*),
+              int (*order)(const struct dirent64**, const struct dirent64**)) {
+  if (SweepFailsAt(kSweepList, AT_FDCWD, path)) return -1;
+  return NEXT(scandir64)(path, names, filter, order);
+}
