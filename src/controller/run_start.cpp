@@ -176,6 +176,11 @@ bool TakeUpNotedFailure(int project_id) {
   RunEndMark mark;
   switch (ReadRunEndMark(&mark)) {
     case MarkFound::kNone:
+      // The room made for a note with the run, left blank (its end's store
+      // could not read it): it goes with the run it was made for.
+      if (!RemoveRunEndMark()) {
+        wxLogError("%s: the room made for the run's end note could not be removed", "controller::PickUpRun");
+      }
       return true;
     case MarkFound::kFailed:
       SayOnPickUp("The note of the last run's end beside the database could not be read (the disk could not be "

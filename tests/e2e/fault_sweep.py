@@ -1411,18 +1411,8 @@ def main():
         log("%d points on %d workers" % (len(points), options.j))
         results = []
         try:
-            with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
-                futures = [pool.submit(run_point, sweep, snapshots, machine, point) for point in points]
-                try:
-                    for future in concurrent.futures.as_completed(futures):
-                        result = future.result()
-                        results.append(result)
-                        report_point(options, result)
-                except KeyboardInterrupt:
-                    # The points under way end; the rest are not begun.
-                    for future in futures:
-                        future.cancel()
-                    raise
+            run_in_parallel(options.j, points, lambda point: run_point(sweep, snapshots, machine, point),
+                            lambda result: report_point(options, result), results)
         finally:
             summary(results, began, options, sweep)
         held = sum(1 for r in results if not r[1])
@@ -1438,6 +1428,25 @@ def main():
         if left:
             log("fault_sweep: ended what was still running: " + "; ".join(left))
     return status
+
+
+
+def run_in_parallel(jobs, points, run_one, report, results):
+    """Runs run_one(point) for each point on `jobs` workers, appending each
+    result to `results` and reporting it as it comes: a sweep cut short keeps
+    what it has for its summary."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        futures = [pool.submit(run_one, point) for point in points]
+        try:
+            for future in concurrent.futures.as_completed(futures):
+                result = future.result()
+                results.append(result)
+                report(result)
+        except KeyboardInterrupt:
+            # The points under way end; the rest are not begun.
+            for future in futures:
+                future.cancel()
+            raise
 
 
 if __name__ == "__main__":

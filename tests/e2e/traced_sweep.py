@@ -97,7 +97,6 @@ without a fault that does not hold.
 """
 
 import argparse
-import concurrent.futures
 import fnmatch
 import os
 import re
@@ -136,8 +135,8 @@ ISSUE_POINTS = [
     r"^\S+ Vantrel25 stat-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^\S+ Vantrel25 stat-EIO 1/\d+ of <MACHINE>/(power/schemes|services/services|tasks/tasks)$",
     r"^\S+ Vantrel25 stat-EIO 1/\d+ of <INSTALL>/Config/(secrets|run_end_not_stored)$",
-    r"^resumed Vantrel25 (open|write|rename)-EIO 1/\d+ of <TMP>/vantrel-results-\*(/\*\.xml)?$",
-    r"^resumed Vantrel25 write-ENOSPC 1/\d+ of <TMP>/vantrel-results-\*/\*\.xml$",
+    r"^resumed Vantrel25 (open|write|rename)-EIO 1/\d+ of <TMP>/vantrel-results-\*(/\*\.xml(\.tmp\.\*)?)?$",
+    r"^resumed Vantrel25 write-ENOSPC 1/\d+ of <TMP>/vantrel-results-\*/\*\.xml\.tmp\.\*$",
     r"^new-run Vantrel25 (open|write|rename)-EIO 1/\d+ of <INSTALL>/workloads/(common\.sh|productivity/checksum\.bat)"
     r"\.decrypting-\*$",
     r"^\S+ Vantrel25 (open|write|rename)-EIO 1/\d+ of <INSTALL>/Config/penwick_run\.tmp\.\*$",
@@ -148,20 +147,19 @@ ISSUE_POINTS = [
     r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/pid$",
 ]
 
-# Points the traced sweep found besides (they do not hold yet): a refused
-# listing of the temporary folder leaves a chart picture there; a refused
-# move of a workload file as the run puts the protected files back leaves
-# it; a script whose shared part cannot be read fails the run, whose work
-# folder stays; a refused stat of the power schemes amid the kept run's
-# start leaves the benchmark's scheme on the machine; a refused stat of the
-# registry's machine hive amid the run loses keys of the machine.
+# Points the traced sweep found besides: a refused listing of the temporary
+# folder leaves a chart picture there, and a script whose shared part cannot
+# be read fails the run and leaves its work folder (neither holds yet); a
+# refused move of a workload file as the run puts the protected files back;
+# a refused stat of the power schemes amid the kept run's start; a refused
+# stat of the registry's machine hive amid the run.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
     r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
-    r"^kept Vantrel25 stat-EIO 39/\d+ of <MACHINE>/power/schemes$",
-    r"^new-run Vantrel25 stat-EIO 101/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
-    r"^kept Vantrel25 stat-EIO 97/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^kept Vantrel25 stat-EIO 20/\d+ of <MACHINE>/power/schemes$",
+    r"^new-run Vantrel25 stat-EIO 51/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
+    r"^kept Vantrel25 stat-EIO 49/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^kept dash:ledger\.bat reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
 ]
 
@@ -793,17 +791,8 @@ def main(argv):
                              "--only . lists them): " + ", ".join(unmatched))
         results = []
         try:
-            with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
-                futures = [pool.submit(run_point, sweep, snapshots, machine, trees, p) for p in chosen]
-                try:
-                    for future in concurrent.futures.as_completed(futures):
-                        result = future.result()
-                        results.append(result)
-                        report_point(options, result)
-                except KeyboardInterrupt:
-                    for future in futures:
-                        future.cancel()
-                    raise
+            fs.run_in_parallel(options.j, chosen, lambda p: run_point(sweep, snapshots, machine, trees, p),
+                               lambda result: report_point(options, result), results)
         finally:
             summary(results, began, options, sweep)
         failed = sum(1 for r in results if r[1])
