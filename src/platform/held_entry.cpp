@@ -15,6 +15,7 @@
 
 #include "platform/folder_listing.h"
 #include "platform/random_hex.h"
+#include "platform/try_again.h"
 
 namespace platform {
 namespace {
@@ -219,7 +220,13 @@ bool HeldEntry::Close() {
 
 void RemoveUnheldEntries(EntryKind kind, const std::string& folder, const std::string& prefix,
                          const std::string& suffix) {
-  DIR* dir = ::opendir(folder.c_str());
+  // A listing the disk refuses once would leave a dead process's entries
+  // until some later start lists the folder again: it is asked once more.
+  DIR* dir = nullptr;
+  TryAgainOnce([&] {
+    dir = ::opendir(folder.c_str());
+    return dir != nullptr || errno == ENOENT || errno == ENOTDIR;
+  });
   if (dir == nullptr) return;
   const int dir_fd = ::dirfd(dir);
   RemoveRecordedEntries(kind, dir_fd, folder, prefix, suffix);

@@ -33,6 +33,7 @@
 #include "platform/numbers.h"
 #include "platform/power_meter_interface.h"
 #include "platform/random_hex.h"
+#include "platform/try_again.h"
 #include "power_source.h"
 #include "session.h"
 
@@ -179,12 +180,16 @@ bool EndSampler(pid_t pid, const std::string& session) {
 // Removes the session's folder and everything in it: the pid and result
 // files, and a temporary one a killed writer left beside them. The folder
 // is the plug-in's own (made by Start, owner-only).
+// A listing the disk refuses once leaves the folder whole: it is emptied
+// once more.
 void RemoveSession(const std::string& session) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(session, error)) {
-    std::filesystem::remove(entry.path(), error);
-  }
-  ::rmdir(session.c_str());
+  platform::TryAgainOnce([&session] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(session, error)) {
+      std::filesystem::remove(entry.path(), error);
+    }
+    return ::rmdir(session.c_str()) == 0 || errno == ENOENT;
+  });
 }
 
 // The processes that are the session's sampler, found by what they run (the

@@ -148,13 +148,16 @@ ISSUE_POINTS = [
 ]
 
 # Points the traced sweep found besides: a refused listing of the temporary
-# folder leaves a chart picture there, and a script whose shared part cannot
-# be read fails the run and leaves its work folder (neither holds yet); a
+# folder, of the report's chart folder or of the meter's session folder
+# leaves what it was to remove; a script whose shared part cannot be read
+# fails the run and leaves its work folder (this one does not hold yet); a
 # refused move of a workload file as the run puts the protected files back;
 # a refused stat of the power schemes amid the kept run's start; a refused
 # stat of the registry's machine hive amid the run.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
+    r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
+    r"^new-run ampwell list-EIO 1/\d+ of <INSTALL>/PowerMeters/Sessions/\*$",
     r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
     r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
     r"^kept Vantrel25 stat-EIO 20/\d+ of <MACHINE>/power/schemes$",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/held_entry.h"
+#include "platform/try_again.h"
 #include "system/folders_and_text.h"
 
 namespace report {
@@ -31,8 +32,13 @@ ChartFolder::ChartFolder() : outer_(g_current) {
 
 ChartFolder::~ChartFolder() {
   if (!path_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // A listing the disk refuses once would leave the folder and its
+    // pictures behind: the removal is made once more.
+    platform::TryAgainOnce([this] {
+      std::error_code error;
+      std::filesystem::remove_all(path_, error);
+      return !error;
+    });
   }
   g_current = outer_;
 }
