@@ -147,8 +147,10 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
   int copy = 0;
   std::string pdf_path = FreePdfPath(folder, project_name, &copy);
   // A folder that takes no file (read-only, immutable) is known before the
-  // pages are built: the report is written beside its name first.
-  if (!pdf_path.empty() && ::access(folder.c_str(), W_OK | X_OK) != 0) {
+  // pages are built: the report is written beside its name first. A disk
+  // that refuses the question once is asked again.
+  if (!pdf_path.empty() &&
+      !platform::TryAgainOnce([&folder] { return ::access(folder.c_str(), W_OK | X_OK) == 0; })) {
     wxLogError("Failed to create file %s", Wx(pdf_path));
     pdf_path.clear();
   }

@@ -149,7 +149,8 @@ ISSUE_POINTS = [
 
 # Points the traced sweep found besides: a refused listing of the temporary
 # folder, of the report's chart folder or of the meter's session folder
-# leaves what it was to remove; a script whose shared part cannot be read
+# leaves what it was to remove; a refused look at whether the Results folder
+# takes a file costs the run its report; a script whose shared part cannot be read
 # fails the run and leaves its work folder (this one does not hold yet); a
 # refused move of a workload file as the run puts the protected files back;
 # a refused stat of the power schemes amid the kept run's start; a refused
@@ -158,6 +159,7 @@ FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
     r"^new-run ampwell list-EIO 1/\d+ of <INSTALL>/PowerMeters/Sessions/\*$",
+    r"^resumed Vantrel25 access-EIO 1/\d+ of <RESULTS>$",
     r"^new-run Vantrel25 rename-EIO 1/\d+ of <INSTALL>/workloads/productivity/compress\.bat\.enc$",
     r"^new-run dash:documents\.bat reads-for-good of <INSTALL>/workloads/common\.sh$",
     r"^kept Vantrel25 stat-EIO 20/\d+ of <MACHINE>/power/schemes$",
