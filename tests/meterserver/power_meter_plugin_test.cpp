@@ -213,6 +213,20 @@ class ScopedSubreaper {
   bool set_;
 };
 
+// Whether the stop just made had already ended the sampler (reaped here, as
+// the test is its subreaper); one still running is killed and reaped, so a
+// failing row leaves nothing behind. `*status` is the sampler's end.
+bool EndedByTheStop(pid_t sampler, int* status) {
+  pid_t reaped = ::waitpid(sampler, status, WNOHANG);
+  if (reaped == sampler) return true;
+  if (reaped == 0) {
+    ::kill(sampler, SIGKILL);
+    while (::waitpid(sampler, status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return false;
+}
+
 // A sampler that does not end on its stop is killed once the stop's wait is
 // over, and has ended when the stop returns: no meter runs on unowned. The
 // stop fails for want of a result and says so in the meter's log.
@@ -235,13 +249,7 @@ TEST_F(PowerMeterPluginTest, ASamplerThatIgnoresItsStopIsKilled) {
 
   EXPECT_EQ(driver_->StopAndRead(handle_, &energy_, list_, 1000, LogPath().c_str()), ECHILD);
   int status = 0;
-  pid_t reaped = ::waitpid(sampler, &status, WNOHANG);
-  const bool ended_by_the_stop = reaped == sampler;
-  if (reaped == 0) {  // still running: end it here, so the failure leaves nothing behind
-    ::kill(sampler, SIGKILL);
-    while ((reaped = ::waitpid(sampler, &status, 0)) < 0 && errno == EINTR) {
-    }
-  }
+  const bool ended_by_the_stop = EndedByTheStop(sampler, &status);
   EXPECT_TRUE(ended_by_the_stop) << "the sampler outlived its stop";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_FALSE(platform::IsDirectory(session));
@@ -289,13 +297,7 @@ TEST_P(UnreadablePidTest, TheStopEndsTheSessionsSampler) {
 
   EXPECT_NE(driver_->StopAndRead(handle_, &energy_, list_, 1000, nullptr), 0);
   int status = 0;
-  pid_t reaped = ::waitpid(sampler, &status, WNOHANG);
-  const bool ended_by_the_stop = reaped == sampler;
-  if (reaped == 0) {  // still running: end it here, so the failure leaves nothing behind
-    ::kill(sampler, SIGKILL);
-    while ((reaped = ::waitpid(sampler, &status, 0)) < 0 && errno == EINTR) {
-    }
-  }
+  const bool ended_by_the_stop = EndedByTheStop(sampler, &status);
   EXPECT_TRUE(ended_by_the_stop) << "the sampler outlived its stop";
   EXPECT_FALSE(platform::IsDirectory(session));
   EXPECT_EQ(energy_, -1.0);
