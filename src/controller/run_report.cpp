@@ -243,8 +243,8 @@ DueReport FinishDueReport(int project_id) {
   // was recorded: that report is the run's, and no other is written.
   std::string placed;
   if (!report::FindPlacedReport(project_id, &placed)) {
-    wxLogError("%s: whether the run's report was placed could not be read from the database (%s)", kDueTag,
-               wxString::FromUTF8(core::DatabaseReason()));
+    wxLogError("%s: whether the run's report was placed could not be told: the database or the disk refused "
+               "(database: %s)", kDueTag, wxString::FromUTF8(core::DatabaseReason()));
     return DueReport::kKept;
   }
   const auto finished = [](bool recorded) { return recorded ? DueReport::kFinished : DueReport::kKept; };

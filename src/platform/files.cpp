@@ -62,9 +62,9 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-Status StatPathOnce(const std::string& path, PathKind* kind) {
+Status StatPathOnce(const std::string& path, bool follow_links, PathKind* kind) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       *kind = PathKind::kMissing;
       return Status::Ok();
@@ -80,7 +80,16 @@ Status StatPathOnce(const std::string& path, PathKind* kind) {
 Status StatPath(const std::string& path, PathKind* kind) {
   Status status;
   TryAgainOnce([&] {
-    status = StatPathOnce(path, kind);
+    status = StatPathOnce(path, true, kind);
+    return status.ok();
+  });
+  return status;
+}
+
+Status StatName(const std::string& path, PathKind* kind) {
+  Status status;
+  TryAgainOnce([&] {
+    status = StatPathOnce(path, false, kind);
     return status.ok();
   });
   return status;

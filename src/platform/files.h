@@ -29,6 +29,8 @@ enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
 // and then is an IOError, never a missing file: a caller that would write
 // back, delete or take as absent what it cannot see must not act on it.
 Status StatPath(const std::string& path, PathKind* kind);
+// The same for the name itself: a link is not followed (kOther).
+Status StatName(const std::string& path, PathKind* kind);
 
 // True only when the disk says the path is a regular file (a folder). A
 // refused stat reads as false, so these serve only callers for which a file

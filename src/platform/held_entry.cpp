@@ -34,6 +34,18 @@ std::string NameOf(const std::string& path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// What has the name now (a link not followed). A look the disk refuses is
+// asked again: once refused, it would leave an entry made or abandoned
+// under the name, as if another had taken the name.
+bool LookAtName(const std::string& path, struct stat* named) {
+  bool found = false;
+  TryAgainOnce([&] {
+    found = ::lstat(path.c_str(), named) == 0;
+    return found || errno == ENOENT || errno == ENOTDIR;
+  });
+  return found;
+}
+
 // Makes the entry at `path`, never through or over anything there, and
 // returns a descriptor on it (-1 on failure, errno set). A folder whose
 // descriptor cannot be had is taken away again: nothing would hold it.
@@ -63,7 +75,7 @@ void Remove(EntryKind kind, const std::string& path) {
 // Removes what `fd` was made as, if `path` still names it.
 void RemoveIfStill(EntryKind kind, const std::string& path, int fd) {
   struct stat opened {}, named {};
-  if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) Remove(kind, path);
+  if (::fstat(fd, &opened) == 0 && LookAtName(path, &named) && SameFile(opened, named)) Remove(kind, path);
 }
 
 bool HasEntryName(const std::string& name, const std::string& prefix, const std::string& suffix) {
@@ -116,13 +128,20 @@ enum class Found { kRemoved, kHeld, kNotOurs, kGone };
 Found RemoveIfUnheld(EntryKind kind, int dir_fd, const std::string& folder, const std::string& name,
                      const std::function<bool(int fd, const struct stat&)>& is_ours) {
   const int kind_flag = kind == EntryKind::kFolder ? O_DIRECTORY : 0;
-  const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | kind_flag);
-  if (fd < 0) return errno == ENOENT ? Found::kGone : Found::kNotOurs;
+  int fd = -1;
+  // An open the disk refuses is asked again; one it keeps refusing leaves
+  // the entry, and its record, for a later sweep.
+  TryAgainOnce([&] {
+    fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | kind_flag);
+    return fd >= 0 || errno != EIO;
+  });
+  if (fd < 0) return errno == ENOENT ? Found::kGone : errno == EIO ? Found::kHeld : Found::kNotOurs;
   struct stat opened {}, named {};
   Found found = Found::kNotOurs;
   if (::fstat(fd, &opened) == 0 && IsKind(kind, opened) && opened.st_uid == ::geteuid() && is_ours(fd, opened)) {
     found = Found::kHeld;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        TryAgainOnce([&] { return ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0; }) &&
         SameFile(opened, named)) {
       Remove(kind, folder + name);
       found = Found::kRemoved;
@@ -186,7 +205,7 @@ HeldEntry::HeldEntry(EntryKind kind, const std::string& folder, const std::strin
     }
     ::fsetxattr(fd, kMarkAttribute, NameOf(path).data(), NameOf(path).size(), 0);
     // Still there once held: no sweeper took it in between.
-    if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(opened, named)) {
+    if (::fstat(fd, &opened) == 0 && LookAtName(path, &named) && SameFile(opened, named)) {
       // Without its identity the record would vouch for nothing: it goes.
       if (!IdentityOf(fd, &made) || !record_.Identify(made)) record_.Forget();
       path_ = path;
@@ -202,7 +221,7 @@ HeldEntry::HeldEntry(EntryKind kind, const std::string& folder, const std::strin
 HeldEntry::~HeldEntry() {
   // An entry its owner left is the next sweep's: its record stays for it.
   struct stat named {};
-  if (!path_.empty() && ::lstat(path_.c_str(), &named) == 0) record_.Keep();
+  if (!path_.empty() && LookAtName(path_, &named)) record_.Keep();
   if (fd_ >= 0) ::close(fd_);
 }
 

@@ -1,7 +1,5 @@
 #include "report/report_path.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "core/crypto/digests.h"
@@ -82,9 +80,12 @@ bool FindPlacedReport(int project_id, std::string* path) {
   path->clear();
   if (placing.size() <= kDigestLength + 1 || placing[kDigestLength] != ' ') return true;
   const std::string placed = placing.substr(kDigestLength + 1);
-  // A link is never taken for the report, whatever it points at.
-  struct stat info {};
-  if (::lstat(placed.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  // A link is never taken for the report, whatever it points at. A name the
+  // disk will not show is no answer: taken for "none placed", a second
+  // report would be written beside the first.
+  platform::PathKind kind = platform::PathKind::kMissing;
+  if (!platform::StatName(placed, &kind).ok()) return false;
+  if (kind != platform::PathKind::kRegularFile) return true;
   std::string digest;
   if (!core::GetFileDigest(&digest, placed, "SHA256") || digest != placing.substr(0, kDigestLength)) return true;
   *path = placed;

@@ -42,8 +42,8 @@ int StoreReportPlacing(int project_id, const std::string& path, const std::strin
 // that is not that report (a user's, one cut short, a link).
 std::string PlacedReport(int project_id);
 // The same, for a caller that acts on the answer: false when the note could
-// not be read (`path` is then untouched), so that a failed read is never
-// taken for "no report placed".
+// not be read, or the disk would not show the file it names (`path` is then
+// untouched), so that a failed read is never taken for "no report placed".
 bool FindPlacedReport(int project_id, std::string* path);
 
 // How far the end of a run has come with its report, kept with the project

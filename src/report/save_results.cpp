@@ -46,10 +46,14 @@ Claim ClaimFile(const std::string& path, int mode) {
   return errno == EEXIST ? Claim::kTaken : Claim::kFailed;
 }
 
-// True when a file or link has the name (a link is not followed).
-bool NameTaken(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+// Whether a file or link has the name (a link is not followed); kUnknown
+// when the disk would not say, asked twice: a name it will not show is
+// never taken for a free one.
+enum class Name { kTaken, kFree, kUnknown };
+Name LookAtName(const std::string& path) {
+  platform::PathKind kind = platform::PathKind::kMissing;
+  if (!platform::StatName(path, &kind).ok()) return Name::kUnknown;
+  return kind == platform::PathKind::kMissing ? Name::kFree : Name::kTaken;
 }
 
 // The first of the project's report names, from copy `*copy` on, that no
@@ -60,8 +64,9 @@ bool NameTaken(const std::string& path) {
 std::string FreePdfPath(const std::string& folder, const std::string& project_name, int* copy) {
   for (;; ++*copy) {
     const std::string path = platform::JoinPath(folder, ReportFileName(project_name, *copy));
-    if (!NameTaken(path)) {
-      if (errno == ENOENT) return path;
+    const Name name = LookAtName(path);
+    if (name == Name::kFree) return path;
+    if (name == Name::kUnknown) {
       wxLogError("Failed to create file %s", Wx(path));
       return std::string();
     }
@@ -210,7 +215,7 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
       if (saved) break;
       // Another report took the name meanwhile: the next free one. Else the
       // disk refused a write of it: the same name again.
-      if (NameTaken(pdf_path)) pdf_path = FreePdfPath(folder, project_name, &copy);
+      if (LookAtName(pdf_path) == Name::kTaken) pdf_path = FreePdfPath(folder, project_name, &copy);
     }
     ::unlink(xml_path.c_str());
   }

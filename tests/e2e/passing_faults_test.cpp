@@ -33,15 +33,17 @@ std::vector<std::string> DemoReports() {
 // run's first start, up to its reboot).
 struct Fault {
   const char* name;
-  const char* shim;  // "writes": the failing-writes shim; "file": the file-fault shim
-  const char* at;    // the statement (writes) or the read of the file (file) it comes at
+  // "writes": the failing-writes shim; "file": the file-fault shim; "look":
+  // the file-fault shim's sweep mode, which also refuses a stat
+  const char* shim;
+  const char* at;  // the statement (writes) or the call on the file (file, look) it comes at
   const char* errno_name;
   const char* reads;  // writes: "only" when a read alone is refused
   bool once;          // writes: only the first call that would fail does
   bool ends_the_run;  // the faulted start ends the run itself; else the next start does
   bool first_start;   // the fault is the run's first start's
-  const char* file = "";  // file: what the file's path ends with ("": the database)
-  const char* call = "read";  // file: the call refused
+  const char* file = "";  // file: what the file's path ends with ("": the database); look: its pattern
+  const char* call = "read";  // file, look: the call refused
 };
 
 const Fault kFaults[] = {
@@ -92,6 +94,9 @@ const Fault kFaults[] = {
      "write"},
     {"AWriteOfTheSamplersResultRefusedOnce", "file", "2", "EIO", "", true, true, true, "/PowerMeters/Sessions/",
      "write"},
+    // The look at whether the report's name is free, refused once: asked
+    // again, never a report given up (2000).
+    {"TheLookAtTheReportsNameRefusedOnceAtTheBoot", "look", "1", "EIO", "", true, true, false, "*/Demo.pdf", "stat"},
 };
 
 class PassingFaultTest : public ::testing::TestWithParam<Fault> {};
@@ -102,7 +107,17 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
   const Before before = Look(run);
   std::vector<std::string> shim;
   const std::string database = run.installation().database_path();
-  if (std::string(fault.shim) == "writes") {
+  const testing_support::TempDir notes;
+  const std::string fired = notes.File("fired");
+  if (std::string(fault.shim) == "look") {
+    // The count of the calls, shared by the program's processes.
+    const std::string counter = notes.File("counter");
+    testing_support::WriteTextFile(counter, std::string(8, '\0'));
+    shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_SWEEP_PROGRAM=Vantrel25",
+            std::string("VANTREL_SWEEP_PATTERN=") + fault.file, std::string("VANTREL_SWEEP_CALL=") + fault.call,
+            std::string("VANTREL_SWEEP_AT=") + fault.at, "VANTREL_SWEEP_COUNTER=" + counter,
+            "VANTREL_SWEEP_FIRED=" + fired};
+  } else if (std::string(fault.shim) == "writes") {
     shim = {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + database,
             std::string("VANTREL_FAIL_WRITES_FROM_SQL=") + fault.at,
             std::string("VANTREL_FAIL_ERRNO=") + fault.errno_name};
@@ -129,6 +144,9 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     faulted = run.Wait(run.StartCommand({Program()}, shim));
   }
   EXPECT_EQ(0, faulted.signal) << run.Output();
+  if (std::string(fault.shim) == "look") {
+    EXPECT_NE("", testing_support::ReadTextFile(fired)) << "the fault was not met\n" << run.Output();
+  }
   const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
   EXPECT_EQ(std::string::npos, errors.find("reinstall")) << errors;
   EXPECT_EQ(std::string::npos, errors.find("not a database")) << errors;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/test_environment.h"
 
@@ -57,6 +58,25 @@ TEST(ReadFileTest, OnlyAMissingFileIsNotFound) {
   ::close(listener);
 }
 
+// What a look at each path answers: its status, and its kind when it
+// answered.
+struct LookCase {
+  const char* name;
+  std::string path;
+  Status::Code code;
+  platform::PathKind kind;
+};
+
+void ExpectLooks(Status (*look)(const std::string&, platform::PathKind*), const std::vector<LookCase>& cases) {
+  for (const LookCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::PathKind kind = platform::PathKind::kMissing;
+    const Status status = look(c.path, &kind);
+    EXPECT_EQ(c.code, status.code()) << status.ToString();
+    if (status.ok()) EXPECT_EQ(c.kind, kind);
+  }
+}
+
 // Only "no such file" is a missing path: a stat the disk refuses (here a
 // loop of links, ELOOP) is an error the caller must handle.
 TEST(StatPathTest, OnlyNoSuchFileIsMissing) {
@@ -64,25 +84,33 @@ TEST(StatPathTest, OnlyNoSuchFileIsMissing) {
   testing_support::WriteTextFile(temp.File("file"), "x");
   ASSERT_EQ(0, ::symlink(temp.File("loop-b").c_str(), temp.File("loop-a").c_str()));
   ASSERT_EQ(0, ::symlink(temp.File("loop-a").c_str(), temp.File("loop-b").c_str()));
-  struct Case {
-    const char* name;
-    std::string path;
-    Status::Code code;
-    platform::PathKind kind;
-  } cases[] = {
-      {"a file", temp.File("file"), Status::Code::kOk, platform::PathKind::kRegularFile},
-      {"a folder", temp.path(), Status::Code::kOk, platform::PathKind::kDirectory},
-      {"missing", temp.File("missing"), Status::Code::kOk, platform::PathKind::kMissing},
-      {"below a file", temp.File("file/below"), Status::Code::kOk, platform::PathKind::kMissing},
-      {"a stat refused", temp.File("loop-a"), Status::Code::kIOError, platform::PathKind::kOther},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    platform::PathKind kind = platform::PathKind::kOther;
-    const Status status = platform::StatPath(c.path, &kind);
-    EXPECT_EQ(c.code, status.code()) << status.ToString();
-    if (status.ok()) EXPECT_EQ(c.kind, kind);
-  }
+  ExpectLooks(platform::StatPath,
+              {
+                  {"a file", temp.File("file"), Status::Code::kOk, platform::PathKind::kRegularFile},
+                  {"a folder", temp.path(), Status::Code::kOk, platform::PathKind::kDirectory},
+                  {"missing", temp.File("missing"), Status::Code::kOk, platform::PathKind::kMissing},
+                  {"below a file", temp.File("file/below"), Status::Code::kOk, platform::PathKind::kMissing},
+                  {"a stat refused", temp.File("loop-a"), Status::Code::kIOError, platform::PathKind::kOther},
+              });
+}
+
+// The name itself: a link is not followed, so one that points nowhere (or
+// round a loop) still takes its name; "no such file" alone frees it, and a
+// look the disk refuses is an error (here below a loop of links).
+TEST(StatPathTest, ANamesLookFollowsNoLink) {
+  const testing_support::TempDir temp;
+  testing_support::WriteTextFile(temp.File("file"), "x");
+  ASSERT_EQ(0, ::symlink(temp.File("nowhere").c_str(), temp.File("dangling").c_str()));
+  ASSERT_EQ(0, ::symlink(temp.File("loop-b").c_str(), temp.File("loop-a").c_str()));
+  ASSERT_EQ(0, ::symlink(temp.File("loop-a").c_str(), temp.File("loop-b").c_str()));
+  ExpectLooks(platform::StatName,
+              {
+                  {"a file", temp.File("file"), Status::Code::kOk, platform::PathKind::kRegularFile},
+                  {"a link to nowhere", temp.File("dangling"), Status::Code::kOk, platform::PathKind::kOther},
+                  {"a loop of links", temp.File("loop-a"), Status::Code::kOk, platform::PathKind::kOther},
+                  {"missing", temp.File("missing"), Status::Code::kOk, platform::PathKind::kMissing},
+                  {"a look refused", temp.File("loop-a/below"), Status::Code::kIOError, platform::PathKind::kOther},
+              });
 }
 
 }  // namespace
