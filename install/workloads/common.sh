@@ -7,6 +7,12 @@ PATH="/usr/bin:/bin:$PATH" LC_ALL=C && export PATH LC_ALL
 WORK="$BENCHMARK_DIR/Work/$(basename "$(dirname "$0")")"
 BIN="${VANTREL_PROGRAM_DIR:?the program folder is not set}"
 
+# A script that fails (through fail, or a command the shell gave up on)
+# takes the scenario's work files with it: after a failure the plan runs no
+# verify step, and that step is what removes them. The next prepare starts
+# afresh in any case.
+trap 'status=$?; [ "$status" = 0 ] || { cd / && rm -rf "$WORK"; }; exit "$status"' EXIT
+
 # fail <status> <message>: records the failure, ends the energy measurement
 # of a script that set MEASURING, and ends the script with the full status
 # (through the launcher's side channel when it does not fit 8 bits). Called

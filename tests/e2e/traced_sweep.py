@@ -150,11 +150,15 @@ ISSUE_POINTS = [
 # Points the traced sweep found besides: a refused listing of the temporary
 # folder, of the report's chart folder or of the meter's session folder
 # leaves what it was to remove; a refused look at whether the Results folder
-# takes a file costs the run its report; a script whose shared part cannot be read
-# fails the run and leaves its work folder (this one does not hold yet); a
-# refused move of a workload file as the run puts the protected files back;
-# a refused stat of the power schemes amid the kept run's start; a refused
-# stat of the registry's machine hive amid the run.
+# takes a file costs the run its report; a refused move of a workload file
+# as the run puts the protected files back; a refused stat of the power
+# schemes amid the kept run's start; a refused stat of the registry's
+# machine hive amid the run; a workload script that fails (it cannot read
+# its shared part or itself, the meter's result, the logger's run file, its
+# own work file) leaves its scenario's work files; a refused look at
+# whether the report's name is free costs the run its report; a temporary
+# entry's look or open refused once (as it is made, or swept as an ended
+# process's) leaves it behind.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
@@ -166,6 +170,14 @@ FOUND_POINTS = [
     r"^new-run Vantrel25 stat-EIO 51/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^kept Vantrel25 stat-EIO 49/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^kept dash:ledger\.bat reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
+    r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/result$",
+    r"^kept dash:compress\.bat stat-EIO 1/\d+ of <INSTALL>/Work/productivity/data\.txt$",
+    r"^new-run penwick reads-for-good-from-3 of <INSTALL>/Config/penwick_run$",
+    r"^(resumed|kept) Vantrel25 stat-EIO 1/\d+ of <RESULTS>/Sweep\.pdf$",
+    r"^resumed Vantrel25 (open-EIO 2|stat-EIO [35])/\d+ of <TMP>/vantrel-chart-\*\.png$",
+    r"^next Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-chart-\*\.png$",
+    r"^resumed Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-(results|charts)-\*$",
+    r"^resumed Vantrel25 stat-EIO 2/\d+ of <RESULTS>/\.vantrel-aside-\*$",
 ]
 
 # The suite's spread: at each start, points of every call kind on the
@@ -384,6 +396,27 @@ def left_behind(installation, baseline_tree):
     left += sorted(k for k in now - baseline_tree if not k.startswith("<TMP>")
                    and not (k.startswith("<RESULTS>/") and not HALF_MADE.search(k)))
     return left
+
+
+def said_restart_value_stays(installation):
+    """Whether a project's error names the restart value as not put back."""
+    rows = installation.sql("SELECT count(*) FROM project WHERE error_message LIKE "
+                            "'%%the autostart value %s %%could not be put back%%';" % RESTART_VALUE)
+    return bool(rows) and rows[0] not in ("", "0")
+
+
+# A scenario's work files: made by its prepare step, removed by its verify
+# step or by the script that fails.
+WORK_FOLDER = "<INSTALL>/Work/"
+
+
+def cannot_read_own_code(point):
+    """Whether the point keeps a workload's shell from reading the
+    workload's own code (its script or the shared part): nothing of that
+    script runs, its clean-up neither, and the work files the scenario's
+    earlier steps made stay until its next prepare step starts afresh."""
+    return point.program.startswith("dash:") and point.klass.startswith("<INSTALL>/workloads/") \
+        and point.call != "write"
 
 
 def installation_processes(sweep, folder):
@@ -621,10 +654,17 @@ def run_point(sweep, snapshots, machine, trees, point):
             fs.run_start(sweep, installation, "resumed", outcome, None, label="boot", bound=sweep.bounds["follow-up"])
             fs.check_restart(sweep, installation, outcome, "boot")
         fs.plain_starts(sweep, installation, outcome)
+        if installation.state() == "newrun" and said_restart_value_stays(installation) and fs.autostart(installation):
+            # The run's end said the registry kept the restart value: the
+            # machine's next boot starts the program, which finds no run and
+            # removes it. That boot is the user's way out, so it is taken.
+            fs.run_start(sweep, installation, "next", outcome, None, label="the next boot")
         running = installation_processes(sweep, folder)
         if running:
             outcome.fail("running after the last start: " + "; ".join(running))
         left = left_behind(installation, trees[point.start])
+        if cannot_read_own_code(point):
+            left = [k for k in left if not k.startswith(WORK_FOLDER)]
         if left:
             outcome.fail("left behind: " + ", ".join(left[:10]) + (" and %d more" % (len(left) - 10)
                                                                   if len(left) > 10 else ""))

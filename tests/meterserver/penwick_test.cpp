@@ -168,17 +168,15 @@ TEST_F(PenwickTest, ATimingThatCannotBeStoredIsToldApartFromAFailedCommand) {
 
 // The shipped picture-developing script with the shipped common.sh: work
 // whose timing finds the database full fails with that, not as work that
-// failed; work that failed still says so.
+// failed; work that failed still says so. Either way the failed script
+// takes its scenario's work files with it.
 TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFailed) {
   ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
   const std::string source = testing_support::SourceDir() + "/install/workloads";
   const std::string workloads = installation_.benchmark_dir() + "/workloads";
   const std::string work = installation_.benchmark_dir() + "/Work/creativity";
   const std::string bin = installation_.dir() + "/bin";
-  ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", workloads + "/creativity", work + "/raw", work + "/developed",
-                                         bin})
-                .exit_code,
-            0);
+  ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", workloads + "/creativity", bin}).exit_code, 0);
   for (const char* file : {"common.sh", "creativity/pictures.bat"}) {
     ASSERT_EQ(testing_support::RunProcess({"cp", source + "/" + file, workloads + "/" + file}).exit_code, 0);
   }
@@ -201,6 +199,9 @@ TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFaile
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A failed script takes its scenario's work files with it: each case
+    // prepares them afresh.
+    ASSERT_EQ(testing_support::RunProcess({"mkdir", "-p", work + "/raw", work + "/developed"}).exit_code, 0);
     for (int i = 1; i <= 4; ++i) {
       const std::string picture = work + "/raw/picture-" + std::to_string(i) + ".jpg";
       if (c.full) {
@@ -218,10 +219,10 @@ TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFaile
     EXPECT_EQ(Sql("SELECT error_number, error_message FROM errors; DELETE FROM errors;"),
               "3000|" + c.message + "\n");
     EXPECT_EQ(result.errors.find("database or disk is full") != std::string::npos, c.full) << result.errors;
+    // No verify step follows a failure: the script took the work files.
+    EXPECT_FALSE(platform::IsDirectory(work)) << "the failed script left its scenario's work files";
   }
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
-  // The work itself was done where only the database was full.
-  EXPECT_TRUE(platform::IsRegularFile(work + "/developed/picture-1.jpg"));
 }
 
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
