@@ -175,7 +175,10 @@ TEST_P(EnergyMarkRoadTest, TheMarkTheSettingsAndTheNextRunAgreeAfterARunsEnd) {
   if (GetParam().unticked_before_the_run) {
     const std::string settings = OpenSettings(main_window, "");
     ASSERT_FALSE(settings.empty()) << "the settings window never came";
-    EXPECT_TRUE(EnergyBoxShows(settings, true)) << "a fresh start with a meter shows the box unticked";
+    // On a busy machine a window that has begun to draw may not have drawn
+    // the box yet.
+    EXPECT_TRUE(WaitFor([&] { return EnergyBoxShows(settings, true); }))
+        << "a fresh start with a meter shows the box unticked";
     ASSERT_TRUE(ClickEnergyBox(settings, false)) << "the click did not untick Measure Energy";
     Keep("2-unticked");
     ASSERT_TRUE(BackFromSettings(settings)) << "Escape did not go back to the main window";
