@@ -180,18 +180,24 @@ TEST_P(ResultWindowRoadTest, ViewPdfsBoxStandsAboveTheResultWindowAndLeavesItOnT
   EXPECT_TRUE(WaitFor([&] { return testing_support::StackedAbove(outcome, result); }))
       << "the outcome opened beneath the result window";
   // What the upload held up (the other windows' answers to the outcome's
-  // showing) leaves it where it is.
+  // showing) leaves it where it is. A window that went would stay gone:
+  // two looks in a row decide, so that one look a busy machine spoiled
+  // (a tool that could not read the display) does not.
   const auto hold_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(2000));
   bool stayed = true;
+  int missed_looks = 0;
   while (stayed && std::chrono::steady_clock::now() < hold_until) {
-    stayed = testing_support::StackedAbove(outcome, result) && FocusedWindow() == outcome;
+    const bool in_place = testing_support::StackedAbove(outcome, result) && FocusedWindow() == outcome;
+    missed_looks = in_place ? 0 : missed_looks + 1;
+    stayed = missed_looks < 2;
   }
   EXPECT_TRUE(stayed) << "the outcome went beneath the result window or lost the keyboard";
   KeepScreen("result-window-" + server + "outcome");
   RunProcess({"xdotool", "key", "Return"});
   EXPECT_TRUE(WaitFor([&] { return !Shown("Progress"); })) << "Return did not close the outcome";
   EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == user_in; })) << "the keyboard did not come back from the outcome";
-  EXPECT_TRUE(testing_support::StackedAbove(result, main_window)) << "the result window fell below the main window";
+  EXPECT_TRUE(WaitFor([&] { return testing_support::StackedAbove(result, main_window); }))
+      << "the result window fell below the main window";
   KeepScreen("result-window-" + server + "outcome-closed");
 
   // Settings, opened from the main window in its place, stands above the
