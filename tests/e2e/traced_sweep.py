@@ -448,8 +448,10 @@ def installation_processes(sweep, folder):
             cwd = os.readlink("/proc/%d/cwd" % pid)
         except OSError:
             cmdline, cwd = b"", ""
-        marker = folder.encode()
-        if marker in fs.environ_of(pid) or marker in cmdline or cwd == folder or cwd.startswith(folder + "/"):
+        # The folder whole, never as the start of another point's name
+        # (point-1 within point-12).
+        named = re.compile(re.escape(folder.encode()) + rb"(?=/|\0|$)")
+        if named.search(fs.environ_of(pid)) or named.search(cmdline) or cwd == folder or cwd.startswith(folder + "/"):
             found.append(fs.describe(pid))
     return found
 
