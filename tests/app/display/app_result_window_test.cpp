@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -65,6 +66,16 @@ struct Road {
 };
 
 bool UnderOpenbox(const Road& road) { return road.under_openbox; }
+
+// Whether the keyboard stays in the window `id` for `ms` on end.
+bool FocusStays(const std::string& id, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (FocusedWindow() != id) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 class ResultWindowRoadTest : public ProgramRoadTest<Road> {
  protected:
@@ -240,10 +251,17 @@ TEST_P(ResultWindowRoadTest, ViewPdfsBoxStandsAboveTheResultWindowAndLeavesItOnT
     EXPECT_TRUE(WaitFor([&] { return FocusedWindow() == main_window; }))
         << "the keyboard did not come back from the about box";
     KeepScreen("result-window-" + server + "about-closed");
-    // Back to the result window, for its key.
+    // Back to the result window, for its key. The manager hands the
+    // keyboard on as the box goes, the program a moment later, once it is
+    // done with the box (on a busy machine, long after): the user clicks
+    // once the keyboard has stayed in the main window a while.
+    ASSERT_TRUE(WaitFor([&] { return FocusStays(main_window, LoadScaled(1000)); }))
+        << "the keyboard did not settle in the main window: it is with " << FocusedWindow();
     ASSERT_TRUE(ClickInWindow(result, 20, 20));
     ParkPointer();
-    ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == result; }));
+    ASSERT_TRUE(WaitFor([&] { return FocusedWindow() == result; }))
+        << "the click did not take the keyboard to the result window: it is with " << FocusedWindow() << " (main "
+        << main_window << ", result " << result << ")";
   }
 
   RunProcess({"xdotool", "key", GetParam().closing_key});
