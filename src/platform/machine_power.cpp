@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/machine_root.h"
 #include "platform/numbers.h"
+#include "platform/try_again.h"
 #include "platform/windows_identity.h"
 
 namespace platform {
@@ -45,32 +46,58 @@ void LosePower() {
 
 std::string PowerJournalPath() { return MachinePath(kJournalFile); }
 
+namespace {
+
+// One line added whole or not at all: a write the disk refused, cut short or
+// could not sync is taken back to where the journal ended, so that a try
+// made again adds the line once.
+Status AppendLineOnce(const std::string& path, std::string line) {
+  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::IOError(path + ": " + strerror(errno));
+  Status status = Status::Ok();
+  struct stat st;
+  char last = '\n';
+  if (fstat(fd, &st) != 0) {
+    status = Status::IOError(path + ": " + strerror(errno));
+  } else if (st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1) {
+    // Unread, the last byte might end a line cut off by a power loss, which
+    // would swallow the start of this one.
+    status = Status::IOError(path + ": " + strerror(errno));
+  } else {
+    if (last != '\n') line.insert(line.begin(), '\n');
+    const ssize_t written = write(fd, line.data(), line.size());
+    if (written != static_cast<ssize_t>(line.size()) || fsync(fd) != 0) {
+      if (ftruncate(fd, st.st_size) != 0) {
+        // Left as it is: the next try starts its line on a line of its own.
+      }
+      status = Status::IOError(path + ": write failed");
+    }
+  }
+  close(fd);
+  return status;
+}
+
+}  // namespace
+
 Status AppendPowerJournal(const std::string& request, const std::string& details) {
   std::string root;
   Status status = GetMachineRoot(&root);
   if (!status.ok()) return status;
-  status = MakeDirectories(JoinPath(root, kJournalFolder));
-  if (!status.ok()) return status;
-  std::string path = JoinPath(root, kJournalFile);
-  // Several processes of the machine may append; the lock keeps lines whole.
-  FileLock lock;
-  status = FileLock::Acquire(path + ".lock", &lock);
-  if (!status.ok()) return status;
-
-  std::string line = MachineTimeText() + "\t" + OneLine(request) + "\t" + OneLine(details) + "\n";
-  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::IOError(path + ": " + strerror(errno));
-  // A line cut off by a power loss must not swallow the start of this one.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') line.insert(line.begin(), '\n');
-  }
-  ssize_t written = write(fd, line.data(), line.size());
-  bool synced = fsync(fd) == 0;
-  close(fd);
-  if (written != static_cast<ssize_t>(line.size()) || !synced) return Status::IOError(path + ": write failed");
-  return Status::Ok();
+  const std::string path = JoinPath(root, kJournalFile);
+  const std::string line = MachineTimeText() + "\t" + OneLine(request) + "\t" + OneLine(details) + "\n";
+  // A reboot the disk refused once is asked again: one passing refusal must
+  // not end a run that only waited for its boot.
+  TryUpToThreeTimes([&] {
+    status = MakeDirectories(JoinPath(root, kJournalFolder));
+    if (status.ok()) {
+      // Several processes of the machine may append; the lock keeps lines whole.
+      FileLock lock;
+      status = FileLock::Acquire(path + ".lock", &lock);
+      if (status.ok()) status = AppendLineOnce(path, line);
+    }
+    return status.code() != Status::Code::kIOError;
+  });
+  return status;
 }
 
 Status ReadPowerJournal(std::vector<PowerJournalEntry>* entries) {

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/fault_child.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -109,6 +110,56 @@ TEST_F(MachinePowerTest, ACutOffLastLineIsIgnoredAndLaterLinesStillCount) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].request, "reboot");
   EXPECT_EQ(entries[1].details, "second");
+}
+
+// A reboot the disk refuses once is asked all the same, and asked once: the
+// lock's or the journal's open, the look at its last byte, or the write
+// refused once (a full disk too) leaves one more line, never none or two.
+// Each runs in a child with the file-fault shim.
+TEST_F(MachinePowerTest, ARequestTheDiskRefusesOnceIsJournaledOnce) {
+  struct Case {
+    const char* what;
+    const char* call;
+    int at;
+    const char* errno_name;
+  };
+  const Case cases[] = {
+      {"the lock's open", "open", 1, "EIO"},
+      {"the journal's open", "open", 2, "EIO"},
+      {"the look at the last byte", "read", 1, "EIO"},
+      {"the write", "write", 1, "EIO"},
+      {"the write, the disk full", "write", 1, "ENOSPC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = platform::PowerJournalPath();
+    // A line cut off by a power loss, so the new one must start a line.
+    ASSERT_TRUE(platform::AppendPowerJournal("boot", "before").ok());
+    WriteTextFile(path, testing_support::ReadTextFile(path) + "2040-01-01 00:00:00\treb");
+    testing_support::FileFault fault;
+    fault.path_text = "/power/journal";
+    fault.call = c.call;
+    fault.at = c.at;
+    fault.errno_name = c.errno_name;
+    const testing_support::FaultChildOutcome child = testing_support::RunTestUnderFileFault(
+        "MachinePowerFaultChild.DISABLED_JournalsAReboot", fault, machine_.path());
+    EXPECT_TRUE(child.fired) << child.output;
+    EXPECT_EQ(0, child.exit_code) << child.output;
+    const std::vector<PowerJournalEntry> entries = Journal();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].request, "reboot");
+    EXPECT_EQ(entries[1].details, "harness");
+    ASSERT_EQ(0, ::unlink(path.c_str()));
+  }
+}
+
+// The child of the test above, run only by it.
+TEST(MachinePowerFaultChild, DISABLED_JournalsAReboot) {
+  const char* machine = std::getenv(testing_support::kFaultChildVariable);
+  if (machine == nullptr) GTEST_SKIP() << "run by MachinePowerTest.ARequestTheDiskRefusesOnceIsJournaledOnce";
+  ScopedEnv root("VANTREL_MACHINE", machine);
+  const platform::Status journaled = platform::JournalReboot("harness");
+  EXPECT_TRUE(journaled.ok()) << journaled.ToString();
 }
 
 TEST(MachinePowerNoRootTest, RequestsWithoutAMachineFailAndReturn) {
