@@ -188,8 +188,11 @@ ActionThread::ActionThread(wxEvtHandler* handler, int completion_id)
 
 ActionThread::~ActionThread() {
   WaitForWorker();
-  std::lock_guard<std::mutex> hold(worker_->lock);
-  worker_->action = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(worker_->lock);
+    worker_->action = nullptr;
+  }
+  if (runner_) runner_->Wait();
 }
 
 void ActionThread::Run() {
@@ -198,10 +201,9 @@ void ActionThread::Run() {
     if (worker_->started) return;
     worker_->started = true;
   }
-  auto* runner = new ThreadRunner(worker_);
-  if (runner->Run() != wxTHREAD_NO_ERROR) {
-    // A detached thread that never ran does not free itself.
-    delete runner;
+  runner_ = std::make_unique<ThreadRunner>(worker_);
+  if (runner_->Run() != wxTHREAD_NO_ERROR) {
+    runner_.reset();
     wxLogError("%s: could not start the worker thread", "ActionThread::Run");
     {
       std::lock_guard<std::mutex> hold(worker_->lock);

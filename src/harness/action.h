@@ -143,12 +143,14 @@ class ActionNormal : public Action {
   bool halted_ = false;
 };
 
-// Runs DoWork on a detached worker thread (ThreadRunner); the completion
-// comes back to the GUI thread through the worker's exit event.
+class ThreadRunner;
+
+// Runs DoWork on a worker thread (ThreadRunner); the completion comes back
+// to the GUI thread through the worker's exit event.
 class ActionThread : public Action {
  public:
   ActionThread(wxEvtHandler* handler, int completion_id);
-  // Waits for a worker still inside DoWork, then forgets it.
+  // Waits for a worker still inside DoWork, then joins its thread.
   ~ActionThread() override;
   void Run() override;
   // The worker is not stopped half way: Halt waits for DoWork to return.
@@ -163,6 +165,10 @@ class ActionThread : public Action {
   void WaitForWorker();
 
   std::shared_ptr<WorkerLink> worker_;
+  // Joined before it is freed: a thread that still ends on its own while
+  // the program shuts down can touch the toolkit's thread records after
+  // they are gone.
+  std::unique_ptr<ThreadRunner> runner_;
 };
 
 }  // namespace harness

@@ -1,8 +1,8 @@
 #pragma once
-// The detached worker thread of an ActionThread. It frees itself when done;
-// the action and the worker share a WorkerLink, so the worker tells the
-// action of its end only while the action still exists, and the action knows
-// when the worker has left DoWork.
+// The worker thread of an ActionThread, which joins and frees it. The action
+// and the worker share a WorkerLink, so the worker tells the action of its
+// end only while the action still exists, and the action knows when the
+// worker has left DoWork.
 
 #include <wx/thread.h>
 
@@ -29,7 +29,7 @@ class ThreadRunner : public wxThread {
   static constexpr int kExitEventId = 0;
 
   explicit ThreadRunner(std::shared_ptr<ActionThread::WorkerLink> link)
-      : wxThread(wxTHREAD_DETACHED), link_(std::move(link)) {}
+      : wxThread(wxTHREAD_JOINABLE), link_(std::move(link)) {}
 
  protected:
   ExitCode Entry() override;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,42 @@ TEST(ActionTest, AThreadActionHaltedOrDeletedAfterItsWorkerEndedIsSafe) {
   }  // deleted with its exit event possibly still queued
   harness_test::RunFor(50);
   EXPECT_LE(listener.completions, 1);
+}
+
+// Stands for whatever a thread still runs on its way out (its thread-local
+// records, the toolkit's own bookkeeping): slow, so that a worker left to
+// end on its own would still be ending when its action has gone.
+struct SlowThreadExit {
+  ~SlowThreadExit() {
+    wxMilliSleep(300);
+    ended = true;
+  }
+  static std::atomic<bool> ended;
+};
+std::atomic<bool> SlowThreadExit::ended{false};
+
+class SlowExitThreadAction : public ActionThread {
+ public:
+  explicit SlowExitThreadAction(wxEvtHandler* handler) : ActionThread(handler, 0) {}
+  void DoWork() override {
+    thread_local SlowThreadExit slow_exit;
+    (void)slow_exit;
+    SetStatus(0);
+  }
+};
+
+// A program that ends right after an action completes must not have the
+// action's thread still running while the toolkit tears its thread records
+// down: deleting the action ends the thread whole.
+TEST(ActionTest, ADeletedThreadActionLeavesNoThreadRunning) {
+  SlowThreadExit::ended = false;
+  Listener listener;
+  {
+    SlowExitThreadAction action(&listener);
+    action.Run();
+    ASSERT_TRUE(RunUntil([&] { return listener.completions == 1; }));
+  }
+  EXPECT_TRUE(SlowThreadExit::ended);
 }
 
 }  // namespace
