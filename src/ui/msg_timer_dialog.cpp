@@ -104,6 +104,15 @@ MsgTimerDialog::MsgTimerDialog(wxWindow* parent, const wxString& title, const wx
   Fit();
   // It keeps the size its text gives it: the manager offers no maximise.
   KeepFrameFixed(this);
+  // Shown at once, laid out and placed. While the toolkit knows no frame
+  // size for windows of this look (none has been framed yet, or openbox
+  // has just announced none for one it let go), it would defer the show:
+  // it makes the window on the server at its least size and asks the
+  // manager for the frame, and once the answer comes maps it as the window
+  // stands, before its queued size and place are passed on. On a busy
+  // machine that window stayed on the screen, at the screen's top-left
+  // with its text and buttons squeezed, until they were.
+  m_deferShow = false;
 }
 
 MsgTimerDialog::~MsgTimerDialog() { StopTimer(); }
@@ -126,11 +135,13 @@ void MsgTimerDialog::UpdateText() {
   text_->SetLabel(wxString::Format("%s\n\n%s in %d second%s", message_, action_text_, remaining_,
                                    remaining_ == 1 ? "" : "s"));
   text_->Wrap(kWrapWidth);
-  const wxSize before = GetSize();
+  const wxSize before = GetClientSize();
   Fit();
   // A shown dialog that grew with its text would keep its left edge and
-  // stand off the middle: it is centred again at its new size.
-  if (IsShown() && GetSize() != before) Centre(wxBOTH);
+  // stand off the middle: it is centred again at its new size. The frame
+  // the manager announces once it is on the screen changes the outer size
+  // the toolkit reports, not the dialog's.
+  if (IsShown() && GetClientSize() != before) Centre(wxBOTH);
 }
 
 wxString MsgTimerDialog::GetText() const { return text_->GetLabel(); }
