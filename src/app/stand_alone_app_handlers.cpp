@@ -18,6 +18,7 @@
 #include "protocol/status_event.h"
 #include "report/report_path.h"
 #include "report/save_results.h"
+#include "ui/frame_place.h"
 #include "ui/work_area.h"
 
 namespace app {
@@ -37,7 +38,7 @@ void ShowAt(wxTopLevelWindow* window, const wxPoint& position) {
 
 void StandAloneApp::OnSettings(wxCommandEvent&) {
   if (!main_window_) return;
-  const wxPoint position = main_window_->GetPosition();
+  const wxPoint position = ui::FrameRect(main_window_.get()).GetPosition();
   if (hud_) hud_->SlideOut();
   main_window_->Hide();
   SettingsFrame* settings = SettingsWindow();
@@ -50,7 +51,9 @@ void StandAloneApp::OnSettings(wxCommandEvent&) {
 
 void StandAloneApp::OnBackFromSettings(wxCommandEvent&) {
   if (!main_window_) return;
-  const wxPoint position = settings_window_ ? settings_window_->GetPosition() : main_window_->GetPosition();
+  const wxPoint position =
+      ui::FrameRect(settings_window_ ? static_cast<wxTopLevelWindow*>(settings_window_.get()) : main_window_.get())
+          .GetPosition();
   if (hud_) hud_->SlideOut();
   SetTopWindow(main_window_.get());
   // The next run's choice, as the settings window has just stored it.

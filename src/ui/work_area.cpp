@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/frame_place.h"
+
 namespace ui {
 namespace {
 
@@ -29,10 +31,11 @@ wxRect WorkAreaAt(const wxPoint& point) {
 
 void MoveInsideWorkArea(wxTopLevelWindow* window, const wxPoint& wanted) {
   // The size is the frame's, the window manager's border and title bar
-  // included once the toolkit knows them.
-  window->Move(FitInside(WorkAreaAt(wanted), wanted, window->GetSize()));
+  // included once the toolkit knows them: the size it asks for, which the
+  // server may not have taken yet.
+  MoveFrame(window, FitInside(WorkAreaAt(wanted), wanted, window->GetSize()));
 }
 
-void KeepInsideWorkArea(wxTopLevelWindow* window) { MoveInsideWorkArea(window, window->GetPosition()); }
+void KeepInsideWorkArea(wxTopLevelWindow* window) { MoveInsideWorkArea(window, FrameRect(window).GetPosition()); }
 
 }  // namespace ui

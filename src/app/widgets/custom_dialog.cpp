@@ -15,6 +15,7 @@
 #include "app/widgets/icon_resources.h"
 #include "app/widgets/window_stacking.h"
 #include "platform/thread_checks.h"
+#include "ui/frame_place.h"
 #include "ui/keyboard_focus.h"
 #include "ui/work_area.h"
 
@@ -166,7 +167,7 @@ void CustomDialog::GrowToTexts() {
   const wxSize client = GetClientSize();
   const wxSize needed(std::max(client.x, widest), std::max(client.y, GetSizer()->GetMinSize().y));
   if (needed == client) return;
-  const wxPoint centre = GetRect().GetPosition() + GetSize() / 2;
+  const wxPoint centre = ui::FrameRect(this).GetPosition() + GetSize() / 2;
   SetClientSize(needed);
   ui::MoveInsideWorkArea(this, centre - GetSize() / 2);
 }

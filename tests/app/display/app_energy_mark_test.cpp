@@ -107,8 +107,7 @@ class EnergyMarkRoadTest : public ProgramRoadTest<Road> {
   void SetUp() override {
     ProgramRoadTest<Road>::SetUp();
     ASSERT_TRUE(powermeter::InstallPowerMeter(BinDir(), installation_.benchmark_dir()).ok());
-    // Without the plan's reboot the process that starts the run ends it.
-    ASSERT_EQ(0, installation_.Sqlcipher("DELETE FROM aggregation WHERE type = 'reboot';").exit_code);
+    LeaveOutTheReboot();
   }
 
   std::string Query(const std::string& sql) { return installation_.Sqlcipher(sql).output; }
@@ -140,19 +139,6 @@ class EnergyMarkRoadTest : public ProgramRoadTest<Road> {
     if (!ClickInWindow(settings, kEnergyBoxX + kEnergyBoxWidth / 2, kEnergyBoxY + kEnergyBoxHeight / 2)) return false;
     ParkPointer();
     return WaitFor([&] { return EnergyBoxShows(settings, ticked); });
-  }
-
-  // The run's end: its result window, which takes the keyboard, is closed
-  // with Escape. The new main window's id; empty when the end never came.
-  std::string AwaitRunEnd(const std::string& old_main_window) {
-    const std::string result = WaitForWindow(kBenchmarkTitle, LoadScaled(240000));
-    if (result.empty()) return std::string();
-    const std::string main_window = WaitForWindowNamed(Escaped(kMainWindowTitle), old_main_window);
-    if (main_window.empty() || !WaitFor([&] { return ButtonsDrawn(main_window); })) return std::string();
-    if (!FocusWindow(result)) return std::string();
-    RunProcess({"xdotool", "key", "Escape"});
-    if (!WaitFor([&] { return !Shown(kBenchmarkTitle); })) return std::string();
-    return main_window;
   }
 
   // The project rows: "id|energy_test|its power_test|whether it names the meter's library" a line.
@@ -188,7 +174,7 @@ TEST_P(EnergyMarkRoadTest, TheMarkTheSettingsAndTheNextRunAgreeAfterARunsEnd) {
   ASSERT_TRUE(ClickInWindow(main_window, kRunButtonX, kRunButtonY));
   ParkPointer();
   main_window = AwaitRunEnd(main_window);
-  ASSERT_FALSE(main_window.empty()) << "the first run never ended: "
+  ASSERT_FALSE(main_window.empty()) << "the first run never ended: " << run_end_missed_ << "\n"
                                     << testing_support::ReadTextFile(installation_.dir() + "/program.err");
   const std::string first_run = GetParam().unticked_before_the_run ? "1|0|0|1" : "1|1|1|1";
   ASSERT_EQ(first_run + "\n", Projects());
@@ -222,7 +208,7 @@ TEST_P(EnergyMarkRoadTest, TheMarkTheSettingsAndTheNextRunAgreeAfterARunsEnd) {
   ASSERT_TRUE(ClickInWindow(main_window, kRunButtonX, kRunButtonY));
   ParkPointer();
   main_window = AwaitRunEnd(main_window);
-  ASSERT_FALSE(main_window.empty()) << "the next run never ended: "
+  ASSERT_FALSE(main_window.empty()) << "the next run never ended: " << run_end_missed_ << "\n"
                                     << testing_support::ReadTextFile(installation_.dir() + "/program.err");
   EXPECT_EQ(first_run + "\n2|1|1|1\n", Projects());
   Keep("7-next-run-ended");

@@ -5,9 +5,11 @@
 // under the pointer drag after drag, whatever frame the manager adds; the
 // settings window then opens in its place but with its whole frame on the
 // screen, its buttons in reach, follows the pointer as well, and the main
-// window comes back where the settings went, on the screen. The run's
-// count-down opens once at the size it keeps (xev watches the server's
-// windows); the fixed windows tell the manager they can be moved,
+// window comes back where the settings went, on the screen. A drag keeps
+// the pressed point under the pointer on every road: a program just
+// started, after Settings, after a run. The run's count-down is first
+// mapped at the size and place it keeps (a watcher of its own structure
+// events); the fixed windows tell the manager they can be moved,
 // minimised and closed, no more. Positions are read with xwininfo, the
 // manager's frame and the windows' hints with xprop.
 
@@ -25,6 +27,7 @@
 #include "platform/registry.h"
 #include "platform/windows_identity.h"
 #include "program_road_fixture.h"
+#include "support/map_watcher.h"
 #include "system/security_state.h"
 
 namespace app_test {
@@ -88,7 +91,10 @@ display_test::Point Pointer() {
   return at;
 }
 
-class WindowPlaceRoadTest : public ProgramRoadTest<bool> {
+// The program's roads through its windows, on either server as `Param`
+// says (UnderOpenbox).
+template <typename Param>
+class WindowRoadTest : public ProgramRoadTest<Param> {
  protected:
   // The program, started with the pointer parked; the main window's id once
   // its buttons are drawn.
@@ -104,7 +110,8 @@ class WindowPlaceRoadTest : public ProgramRoadTest<bool> {
   }
 
   // Presses on the window's face at `face`, moves the pointer by `move` in
-  // two steps and lets go: the client area moves by `move` and no more.
+  // two steps and lets go: the point pressed is under the pointer (within a
+  // pixel), so the client area has moved by `move` and no more.
   void DragByTheFace(const std::string& id, const display_test::Point& face, const display_test::Point& move) {
     SCOPED_TRACE(testing::Message() << "a drag by " << move.x << ", " << move.y);
     const display_test::Geometry before = Place(id);
@@ -115,24 +122,29 @@ class WindowPlaceRoadTest : public ProgramRoadTest<bool> {
                              "mouseup", "1"})
                      .exit_code);
     display_test::Geometry after;
+    display_test::Point pointer;
     const bool followed = WaitFor(
         [&] {
           after = Place(id);
-          return after.x == before.x + move.x && after.y == before.y + move.y;
+          pointer = Pointer();
+          return std::abs(after.x + face.x - pointer.x) <= 1 && std::abs(after.y + face.y - pointer.y) <= 1;
         },
         10000);
-    const display_test::Point pointer = Pointer();
     EXPECT_TRUE(followed) << "the client area went from (" << before.x << ", " << before.y << ") to (" << after.x
                           << ", " << after.y << "); the point pressed is now at (" << after.x + face.x << ", "
                           << after.y + face.y << "), the pointer at (" << pointer.x << ", " << pointer.y << ")";
   }
 
   // A picture of the screen for a person, named by the server and `what`.
-  void Keep(const std::string& what) const { KeepScreen(std::string(GetParam() ? "openbox-" : "bare-") + what); }
+  void Keep(const std::string& what) const {
+    KeepScreen(std::string(UnderOpenbox(this->GetParam()) ? "openbox-" : "bare-") + what);
+  }
 
   std::unique_ptr<BackgroundProcess> program_;
-  const std::string errors_ = installation_.dir() + "/program.err";
+  const std::string errors_ = this->installation_.dir() + "/program.err";
 };
+
+using WindowPlaceRoadTest = WindowRoadTest<bool>;
 
 TEST_P(WindowPlaceRoadTest, DraggedByItsFaceTheMainWindowFollowsThePointerAndEveryWindowOpensOnTheScreen) {
   const std::string main_window = StartProgram();
@@ -181,56 +193,6 @@ TEST_P(WindowPlaceRoadTest, DraggedByItsFaceTheMainWindowFollowsThePointerAndEve
   EXPECT_EQ(0, program_->WaitForExit(LoadScaled(60000)));
 }
 
-// What the server told of one window standing on the root (a top-level
-// window on a bare server, the manager's frame around one under a window
-// manager): its sizes in the order they came, and how many of them came
-// before it was first mapped.
-struct RootChildHistory {
-  std::vector<std::pair<int, int>> sizes;
-  int before_map = -1;
-};
-
-// Reads xev's report of the root's children (`-event substructure`) for the
-// window `id` (hexadecimal, as xev prints it).
-RootChildHistory HistoryOf(const std::string& report, const std::string& id) {
-  RootChildHistory history;
-  std::istringstream in(report);
-  std::string line, event;
-  while (std::getline(in, line)) {
-    if (line.find(" event, serial ") != std::string::npos) {
-      event = line.substr(0, line.find(' '));
-      continue;
-    }
-    if (line.find("window " + id + ",") == std::string::npos) continue;
-    if (event == "MapNotify" && history.before_map < 0) history.before_map = static_cast<int>(history.sizes.size());
-    const size_t width = line.find("width "), height = line.find("height ");
-    if ((event == "CreateNotify" || event == "ConfigureNotify") && width != std::string::npos &&
-        height != std::string::npos) {
-      history.sizes.emplace_back(std::atoi(line.c_str() + width + 6), std::atoi(line.c_str() + height + 7));
-    }
-  }
-  return history;
-}
-
-// The window on the root that holds `id`: itself on a bare server, the
-// manager's frame around it otherwise (hexadecimal, as xev prints it).
-std::string RootChildOf(const std::string& id) {
-  std::ostringstream hex;
-  hex << "0x" << std::hex << std::stoul(id);
-  std::string current = hex.str();
-  for (int depth = 0; depth < 8; ++depth) {
-    const std::string tree = RunProcess({"xwininfo", "-tree", "-id", current}).output;
-    const size_t parent = tree.find("Parent window id: ");
-    if (parent == std::string::npos) return std::string();
-    std::istringstream in(tree.substr(parent + 18));
-    std::string above;
-    in >> above;
-    if (tree.find("(the root window)", parent) < tree.find('\n', parent)) return current;
-    current = above;
-  }
-  return std::string();
-}
-
 // The functions a window tells the manager it has (_MOTIF_WM_HINTS, whose
 // second field holds them when the first has bit 1), as the bits below;
 // -1 when it tells none.
@@ -248,11 +210,12 @@ int FunctionsOf(const std::string& id) {
 }
 
 // Before Windows 11 with tamper protection on, Run asks first with a
-// count-down: it comes on the screen at its size, once, and keeps that
-// size as it counts (the manager's frame, or the window itself
-// on a bare server, is never resized once mapped). The window's story is
-// read from xev, watching the root's children from before the click.
-TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSize) {
+// count-down: it comes on the screen laid out and placed, once, and keeps
+// its size and place as it counts. Its first map is read from its own
+// structure events (a watcher that selects nothing on the root or on the
+// program's other windows), compared with where it stands after a tick or
+// two; the toolkit warns of nothing squeezed meanwhile.
+TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSizeAndPlace) {
   testing_support::WriteTextFile(platform::WindowsIdentity::DefaultPath(),
                                  "major_version=10\nminor_version=0\nbuild_number=19045\n");
   platform::Registry registry(installation_.machine_root());
@@ -262,43 +225,35 @@ TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSize) {
   const std::string main_window = StartProgram();
   ASSERT_FALSE(main_window.empty());
 
-  const std::string report = installation_.dir() + "/root-events.txt";
-  std::unique_ptr<BackgroundProcess> watcher = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-      "sh", "-c", "exec stdbuf -oL xev -root -event substructure -event property > '" + report + "'"});
-  // Watching once it reports a change of the root's own.
-  ASSERT_TRUE(WaitFor([&] {
-    RunProcess({"xprop", "-root", "-f", "VANTREL_WATCHED", "8s", "-set", "VANTREL_WATCHED", "1"});
-    return testing_support::ReadTextFile(report).find("VANTREL_WATCHED") != std::string::npos;
-  })) << "xev did not start";
+  testing_support::MapWatcher watcher("Tamper Protection");
+  ASSERT_TRUE(watcher.watching());
   ASSERT_TRUE(ClickInWindow(main_window, kRunButtonX, kRunButtonY));
+  testing_support::FirstMap first;
+  ASSERT_TRUE(watcher.WaitForFirstMap(LoadScaled(30000), &first)) << "the count-down never came";
+  Keep("count-down-first-mapped");
   ParkPointer();
   const std::string count_down = WaitForWindowNamed("^Tamper Protection", main_window);
   ASSERT_FALSE(count_down.empty()) << "the count-down never came";
   // A tick or two of the count-down, whose text changes with each.
   std::this_thread::sleep_for(std::chrono::milliseconds(LoadScaled(2500)));
-  if (std::getenv("VANTREL_KEEP_SCREENS") != nullptr) {
-    WaitFor([&] { return WindowDrawn(count_down); }, 5000);
-    Keep("count-down");
-  }
-  const std::string root_child = RootChildOf(count_down);
-  ASSERT_FALSE(root_child.empty());
-  const RootChildHistory history = HistoryOf(testing_support::ReadTextFile(report), root_child);
-  ASSERT_GE(history.before_map, 1) << "no size was told before the window was mapped";
-  const std::pair<int, int> mapped = history.sizes[history.before_map - 1];
-  std::ostringstream told;
-  for (const auto& [w, h] : history.sizes) told << " " << w << "x" << h;
-  for (size_t i = history.before_map; i < history.sizes.size(); ++i) {
-    EXPECT_EQ(history.sizes[i], mapped) << "mapped at " << mapped.first << "x" << mapped.second
-                                        << ", then resized; sizes told:" << told.str();
-  }
+  WaitFor([&] { return WindowDrawn(count_down); }, 5000);
+  Keep("count-down-ticked");
+  const display_test::Geometry now = Place(count_down);
+  EXPECT_EQ(std::make_pair(first.width, first.height), std::make_pair(now.width, now.height))
+      << "mapped at " << first.width << "x" << first.height << ", now " << now.width << "x" << now.height;
+  EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(now.x, now.y))
+      << "mapped at (" << first.x << ", " << first.y << "), now at (" << now.x << ", " << now.y << ")"
+      << (first.mapped_when_found ? ", seen first when already mapped" : "");
   // It keeps that size: the manager is told so, and draws no maximise.
   EXPECT_EQ(FunctionsOf(count_down), kMove | kClose)
       << RunProcess({"xprop", "-id", count_down, "_MOTIF_WM_HINTS"}).output;
   EXPECT_EQ(0, RunProcess({"xdotool", "key", "Escape"}).exit_code);
   EXPECT_TRUE(WaitFor([&] { return Gone(count_down); }));
-  watcher.reset();
   ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
   EXPECT_EQ(0, program_->WaitForExit(LoadScaled(60000)));
+  // Laid out before it was shown, no button of it was ever squeezed.
+  const std::string errors = testing_support::ReadTextFile(errors_);
+  EXPECT_EQ(errors.find("Gtk-WARNING"), std::string::npos) << errors;
 }
 
 // The main and the settings windows keep one size: they tell the manager
@@ -338,6 +293,73 @@ INSTANTIATE_TEST_SUITE_P(Servers, WindowPlaceRoadTest, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "UnderOpenbox" : "BareServer";
                          });
+
+// Where the drag starts from: a program just started, one whose settings
+// window has been opened and closed with Escape, one that has made a run.
+// The toolkit's idea of where a framed window stands comes from the frame
+// the manager last announced for any window of the same decorations, and
+// openbox announces none for a window it lets go: a drag that took its
+// start from that idea followed the pointer after Settings a title bar too
+// low and a border too far right, drag after drag.
+enum class Before { kFreshStart, kSettingsOpenedAndClosed, kARun };
+
+struct DragRoad {
+  bool under_openbox;
+  Before before;
+  const char* name;
+};
+
+bool UnderOpenbox(const DragRoad& road) { return road.under_openbox; }
+
+// The pointer's ways: a pixel three times over, then a longer way.
+constexpr display_test::Point kSmallAndLongDrags[] = {{1, 1}, {1, 1}, {1, 1}, {40, 30}};
+
+class WindowDragRoadTest : public WindowRoadTest<DragRoad> {};
+
+TEST_P(WindowDragRoadTest, DraggedByItsFaceTheMainWindowKeepsThePressedPointUnderThePointer) {
+  if (GetParam().before == Before::kARun) LeaveOutTheReboot();
+  std::string main_window = StartProgram();
+  ASSERT_FALSE(main_window.empty());
+  switch (GetParam().before) {
+    case Before::kFreshStart:
+      break;
+    case Before::kSettingsOpenedAndClosed: {
+      ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
+      ParkPointer();
+      const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
+      ASSERT_FALSE(settings.empty()) << "the settings window never came";
+      WaitFor([&] { return WindowDrawn(settings); });
+      ASSERT_TRUE(FocusWindow(settings));
+      ASSERT_TRUE(Key({"key", "Escape"}));
+      ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); }))
+          << "Escape did not bring the main window back";
+      ASSERT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window came back undrawn";
+      break;
+    }
+    case Before::kARun:
+      ASSERT_TRUE(ClickInWindow(main_window, kRunButtonX, kRunButtonY));
+      ParkPointer();
+      main_window = AwaitRunEnd(main_window);
+      ASSERT_FALSE(main_window.empty()) << "the run never ended: " << run_end_missed_ << "\n"
+                                        << testing_support::ReadTextFile(errors_);
+      break;
+  }
+  Keep(std::string("drag-") + GetParam().name + "-before");
+  for (const display_test::Point& move : kSmallAndLongDrags) DragByTheFace(main_window, kMainFace, move);
+  Keep(std::string("drag-") + GetParam().name + "-after");
+  ParkPointer();
+  ASSERT_TRUE(ClickInWindow(main_window, kExitButtonX, kExitButtonY));
+  EXPECT_EQ(0, program_->WaitForExit(LoadScaled(60000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WindowDragRoadTest,
+                         ::testing::Values(DragRoad{false, Before::kFreshStart, "BareFreshStart"},
+                                           DragRoad{false, Before::kSettingsOpenedAndClosed, "BareAfterSettings"},
+                                           DragRoad{false, Before::kARun, "BareAfterARun"},
+                                           DragRoad{true, Before::kFreshStart, "OpenboxFreshStart"},
+                                           DragRoad{true, Before::kSettingsOpenedAndClosed, "OpenboxAfterSettings"},
+                                           DragRoad{true, Before::kARun, "OpenboxAfterARun"}),
+                         [](const ::testing::TestParamInfo<DragRoad>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace app_test

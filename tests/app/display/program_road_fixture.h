@@ -184,12 +184,43 @@ class ProgramRoadTest : public ::testing::TestWithParam<Param> {
     ASSERT_TRUE(install::MakeInstallationPictures(installation_.benchmark_dir()).ok());
   }
 
+  // The plan without its reboot: the process that starts a run ends it.
+  void LeaveOutTheReboot() {
+    ASSERT_EQ(0, installation_.Sqlcipher("DELETE FROM aggregation WHERE type = 'reboot';").exit_code);
+  }
+
+  // A run's end: its result window, which takes the keyboard, is closed
+  // with Escape. The new main window's id; empty when the end never came,
+  // and then run_end_missed_ says which step of it did not.
+  std::string AwaitRunEnd(const std::string& old_main_window) {
+    run_end_missed_.clear();
+    const std::string result = WaitForWindow(kResultTitle, LoadScaled(240000));
+    if (result.empty()) return Missed("no result window came");
+    const std::string main_window = WaitForWindowNamed(Escaped(kMainWindowTitle), old_main_window);
+    if (main_window.empty()) return Missed("the result window came, but no new main window beside it");
+    if (!WaitFor([&] { return ButtonsDrawn(main_window); })) return Missed("the new main window drew no buttons");
+    if (!FocusWindow(result)) return Missed("the result window would not take the keyboard");
+    testing_support::RunProcess({"xdotool", "key", "Escape"});
+    if (!WaitFor([&] { return !Shown(kResultTitle); })) return Missed("Escape did not close the result window");
+    return main_window;
+  }
+
+  // The result window's title on the test installation.
+  static constexpr const char* kResultTitle = "Vantrel 25";
+
   std::unique_ptr<testing_support::WindowManagerSession> manager_;
   testing_support::TestInstallation installation_;
+  std::string run_end_missed_;
   testing_support::ScopedEnv time_scale_{"VANTREL_TIME_SCALE", "10"};
   testing_support::ScopedEnv program_dir_{"VANTREL_PROGRAM_DIR", testing_support::BinDir()};
   // The toolkit keeps some memory to the end of the process on purpose.
   testing_support::ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0"};
+
+ private:
+  std::string Missed(const std::string& what) {
+    run_end_missed_ = what;
+    return std::string();
+  }
 };
 
 }  // namespace app_test
