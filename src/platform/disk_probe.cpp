@@ -35,6 +35,23 @@ std::string DiskRefusal(const std::string& folder) {
   return ReasonOf(error);
 }
 
+std::string DiskRefusalLine(const std::string& errors, const std::vector<std::string>& more_words) {
+  std::vector<std::string> words = more_words;
+  for (const int error : {ENOSPC, EROFS, EDQUOT, EIO}) words.emplace_back(strerrordesc_np(error));
+  size_t end = errors.size();
+  while (end > 0) {
+    const size_t start = errors.rfind('\n', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    const std::string line = errors.substr(from, end - from);
+    for (const std::string& word : words) {
+      if (!word.empty() && line.find(word) != std::string::npos) return line;
+    }
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  return std::string();
+}
+
 std::string RunDiskRefusal() {
   std::string temp = env::TempDir();
   if (temp.empty()) temp = "/tmp";

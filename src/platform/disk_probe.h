@@ -8,6 +8,7 @@
 // process dies half way, and nobody else can see it.
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +24,14 @@ std::string DiskRefusal(const std::string& folder);
 // as "the disk of <folder> refused a write (<reason>)"; empty when both
 // took it.
 std::string RunDiskRefusal();
+
+// The last line of `errors` (what a program wrote to its standard error)
+// in which the system named a disk's refusal, in its own untranslated
+// words ("gzip: data.txt.gz: No space left on device"); empty when none
+// does; `more_words` are other words for it (a library's own, such as the
+// database engine's for a full disk). A refusal a program met may be gone
+// by the time it has ended (its own clean-up freed the room): its words
+// stay.
+std::string DiskRefusalLine(const std::string& errors, const std::vector<std::string>& more_words = {});
 
 }  // namespace platform

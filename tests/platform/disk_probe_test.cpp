@@ -61,4 +61,23 @@ TEST(DiskProbeTest, AMissingFolderTellsNothing) {
   EXPECT_EQ("", platform::DiskRefusal(temp.File("missing")));
 }
 
+// The line of a program's errors in which the system named a disk's
+// refusal: the last such line, whole; none when no line names one.
+TEST(DiskProbeTest, TheLastLineThatNamesADisksRefusalIsFound) {
+  struct Case {
+    const char* errors;
+    const char* line;
+  } cases[] = {
+      {"gzip: data.txt.gz: No space left on device\n", "gzip: data.txt.gz: No space left on device"},
+      {"a: Read-only file system\nb: all is well\nc: Input/output error", "c: Input/output error"},
+      {"quota: Disk quota exceeded\nnothing here\n", "quota: Disk quota exceeded"},
+      {"sh: 1: x: not found\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errors);
+    EXPECT_EQ(c.line, platform::DiskRefusalLine(c.errors));
+  }
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ int ActionRunScenario::Launch(bool first) {
       s = process->Start(
           argv, std::string(),
           [this](int pid, int exit_status) { wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status)); },
-          platform::ChildProcess::Leftovers::kEnd);
+          platform::ChildProcess::Leftovers::kEnd, platform::ChildProcess::ErrorTail::kKeep);
     }
     if (!s.ok()) {
       wxLogError("%s: Failed to launch script %s", kTag, platform::FromUtf8(name));
@@ -195,6 +195,7 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
   }
   const int calibration = core::Scenario::GetCalibration(scenario_id_, 0);
   const int script_id = (*scripts)[pid].script_id;
+  const std::string errors = (*scripts)[pid].process->ErrorTailText();
   scripts->erase(pid);
 
   const int exit_code = event.GetExitCode();
@@ -206,7 +207,7 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
   if (exit_code != 0) {
     const std::string text =
         ScriptFailureText(core::Scenario::GetScriptName(script_id),
-                          ScriptFileName(core::Scenario::GetScriptExecutable(script_id)), exit_code);
+                          ScriptFileName(core::Scenario::GetScriptExecutable(script_id)), exit_code, errors);
     if (text.empty()) {
       SetStatus(exit_code);
     } else {

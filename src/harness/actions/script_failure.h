@@ -13,9 +13,11 @@
 
 namespace harness {
 
-// `name` is the script's row name, `file` its file's name. Empty when the
-// table knows `status` and the run's disks take writes: the status then
-// travels alone, as it always has.
-std::string ScriptFailureText(const std::string& name, const std::string& file, int status);
+// `name` is the script's row name, `file` its file's name, `errors` the
+// last of what it wrote to its standard error. Empty when the table knows
+// `status`, the run's disks take writes and the script's errors name no
+// disk's refusal: the status then travels alone, as it always has.
+std::string ScriptFailureText(const std::string& name, const std::string& file, int status,
+                              const std::string& errors);
 
 }  // namespace harness

@@ -255,6 +255,14 @@ TEST_F(ScenarioTest, AStatusTheTableDoesNotKnowIsNamedWithItsScript) {
       {"no_such_command_here\n", "127",
        "The script Odd one (odd.bat) ended with status 127, which names no failure the benchmark knows"},
       {"echo 3000 > \"$VANTREL_STATUS_FILE\"\nexit 1\n", "3000", ""},
+      // What the system said of a disk on the script's standard error is
+      // named too: its own clean-up may have freed the disk by its end.
+      {"echo 'gzip: data.txt.gz: No space left on device' >&2\nexit 1\n", "1",
+       "The script Odd one (odd.bat) ended with status 1, which names no failure the benchmark knows; the system "
+       "said: gzip: data.txt.gz: No space left on device"},
+      {"echo 'penwick: Read-only file system' >&2\necho 3000 > \"$VANTREL_STATUS_FILE\"\nexit 1\n", "3000",
+       "Unknown Script Error: the script Odd one (odd.bat) ended with it; the system said: penwick: Read-only file "
+       "system"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
