@@ -280,7 +280,13 @@ class Command:
 
 # strace, following every process, naming each descriptor's file and each
 # process's program: every call on a path or a descriptor.
-STRACE = ["strace", "-f", "-qq", "-y", "-Y", "-s", "0", "-e", "trace=%file,%desc"]
+# Only those calls stop the traced programs (seccomp), not the waits and
+# the messages of their sockets.
+STRACE = ["strace", "-f", "--seccomp-bpf", "-qq", "-y", "-Y", "-s", "0", "-e",
+          "trace=%file,read,pread64,readv,preadv,preadv2,write,pwrite64,writev,pwritev,pwritev2,close,fstat,lseek,"
+          "fsync,fdatasync,syncfs,sync_file_range,flock,fcntl,ftruncate,fallocate,getdents64,fchmod,fchown,fstatfs,"
+          "fchdir,mmap,dup,dup2,dup3,ioctl,fadvise64,readahead,copy_file_range,sendfile,splice,fgetxattr,fsetxattr,"
+          "flistxattr,fremovexattr"]
 
 
 class TracedProcess:

@@ -5,7 +5,7 @@ usage: fault_sweep.py BUILD_FOLDER --traced [-j N] [--spread K | --per-kind K]
                       [--database-spread K] [--starts LIST] [--calls LIST]
                       [--programs LIST] [--all-programs] [--classes LIST]
                       [--only LIST] [--skip LIST] [--skip-issue] [--issue]
-                      [--found] [--suite] [--strict-suite] [--no-record]
+                      [--found] [--suite] [--strict-suite] [--record]
                       [--disk | --disk-only] [--disk-kinds LIST]
                       [--disk-moments LIST] [--list] [--keep] [--verbose]
 
@@ -32,13 +32,15 @@ link. Its path is named by its class: the folder replaced by <INSTALL>,
 <MACHINE>, <TMP>, <RESULTS> or <SHM>, and what changes from run to run
 (numbers, a temporary file's random letters) by "*".
 
-Each start runs besides under strace -f, the kernel's own record of it:
+With --record, each start runs besides under strace -f, the kernel's own
+record of it:
 every system call on a path or a descriptor inside those folders, in every
 process. Each kind of call the record shows is either refused by points
 (the shim's call that refuses it has points) or named in
 kernel_record.py's NAMED with why it cannot be (a release of a lock, a seek,
 a mapping...); the summary prints the table, and a kind neither faulted nor
-named fails the sweep (exit status 1). --no-record leaves the record out.
+named fails the sweep (exit status 1). The record slows the traced run
+several times over, so the suite's older spreads go without it.
 
 Each point is a start, a program, a path class, a call and its n-th
 occurrence (in the start's processes of that program, counted together):
@@ -86,7 +88,7 @@ refusals. Where no loop device can be mounted, the sweep prints "skipped: no
 loop device" and exits with status 77.
 
 The whole sweep (hours):
-  fault_sweep.py BUILD --traced --all-programs --disk -j 8 --verbose
+  fault_sweep.py BUILD --traced --all-programs --record --disk -j 8 --verbose
 
 Options:
   -j N, --jobs N   points run at once, each worker with an X server of its own
@@ -121,7 +123,8 @@ Options:
   --database-spread K
                    points per program and call kind on the database's
                    classes when --spread is not given (default 12)
-  --no-record      no kernel's record (strace), no table of its kinds
+  --record         the kernel's record (strace) of the traced run, and the
+                   table of its kinds (--strict-suite takes it)
   --disk           the whole-disk points besides; --disk-only: those alone
   --disk-kinds LIST, --disk-moments LIST
                    their kinds (full-for-8s, full, read-only) and moments
@@ -655,7 +658,7 @@ def kinds_table(sweep, everything):
     """Every kind of call the kernel's record shows, each faulted (the shim's
     call and its points) or named with why not; false when one is neither."""
     if sweep.options.no_record:
-        fs.log("the kernel's record: not taken (--no-record)")
+        fs.log("the kernel's record: not taken (without --record)")
         return True
     per_call = {}
     for point in everything:
@@ -915,7 +918,7 @@ def main(argv):
     parser.add_argument("--classes")
     parser.add_argument("--per-kind", type=int, default=0)
     parser.add_argument("--database-spread", type=int, default=DATABASE_SPREAD)
-    parser.add_argument("--no-record", action="store_true")
+    parser.add_argument("--record", action="store_true")
     parser.add_argument("--disk", action="store_true")
     parser.add_argument("--disk-only", action="store_true")
     parser.add_argument("--disk-kinds", default=",".join(disk_sweep.KINDS))
@@ -954,8 +957,10 @@ def main(argv):
         # program, and the whole disk at the middle of each start.
         named_lists += STRICT_POINTS
         options.disk = True
+        options.record = True
         options.disk_moments = "0.5"
     options.disk = options.disk or options.disk_only
+    options.no_record = not options.record
     only += [re.compile(text) for text in named_lists]
     if any(s not in STARTS for s in starts) or any(c not in CALLS for c in options.calls) or options.j < 1:
         parser.print_usage(sys.stderr)
