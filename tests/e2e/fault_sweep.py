@@ -863,7 +863,12 @@ def untrue_names(point, error, message):
     """What the failed project's `error` and `message` say untruly of the
     point's refusal."""
     enospc = "ENOSPC" in point.kind or getattr(point, "disk_full", False)
-    return [said for test, said in UNTRUE_NAMES if test(error, message.lower(), enospc)]
+    said = [said for test, said in UNTRUE_NAMES if test(error, message.lower(), enospc)]
+    # A script the disk would not let run is named by its text.
+    script = getattr(point, "script", None)
+    if script and script.lower() not in message.lower():
+        said.append("a text that does not name the script %s" % script)
+    return said
 
 
 def new_run_afterwards(sweep, installation, outcome):

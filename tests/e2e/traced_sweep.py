@@ -425,6 +425,9 @@ class TracedPoint:
         self.passing = kind not in (FOR_GOOD, FOR_GOOD_LATER)
         self.target = klass
         self.unabsorbable = unabsorbable(self)
+        # The script a workload's shell could not read, which a failed
+        # project's text must name.
+        self.script = program.split(":", 1)[1] if self.unabsorbable and ":" in program else None
 
     def name(self):
         if not self.passing:
