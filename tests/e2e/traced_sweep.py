@@ -1025,7 +1025,8 @@ def main(argv):
             fs.log("%-10s %-70s %-16s %7s" % ("start", "class (or program)", "kind", "points"))
             for (start, what, kind), count in sorted(counts.items()):
                 fs.log("%-10s %-70s %-16s %7d" % (start, what, kind, count))
-            fs.log("%d traced points" % len(everything))
+            fs.log("%d traced points; %d chosen to run, and %d whole-disk points" % (len(everything), len(chosen),
+                                                                                  len(disk_points)))
             if options.verbose:
                 for point in chosen:
                     fs.log("    " + point.name())
