@@ -302,6 +302,8 @@ STRICT_POINTS = [
     r"^new-run Vantrel25 close-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
     r"^new-run Vantrel25 sync-EIO 1/\d+ of <MACHINE>/registry$",
     r"^resumed Vantrel25 close-EIO 1/\d+ of <TMP>/vantrel-chart-\*\.png$",
+    r"^new-run dash:(compress|test_archive)\.bat read-EIO 1/\d+ of <INSTALL>/workloads/productivity/"
+    r"(compress|test_archive)\.bat$",
     r"^new-run dash:compress\.bat reads-for-good of <INSTALL>/workloads/productivity/compress\.bat$",
     r"^new-run dash:test_archive\.bat reads-for-good of <INSTALL>/workloads/productivity/test_archive\.bat$",
 ]
