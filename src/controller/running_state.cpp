@@ -103,11 +103,8 @@ int RunningState::Next() {
     // Unstored, the next pass would read the same row again, for ever.
     std::string reason;
     if (run.Save({Key::kAggregationId}, &reason) != 0) return PlaceNotStored(kTag, reason);
-    // A run its start found cut short (an unexpected reboot, or a program
-    // that ended before the run did) takes no further step.
-    const int cut_short = core::Project::GetErrorNumber(run.project_id);
-    if (cut_short == core::status::kUnexpectedReboot || cut_short == core::status::kUnknownControllerError) {
-      wxLogError("%s: %s", kTag, cut_short == core::status::kUnexpectedReboot ? "unexpected reboot" : "run cut short");
+    if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
+      wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
     // A run picked up after its stop was cut short takes no further step.
