@@ -17,6 +17,7 @@ run) runs on the disk mended. Such a point is judged as a lasting refusal
 names the disk truly, and nothing the cut short run made is left behind.
 """
 
+import errno
 import os
 import shutil
 import subprocess
@@ -121,7 +122,14 @@ class Disk:
             f.write("1")
 
     def is_read_only(self):
-        return "ro" in run(["findmnt", "-n", "-o", "OPTIONS", "--target", self.mount_point]).strip().split(",")
+        """Whether the kernel refuses a file made on the disk as read-only."""
+        probe = os.path.join(self.mount_point, ".probe")
+        try:
+            os.close(os.open(probe, os.O_CREAT | os.O_WRONLY, 0o600))
+            os.unlink(probe)
+        except OSError as error:
+            return error.errno == errno.EROFS
+        return False
 
     def mend(self):
         """Unmounted, checked and mounted read-write again."""
