@@ -167,6 +167,10 @@ def run_point(sweep, snapshots, machine, trees, point, traced):
         disk.mount()
         folder = os.path.join(disk.mount_point, "i")
         installation = snapshots[point.start].restore(sweep, folder)
+        # The copy on the disk for good before the start: a disk turned
+        # read-only loses what was only in memory, and that loss is the
+        # sweep's, not the run's.
+        subprocess.run(["sync", "-f", disk.mount_point], capture_output=True)
         label = "%s start" % point.start
         done = threading.Event()
 
