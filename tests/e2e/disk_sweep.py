@@ -11,7 +11,7 @@ the kernel really fills or really turns read-only at a moment of a start.
                 ended, the disk is checked (e2fsck) and mounted read-write again
 
 The moment is a share of the start's time without a fault (its duration in
-the traced run). What follows the start (the boot, the plain starts, a new
+the traced run, about twice the start's own). What follows the start (the boot, the plain starts, a new
 run) runs on the disk mended. Such a point is judged as a lasting refusal
 (the disk stays full or read-only longer than any tries): a failed project
 names the disk truly, and nothing the cut short run made is left behind.
@@ -27,8 +27,10 @@ import time
 import fault_sweep as fs
 
 KINDS = ("full-for-8s", "full", "read-only")
-# The shares of a start's time its points come at.
-MOMENTS = (0.1, 0.3, 0.5, 0.7, 0.9)
+# The shares of a start's time in the traced run its points come at: the
+# traced run is slower than the start on a disk of its own (about twice, by
+# the shim's tracing), so they fall through the first half of it.
+MOMENTS = (0.05, 0.15, 0.25, 0.35, 0.45)
 FREED_AFTER = 8
 # The image: the installation and what a run makes beside it, and no more,
 # so that a fill is quick.

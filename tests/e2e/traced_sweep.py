@@ -84,7 +84,7 @@ the reason.
 The whole-disk points (--disk; disk_sweep.py): the installation on an ext4
 image of its own on a loop device, filled for real (for 8 s, or to the
 start's end) or turned read-only by the kernel at a share of each start's
-time (--disk-moments, default 0.1,0.3,0.5,0.7,0.9), judged as lasting
+time (--disk-moments, default 0.05,0.15,0.25,0.35,0.45), judged as lasting
 refusals. Where no loop device can be mounted, the sweep prints "skipped: no
 loop device" and exits with status 77.
 
@@ -965,7 +965,7 @@ def main(argv):
         named_lists += STRICT_POINTS
         options.disk = True
         options.record = True
-        options.disk_moments = "0.5"
+        options.disk_moments = "0.25"
     options.disk = options.disk or options.disk_only
     options.no_record = not options.record
     only += [re.compile(text) for text in named_lists]
