@@ -39,13 +39,6 @@ std::string TableTextOr(int code, const char* tag) {
   return platform::ToUtf8(wxString::Format("%s: unknown error code (%d)", tag, code));
 }
 
-// The script's own message replaces the project's text. A script whose
-// logger could not record one (a full disk takes the row too) leaves the
-// text its end was answered with, which says what the disk did: it stands.
-void KeepScriptMessage(int project_id, const std::string& message) {
-  if (!message.empty()) core::Project::SetErrorMessage(project_id, message);
-}
-
 }  // namespace
 
 ErrorState::ErrorState(IController* controller) : IState(controller, "Error State", kErrorStateId) {}
@@ -205,13 +198,13 @@ int ErrorState::DoRetry() {
     if (const int stopped = EndAsUserStopIfAsked(kTag)) return stopped;
     // Confirmed or closed, the script's own message is what the run failed
     // with; the code's text (set on entering this state) only stands in.
-    KeepScriptMessage(project_id, texts.message);
+    core::Project::SetErrorMessage(project_id, texts.message);
     if (result != kResultContinue) return kToDone;
     return SwitchToFatalPlan();
   }
   if (error < 4000) return SwitchToFatalPlan();
   if (retries >= max_retries) {
-    KeepScriptMessage(project_id, texts.message);
+    core::Project::SetErrorMessage(project_id, texts.message);
     return SwitchToFatalPlan();
   }
   texts.seconds = retry_wait;

@@ -21,7 +21,6 @@
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
 #include "core/tables/sysinfo.h"
-#include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "core/translation/language.h"
 #include "core/xml/xml2_document.h"
@@ -104,11 +103,8 @@ int RunningState::Next() {
     // Unstored, the next pass would read the same row again, for ever.
     std::string reason;
     if (run.Save({Key::kAggregationId}, &reason) != 0) return PlaceNotStored(kTag, reason);
-    // A run its start found cut short (an unexpected reboot, or a program
-    // that ended before the run did) takes no further step.
-    const int cut_short = core::Project::GetErrorNumber(run.project_id);
-    if (cut_short == core::status::kUnexpectedReboot || cut_short == core::status::kUnknownControllerError) {
-      wxLogError("%s: %s", kTag, cut_short == core::status::kUnexpectedReboot ? "unexpected reboot" : "run cut short");
+    if (core::Project::GetErrorNumber(run.project_id) == core::status::kUnexpectedReboot) {
+      wxLogError("%s: unexpected reboot", kTag);
       return kToError;
     }
     // A run picked up after its stop was cut short takes no further step.
@@ -256,7 +252,8 @@ int RunningState::ProcessErrorReply(const MessageData& response, int status) {
     wxLogStatus("%s", error_text);
   }
   wxLogStatus("%s: %s (%d)", kTag, message, status);
-  return RecordOrNote(kTag, status, platform::ToUtf8(message));
+  core::Project::SetError(project_id, status, platform::ToUtf8(message));
+  return kToError;
 }
 
 void RunningState::RecordShutdownTimeout() {
@@ -335,20 +332,13 @@ int RunningState::PlaceNotRead(const char* tag) {
 
 int RunningState::PlaceLost(const char* tag, const std::string& text) {
   wxLogError("%s: %s", tag, wxString::FromUTF8(text));
-  return RecordOrNote(tag, core::status::kUnknownControllerError, text);
-}
-
-int RunningState::RecordOrNote(const char* tag, int code, const std::string& text) {
   // The fatal plan ends the run when the failure can be recorded; when not
   // even that can, the run ends here, its failure noted beside the
   // database for the end's store to record.
   const int project_id = CurrentProjectId();
+  const int code = core::status::kUnknownControllerError;
   if (core::Project::SetError(project_id, code, text) == 0) return kToError;
-  wxLogError("%s: the run's failure could not be recorded in the database (%s); it is noted beside it", tag,
-             wxString::FromUTF8(core::DatabaseReason()));
-  // A note without a text would be taken for one without a failure's word.
-  const std::string noted = text.empty() ? core::ErrorMessageTable().GetText(code) : text;
-  if (!WriteRunEndMark({project_id, code, noted})) wxLogError("%s: the failure could not be noted either", tag);
+  if (!WriteRunEndMark({project_id, code, text})) wxLogError("%s: the failure could not be noted either", tag);
   return kToDone;
 }
 

@@ -46,10 +46,6 @@ class RunningState : public IState {
   // A read the run's progress depends on failed (read twice): the same.
   int PlaceNotRead(const char* tag);
   int PlaceLost(const char* tag, const std::string& text);
-  // Records the run's failure on its project and goes to the error state;
-  // when the database does not take it (a full or read-only disk), notes
-  // it beside the database for the end's store and ends the run there.
-  int RecordOrNote(const char* tag, int code, const std::string& text);
   int BatteryDecision();
 
   std::unique_ptr<protocol::MessageData> current_request_;

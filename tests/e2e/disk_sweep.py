@@ -11,12 +11,13 @@ the kernel really fills or really turns read-only at a moment of a start.
                 ended, the disk is checked (e2fsck) and mounted read-write again
 
 The moment is a share of the start's time without a fault (its duration in
-the traced run). What follows the start (the boot, the plain starts, a new
+the traced run, about twice the start's own). What follows the start (the boot, the plain starts, a new
 run) runs on the disk mended. Such a point is judged as a lasting refusal
 (the disk stays full or read-only longer than any tries): a failed project
 names the disk truly, and nothing the cut short run made is left behind.
 """
 
+import errno
 import os
 import shutil
 import subprocess
@@ -26,8 +27,10 @@ import time
 import fault_sweep as fs
 
 KINDS = ("full-for-8s", "full", "read-only")
-# The shares of a start's time its points come at.
-MOMENTS = (0.1, 0.3, 0.5, 0.7, 0.9)
+# The shares of a start's time in the traced run its points come at: the
+# traced run is slower than the start on a disk of its own (about twice, by
+# the shim's tracing), so they fall through the first half of it.
+MOMENTS = (0.05, 0.15, 0.25, 0.35, 0.45)
 FREED_AFTER = 8
 # The image: the installation and what a run makes beside it, and no more,
 # so that a fill is quick.
@@ -121,7 +124,14 @@ class Disk:
             f.write("1")
 
     def is_read_only(self):
-        return "ro" in run(["findmnt", "-n", "-o", "OPTIONS", "--target", self.mount_point]).strip().split(",")
+        """Whether the kernel refuses a file made on the disk as read-only."""
+        probe = os.path.join(self.mount_point, ".probe")
+        try:
+            os.close(os.open(probe, os.O_CREAT | os.O_WRONLY, 0o600))
+            os.unlink(probe)
+        except OSError as error:
+            return error.errno == errno.EROFS
+        return False
 
     def mend(self):
         """Unmounted, checked and mounted read-write again."""
@@ -159,6 +169,10 @@ def run_point(sweep, snapshots, machine, trees, point, traced):
         disk.mount()
         folder = os.path.join(disk.mount_point, "i")
         installation = snapshots[point.start].restore(sweep, folder)
+        # The copy on the disk for good before the start: a disk turned
+        # read-only loses what was only in memory, and that loss is the
+        # sweep's, not the run's.
+        subprocess.run(["sync", "-f", disk.mount_point], capture_output=True)
         label = "%s start" % point.start
         done = threading.Event()
 

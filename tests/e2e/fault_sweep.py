@@ -289,6 +289,10 @@ STRACE = ["strace", "-f", "--seccomp-bpf", "-qq", "-y", "-Y", "-s", "0", "-e",
           "flistxattr,fremovexattr"]
 
 
+# How much slower a start runs under strace, at most.
+RECORD_SLOWDOWN = 20
+
+
 class TracedProcess:
     """The program strace runs, as Popen gives a process: its pid is the
     program's (a window's, a signal's), its end is strace's (which ends as
@@ -535,6 +539,9 @@ class Installation:
         # Under the kernel's record: strace runs the program with the
         # preload, itself without it.
         preload = ["-E", "LD_PRELOAD=" + env.pop("LD_PRELOAD")] if "LD_PRELOAD" in env else []
+        # strace slows the programs several times over: the scenarios' time
+        # limits are stretched as far.
+        env["BENCHMARK_TIMEOUT_MULT"] = str(RECORD_SLOWDOWN * int(env.get("BENCHMARK_TIMEOUT_MULT", "1")))
         command = Command(STRACE + ["-o", self.record] + preload + ["--"] + args, env, self.output)
         command.process = TracedProcess(command.process)
         return command

@@ -194,7 +194,7 @@ static int DescriptorMatches(int fd) {
 //       scandir) or rename (rename, renameat, renameat2: the old path), or
 //       one of the calls of the last part of this file (mkdir, rmdir,
 //       unlink, sync, lock, close, truncate, fstat, readdir, readlink,
-//       utime, chmod, chown, statfs, chdir, link).
+//       utime, chmod, chown, statfs, chdir, link, xattr).
 //       <program> is the program file's name; a script's interpreter (sh,
 //       bash, python3, perl) is named with the script: "bash:run.sh".
 //   VANTREL_SWEEP_PROGRAM=<program> VANTREL_SWEEP_PATTERN=<glob>
@@ -215,12 +215,12 @@ enum SweepCall {
   kSweepNone, kSweepStat, kSweepAccess, kSweepOpen, kSweepRead, kSweepWrite, kSweepList, kSweepRename,
   kSweepMkdir, kSweepRmdir, kSweepUnlink, kSweepSync, kSweepLock, kSweepClose, kSweepTruncate, kSweepFstat,
   kSweepReaddir, kSweepReadlink, kSweepUtime, kSweepChmod, kSweepChown, kSweepStatfs, kSweepChdir, kSweepLink,
-  kSweepCount
+  kSweepXattr, kSweepCount
 };
 static const char* const kSweepCallNames[] = {"none", "stat", "access", "open", "read", "write", "list", "rename",
                                               "mkdir", "rmdir", "unlink", "sync", "lock", "close", "truncate",
                                               "fstat", "readdir", "readlink", "utime", "chmod", "chown", "statfs",
-                                              "chdir", "link"};
+                                              "chdir", "link", "xattr"};
 
 static int sweep_trace_fd = -1;
 static char sweep_prefixes[kMaxTexts][PATH_MAX];
@@ -778,8 +778,14 @@ NO_XATTR(setxattr, (const char* path, const char* name, const void* value, size_
          (path, name, value, size, flags))
 NO_XATTR(lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
          (path, name, value, size, flags))
-NO_XATTR(fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
-         (fd, name, value, size, flags))
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  if (SweepFailsOn(kSweepXattr, fd)) return -1;
+  if (no_xattr) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return NEXT(fsetxattr)(fd, name, value, size, flags);
+}
 
 // ---------------------------------------------------------------- the traced sweep's calls
 
@@ -963,7 +969,8 @@ int scandir64(const char* path, struct dirent64*** names, int (*filter)(const st
 // fchownat), the file system asked (statfs, fstatfs, statvfs, fstatvfs), the
 // working folder changed (chdir, fchdir), a link made (link above, linkat,
 // symlink, symlinkat: the link's new path for a symbolic one), the shared
-// memory opened (shm_open: open of /dev/shm/<name>).
+// memory opened (shm_open: open of /dev/shm/<name>), a descriptor's extended
+// attributes (fgetxattr, fsetxattr above, fremovexattr, flistxattr).
 
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -1073,6 +1080,10 @@ ON_PATH(int, statvfs, kSweepStatfs, (const char* path, struct statvfs* info), (p
 ON_PATH(int, statvfs64, kSweepStatfs, (const char* path, struct statvfs64* info), (path, info))
 ON_DESCRIPTOR(int, fstatvfs, kSweepStatfs, (int fd, struct statvfs* info), (fd, info))
 ON_DESCRIPTOR(int, fstatvfs64, kSweepStatfs, (int fd, struct statvfs64* info), (fd, info))
+ON_DESCRIPTOR(ssize_t, fgetxattr, kSweepXattr, (int fd, const char* name, void* value, size_t size),
+              (fd, name, value, size))
+ON_DESCRIPTOR(int, fremovexattr, kSweepXattr, (int fd, const char* name), (fd, name))
+ON_DESCRIPTOR(ssize_t, flistxattr, kSweepXattr, (int fd, char* list, size_t size), (fd, list, size))
 ON_PATH(int, chdir, kSweepChdir, (const char* path), (path))
 ON_DESCRIPTOR(int, fchdir, kSweepChdir, (int fd), (fd))
 

@@ -43,6 +43,8 @@ SHIM_CALL = {
     "statfs": "statfs", "fstatfs": "statfs",
     "chdir": "chdir", "fchdir": "chdir",
     "link": "link", "linkat": "link", "symlink": "link", "symlinkat": "link",
+    "fgetxattr": "xattr", "fsetxattr": "xattr", "fremovexattr": "xattr", "getxattr": "xattr", "setxattr": "xattr",
+    "lgetxattr": "xattr", "lsetxattr": "xattr", "removexattr": "xattr", "flistxattr": "xattr",
 }
 
 # The kinds no point refuses, and why: the kernel never refuses them for
@@ -83,6 +85,9 @@ NAMED = {
 # Kinds the shim refuses in name whose calls the preload cannot see in some
 # program, and why (a kind here whose shim call has no point is named).
 PRELOAD_BLIND = {
+    "readlink": "made inside the C library as a path is resolved (realpath, which std::filesystem::canonical and the "
+                "tools call), below any preload; the lookups of the same path before and after it (stat, open) "
+                "are refused",
 }
 
 

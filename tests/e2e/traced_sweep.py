@@ -52,9 +52,10 @@ occurrence (in the start's processes of that program, counted together):
   reads-for-good-from-3
                     the same from its third read on (the file read whole
                     once, then failing), where it is read three times
-The database's classes have so many calls (a page a call) that the whole
-sweep takes --database-spread of each program's calls of a kind on them
-(12 by default; --spread K, where given, rules them too).
+A program's calls of a kind on a class beyond --database-spread (50 by
+default: the database and its journal, a page a call, and a file a tool
+writes line by line have hundreds of thousands) are taken that many,
+spread evenly; --spread K, where given, rules them too.
 The start runs from its copy of the installation with the fault placed in
 every process of the program; what follows it runs without (the boot after
 the new run, then plain starts while the run state is not "newrun"). A
@@ -83,7 +84,7 @@ the reason.
 The whole-disk points (--disk; disk_sweep.py): the installation on an ext4
 image of its own on a loop device, filled for real (for 8 s, or to the
 start's end) or turned read-only by the kernel at a share of each start's
-time (--disk-moments, default 0.1,0.3,0.5,0.7,0.9), judged as lasting
+time (--disk-moments, default 0.05,0.15,0.25,0.35,0.45), judged as lasting
 refusals. Where no loop device can be mounted, the sweep prints "skipped: no
 loop device" and exits with status 77.
 
@@ -121,8 +122,8 @@ Options:
   --strict-suite   the strict spread (STRICT_POINTS below, as --only) and the
                    whole-disk points at the middle of each start
   --database-spread K
-                   points per program and call kind on the database's
-                   classes when --spread is not given (default 12)
+                   at most K points per program, class and call kind, spread
+                   evenly, when --spread is not given (default 50)
   --record         the kernel's record (strace) of the traced run, and the
                    table of its kinds (--strict-suite takes it)
   --disk           the whole-disk points besides; --disk-only: those alone
@@ -158,7 +159,8 @@ import fault_sweep as fs
 import kernel_record as kr
 
 CALLS = ["stat", "access", "open", "read", "write", "list", "rename", "mkdir", "rmdir", "unlink", "sync", "lock",
-         "close", "truncate", "fstat", "readdir", "readlink", "utime", "chmod", "chown", "statfs", "chdir", "link"]
+         "close", "truncate", "fstat", "readdir", "readlink", "utime", "chmod", "chown", "statfs", "chdir", "link",
+         "xattr"]
 # What a traced call is refused with: EIO; a write, a folder made and a
 # sync ENOSPC besides (a full disk); a lock ENOLCK (a file system without
 # advisory locks), never EIO.
@@ -166,13 +168,13 @@ FAULTS = {call: [call + "-EIO"] + ([call + "-ENOSPC"] if call in ("write", "mkdi
           for call in CALLS}
 FAULTS["lock"] = ["lock-ENOLCK"]
 ERRNOS = ("ENOSPC", "ENOLCK", "EAGAIN")
-# The database and its journal: their calls in every program are points,
-# but so many (a page a call) that the whole sweep takes a spread of each
-# program's calls of a kind on them (--database-spread); the statement
-# sweep (fault_sweep.py without --traced) takes each of the program's
-# statements.
-DATABASE_CLASS = re.compile(r"^<INSTALL>/Config/Vantrel\*\.db")
-DATABASE_SPREAD = 12
+# A program's calls of a kind on one class are points each, up to so many:
+# beyond, the whole sweep takes that many spread evenly among them
+# (--database-spread). The database and its journal (a page a call; the
+# statement sweep, fault_sweep.py without --traced, takes each of the
+# program's statements) and a file a tool writes line by line (a
+# workload's ledger) have hundreds of thousands.
+DATABASE_SPREAD = 50
 FOR_GOOD = "reads-for-good"
 # The reads refused for good from the third on: the file read whole once
 # (a read and the one that finds its end), then failing.
@@ -963,7 +965,7 @@ def main(argv):
         named_lists += STRICT_POINTS
         options.disk = True
         options.record = True
-        options.disk_moments = "0.5"
+        options.disk_moments = "0.25"
     options.disk = options.disk or options.disk_only
     options.no_record = not options.record
     only += [re.compile(text) for text in named_lists]
@@ -1002,8 +1004,8 @@ def main(argv):
                 per_kind.setdefault((point.start, point.kind), []).append(point)
             spread = [fs.spread(sorted(g, key=lambda p: p.index), options.per_kind) for g in per_kind.values()]
         elif options.spread > 0 or not only:
-            spread = [fs.spread(g, options.spread if options.spread > 0 or not DATABASE_CLASS.match(g[0].klass)
-                                else options.database_spread) for g in groups]
+            spread = [fs.spread(g, options.spread if options.spread > 0 else options.database_spread)
+                      for g in groups]
         # Taken in turn from each group, so that a sweep cut short has tried
         # each alike.
         chosen = [g[i] for i in range(max([len(g) for g in spread] + [0])) for g in spread if i < len(g)]

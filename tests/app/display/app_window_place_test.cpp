@@ -224,6 +224,18 @@ TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSizeAndPlace) {
   testing_support::ScopedEnv real_seconds("VANTREL_TIME_SCALE", "1");
   const std::string main_window = StartProgram();
   ASSERT_FALSE(main_window.empty());
+  // Settings opened and closed first: openbox then announces no frame for
+  // the window it let go, and the toolkit would keep no frame size for the
+  // next window of that look until the manager named one.
+  ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
+  ParkPointer();
+  const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
+  ASSERT_FALSE(settings.empty()) << "the settings window never came";
+  WaitFor([&] { return WindowDrawn(settings); });
+  ASSERT_TRUE(FocusWindow(settings));
+  ASSERT_TRUE(Key({"key", "Escape"}));
+  ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); })) << "Escape did not bring the main window";
+  ASSERT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window came back undrawn";
 
   testing_support::MapWatcher watcher("Tamper Protection");
   ASSERT_TRUE(watcher.watching());

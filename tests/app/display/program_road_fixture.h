@@ -57,17 +57,21 @@ inline std::string Escaped(const std::string& title) {
 }
 
 // The one shown window whose name matches `pattern`, other than `except`;
-// empty when none comes within the bound.
+// empty when there is none, or more than one.
+inline std::string ShownWindowNamed(const std::string& pattern, const std::string& except = std::string()) {
+  std::istringstream ids(testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
+  std::vector<std::string> others;
+  for (std::string id; ids >> id;) {
+    if (id != except) others.push_back(id);
+  }
+  return others.size() == 1 ? others.front() : std::string();
+}
+
+// The same, waited for; empty when none comes within the bound.
 inline std::string WaitForWindowNamed(const std::string& pattern, const std::string& except = std::string()) {
   std::string found;
   WaitFor([&] {
-    std::istringstream ids(
-        testing_support::RunProcess({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
-    std::vector<std::string> others;
-    for (std::string id; ids >> id;) {
-      if (id != except) others.push_back(id);
-    }
-    found = others.size() == 1 ? others.front() : std::string();
+    found = ShownWindowNamed(pattern, except);
     return !found.empty();
   });
   return found;
@@ -194,10 +198,20 @@ class ProgramRoadTest : public ::testing::TestWithParam<Param> {
   // and then run_end_missed_ says which step of it did not.
   std::string AwaitRunEnd(const std::string& old_main_window) {
     run_end_missed_.clear();
-    const std::string result = WaitForWindow(kResultTitle, LoadScaled(240000));
-    if (result.empty()) return Missed("no result window came");
-    const std::string main_window = WaitForWindowNamed(Escaped(kMainWindowTitle), old_main_window);
-    if (main_window.empty()) return Missed("the result window came, but no new main window beside it");
+    // The end is the new main window and the result window over it, both
+    // within the whole run's bound: a window of the result's title shown
+    // earlier in the run is not its end.
+    std::string main_window, result;
+    const bool ended = WaitFor(
+        [&] {
+          main_window = ShownWindowNamed(Escaped(kMainWindowTitle), old_main_window);
+          result = main_window.empty() ? std::string() : ShownWindowNamed(Escaped(kResultTitle));
+          return !result.empty();
+        },
+        240000);
+    if (!ended) {
+      return Missed(main_window.empty() ? "no new main window came" : "a new main window came, but no result window");
+    }
     if (!WaitFor([&] { return ButtonsDrawn(main_window); })) return Missed("the new main window drew no buttons");
     if (!FocusWindow(result)) return Missed("the result window would not take the keyboard");
     testing_support::RunProcess({"xdotool", "key", "Escape"});
