@@ -24,6 +24,7 @@ struct FileFault {
   std::string call = "read";
   int at = 1;
   std::string errno_name = "EIO";
+  bool onward = false;  // every later such call fails too
 };
 
 struct FaultChildOutcome {
@@ -53,6 +54,7 @@ inline FaultChildOutcome RunTestUnderFileFault(const std::string& test_name, con
       "VANTREL_FAULT_AT=" + std::to_string(fault.at),
       "VANTREL_FAULT_ERRNO=" + fault.errno_name,
       "VANTREL_FAULT_FIRED=" + fired,
+      std::string("VANTREL_FAULT_ONWARD=") + (fault.onward ? "1" : "0"),
       std::string(kFaultChildVariable) + "=" + child_value,
       // Only the test program meets the fault, not the tools it runs.
       "VANTREL_FAULT_PROGRAM=" + program_path.substr(program_path.rfind('/') + 1),
