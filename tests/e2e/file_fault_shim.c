@@ -580,6 +580,74 @@ ssize_t writev(int fd, const struct iovec* buffers, int count) {
   return written;
 }
 
+// ---------------------------------------------------------------- folders, removals, record locks
+//
+// Three more calls for VANTREL_FAULT_CALL, counted and failed as the others:
+//   mkdir   (mkdir, mkdirat) of a path that holds the text;
+//   rmdir   (rmdir, unlinkat with AT_REMOVEDIR, remove of a folder);
+//   unlink  (unlink, unlinkat, remove of a file): a database's journal
+//           deleted at its commit;
+//   fcntl   the record locks of fcntl (F_SETLK, F_SETLKW, F_OFD_SETLK,
+//           F_OFD_SETLKW) on a file that holds the text: a database's locks.
+// Read here before the shim's settings leave the environment. The calls
+// themselves are defined once, with the sweep's, in the last part of this file.
+
+enum ExtraCall { kExtraNone, kExtraMkdir, kExtraRmdir, kExtraUnlink, kExtraFcntl };
+static const char* const kExtraCallNames[] = {"none", "mkdir", "rmdir", "unlink", "fcntl"};
+static enum ExtraCall extra_call = kExtraNone;
+
+__attribute__((constructor(65000))) static void ReadExtraCall(void) {
+  const char* call = getenv("VANTREL_FAULT_CALL");
+  if (call == NULL) return;
+  for (int i = 1; i < (int)(sizeof kExtraCallNames / sizeof kExtraCallNames[0]); ++i) {
+    if (strcmp(call, kExtraCallNames[i]) == 0) extra_call = (enum ExtraCall)i;
+  }
+}
+
+// True when this call on `path` is to fail (errno set), as FailsOn.
+static int ExtraFails(enum ExtraCall call, const char* path) {
+  if (extra_call != call || !PathMatches(path)) return 0;
+  ++calls;
+  if (calls < fault_at || (calls > fault_at && !fault_onward)) return 0;
+  if (fired_fd >= 0) {
+    char line[PATH_MAX + 64];
+    const int length =
+        snprintf(line, sizeof line, "%ld\t%s\t%ld\t%s\n", (long)getpid(), kExtraCallNames[call], calls, path);
+    if (length > 0 && (size_t)length < sizeof line) NEXT(write)(fired_fd, line, (size_t)length);
+  }
+  if (fault_errno == 0) raise(SIGKILL);
+  errno = fault_errno;
+  return 1;
+}
+
+// The same for a name from a folder's descriptor.
+static int ExtraFailsAt(enum ExtraCall call, int dir, const char* name) {
+  if (extra_call != call) return 0;
+  char buffer[2 * PATH_MAX];
+  return ExtraFails(call, PathAt(dir, name, buffer));
+}
+
+// A removal of `path` (unlink, or rmdir for a folder) that is to fail.
+static int RemovalFails(int dir, const char* name, int folder) {
+  return ExtraFailsAt(folder ? kExtraRmdir : kExtraUnlink, dir, name);
+}
+
+static int IsFolder(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+static int IsRecordLock(int command) {
+  return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
+}
+
+static int FcntlFails(int fd, int command) {
+  if (extra_call != kExtraFcntl || !IsRecordLock(command)) return 0;
+  char target[PATH_MAX];
+  return DescriptorPath(fd, target) && ExtraFails(kExtraFcntl, target);
+}
+
+
 // A matching file about to go gives its size back.
 static void GiveSpaceBack(const char* path) {
   struct stat info;
@@ -590,18 +658,21 @@ static void GiveSpaceBack(const char* path) {
 
 int unlink(const char* path) {
   if (SweepFailsAt(kSweepUnlink, AT_FDCWD, path)) return -1;
+  if (RemovalFails(AT_FDCWD, path, 0)) return -1;
   GiveSpaceBack(path);
   return NEXT(unlink)(path);
 }
 
 int remove(const char* path) {
   if (SweepFailsAt(kSweepUnlink, AT_FDCWD, path)) return -1;
+  if (extra_call != kExtraNone && RemovalFails(AT_FDCWD, path, IsFolder(path))) return -1;
   GiveSpaceBack(path);
   return NEXT(remove)(path);
 }
 
 int unlinkat(int dir, const char* name, int flags) {
   if (SweepFailsAt((flags & AT_REMOVEDIR) != 0 ? kSweepRmdir : kSweepUnlink, dir, name)) return -1;
+  if (RemovalFails(dir, name, (flags & AT_REMOVEDIR) != 0)) return -1;
   if (space >= 0) {
     char folder[PATH_MAX], path[2 * PATH_MAX + 2];
     char link[64];
@@ -977,17 +1048,17 @@ int scandir64(const char* path, struct dirent64*** names, int (*filter)(const st
 #include <sys/time.h>
 
 int mkdir(const char* path, mode_t mode) {
-  if (SweepFailsAt(kSweepMkdir, AT_FDCWD, path)) return -1;
+  if (SweepFailsAt(kSweepMkdir, AT_FDCWD, path) || ExtraFails(kExtraMkdir, path)) return -1;
   return NEXT(mkdir)(path, mode);
 }
 
 int mkdirat(int dir, const char* path, mode_t mode) {
-  if (SweepFailsAt(kSweepMkdir, dir, path)) return -1;
+  if (SweepFailsAt(kSweepMkdir, dir, path) || ExtraFailsAt(kExtraMkdir, dir, path)) return -1;
   return NEXT(mkdirat)(dir, path, mode);
 }
 
 int rmdir(const char* path) {
-  if (SweepFailsAt(kSweepRmdir, AT_FDCWD, path)) return -1;
+  if (SweepFailsAt(kSweepRmdir, AT_FDCWD, path) || ExtraFails(kExtraRmdir, path)) return -1;
   return NEXT(rmdir)(path);
 }
 
@@ -1018,6 +1089,7 @@ static int TakesLock(int command, void* argument) {
     void* argument = va_arg(arguments, void*);                                       \
     va_end(arguments);                                                               \
     if (TakesLock(command, argument) && SweepFailsOn(kSweepLock, fd)) return -1;     \
+    if (FcntlFails(fd, command)) return -1;                                          \
     return ((int (*)(int, int, ...))dlsym(RTLD_NEXT, #name))(fd, command, argument); \
   }
 FCNTL(fcntl)

@@ -25,7 +25,7 @@ struct FileFault {
   std::string call = "read";
   int at = 1;
   std::string errno_name = "EIO";
-  bool onward = false;
+  bool onward = false;  // every later such call fails too
 };
 
 struct FaultChildOutcome {
