@@ -135,6 +135,21 @@ class WindowRoadTest : public ProgramRoadTest<Param> {
                           << after.y + face.y << "), the pointer at (" << pointer.x << ", " << pointer.y << ")";
   }
 
+  // Opens Settings from the main window and closes it with Escape: the main
+  // window is back and drawn.
+  void OpenAndCloseSettings(const std::string& main_window) {
+    ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
+    ParkPointer();
+    const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
+    ASSERT_FALSE(settings.empty()) << "the settings window never came";
+    WaitFor([&] { return WindowDrawn(settings); });
+    ASSERT_TRUE(FocusWindow(settings));
+    ASSERT_TRUE(Key({"key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); }))
+        << "Escape did not bring the main window back";
+    ASSERT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window came back undrawn";
+  }
+
   // A picture of the screen for a person, named by the server and `what`.
   void Keep(const std::string& what) const {
     KeepScreen(std::string(UnderOpenbox(this->GetParam()) ? "openbox-" : "bare-") + what);
@@ -227,15 +242,8 @@ TEST_P(WindowPlaceRoadTest, TheRunsCountDownIsShownOnceAtItsSizeAndPlace) {
   // Settings opened and closed first: openbox then announces no frame for
   // the window it let go, and the toolkit would keep no frame size for the
   // next window of that look until the manager named one.
-  ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
-  ParkPointer();
-  const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
-  ASSERT_FALSE(settings.empty()) << "the settings window never came";
-  WaitFor([&] { return WindowDrawn(settings); });
-  ASSERT_TRUE(FocusWindow(settings));
-  ASSERT_TRUE(Key({"key", "Escape"}));
-  ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); })) << "Escape did not bring the main window";
-  ASSERT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window came back undrawn";
+  OpenAndCloseSettings(main_window);
+  if (HasFatalFailure()) return;
 
   testing_support::MapWatcher watcher("Tamper Protection");
   ASSERT_TRUE(watcher.watching());
@@ -335,19 +343,10 @@ TEST_P(WindowDragRoadTest, DraggedByItsFaceTheMainWindowKeepsThePressedPointUnde
   switch (GetParam().before) {
     case Before::kFreshStart:
       break;
-    case Before::kSettingsOpenedAndClosed: {
-      ASSERT_TRUE(ClickInWindow(main_window, kSettingsButtonX, kSettingsButtonY));
-      ParkPointer();
-      const std::string settings = WaitForWindowNamed(Escaped(kSettingsTitle), main_window);
-      ASSERT_FALSE(settings.empty()) << "the settings window never came";
-      WaitFor([&] { return WindowDrawn(settings); });
-      ASSERT_TRUE(FocusWindow(settings));
-      ASSERT_TRUE(Key({"key", "Escape"}));
-      ASSERT_TRUE(WaitFor([&] { return Gone(settings) && !Gone(main_window); }))
-          << "Escape did not bring the main window back";
-      ASSERT_TRUE(WaitFor([&] { return ButtonsDrawn(main_window); })) << "the main window came back undrawn";
+    case Before::kSettingsOpenedAndClosed:
+      OpenAndCloseSettings(main_window);
+      if (HasFatalFailure()) return;
       break;
-    }
     case Before::kARun:
       ASSERT_TRUE(ClickInWindow(main_window, kRunButtonX, kRunButtonY));
       ParkPointer();
