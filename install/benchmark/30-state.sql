@@ -14,3 +14,4 @@ INSERT INTO state (key, value) VALUES ('is_iteration', NULL);      -- whether th
 INSERT INTO state (key, value) VALUES ('project_progress', NULL);  -- progress of the project, a real number
 INSERT INTO state (key, value) VALUES ('reboot_count', NULL);      -- reboots the run has asked for (bounded)
 INSERT INTO state (key, value) VALUES ('restore_failures', NULL);  -- ends of the run whose restore of the machine failed (bounded)
+INSERT INTO state (key, value) VALUES ('boots_seen', NULL);        -- boots the power journal held when the run's program last took the run up

@@ -13,18 +13,25 @@ BIN="${VANTREL_PROGRAM_DIR:?the program folder is not set}"
 # afresh in any case.
 trap 'status=$?; [ "$status" = 0 ] || { cd / && rm -rf "$WORK"; }; exit "$status"' EXIT
 
+# penwick and ampwell, when they fail, leave their reason here (the disk's
+# own word, and the database's): the script's message carries it.
+VANTREL_REASON_FILE="$WORK/.reason.$$" && export VANTREL_REASON_FILE
+
 # fail <status> <message>: records the failure, ends the energy measurement
 # of a script that set MEASURING, and ends the script with the full status
 # (through the launcher's side channel when it does not fit 8 bits). Called
 # as "penwick run ... || fail ...", a 125 from penwick means the step's work
-# was done but its timing could not be stored (penwick said why): the
-# message then says so instead of blaming the work.
+# was done but its timing could not be stored: the message then says so
+# instead of blaming the work. The reason penwick or ampwell left follows
+# the message.
 fail() {
-  if [ "$?" = 125 ]; then
-    set -- "$1" "the timing could not be recorded: the database is full or takes no write"
-  fi
+  if [ "$?" = 125 ]; then set -- "$1" "the timing could not be recorded"; fi
+  reason=$(cat "$VANTREL_REASON_FILE" 2>/dev/null) || reason=
+  rm -f "$VANTREL_REASON_FILE"
+  if [ -n "$reason" ]; then set -- "$1" "$2: $reason"; fi
   "$BIN/penwick" error "$1" "$2" || true
   if [ "${MEASURING:-0}" = 1 ]; then "$BIN/ampwell" stop || true; fi
+  rm -f "$VANTREL_REASON_FILE"
   if [ -n "${VANTREL_STATUS_FILE:-}" ]; then echo "$1" > "$VANTREL_STATUS_FILE"; fi
   exit 1
 }

@@ -43,6 +43,7 @@
 #include "platform/power_events.h"
 #include "platform/program_folder.h"
 #include "platform/secrets.h"
+#include "report/save_results.h"
 #include "system/power_meter_library.h"
 #include "ui/hud.h"
 #include "ui/keyboard_focus.h"
@@ -150,6 +151,9 @@ bool StandAloneApp::OnInit() {
   harness::RestoreProtectedFiles();
   // So does an energy measurement it left running.
   harness::PowerMeter::EndAbandonedMeasurement();
+  // And the report's temporary folders that an earlier start could not
+  // remove (the disk refused) or left when it was killed.
+  report::RemoveAbandonedTemporaryParts();
 
   ListenForStopSignals();
   controller_ = std::make_unique<controller::Controller>(this);

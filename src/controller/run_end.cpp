@@ -59,7 +59,9 @@ std::string WhyKeptAndWhatTheNextStartDoes(int project_id) {
     case core::kStatusUnknown:
       return std::string(kNotStored) +
              "nor noted beside it, and the next start of the program ends the run as one an unexpected reboot cut "
-             "short (error " + std::to_string(core::status::kUnexpectedReboot) + ")";
+             "short (error " + std::to_string(core::status::kUnexpectedReboot) +
+             "), or, when the machine has not booted by then, as one cut short without a reboot (error " +
+             std::to_string(core::status::kUnknownControllerError) + ")";
     case core::kStatusCanceled:
       return std::string(kNotStored) + "the next start of the program ends the run as stopped by the user (error " +
              std::to_string(core::status::kCancelled) + ")";

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "controller/autostart.h"
@@ -22,6 +24,9 @@
 #include "core/tables/settings.h"
 #include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
+#include "platform/expand_path.h"
+#include "platform/machine_power.h"
+#include "platform/spawn_support.h"
 #include "platform/text.h"
 #include "platform/try_again.h"
 #include "sysconfig/tables.h"
@@ -36,6 +41,11 @@ namespace {
 // start; failing there too, what is left is given up rather than holding
 // every later start.
 constexpr int kFailedEndsBeforeGivingUp = 2;
+
+// A run its program left going while nothing rebooted (run_owner.h).
+constexpr char kCutShortWithoutReboot[] =
+    "The run was cut short without a reboot: its program ended before the run did, and the database holds no end "
+    "of it (the disk refused the run's last writes, or the program was ended)";
 
 std::string Listed(const std::vector<std::string>& parts) {
   std::string text;
@@ -106,6 +116,30 @@ bool EndWithoutStoredEnd(int project_id, const std::string& why) {
     return false;
   }
   return true;
+}
+
+// The boots of the machine its power journal holds; -1 when it cannot be
+// read. The machine tool journals each boot, and the program every reboot
+// it asks for.
+int JournaledBoots() {
+  std::vector<platform::PowerJournalEntry> entries;
+  if (!platform::ReadPowerJournal(&entries).ok()) return -1;
+  return platform::CountPowerRequests(entries, "boot");
+}
+
+// What the run's scripts make and their own ends remove, which a run cut
+// short (killed, or refused by its disk) leaves: the workloads' work
+// files below the installation's Work folder, and the scripts' status
+// files in the temporary folder that nobody holds any more. Once the run
+// is cleared nothing of it may stay.
+void RemoveWhatTheRunLeft() {
+  std::error_code error;
+  std::filesystem::remove_all(platform::ExpandPath("%BENCHMARK_DIR%/Work"), error);
+  if (error) {
+    wxLogError("%s: the run's work files could not all be removed (%s)", "controller::ResetRunState",
+               platform::FromUtf8(error.message()));
+  }
+  platform::RemoveAbandonedStatusFiles();
 }
 
 // Said on standard error and in the log: no window may be there to show it.
@@ -286,7 +320,9 @@ bool FillRunProject(int project_id, const std::string& name, const std::vector<s
   run.script_count = 0;
   run.project_progress = 0.0;
   run.first_run = 1;
-  return run.Save({Key::kCurrentIteration, Key::kScriptCount, Key::kProjectProgress, Key::kFirstRun}) == 0;
+  run.boots_seen = JournaledBoots();
+  return run.Save({Key::kCurrentIteration, Key::kScriptCount, Key::kProjectProgress, Key::kFirstRun,
+                   Key::kBootsSeen}) == 0;
 }
 
 }  // namespace
@@ -405,17 +441,32 @@ PickedUpRun PickUpRun() {
   // The user's stop cut short (a second signal, a kill, a power cut) ends
   // as that stop, through its fatal plan, and stays a stop however often it
   // is cut short again. A restart while the run was going, without a
-  // planned reboot, is an unexpected one. Any other run goes on, "unknown"
-  // again, so that a restart before the next planned reboot counts as
-  // unexpected too.
+  // planned reboot, is an unexpected one when the machine booted since the
+  // run's program took the run up; when the power journal holds no boot
+  // since, nothing rebooted: the program ended before the run did (a disk
+  // that refused the run's writes, or an end the program was given), and
+  // the run ends as that. Any other run goes on, "unknown" again, with the
+  // boots seen now, so that a restart before the next planned reboot counts
+  // as cut short too.
+  const int boots = JournaledBoots();
   int code = 0;
+  std::string code_text;
   if (run.status == core::kStatusCanceled) code = core::status::kCancelled;
-  if (run.status == core::kStatusUnknown) code = core::status::kUnexpectedReboot;
+  if (run.status == core::kStatusUnknown) {
+    const bool rebooted = boots < 0 || run.boots_seen < 0 || boots > run.boots_seen;
+    code = rebooted ? core::status::kUnexpectedReboot : core::status::kUnknownControllerError;
+    if (!rebooted) code_text = kCutShortWithoutReboot;
+  }
+  if (code != 0 && code_text.empty()) code_text = core::ErrorMessageTable().GetText(code);
+  if (!code_text.empty() && code != core::status::kCancelled && code != core::status::kUnexpectedReboot) {
+    SayOnPickUp(code_text, true);
+  }
   const bool keep_status = run.status == core::kStatusCanceled;
-  const auto writes = [&run, code, keep_status] {
-    if (code != 0 && core::Project::SetError(run.project_id, code, core::ErrorMessageTable().GetText(code)) != 0) {
-      return false;
-    }
+  const auto writes = [&run, code, &code_text, keep_status, boots] {
+    if (code != 0 && core::Project::SetError(run.project_id, code, code_text) != 0) return false;
+    core::RunState seen;
+    seen.boots_seen = boots;
+    if (seen.Save({Key::kBootsSeen}) != 0) return false;
     return keep_status || core::RunState::SaveStatus(core::kStatusUnknown) == 0;
   };
   // A passing disk error must not decide how the run goes on: tried again.
@@ -487,6 +538,7 @@ bool ResetRunState() {
     wxLogError("%s: the run state could not be cleared; the next start ends the run again", kTag);
     return false;
   }
+  RemoveWhatTheRunLeft();
   core::Settings::ResetToDefaults();
   sysconfig::Sysconfig::ResetStatusFromPriority();
   return true;

@@ -11,6 +11,7 @@
 #include "meterserver/plugin_call.h"
 #include "meterserver/shared_block.h"
 #include "platform/access_token.h"
+#include "platform/environment.h"
 #include "platform/numbers.h"
 #include "platform/secrets.h"
 
@@ -50,21 +51,31 @@ core::RunIds RunOf(const SharedMeterState* state) {
   return core::RunIds{state->projectId, state->scenarioId, state->iteration, state->retryCount};
 }
 
+// The rows are written again when the database refuses them (a disk that
+// refuses one call), never twice (core/database/run_rows.cpp). One refused
+// for good leaves its reason for the workload script that asked.
 int LogMeasurement(const SharedMeterState* state, const std::string& timestamp, double energy,
                    const std::string& power_list) {
   if (!IsConfigured(state)) return kNotConfigured;
-  int rc = core::WriteEnergyRow(RunOf(state), timestamp, energy, power_list, g_connection);
-  return rc == 0 ? kOk : kMeasurementRowFailed;
+  int rc = core::WriteEnergyRow(RunOf(state), timestamp, energy, power_list, g_connection,
+                                core::RowTries::kUpToThree);
+  if (rc == 0) return kOk;
+  platform::env::LeaveReasonForScript(std::string("the energy row was not written to ") + state->dbPath + ": " +
+                                      g_connection.LastRefusalReason());
+  return kMeasurementRowFailed;
 }
 
 int LogMessage(const SharedMeterState* state, const std::string& message) {
   if (!IsConfigured(state)) return kNotConfigured;
-  int rc = core::WriteLogRow(RunOf(state), core::LocalTimestampNow(), kInfoLevel, kComponent, message, g_connection);
+  int rc = core::WriteLogRow(RunOf(state), core::LocalTimestampNow(), kInfoLevel, kComponent, message, g_connection,
+                             core::RowTries::kUpToThree);
   return rc == 0 ? kOk : kLogRowFailed;
 }
 
-// The plug-in failure path: the operating system's last error number.
+// The plug-in failure path: the operating system's last error number, also
+// as its reason for the workload script that asked.
 int PluginFailed(const SharedMeterState* state, int error_number) {
+  platform::env::LeaveReasonForScript("the power meter refused (" + std::string(std::strerror(error_number)) + ")");
   LogMessage(state, "Error " + std::to_string(static_cast<unsigned int>(error_number)));
   return kPluginFailed;
 }

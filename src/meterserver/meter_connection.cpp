@@ -1,5 +1,8 @@
 #include "meterserver/meter_connection.h"
 
+#include <cerrno>
+
+#include "core/database/database.h"
 #include "core/database/statement.h"
 
 namespace meterserver {
@@ -38,6 +41,15 @@ int MeterConnection::Run(const std::string& sql, const core::SqlArgs& values) {
     if (rc == SQLITE_DONE) return SQLITE_OK;
     if (rc != SQLITE_ROW) return rc;
   }
+}
+
+std::string MeterConnection::LastRefusalReason() const {
+  if (handle_ == nullptr) return core::RefusalReason("the database is not open", 0);
+  // A full disk is said as SQLITE_FULL without the write's errno: it was ENOSPC.
+  const int system_errno = sqlite3_system_errno(handle_) != 0             ? sqlite3_system_errno(handle_)
+                           : (sqlite3_errcode(handle_) & 0xff) == SQLITE_FULL ? ENOSPC
+                                                                            : 0;
+  return core::RefusalReason(sqlite3_errmsg(handle_), system_errno);
 }
 
 }  // namespace meterserver

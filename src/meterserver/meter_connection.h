@@ -35,6 +35,10 @@ class MeterConnection final : public core::SqlConnection {
   // without a connection.
   int Run(const std::string& sql, const core::SqlArgs& values) override;
 
+  // Why the last statement failed, the disk's own reason first
+  // (core::RefusalReason).
+  std::string LastRefusalReason() const;
+
  private:
   sqlite3* handle_ = nullptr;
 };

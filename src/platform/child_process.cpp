@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -36,9 +38,48 @@ struct ChildProcess::Shared {
   Leftovers leftovers = Leftovers::kKeep;
   // The child's group was sent SIGKILL (Kill, or its leftovers ended).
   bool group_killed = false;
+  // The standard error's reader, when its tail is kept, and the tail
+  // (guarded by lock).
+  std::thread error_reader;
+  std::atomic<bool> child_gone{false};
+  std::string error_tail;
 };
 
 namespace {
+
+constexpr size_t kErrorTailBytes = 4096;
+
+// Hands on what the child writes to its standard error, as if it wrote
+// there itself, and keeps the last of it. Reads until every writer has
+// closed the pipe, or, once the child's group has ended, until nothing more
+// comes for a moment (a process that left the group may keep it open).
+void ReadErrors(std::shared_ptr<ChildProcess::Shared> shared, int fd) {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int count = poll(&ready, 1, 50);
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0) {
+      if (shared->child_gone) break;
+      continue;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t written = write(STDERR_FILENO, buffer + done, static_cast<size_t>(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      done += written;
+    }
+    std::lock_guard<std::mutex> hold(shared->lock);
+    shared->error_tail.append(buffer, static_cast<size_t>(n));
+    if (shared->error_tail.size() > kErrorTailBytes) {
+      shared->error_tail.erase(0, shared->error_tail.size() - kErrorTailBytes);
+    }
+  }
+  close(fd);
+}
 
 // A killed process dies a moment after the signal; what it holds is let go
 // only then. Waited for in short steps, for at most this long of real time:
@@ -85,6 +126,9 @@ void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
   int exit_status = ExitStatusOf(wait_status, shared->status_path);
   shared->status_file.reset();
   if (group_killed) RemoveWhatTheKilledGroupLeft(shared->pid);
+  // The tail is whole before the end is told.
+  shared->child_gone = true;
+  if (shared->error_reader.joinable()) shared->error_reader.join();
   std::lock_guard<std::mutex> hold(shared->lock);
   if (shared->on_end) shared->on_end(shared->pid, exit_status);
   shared->on_end = nullptr;
@@ -95,7 +139,7 @@ void WaitForEnd(std::shared_ptr<ChildProcess::Shared> shared) {
 ChildProcess::~ChildProcess() { Detach(); }
 
 Status ChildProcess::Start(const std::vector<std::string>& argv, const std::string& working_dir, EndCallback on_end,
-                           Leftovers leftovers) {
+                           Leftovers leftovers, ErrorTail error_tail) {
   if (shared_) return Status::InvalidArgument("this process object already started a child");
   if (argv.empty() || argv[0].empty()) return Status::InvalidArgument("no command to run");
 
@@ -113,6 +157,10 @@ Status ChildProcess::Start(const std::vector<std::string>& argv, const std::stri
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+  int errors[2] = {-1, -1};
+  if (error_tail == ErrorTail::kKeep && pipe2(errors, O_CLOEXEC) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  }
   // The child leads a process group of its own, which everything it starts
   // joins unless it leaves on purpose.
   posix_spawnattr_t attributes;
@@ -123,7 +171,9 @@ Status ChildProcess::Start(const std::vector<std::string>& argv, const std::stri
   int error = posix_spawnp(&pid, args[0].c_str(), &actions, &attributes, arg_pointers.data(), env_pointers.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (errors[1] >= 0) close(errors[1]);
   if (error != 0) {
+    if (errors[0] >= 0) close(errors[0]);
     if (!shared->status_path.empty()) unlink(shared->status_path.c_str());
     shared->status_file.reset();
     return Status::IOError("cannot start " + args[0] + ": " + strerror(error));
@@ -131,8 +181,15 @@ Status ChildProcess::Start(const std::vector<std::string>& argv, const std::stri
   shared->pid = pid;
   shared_ = shared;
   pid_ = pid;
+  if (errors[0] >= 0) shared->error_reader = std::thread(ReadErrors, shared, errors[0]);
   std::thread(WaitForEnd, shared).detach();
   return Status::Ok();
+}
+
+std::string ChildProcess::ErrorTailText() const {
+  if (!shared_) return std::string();
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return shared_->error_tail;
 }
 
 bool ChildProcess::HasEnded() const {

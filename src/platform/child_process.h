@@ -38,6 +38,10 @@ class ChildProcess {
   // What becomes of the processes the child leaves in its group when it
   // ends by itself.
   enum class Leftovers { kKeep, kEnd };
+  // Whether the last of what the child writes to its standard error is
+  // kept (it is handed on to the caller's standard error all the same):
+  // what the system said of a failure, a disk's refusal among it.
+  enum class ErrorTail { kNone, kKeep };
 
   ChildProcess() = default;
   // Detaches; a child still running is left running (its end is still
@@ -53,7 +57,11 @@ class ChildProcess {
   // error when argv is empty, the object already started a child, or the
   // program cannot be started; `on_end` is then never called.
   Status Start(const std::vector<std::string>& argv, const std::string& working_dir, EndCallback on_end,
-               Leftovers leftovers = Leftovers::kKeep);
+               Leftovers leftovers = Leftovers::kKeep, ErrorTail error_tail = ErrorTail::kNone);
+
+  // The last 4096 bytes the child and its group wrote to standard error,
+  // whole once its end has been reported; empty when not kept.
+  std::string ErrorTailText() const;
 
   // The child's id; -1 before a successful Start.
   int pid() const { return pid_; }

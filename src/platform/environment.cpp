@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace env {
 namespace {
@@ -23,6 +25,12 @@ std::string SecretsFile() { return NonEmpty(kSecrets); }
 std::string TimeScale() { return NonEmpty(kTimeScale); }
 std::string ProgramDir() { return NonEmpty(kProgramDir); }
 std::string StatusFile() { return NonEmpty(kStatusFile); }
+std::string ReasonFile() { return NonEmpty(kReasonFile); }
+
+void LeaveReasonForScript(const std::string& reason) {
+  const std::string file = ReasonFile();
+  if (!file.empty()) WriteFileInPlaceWithTries(file, reason + "\n", 0600);
+}
 std::string PowerSupplyRoot() { return NonEmpty(kPowerSupplyRoot); }
 std::string UiLanguageId() { return NonEmpty(kUiLanguageId); }
 std::string AmpwellSharedBlock() { return NonEmpty(kAmpwellSharedBlock); }

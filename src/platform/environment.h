@@ -23,6 +23,7 @@ constexpr const char* kSecrets = "VANTREL_SECRETS";
 constexpr const char* kTimeScale = "VANTREL_TIME_SCALE";
 constexpr const char* kProgramDir = "VANTREL_PROGRAM_DIR";
 constexpr const char* kStatusFile = "VANTREL_STATUS_FILE";
+constexpr const char* kReasonFile = "VANTREL_REASON_FILE";
 constexpr const char* kPowerSupplyRoot = "VANTREL_POWER_SUPPLY_ROOT";
 constexpr const char* kUiLanguageId = "VANTREL_UI_LANGUAGE_ID";
 constexpr const char* kAmpwellSharedBlock = "VANTREL_AMPWELL_SHM";
@@ -49,6 +50,12 @@ std::string ProgramDir();
 void SetProgramDirUnlessSet(const std::string& folder);
 // The side-channel file a child writes its full exit status to.
 std::string StatusFile();
+// The file a workload script's helper (the logger's front end, the meter's
+// tool) writes its reason to when it fails, for the script's own message.
+std::string ReasonFile();
+// Writes `reason` (one line) to ReasonFile when one is named; a file the
+// disk refuses too leaves the script its own message alone.
+void LeaveReasonForScript(const std::string& reason);
 // Where batteries and mains supplies are listed (/sys/class/power_supply).
 std::string PowerSupplyRoot();
 // A forced Windows UI language id, and the POSIX locale variables in the

@@ -148,10 +148,31 @@ Status MakeDirectories(const std::string& path) {
     Status s = MakeDirectories(parent);
     if (!s.ok()) return s;
   }
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-    return Status::IOError(ErrnoText("cannot create folder", path));
-  }
-  return Status::Ok();
+  // A folder the disk refuses to make once is asked for again: one refusal
+  // must not leave a run without the folder its files go to.
+  Status status;
+  TryUpToThreeTimes([&] {
+    if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) {
+      status = Status::Ok();
+      return true;
+    }
+    status = Status::IOError(ErrnoText("cannot create folder", path));
+    return false;
+  });
+  return status;
+}
+
+Status RemoveEmptyFolder(const std::string& path) {
+  Status status;
+  TryUpToThreeTimes([&] {
+    if (::rmdir(path.c_str()) == 0 || errno == ENOENT) {
+      status = Status::Ok();
+      return true;
+    }
+    status = Status::IOError(ErrnoText("cannot remove folder", path));
+    return false;
+  });
+  return status;
 }
 
 Status WriteFileAtomically(const std::string& path, const std::string& contents, int mode) {
@@ -161,7 +182,9 @@ Status WriteFileAtomically(const std::string& path, const std::string& contents,
   Status s = WriteAll(fd, contents);
   if (s.ok() && ::fsync(fd) != 0) s = Status::IOError(ErrnoText("cannot flush", temp));
   ::fchmod(fd, mode);
-  ::close(fd);
+  // A close that fails may be the first word of a write that was lost (a
+  // network file system says so only here): the file is not taken.
+  if (::close(fd) != 0 && s.ok()) s = Status::IOError(ErrnoText("cannot close", temp));
   if (s.ok() && ::rename(temp.c_str(), path.c_str()) != 0) {
     s = Status::IOError(ErrnoText("cannot replace", path));
   }
@@ -169,19 +192,44 @@ Status WriteFileAtomically(const std::string& path, const std::string& contents,
     ::unlink(temp.c_str());
     return s;
   }
-  // Make the rename itself durable.
-  int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return Status::Ok();
+  // The rename itself made durable: until the folder is flushed, a power
+  // loss may bring the old contents back, so a refused flush fails the write
+  // (the contents are whole under the name; a try again rewrites them).
+  const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Status::IOError(ErrnoText("cannot open the folder of", path));
+  if (::fsync(dir) != 0) s = Status::IOError(ErrnoText("cannot flush the folder of", path));
+  if (::close(dir) != 0 && s.ok()) s = Status::IOError(ErrnoText("cannot close the folder of", path));
+  return s;
 }
 
 Status WriteFileAtomicallyWithTries(const std::string& path, const std::string& contents, int mode) {
   Status status;
   TryUpToThreeTimes([&] {
     status = WriteFileAtomically(path, contents, mode);
+    return status.ok();
+  });
+  return status;
+}
+
+namespace {
+
+// One write of the whole file under its own name (made or cut to nothing
+// first), each call's answer read, the close's too.
+Status WriteFileInPlaceOnce(const std::string& path, const std::string& contents, int mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return Status::IOError(ErrnoText("cannot open", path));
+  Status s = WriteAll(fd, contents);
+  if (!s.ok()) s = Status::IOError("cannot write " + path + ": " + s.message());
+  if (::close(fd) != 0 && s.ok()) s = Status::IOError(ErrnoText("cannot close", path));
+  return s;
+}
+
+}  // namespace
+
+Status WriteFileInPlaceWithTries(const std::string& path, const std::string& contents, int mode) {
+  Status status;
+  TryUpToThreeTimes([&] {
+    status = WriteFileInPlaceOnce(path, contents, mode);
     return status.ok();
   });
   return status;

@@ -15,11 +15,18 @@ Status ReadFile(const std::string& path, std::string* contents);
 
 // Replaces the file's contents so that a reader, or a process killed half
 // way, sees either the old or the new contents: write a temporary file in
-// the same folder, flush it to disk, rename it over the old one.
+// the same folder, flush it to disk, rename it over the old one, flush the
+// folder. Every step's answer is read, the closes' too: any refusal fails
+// the write, and the temporary file goes.
 Status WriteFileAtomically(const std::string& path, const std::string& contents, int mode = 0644);
 
-// Creates the folder and its parents.
+// Creates the folder and its parents, each one asked for up to three times
+// when the disk refuses it.
 Status MakeDirectories(const std::string& path);
+
+// Removes the empty folder, asked for up to three times when the disk
+// refuses it; a folder already gone is no failure.
+Status RemoveEmptyFolder(const std::string& path);
 
 // What lies at a path, as the disk tells it.
 enum class PathKind { kMissing, kRegularFile, kDirectory, kOther };
@@ -42,6 +49,14 @@ bool IsDirectory(const std::string& path);
 // WriteFileAtomically, made again up to three times when the disk refuses
 // it: for a file whose one refused write must not decide how a run goes on.
 Status WriteFileAtomicallyWithTries(const std::string& path, const std::string& contents, int mode = 0644);
+
+// Writes the whole file under its own name (the file made, or cut to
+// nothing and written again), up to three times when the disk refuses an
+// open, a write or the close: for a file whose very inode is known to
+// someone (a held entry, a file another program made for the writer), which
+// a rename would replace. Not flushed: for files that need not survive a
+// power loss.
+Status WriteFileInPlaceWithTries(const std::string& path, const std::string& contents, int mode = 0644);
 
 // An exclusive advisory lock on a lock file, held while the object lives.
 // Other processes block until it is released; a process that dies releases it.

@@ -63,13 +63,15 @@ int Make(EntryKind kind, const std::string& path) {
   return fd;
 }
 
+// A removal the disk refuses once is asked for again: an entry left
+// behind would wait for the next sweep, with its record.
 void Remove(EntryKind kind, const std::string& path) {
-  if (kind == EntryKind::kFile) {
-    ::unlink(path.c_str());
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
+  TryUpToThreeTimes([&] {
+    if (kind == EntryKind::kFile) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return !error;
+  });
 }
 
 // Removes what `fd` was made as, if `path` still names it.

@@ -94,15 +94,15 @@ int ReadWhileWaiting(pid_t pid, int fd, const RunOptions& options, std::string* 
   return wait_status;
 }
 
-bool EndsWithBat(const std::string& path) {
+}  // namespace
+
+bool IsBatchFile(const std::string& path) {
   return path.size() >= 4 && AsciiLower(path.substr(path.size() - 4)) == ".bat";
 }
 
-}  // namespace
-
 std::vector<std::string> ResolveBatchFile(const std::vector<std::string>& argv) {
   if (argv.empty()) return argv;
-  if (!EndsWithBat(argv[0])) return ResolveWindowsProgram(argv);
+  if (!IsBatchFile(argv[0])) return ResolveWindowsProgram(argv);
   std::vector<std::string> resolved{"/bin/sh"};
   resolved.insert(resolved.end(), argv.begin(), argv.end());
   return resolved;

@@ -55,4 +55,7 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line);
 // netsh, ...) the emulator (windows_programs.h); anything else is unchanged.
 std::vector<std::string> ResolveBatchFile(const std::vector<std::string>& argv);
 
+// Whether `path` names a ".bat" file (any case), which runs through /bin/sh.
+bool IsBatchFile(const std::string& path);
+
 }  // namespace platform

@@ -219,7 +219,10 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
     }
     ::unlink(xml_path.c_str());
   }
-  if (xml_place.folder != nullptr && !xml_place.folder->path().empty()) ::rmdir(xml_place.folder->path().c_str());
+  if (xml_place.folder != nullptr && !xml_place.folder->path().empty() &&
+      !platform::RemoveEmptyFolder(xml_place.folder->path()).ok()) {
+    wxLogError("The temporary folder %s stays for the next start to remove", Wx(xml_place.folder->path()));
+  }
   if (!saved) fail("Failed to save the report " + pdf_path + " (disk full or not writable?)");
   if (saved && pdf_written != nullptr) *pdf_written = pdf_path;
   // A try the disk refused before is no failure of the report written.
@@ -236,6 +239,10 @@ void RemoveAbandonedReportParts(int project_id) {
     kits::pdf::RemoveAbandonedAsideFiles(
         platform::JoinPath(folder, ReportFileName(core::Project::GetName(project_id))));
   }
+  RemoveAbandonedTemporaryParts();
+}
+
+void RemoveAbandonedTemporaryParts() {
   platform::RemoveUnheldEntries(platform::EntryKind::kFolder, sys::GetTempDirectory(), kXmlFolderPrefix, "");
   ChartFolder::RemoveAbandoned();
 }

@@ -32,6 +32,10 @@ bool SaveResults(int project_id, const std::string& language, std::string* pdf_w
 // report that is given up. Only what no living process holds goes.
 void RemoveAbandonedReportParts(int project_id);
 
+// The same for the report's parts in the temporary folder alone (the
+// results XML's folders and the charts' folders), whatever their project.
+void RemoveAbandonedTemporaryParts();
+
 namespace Results {
 
 // Writes the results XML (GenerateXML) into `xml_file`, readable by its

@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -32,10 +31,13 @@
 
 namespace {
 
+// Into the file the program made for the report (its own name kept), made
+// again when the disk refuses an open, a write or the close: one refusal
+// must not cost the run its system description.
 bool WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
+  const platform::Status written = platform::WriteFileInPlaceWithTries(path, text, 0600);
+  if (!written.ok()) std::fprintf(stderr, "vantrel-msinfo32: %s\n", written.message().c_str());
+  return written.ok();
 }
 
 void Sleep(long long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -16,7 +16,11 @@
 // 2 a wrong call; for "run", the command's own status when it fails (said
 // too), and 125 when the command succeeded but its timing could not be
 // recorded, so that a script does not blame its work for a database that
-// is full. A command's own 125 is passed on as 1: it must not read as that.
+// took no write (the reason, said on standard error, also goes to the file
+// VANTREL_REASON_FILE names, for the script's message). A command's own 125
+// is passed on as 1: it must not read as that.
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
@@ -34,6 +38,7 @@
 #include "platform/numbers.h"
 #include "platform/process.h"
 #include "platform/secrets.h"
+#include "platform/try_again.h"
 
 namespace {
 
@@ -53,7 +58,7 @@ int Usage(FILE* stream, int status) {
                "(BENCHMARK_DIR) before the scenario whose scripts call penwick. Exit status: 0\n"
                "recorded, 1 failed (said why), 2 a wrong call; for \"run\", the command's own\n"
                "status when it fails (its own 125 as 1), and 125 when the command succeeded but\n"
-               "its timing could not be recorded (said why, e.g. the database is full).\n");
+               "its timing could not be recorded (said why: the disk's and the database's reason).\n");
   return status;
 }
 
@@ -87,37 +92,54 @@ int Connect(penwick::PenwickRun* run) {
     std::fprintf(stderr, "penwick: no database at %s\n", run->database_path.c_str());
     return kFailed;
   }
-  if (core::OpenDatabase(run->database_path, key) != 0) {
-    std::fprintf(stderr, "penwick: cannot open the database %s\n", run->database_path.c_str());
+  // An open the disk refuses (a lock it will not give, a read) is tried
+  // again, afresh.
+  int rc = 0;
+  platform::TryUpToThreeTimes([&] {
+    rc = core::OpenDatabase(run->database_path, key);
+    return rc == 0;
+  });
+  if (rc != 0) {
+    const std::string reason = "the database " + run->database_path + " could not be opened (" + sqlite3_errstr(rc) + ")";
+    std::fprintf(stderr, "penwick: %s\n", reason.c_str());
+    platform::env::LeaveReasonForScript(reason);
     return kFailed;
   }
   return 0;
 }
 
 // Closes the connection after one row's write (`rc`, the database's code)
-// and answers the exit status; a row that was not written is said with the
-// database's own reason (e.g. "database or disk is full").
+// and answers the exit status. A row that was not written is said with the
+// disk's own reason (e.g. "No space left on device") and the database's,
+// on standard error and to the script's reason file, whose text the
+// script's message carries.
 int Written(int rc, const penwick::PenwickRun& run) {
-  const std::string reason = rc == 0 ? std::string() : core::LastDatabaseError();
+  const std::string reason = rc == 0 ? std::string() : core::LastRefusalReason();
   core::CloseDatabase();
   if (rc == 0) return 0;
-  std::fprintf(stderr, "penwick: cannot write the row to %s: %s\n", run.database_path.c_str(),
-               reason.empty() ? "unknown error" : reason.c_str());
+  std::fprintf(stderr, "penwick: cannot write the row to %s: %s\n", run.database_path.c_str(), reason.c_str());
+  platform::env::LeaveReasonForScript("the row was not written to " + run.database_path + ": " + reason);
   return kFailed;
 }
 
+// The row's write is made again when the database refuses it (a disk that
+// refuses one call), never twice (core/database/run_rows.cpp).
 int RecordTiming(long long opid, long long milliseconds) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  return Written(core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow()), run);
+  return Written(core::WritePerformanceRow(run.ids, opid, milliseconds, core::LocalTimestampNow(),
+                                           core::GlobalConnection(), core::RowTries::kUpToThree),
+                 run);
 }
 
 int RecordError(long long code, const std::string& message) {
   penwick::PenwickRun run;
   int rc = Connect(&run);
   if (rc != 0) return rc;
-  return Written(core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message), run);
+  return Written(core::WriteErrorRow(run.ids, core::LocalTimestampNow(), static_cast<int32_t>(code), message,
+                                     core::GlobalConnection(), core::RowTries::kUpToThree),
+                 run);
 }
 
 // Passes a status that does not fit 8 bits on through the side channel of

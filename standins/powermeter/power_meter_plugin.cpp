@@ -250,7 +250,9 @@ class VantrelPowerMeter final : public platform::PowerMeterDriver {
     platform::PathKind existing = platform::PathKind::kMissing;
     if (!platform::StatPath(session, &existing).ok()) return EIO;
     if (existing == platform::PathKind::kDirectory) return EBUSY;
-    if (!platform::MakeDirectories(session).ok()) return EIO;
+    // Made again when the disk refuses it once; refused for good, the
+    // system's own reason is the answer.
+    if (!platform::MakeDirectories(session).ok()) return errno != 0 ? errno : EIO;
     ::chmod(session.c_str(), 0700);
     if (!LaunchSampler(kind, session)) {
       // The sampler may have started before the start failed.

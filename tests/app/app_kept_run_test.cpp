@@ -96,7 +96,8 @@ TEST_F(AppKeptRunTest, RunAndTheWindowsCloseLeaveAKeptRunToTheNextStart) {
       // for one an unexpected reboot cut short, and the window says so.
       {"end not stored", nullptr, false, controller::kRunEndNotStored,
        "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
-       "ends the run as one an unexpected reboot cut short (error 2018)"},
+       "ends the run as one an unexpected reboot cut short (error 2018), or, when the machine has not booted by "
+       "then, as one cut short without a reboot (error 2000)"},
       {"end stored, not cleared", "completed", true, controller::kRunCompleted,
        "The run could not be cleared: the next start of the program ends it again"},
   };

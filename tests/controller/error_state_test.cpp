@@ -8,6 +8,7 @@
 
 #include "controller_fixture.h"
 #include "platform/files.h"
+#include "platform/machine_power.h"
 
 namespace controller_test {
 namespace {
@@ -345,19 +346,26 @@ TEST_F(ControllerTest, ARebootInsideTheErrorPlanResumesThatPlan) {
 // error plan, the restart's fatal error runs the fatal plan, which puts the
 // machine back, instead of the rest of the error plan, which would end the
 // run without it; in the fatal plan, the cut-short row runs again, so the
-// configuration is restored after all.
+// configuration is restored after all. So it is when the program ended
+// there and nothing rebooted (the power journal holds no boot since the
+// run was taken up): the run ends as one cut short without a reboot.
 TEST_F(ControllerTest, AnUnplannedRestartInsideAnErrorOrFatalPlanStillPutsTheMachineBack) {
   struct Case {
     const char* killed_in;
     int error;
     const char* message;
+    bool booted;  // the machine booted again
+    int outcome;
   };
   const Case cases[] = {
-      {"retry", 5, "exit code 5"},
-      {"restoresystemconfig", core::status::kUnexpectedReboot, "Error - unexpected reboot"},
+      {"retry", 5, "exit code 5", true, core::status::kUnexpectedReboot},
+      {"restoresystemconfig", core::status::kUnexpectedReboot, "Error - unexpected reboot", true,
+       core::status::kUnexpectedReboot},
+      {"retry", 5, "exit code 5", false, core::status::kUnknownControllerError},
+      {"restoresystemconfig", 5, "exit code 5", false, core::status::kUnknownControllerError},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.killed_in);
+    SCOPED_TRACE(std::string(c.killed_in) + (c.booted ? ", booted" : ", not booted"));
     Restart();
     WritePlan(kRetryPlan);
     PrepareProject({{"max_retry", "1"}});
@@ -366,11 +374,12 @@ TEST_F(ControllerTest, AnUnplannedRestartInsideAnErrorOrFatalPlanStillPutsTheMac
     killed.aggregation_id = RowOf(c.killed_in);
     killed.status = core::kStatusUnknown;
     ASSERT_EQ(0, killed.Save({core::RunState::Key::kAggregationId, core::RunState::Key::kStatus}));
+    if (c.booted) ASSERT_TRUE(platform::AppendPowerJournal("boot", "").ok());
     ASSERT_EQ(RunStart::kResume, PickUpRun().start);
     Start();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(std::vector<int>({kRestoreSystemConfig, kEnableNetwork}), PlanRequests());
-    EXPECT_EQ(core::status::kUnexpectedReboot, ErrorNumber());
+    EXPECT_EQ(c.outcome, ErrorNumber());
   }
 }
 

@@ -68,7 +68,8 @@ TEST_F(RunOwnerTest, ANewRunIsPreparedFromTheGlobalSettings) {
               Query("SELECT count(*) FROM settings WHERE project_id = 1;"));
     EXPECT_EQ(Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id IS NULL;"),
               Query("SELECT group_concat(id || ':' || status) FROM sysconfig WHERE project_id = 1;"));
-    EXPECT_EQ(std::string("aggregation_id=NULL current_iteration=") + c.first_iteration +
+    // No boot journaled yet: the run was taken up after none.
+    EXPECT_EQ(std::string("aggregation_id=NULL boots_seen=0 current_iteration=") + c.first_iteration +
                   " first_run=1 is_iteration=NULL last_checkpoint=NULL project_id=1 project_progress=0.000000 "
                   "reboot_count=NULL reboot_script_count=NULL restore_failures=NULL retry_count=NULL scenario_id=NULL "
                   "script_count=0 status=unknown\n",
@@ -138,7 +139,8 @@ TEST_F(RunOwnerTest, TheEndOfARunClearsItsStateButKeepsItsProject) {
 
   controller::ResetRunState();
   EXPECT_EQ("", controller::ReadAutostart());
-  EXPECT_EQ("aggregation_id=NULL current_iteration=NULL first_run=NULL is_iteration=NULL last_checkpoint=NULL "
+  EXPECT_EQ("aggregation_id=NULL boots_seen=NULL current_iteration=NULL first_run=NULL is_iteration=NULL "
+            "last_checkpoint=NULL "
             "project_id=NULL project_progress=NULL reboot_count=NULL reboot_script_count=NULL "
             "restore_failures=NULL retry_count=NULL scenario_id=NULL script_count=NULL status=newrun\n",
             StateRows());

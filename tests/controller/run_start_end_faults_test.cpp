@@ -19,6 +19,7 @@
 #include "core/texts/message_codes.h"
 #include "installed_run_fixture.h"
 #include "platform/files.h"
+#include "platform/machine_power.h"
 #include "support/test_environment.h"
 #include "support/test_installation.h"
 
@@ -74,7 +75,8 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
       "The run's end could not be stored in the database: the next start of the program ends the run";
   constexpr char kReboot[] =
       "The run's end could not be stored in the database: nor noted beside it, and the next start of the program "
-      "ends the run as one an unexpected reboot cut short (error 2018)";
+      "ends the run as one an unexpected reboot cut short (error 2018), or, when the machine has not booted by then, "
+      "as one cut short without a reboot (error 2000)";
   // What kept the run is named: the note, not the database.
   constexpr char kNoteUnread[] =
       "The note of the run's end beside the database could not be read (the disk could not be read): the run is "
@@ -88,6 +90,7 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
     controller::RunStart start;
     const char* error;  // error_number|message afterwards ("": none, and no 2018)
     const char* status;
+    bool booted = false;  // the machine booted before the next start
   } cases[] = {
       {"noted at the plan's end", Note::kWritten, 0, true, kEnds, controller::RunStart::kFinished, "", "completed"},
       {"noted with a failure the database did not take", Note::kWritten, 2000, false, kEnds,
@@ -97,9 +100,11 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
       {"noted before the plan's end", Note::kWritten, 0, false, kEnds, controller::RunStart::kFinished,
        "2000|The run ended before its plan's end, and the database refused to store its end", "completed"},
       {"written by hand", Note::kByHand, 0, true, kReboot, controller::RunStart::kResume,
-       "2018|Error - unexpected reboot", "unknown"},
-      {"not noted", Note::kNone, 0, true, kReboot, controller::RunStart::kResume, "2018|Error - unexpected reboot",
-       "unknown"},
+       "2000|The run was cut short without a reboot", "unknown"},
+      {"not noted", Note::kNone, 0, true, kReboot, controller::RunStart::kResume,
+       "2000|The run was cut short without a reboot", "unknown"},
+      {"not noted, then booted", Note::kNone, 0, true, kReboot, controller::RunStart::kResume,
+       "2018|Error - unexpected reboot", "unknown", true},
       {"unreadable", Note::kUnreadable, 0, true, kNoteUnread, controller::RunStart::kFinished, "", "unknown"},
   };
   for (const Case& c : cases) {
@@ -127,6 +132,7 @@ TEST_F(RunStartEndFaultsTest, TheNextStartDoesWhatTheEndSaid) {
     EXPECT_FALSE(outcome.cleared);
     EXPECT_EQ(c.said, outcome.text);
 
+    if (c.booted) ASSERT_TRUE(platform::AppendPowerJournal("boot", "").ok());
     const controller::PickedUpRun picked = controller::PickUpRun();
     EXPECT_EQ(c.start, picked.start);
     EXPECT_EQ(1, picked.project_id);

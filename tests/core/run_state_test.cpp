@@ -79,10 +79,11 @@ TEST_F(RunStateTest, EveryFieldRoundTripsInItsStoredForm) {
   run.project_progress = 0.25;
   run.reboot_count = 1;
   run.restore_failures = 1;
+  run.boots_seen = 6;
   ASSERT_EQ(run.Save({Key::kStatus, Key::kProjectId, Key::kScenarioId, Key::kAggregationId, Key::kCurrentIteration,
                       Key::kRetryCount, Key::kLastCheckpoint, Key::kScriptCount, Key::kRebootScriptCount,
                       Key::kFirstRun, Key::kIsIteration, Key::kProjectProgress, Key::kRebootCount,
-                      Key::kRestoreFailures}),
+                      Key::kRestoreFailures, Key::kBootsSeen}),
             0);
   const RunState back = RunState::Load();
   EXPECT_EQ(back.status, run.status);
@@ -99,8 +100,10 @@ TEST_F(RunStateTest, EveryFieldRoundTripsInItsStoredForm) {
   EXPECT_DOUBLE_EQ(back.project_progress, 0.25);
   EXPECT_EQ(back.reboot_count, 1);
   EXPECT_EQ(back.restore_failures, 1);
+  EXPECT_EQ(back.boots_seen, 6);
   EXPECT_EQ(ShellRows(),
-            "aggregation_id|12\ncurrent_iteration|0\nfirst_run|0\nis_iteration|1\nlast_checkpoint|7\n"
+            "aggregation_id|12\nboots_seen|6\ncurrent_iteration|0\nfirst_run|0\nis_iteration|1\n"
+            "last_checkpoint|7\n"
             "project_id|3\nproject_progress|0.250000\nreboot_count|1\nreboot_script_count|29\n"
             "restore_failures|1\nretry_count|2\n"
             "scenario_id|4\nscript_count|30\nstatus|resume\n");
@@ -120,7 +123,8 @@ TEST_F(RunStateTest, ASaveWritesTheKeysNamedOneByOneInOrder) {
   run.status = core::kStatusUnknown;
   ASSERT_EQ(run.Save({Key::kAggregationId, Key::kRetryCount, Key::kStatus}), 0);
   EXPECT_EQ(ShellRows(),
-            "aggregation_id|5\ncurrent_iteration|NULL\nfirst_run|NULL\nis_iteration|NULL\nlast_checkpoint|NULL\n"
+            "aggregation_id|5\nboots_seen|NULL\ncurrent_iteration|NULL\nfirst_run|NULL\nis_iteration|NULL\n"
+            "last_checkpoint|NULL\n"
             "project_id|NULL\nproject_progress|NULL\nreboot_count|NULL\nreboot_script_count|NULL\n"
             "restore_failures|NULL\nretry_count|1\n"
             "scenario_id|NULL\nscript_count|NULL\nstatus|unknown\n");

@@ -62,7 +62,11 @@ text, never valid 1 beside an error, never valid 1 unless its run log shows
 the plan's last row taken; no project has error 2018 (an unexpected reboot)
 when the fault came after the plan's last row was stored (the resumed start
 after that statement, the next start); a passing fault (all but
-writes-for-good) after it leaves the run whole, its report in Results;
+writes-for-good), wherever it came, leaves every project of the
+installation whole, its report in Results; after a lasting one a failed
+project names the disk truly (UNTRUE_NAMES: no unexpected reboot, no
+unknown error code, no script error that names nothing, no full database
+unless the refusal was ENOSPC);
 every report in Results is recorded by one project with an end time and
 every recorded report is there; nothing (the output, the run log) advises a
 reinstall over a whole database; no sanitizer reports a fault; and a new
@@ -267,10 +271,56 @@ class Command:
 
     def kill(self):
         try:
-            os.killpg(self.process.pid, signal.SIGKILL)
+            # The session's leader: the program, or strace where it runs it.
+            os.killpg(getattr(self.process, "tracer", self.process).pid, signal.SIGKILL)
         except OSError:
             pass
         self.process.wait()
+
+
+# strace, following every process, naming each descriptor's file and each
+# process's program: every call on a path or a descriptor.
+# Only those calls stop the traced programs (seccomp), not the waits and
+# the messages of their sockets.
+STRACE = ["strace", "-f", "--seccomp-bpf", "-qq", "-y", "-Y", "-s", "0", "-e",
+          "trace=%file,read,pread64,readv,preadv,preadv2,write,pwrite64,writev,pwritev,pwritev2,close,fstat,lseek,"
+          "fsync,fdatasync,syncfs,sync_file_range,flock,fcntl,ftruncate,fallocate,getdents64,fchmod,fchown,fstatfs,"
+          "fchdir,mmap,dup,dup2,dup3,ioctl,fadvise64,readahead,copy_file_range,sendfile,splice,fgetxattr,fsetxattr,"
+          "flistxattr,fremovexattr"]
+
+
+# How much slower a start runs under strace, at most.
+RECORD_SLOWDOWN = 20
+
+
+class TracedProcess:
+    """The program strace runs, as Popen gives a process: its pid is the
+    program's (a window's, a signal's), its end is strace's (which ends as
+    the program did)."""
+
+    def __init__(self, tracer):
+        self.tracer = tracer
+        self._pid = None
+
+    @property
+    def pid(self):
+        if self._pid is None:
+            try:
+                with open("/proc/%d/task/%d/children" % (self.tracer.pid, self.tracer.pid)) as f:
+                    children = f.read().split()
+                self._pid = int(children[0]) if children else None
+            except OSError:
+                pass
+        return self._pid if self._pid is not None else self.tracer.pid
+
+    def poll(self):
+        return self.tracer.poll()
+
+    def wait(self, timeout=None):
+        return self.tracer.wait(timeout)
+
+    def send_signal(self, number):
+        os.kill(self.pid, number)
 
 
 # ---------------------------------------------------------------- displays
@@ -448,6 +498,8 @@ class Installation:
         self.results = os.path.join(folder, "Home", "Desktop", "Results")
         self.output = os.path.join(folder, "output.txt")
         self._key = None
+        # Where strace records the next start's system calls (None: no record).
+        self.record = None
 
     def key(self):
         if self._key is None:
@@ -481,7 +533,18 @@ class Installation:
         return done.returncode == 0 and words != [] and all(word == "ok" for word in words)
 
     def start(self, args, extra=None):
-        return Command(args, self.sweep.environment(self.folder, extra), self.output)
+        env = self.sweep.environment(self.folder, extra)
+        if self.record is None:
+            return Command(args, env, self.output)
+        # Under the kernel's record: strace runs the program with the
+        # preload, itself without it.
+        preload = ["-E", "LD_PRELOAD=" + env.pop("LD_PRELOAD")] if "LD_PRELOAD" in env else []
+        # strace slows the programs several times over: the scenarios' time
+        # limits are stretched as far.
+        env["BENCHMARK_TIMEOUT_MULT"] = str(RECORD_SLOWDOWN * int(env.get("BENCHMARK_TIMEOUT_MULT", "1")))
+        command = Command(STRACE + ["-o", self.record] + preload + ["--"] + args, env, self.output)
+        command.process = TracedProcess(command.process)
+        return command
 
     def read_output(self):
         try:
@@ -752,16 +815,21 @@ def judge(installation, machine_before, outcome, point):
                 outcome.fail("%s: valid 1 beside error %d" % (what, error))
             if error == UNEXPECTED_REBOOT and point is not None and point.after_end:
                 outcome.fail("%s: %d (%s), though the fault came after the plan's last row" % (what, error, message))
-        if name == PROJECT and point is not None and point.after_end and point.passing:
-            # The plan was done and the disk failed once: nothing of the
-            # run may be lost to it.
+        if point is not None and absorbed(point):
+            # The disk refused once (or as often as the tries take): no
+            # project of the installation may be lost to it, wherever it
+            # came.
             lost = [text for text, present in (("error 0", error == 0), ("valid 1", valid == 1), ("an end time", end),
                                                ("a recorded report", report),
                                                ("its report in Results", report and os.path.exists(report)))
                     if not present]
             if lost:
-                outcome.fail("%s: a passing fault after the plan's last row left it without %s (error %d, valid %d)"
-                             % (what, ", ".join(lost), error, valid))
+                outcome.fail("%s: a passing refusal left it without %s (error %d: %s)"
+                             % (what, ", ".join(lost), error, message[:200]))
+        elif point is not None and error != 0:
+            for untrue in untrue_names(point, error, message):
+                outcome.fail("%s: a lasting refusal is named untruly, %s (error %d: %s)"
+                             % (what, untrue, error, message[:200]))
     if os.path.isdir(installation.results):
         for name in sorted(os.listdir(installation.results)):
             path = os.path.join(installation.results, name)
@@ -777,6 +845,37 @@ def judge(installation, machine_before, outcome, point):
         said += installation.sql("SELECT replace(message, char(10), ' ') FROM log WHERE message LIKE '%reinstall%';")
         if said:
             outcome.fail("advises a reinstall over a whole database: " + said[0].strip())
+
+
+def absorbed(point):
+    """Whether the point's refusal is one the run must absorb: a passing
+    one that the sweep does not name as beyond the program's reach."""
+    return point.passing and not getattr(point, "unabsorbable", None)
+
+
+# What a failed project may not say of a disk that refused: an unexpected
+# reboot where nothing rebooted, an error code the table does not know, a
+# script error that names nothing, a full disk that was not full.
+UNTRUE_NAMES = [
+    (lambda error, text, enospc: error == UNEXPECTED_REBOOT, "an unexpected reboot (%d), though nothing rebooted"
+     % UNEXPECTED_REBOOT),
+    (lambda error, text, enospc: "unknown error code" in text, "\"unknown error code\""),
+    (lambda error, text, enospc: "unknown script error" in text, "\"Unknown Script Error\", which names no script"),
+    (lambda error, text, enospc: not enospc and re.search(r"database (or disk )?is full", text) is not None,
+     "a full database, though the disk was not full (the refusal was not ENOSPC)"),
+]
+
+
+def untrue_names(point, error, message):
+    """What the failed project's `error` and `message` say untruly of the
+    point's refusal."""
+    enospc = "ENOSPC" in point.kind or getattr(point, "disk_full", False)
+    said = [said for test, said in UNTRUE_NAMES if test(error, message.lower(), enospc)]
+    # A script the disk would not let run is named by its text.
+    script = getattr(point, "script", None)
+    if script and script.lower() not in message.lower():
+        said.append("a text that does not name the script %s" % script)
+    return said
 
 
 def new_run_afterwards(sweep, installation, outcome):

@@ -166,7 +166,7 @@ static int PathMatches(const char* path) {
 static int DescriptorPath(int fd, char* target) {
   char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, target, PATH_MAX - 1);
+  const ssize_t n = NEXT(readlink)(link, target, PATH_MAX - 1);
   if (n <= 0) return 0;
   target[n] = '\0';
   return 1;
@@ -191,7 +191,10 @@ static int DescriptorMatches(int fd) {
 //       faccessat, euidaccess), open (the opens, creat, fopen), read (read,
 //       pread, readv, preadv, fread, fgets, getdelim), write (write, pwrite,
 //       writev, pwritev, fwrite, fputs, fprintf), list (opendir, fdopendir,
-//       scandir) or rename (rename, renameat, renameat2: the old path).
+//       scandir) or rename (rename, renameat, renameat2: the old path), or
+//       one of the calls of the last part of this file (mkdir, rmdir,
+//       unlink, sync, lock, close, truncate, fstat, readdir, readlink,
+//       utime, chmod, chown, statfs, chdir, link, xattr).
 //       <program> is the program file's name; a script's interpreter (sh,
 //       bash, python3, perl) is named with the script: "bash:run.sh".
 //   VANTREL_SWEEP_PROGRAM=<program> VANTREL_SWEEP_PATTERN=<glob>
@@ -200,7 +203,7 @@ static int DescriptorMatches(int fd) {
 //       in the processes of <program>, the n-th <call> (counted across them
 //       all, in the 8 bytes of <file>, shared) on a path that matches <glob>
 //       (fnmatch, "*" crosses folders) fails with EIO, or with
-//       VANTREL_SWEEP_ERRNO=ENOSPC; with VANTREL_SWEEP_ONWARD=1 every later
+//       VANTREL_SWEEP_ERRNO=ENOSPC, ENOLCK or EAGAIN; with VANTREL_SWEEP_ONWARD=1 every later
 //       one too. VANTREL_SWEEP_FIRED=<file> notes each failing call:
 //       "<pid>\t<program>\t<call>\t<n>\t<path>".
 
@@ -208,8 +211,16 @@ static int DescriptorMatches(int fd) {
 #include <fnmatch.h>
 #include <sys/mman.h>
 
-enum SweepCall { kSweepNone, kSweepStat, kSweepAccess, kSweepOpen, kSweepRead, kSweepWrite, kSweepList, kSweepRename };
-static const char* const kSweepCallNames[] = {"none", "stat", "access", "open", "read", "write", "list", "rename"};
+enum SweepCall {
+  kSweepNone, kSweepStat, kSweepAccess, kSweepOpen, kSweepRead, kSweepWrite, kSweepList, kSweepRename,
+  kSweepMkdir, kSweepRmdir, kSweepUnlink, kSweepSync, kSweepLock, kSweepClose, kSweepTruncate, kSweepFstat,
+  kSweepReaddir, kSweepReadlink, kSweepUtime, kSweepChmod, kSweepChown, kSweepStatfs, kSweepChdir, kSweepLink,
+  kSweepXattr, kSweepCount
+};
+static const char* const kSweepCallNames[] = {"none", "stat", "access", "open", "read", "write", "list", "rename",
+                                              "mkdir", "rmdir", "unlink", "sync", "lock", "close", "truncate",
+                                              "fstat", "readdir", "readlink", "utime", "chmod", "chown", "statfs",
+                                              "chdir", "link", "xattr"};
 
 static int sweep_trace_fd = -1;
 static char sweep_prefixes[kMaxTexts][PATH_MAX];
@@ -283,7 +294,7 @@ static void FindProgramName(void) {
 }
 
 static enum SweepCall SweepCallNamed(const char* name) {
-  for (int call = kSweepStat; call <= kSweepRename; ++call) {
+  for (int call = kSweepStat; call < kSweepCount; ++call) {
     if (name != NULL && strcmp(name, kSweepCallNames[call]) == 0) return (enum SweepCall)call;
   }
   return kSweepNone;
@@ -305,7 +316,7 @@ static int HoldFile(struct HeldFile* file, const char* path) {
   if (path != file->path) snprintf(file->path, sizeof file->path, "%s", path);
   file->fd = OpenAppending(path);
   struct stat info;
-  if (file->fd >= 0 && fstat(file->fd, &info) == 0) {
+  if (file->fd >= 0 && NEXT(fstat)(file->fd, &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
   }
@@ -315,7 +326,7 @@ static int HoldFile(struct HeldFile* file, const char* path) {
 static int HeldDescriptor(struct HeldFile* file) {
   struct stat info;
   if (file->fd < 0) return -1;
-  if (fstat(file->fd, &info) == 0 && info.st_dev == file->device && info.st_ino == file->inode) return file->fd;
+  if (NEXT(fstat)(file->fd, &info) == 0 && info.st_dev == file->device && info.st_ino == file->inode) return file->fd;
   return HoldFile(file, file->path);
 }
 
@@ -345,7 +356,10 @@ __attribute__((constructor)) static void ReadSweepSettings(void) {
   const char* onward = getenv("VANTREL_SWEEP_ONWARD");
   sweep_onward = onward != NULL && strcmp(onward, "1") == 0;
   const char* error = getenv("VANTREL_SWEEP_ERRNO");
-  sweep_errno = error != NULL && strcmp(error, "ENOSPC") == 0 ? ENOSPC : EIO;
+  sweep_errno = EIO;
+  if (error != NULL && strcmp(error, "ENOSPC") == 0) sweep_errno = ENOSPC;
+  if (error != NULL && strcmp(error, "ENOLCK") == 0) sweep_errno = ENOLCK;
+  if (error != NULL && strcmp(error, "EAGAIN") == 0) sweep_errno = EAGAIN;
   const char* fired = getenv("VANTREL_SWEEP_FIRED");
   if (fired != NULL && *fired != '\0') sweep_fired_fd = HoldFile(&sweep_fired_file, fired);
   sweep_call = SweepCallNamed(getenv("VANTREL_SWEEP_CALL"));
@@ -431,7 +445,7 @@ static int SweepFailsAt(enum SweepCall call, int dir, const char* name) {
   char path[2 * PATH_MAX + 2];
   char folder[PATH_MAX];
   if (name[0] == '/') return SweepFails(call, name);
-  if (name[0] == '\0' && dir != AT_FDCWD) return SweepFailsOn(call, dir);  // AT_EMPTY_PATH
+  if (name[0] == '\0' && dir != AT_FDCWD) return SweepFailsOn(call == kSweepStat ? kSweepFstat : call, dir);  // AT_EMPTY_PATH
   if (dir == AT_FDCWD) {
     if (getcwd(folder, sizeof folder) == NULL) return 0;
   } else if (!DescriptorPath(dir, folder)) {
@@ -566,6 +580,74 @@ ssize_t writev(int fd, const struct iovec* buffers, int count) {
   return written;
 }
 
+// ---------------------------------------------------------------- folders, removals, record locks
+//
+// Three more calls for VANTREL_FAULT_CALL, counted and failed as the others:
+//   mkdir   (mkdir, mkdirat) of a path that holds the text;
+//   rmdir   (rmdir, unlinkat with AT_REMOVEDIR, remove of a folder);
+//   unlink  (unlink, unlinkat, remove of a file): a database's journal
+//           deleted at its commit;
+//   fcntl   the record locks of fcntl (F_SETLK, F_SETLKW, F_OFD_SETLK,
+//           F_OFD_SETLKW) on a file that holds the text: a database's locks.
+// Read here before the shim's settings leave the environment. The calls
+// themselves are defined once, with the sweep's, in the last part of this file.
+
+enum ExtraCall { kExtraNone, kExtraMkdir, kExtraRmdir, kExtraUnlink, kExtraFcntl };
+static const char* const kExtraCallNames[] = {"none", "mkdir", "rmdir", "unlink", "fcntl"};
+static enum ExtraCall extra_call = kExtraNone;
+
+__attribute__((constructor(65000))) static void ReadExtraCall(void) {
+  const char* call = getenv("VANTREL_FAULT_CALL");
+  if (call == NULL) return;
+  for (int i = 1; i < (int)(sizeof kExtraCallNames / sizeof kExtraCallNames[0]); ++i) {
+    if (strcmp(call, kExtraCallNames[i]) == 0) extra_call = (enum ExtraCall)i;
+  }
+}
+
+// True when this call on `path` is to fail (errno set), as FailsOn.
+static int ExtraFails(enum ExtraCall call, const char* path) {
+  if (extra_call != call || !PathMatches(path)) return 0;
+  ++calls;
+  if (calls < fault_at || (calls > fault_at && !fault_onward)) return 0;
+  if (fired_fd >= 0) {
+    char line[PATH_MAX + 64];
+    const int length =
+        snprintf(line, sizeof line, "%ld\t%s\t%ld\t%s\n", (long)getpid(), kExtraCallNames[call], calls, path);
+    if (length > 0 && (size_t)length < sizeof line) NEXT(write)(fired_fd, line, (size_t)length);
+  }
+  if (fault_errno == 0) raise(SIGKILL);
+  errno = fault_errno;
+  return 1;
+}
+
+// The same for a name from a folder's descriptor.
+static int ExtraFailsAt(enum ExtraCall call, int dir, const char* name) {
+  if (extra_call != call) return 0;
+  char buffer[2 * PATH_MAX];
+  return ExtraFails(call, PathAt(dir, name, buffer));
+}
+
+// A removal of `path` (unlink, or rmdir for a folder) that is to fail.
+static int RemovalFails(int dir, const char* name, int folder) {
+  return ExtraFailsAt(folder ? kExtraRmdir : kExtraUnlink, dir, name);
+}
+
+static int IsFolder(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+static int IsRecordLock(int command) {
+  return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
+}
+
+static int FcntlFails(int fd, int command) {
+  if (extra_call != kExtraFcntl || !IsRecordLock(command)) return 0;
+  char target[PATH_MAX];
+  return DescriptorPath(fd, target) && ExtraFails(kExtraFcntl, target);
+}
+
+
 // A matching file about to go gives its size back.
 static void GiveSpaceBack(const char* path) {
   struct stat info;
@@ -575,16 +657,22 @@ static void GiveSpaceBack(const char* path) {
 }
 
 int unlink(const char* path) {
+  if (SweepFailsAt(kSweepUnlink, AT_FDCWD, path)) return -1;
+  if (RemovalFails(AT_FDCWD, path, 0)) return -1;
   GiveSpaceBack(path);
   return NEXT(unlink)(path);
 }
 
 int remove(const char* path) {
+  if (SweepFailsAt(kSweepUnlink, AT_FDCWD, path)) return -1;
+  if (extra_call != kExtraNone && RemovalFails(AT_FDCWD, path, IsFolder(path))) return -1;
   GiveSpaceBack(path);
   return NEXT(remove)(path);
 }
 
 int unlinkat(int dir, const char* name, int flags) {
+  if (SweepFailsAt((flags & AT_REMOVEDIR) != 0 ? kSweepRmdir : kSweepUnlink, dir, name)) return -1;
+  if (RemovalFails(dir, name, (flags & AT_REMOVEDIR) != 0)) return -1;
   if (space >= 0) {
     char folder[PATH_MAX], path[2 * PATH_MAX + 2];
     char link[64];
@@ -684,16 +772,25 @@ FILE* fopen64(const char* path, const char* mode) {
 }
 
 int fsync(int fd) {
+  if (SweepFailsOn(kSweepSync, fd)) return -1;
   if (fault_call == kSync && Fails(kSync, DescriptorMatches(fd))) return -1;
   return NEXT(fsync)(fd);
 }
 
 int fdatasync(int fd) {
+  if (SweepFailsOn(kSweepSync, fd)) return -1;
   if (fault_call == kSync && Fails(kSync, DescriptorMatches(fd))) return -1;
   return NEXT(fdatasync)(fd);
 }
 
 int close(int fd) {
+  if (SweepFailsOn(kSweepClose, fd)) {
+    // A failed close still releases the descriptor, as the kernel's does.
+    const int error = errno;
+    NEXT(close)(fd);
+    errno = error;
+    return -1;
+  }
   if (fault_call == kClose && Fails(kClose, DescriptorMatches(fd))) {
     // A failed close still releases the descriptor, as the kernel's does.
     NEXT(close)(fd);
@@ -728,11 +825,13 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
 }
 
 int link(const char* from, const char* to) {
+  if (SweepFailsAt(kSweepLink, AT_FDCWD, from)) return -1;
   if (fault_call == kMove && Fails(kMove, PathMatches(from))) return -1;
   return Moved(NEXT(link)(from, to), from);
 }
 
 int flock(int fd, int operation) {
+  if ((operation & LOCK_UN) == 0 && SweepFailsOn(kSweepLock, fd)) return -1;
   if (fault_call == kLock && Fails(kLock, DescriptorMatches(fd))) return -1;
   return NEXT(flock)(fd, operation);
 }
@@ -750,8 +849,14 @@ NO_XATTR(setxattr, (const char* path, const char* name, const void* value, size_
          (path, name, value, size, flags))
 NO_XATTR(lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
          (path, name, value, size, flags))
-NO_XATTR(fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
-         (fd, name, value, size, flags))
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  if (SweepFailsOn(kSweepXattr, fd)) return -1;
+  if (no_xattr) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return NEXT(fsetxattr)(fd, name, value, size, flags);
+}
 
 // ---------------------------------------------------------------- the traced sweep's calls
 
@@ -918,4 +1023,165 @@ int scandir64(const char* path, struct dirent64*** names, int (*filter)(const st
               int (*order)(const struct dirent64**, const struct dirent64**)) {
   if (SweepFailsAt(kSweepList, AT_FDCWD, path)) return -1;
   return NEXT(scandir64)(path, names, filter, order);
+}
+
+// ---------------------------------------------------------------- the traced sweep's calls beyond reads and writes
+//
+// What else the kernel is asked of a path or a descriptor: a folder made
+// (mkdir, mkdirat) or removed (rmdir, unlinkat with AT_REMOVEDIR; also in
+// unlinkat above), a file removed (unlink, remove, unlinkat above;
+// shm_unlink), a sync (fsync, fdatasync above), an advisory lock taken
+// (flock above; fcntl's F_SETLK, F_SETLKW, F_OFD_SETLK, F_OFD_SETLKW other
+// than a release: a release is never refused), a close (close above,
+// fclose), a size set (ftruncate, truncate), a descriptor's stat (fstat;
+// fstatat with AT_EMPTY_PATH above), a folder's entries read (readdir), a
+// link read (readlink, readlinkat), times set (utimensat, futimens, utimes),
+// the mode or owner set (chmod, fchmod, fchmodat, chown, fchown, lchown,
+// fchownat), the file system asked (statfs, fstatfs, statvfs, fstatvfs), the
+// working folder changed (chdir, fchdir), a link made (link above, linkat,
+// symlink, symlinkat: the link's new path for a symbolic one), the shared
+// memory opened (shm_open: open of /dev/shm/<name>), a descriptor's extended
+// attributes (fgetxattr, fsetxattr above, fremovexattr, flistxattr).
+
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+
+int mkdir(const char* path, mode_t mode) {
+  if (SweepFailsAt(kSweepMkdir, AT_FDCWD, path) || ExtraFails(kExtraMkdir, path)) return -1;
+  return NEXT(mkdir)(path, mode);
+}
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+  if (SweepFailsAt(kSweepMkdir, dir, path) || ExtraFailsAt(kExtraMkdir, dir, path)) return -1;
+  return NEXT(mkdirat)(dir, path, mode);
+}
+
+int rmdir(const char* path) {
+  if (SweepFailsAt(kSweepRmdir, AT_FDCWD, path) || ExtraFails(kExtraRmdir, path)) return -1;
+  return NEXT(rmdir)(path);
+}
+
+int shm_open(const char* name, int flags, mode_t mode) {
+  char path[PATH_MAX];
+  snprintf(path, sizeof path, "/dev/shm/%s", name[0] == '/' ? name + 1 : name);
+  if (SweepFailsAt(kSweepOpen, AT_FDCWD, path)) return -1;
+  return NEXT(shm_open)(name, flags, mode);
+}
+
+int shm_unlink(const char* name) {
+  char path[PATH_MAX];
+  snprintf(path, sizeof path, "/dev/shm/%s", name[0] == '/' ? name + 1 : name);
+  if (SweepFailsAt(kSweepUnlink, AT_FDCWD, path)) return -1;
+  return NEXT(shm_unlink)(name);
+}
+
+// Whether fcntl's `command` with `argument` takes a lock (a release aside).
+static int TakesLock(int command, void* argument) {
+  if (command != F_SETLK && command != F_SETLKW && command != F_OFD_SETLK && command != F_OFD_SETLKW) return 0;
+  return argument != NULL && ((struct flock*)argument)->l_type != F_UNLCK;
+}
+
+#define FCNTL(name)                                                                  \
+  int name(int fd, int command, ...) {                                               \
+    va_list arguments;                                                               \
+    va_start(arguments, command);                                                    \
+    void* argument = va_arg(arguments, void*);                                       \
+    va_end(arguments);                                                               \
+    if (TakesLock(command, argument) && SweepFailsOn(kSweepLock, fd)) return -1;     \
+    if (FcntlFails(fd, command)) return -1;                                          \
+    return ((int (*)(int, int, ...))dlsym(RTLD_NEXT, #name))(fd, command, argument); \
+  }
+FCNTL(fcntl)
+FCNTL(fcntl64)
+
+int fclose(FILE* stream) {
+  if (stream != NULL && SweepOn(kSweepClose) && SweepFailsOn(kSweepClose, fileno(stream))) {
+    const int error = errno;
+    NEXT(fclose)(stream);
+    errno = error;
+    return EOF;
+  }
+  return NEXT(fclose)(stream);
+}
+
+// The calls on a descriptor, a path, or a path from a folder, refused as
+// `call` before they are made.
+#define ON_DESCRIPTOR(type, name, call, params, args) \
+  type name params {                                  \
+    if (SweepFailsOn(call, fd)) return -1;            \
+    return NEXT(name) args;                           \
+  }
+#define ON_PATH(type, name, call, params, args)          \
+  type name params {                                     \
+    if (SweepFailsAt(call, AT_FDCWD, path)) return -1;   \
+    return NEXT(name) args;                              \
+  }
+#define ON_PATH_AT(type, name, call, params, args) \
+  type name params {                               \
+    if (SweepFailsAt(call, dir, path)) return -1;  \
+    return NEXT(name) args;                        \
+  }
+
+ON_DESCRIPTOR(int, ftruncate, kSweepTruncate, (int fd, off_t size), (fd, size))
+ON_DESCRIPTOR(int, ftruncate64, kSweepTruncate, (int fd, off64_t size), (fd, size))
+ON_PATH(int, truncate, kSweepTruncate, (const char* path, off_t size), (path, size))
+ON_PATH(int, truncate64, kSweepTruncate, (const char* path, off64_t size), (path, size))
+ON_DESCRIPTOR(int, fstat, kSweepFstat, (int fd, struct stat* info), (fd, info))
+ON_DESCRIPTOR(int, fstat64, kSweepFstat, (int fd, struct stat64* info), (fd, info))
+ON_PATH(ssize_t, readlink, kSweepReadlink, (const char* path, char* buffer, size_t size), (path, buffer, size))
+ON_PATH_AT(ssize_t, readlinkat, kSweepReadlink, (int dir, const char* path, char* buffer, size_t size),
+           (dir, path, buffer, size))
+ON_PATH_AT(int, utimensat, kSweepUtime, (int dir, const char* path, const struct timespec times[2], int flags),
+           (dir, path, times, flags))
+ON_DESCRIPTOR(int, futimens, kSweepUtime, (int fd, const struct timespec times[2]), (fd, times))
+ON_PATH(int, utimes, kSweepUtime, (const char* path, const struct timeval times[2]), (path, times))
+ON_PATH(int, chmod, kSweepChmod, (const char* path, mode_t mode), (path, mode))
+ON_DESCRIPTOR(int, fchmod, kSweepChmod, (int fd, mode_t mode), (fd, mode))
+ON_PATH_AT(int, fchmodat, kSweepChmod, (int dir, const char* path, mode_t mode, int flags), (dir, path, mode, flags))
+ON_PATH(int, chown, kSweepChown, (const char* path, uid_t owner, gid_t group), (path, owner, group))
+ON_PATH(int, lchown, kSweepChown, (const char* path, uid_t owner, gid_t group), (path, owner, group))
+ON_DESCRIPTOR(int, fchown, kSweepChown, (int fd, uid_t owner, gid_t group), (fd, owner, group))
+ON_PATH_AT(int, fchownat, kSweepChown, (int dir, const char* path, uid_t owner, gid_t group, int flags),
+           (dir, path, owner, group, flags))
+ON_PATH(int, statfs, kSweepStatfs, (const char* path, struct statfs* info), (path, info))
+ON_PATH(int, statfs64, kSweepStatfs, (const char* path, struct statfs64* info), (path, info))
+ON_DESCRIPTOR(int, fstatfs, kSweepStatfs, (int fd, struct statfs* info), (fd, info))
+ON_DESCRIPTOR(int, fstatfs64, kSweepStatfs, (int fd, struct statfs64* info), (fd, info))
+ON_PATH(int, statvfs, kSweepStatfs, (const char* path, struct statvfs* info), (path, info))
+ON_PATH(int, statvfs64, kSweepStatfs, (const char* path, struct statvfs64* info), (path, info))
+ON_DESCRIPTOR(int, fstatvfs, kSweepStatfs, (int fd, struct statvfs* info), (fd, info))
+ON_DESCRIPTOR(int, fstatvfs64, kSweepStatfs, (int fd, struct statvfs64* info), (fd, info))
+ON_DESCRIPTOR(ssize_t, fgetxattr, kSweepXattr, (int fd, const char* name, void* value, size_t size),
+              (fd, name, value, size))
+ON_DESCRIPTOR(int, fremovexattr, kSweepXattr, (int fd, const char* name), (fd, name))
+ON_DESCRIPTOR(ssize_t, flistxattr, kSweepXattr, (int fd, char* list, size_t size), (fd, list, size))
+ON_PATH(int, chdir, kSweepChdir, (const char* path), (path))
+ON_DESCRIPTOR(int, fchdir, kSweepChdir, (int fd), (fd))
+
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  if (SweepFailsAt(kSweepLink, from_dir, from)) return -1;
+  return NEXT(linkat)(from_dir, from, to_dir, to, flags);
+}
+
+int symlink(const char* target, const char* path) {
+  if (SweepFailsAt(kSweepLink, AT_FDCWD, path)) return -1;
+  return NEXT(symlink)(target, path);
+}
+
+int symlinkat(const char* target, int dir, const char* path) {
+  if (SweepFailsAt(kSweepLink, dir, path)) return -1;
+  return NEXT(symlinkat)(target, dir, path);
+}
+
+// A folder's entries: the kernel's getdents refused leaves readdir's NULL
+// with errno set.
+struct dirent* readdir(DIR* folder) {
+  if (SweepOn(kSweepReaddir) && SweepFailsOn(kSweepReaddir, dirfd(folder))) return NULL;
+  return NEXT(readdir)(folder);
+}
+
+struct dirent64* readdir64(DIR* folder) {
+  if (SweepOn(kSweepReaddir) && SweepFailsOn(kSweepReaddir, dirfd(folder))) return NULL;
+  return NEXT(readdir64)(folder);
 }

@@ -132,6 +132,9 @@ const Cut kCuts[] = {
     {"KilledWritingTheResultsWithoutAttributes", false, "/vantrel-results-", "write", "KILL", false},
     {"KilledWritingTheReportWithoutAttributes", false, "/Results/.vantrel-aside-", "write", "KILL", false},
     {"TheResultsFolderCannotBeHeld", false, "/vantrel-results-", "lock", "EIO", false},
+    // The results XML's folder, emptied, whose removal the disk refuses
+    // once: removed again, with its record.
+    {"TheResultsFoldersRemovalRefusedOnce", false, "/vantrel-results-", "rmdir", "EIO", false},
     // A home on a network file system that takes no advisory lock: no
     // record can be held, and none may stay.
     {"TheRecordsCannotBeLocked", false, "/.local/state/vantrel/held/", "lock", "ENOLCK", true},

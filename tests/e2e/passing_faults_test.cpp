@@ -42,8 +42,9 @@ struct Fault {
   bool once;          // writes: only the first call that would fail does
   bool ends_the_run;  // the faulted start ends the run itself; else the next start does
   bool first_start;   // the fault is the run's first start's
-  const char* file = "";  // file: what the file's path ends with ("": the database); look: its pattern
+  const char* file = "";  // file: what the file's path ends with ("": the database, "-journal" its journal); look: its pattern
   const char* call = "read";  // file, look: the call refused
+  const char* program = "";   // file: the one program the fault is met in (each of its processes), and must be
 };
 
 const Fault kFaults[] = {
@@ -94,6 +95,30 @@ const Fault kFaults[] = {
      "write"},
     {"AWriteOfTheSamplersResultRefusedOnce", "file", "2", "EIO", "", true, true, true, "/PowerMeters/Sessions/",
      "write"},
+    // A call of the logger's front end or of the meter's tool on the
+    // database refused once in each of their processes (a flush, the
+    // journal's removal at the commit, a write of the journal, a lock):
+    // the row is written again, once.
+    {"TheLoggersFlushOfTheDatabaseRefusedOnce", "file", "1", "EIO", "", true, true, true, "", "fsync", "penwick"},
+    {"TheLoggersJournalRemovalRefusedOnce", "file", "1", "EIO", "", true, true, true, "-journal", "unlink",
+     "penwick"},
+    {"TheLoggersLockRefusedOnce", "file", "1", "ENOLCK", "", true, true, true, "", "fcntl", "penwick"},
+    {"TheLoggersJournalFullOnce", "file", "1", "ENOSPC", "", true, true, true, "-journal", "write", "penwick"},
+    {"TheMetersFlushOfTheDatabaseRefusedOnce", "file", "1", "EIO", "", true, true, true, "", "fsync", "ampwell"},
+    {"TheMetersJournalRemovalRefusedOnce", "file", "1", "EIO", "", true, true, true, "-journal", "unlink",
+     "ampwell"},
+    {"TheMetersJournalFullOnce", "file", "1", "ENOSPC", "", true, true, true, "-journal", "write", "ampwell"},
+    // The meter's session folder refused once: made again.
+    {"TheMetersSessionFolderRefusedOnce", "file", "1", "EIO", "", true, true, true, "/PowerMeters/Sessions/", "mkdir",
+     "ampwell"},
+    // The system information tool's report file refused once: written again.
+    {"TheSystemReportsOpenRefusedOnce", "file", "1", "EIO", "", true, true, true, "/DEMO", "open",
+     "vantrel-msinfo32"},
+    {"TheSystemReportsWriteRefusedOnce", "file", "1", "EIO", "", true, true, true, "/DEMO", "write",
+     "vantrel-msinfo32"},
+    // The Results folder refused once at the boot: made again.
+    {"TheResultsFolderRefusedOnceAtTheBoot", "file", "1", "EIO", "", true, true, false, "/Results", "mkdir",
+     "Vantrel25"},
     // The look at whether the report's name is free, refused once: asked
     // again, never a report given up (2000).
     {"TheLookAtTheReportsNameRefusedOnceAtTheBoot", "look", "1", "EIO", "", true, true, false, "*/Demo.pdf", "stat"},
@@ -124,10 +149,16 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     if (*fault.reads != '\0') shim.push_back(std::string("VANTREL_FAIL_READS=") + fault.reads);
     if (fault.once) shim.push_back("VANTREL_FAIL_ONCE=1");
   } else {
-    const std::string file = *fault.file == '\0' ? database : std::string(fault.file);
+    const std::string file = *fault.file == '\0'                      ? database
+                             : std::string(fault.file) == "-journal" ? database + fault.file
+                                                                     : std::string(fault.file);
     shim = {"LD_PRELOAD=" + FileFaultShim(), "VANTREL_FAULT_PATH=" + file,
             std::string("VANTREL_FAULT_CALL=") + fault.call,
             std::string("VANTREL_FAULT_ERRNO=") + fault.errno_name, std::string("VANTREL_FAULT_AT=") + fault.at};
+    if (*fault.program != '\0') {
+      shim.push_back(std::string("VANTREL_FAULT_PROGRAM=") + fault.program);
+      shim.push_back("VANTREL_FAULT_FIRED=" + fired);
+    }
   }
   const std::vector<std::string> none;
   const Ending first = run.Wait(run.StartCommand({Program(), "-p", "Demo"}, fault.first_start ? shim : none));
@@ -144,7 +175,7 @@ TEST_P(PassingFaultTest, TheRunEndsAsWhatItWas) {
     faulted = run.Wait(run.StartCommand({Program()}, shim));
   }
   EXPECT_EQ(0, faulted.signal) << run.Output();
-  if (std::string(fault.shim) == "look") {
+  if (std::string(fault.shim) == "look" || *fault.program != '\0') {
     EXPECT_NE("", testing_support::ReadTextFile(fired)) << "the fault was not met\n" << run.Output();
   }
   const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");

@@ -2,10 +2,12 @@
 by tracing a whole run, not by a list of files.
 
 usage: fault_sweep.py BUILD_FOLDER --traced [-j N] [--spread K | --per-kind K]
-                      [--starts LIST] [--calls LIST] [--programs LIST]
-                      [--all-programs] [--classes LIST] [--only LIST]
-                      [--skip LIST] [--skip-issue] [--issue] [--found] [--suite]
-                      [--list] [--keep] [--verbose]
+                      [--database-spread K] [--starts LIST] [--calls LIST]
+                      [--programs LIST] [--all-programs] [--classes LIST]
+                      [--only LIST] [--skip LIST] [--skip-issue] [--issue]
+                      [--found] [--suite] [--strict-suite] [--record]
+                      [--disk | --disk-only] [--disk-kinds LIST]
+                      [--disk-moments LIST] [--list] [--keep] [--verbose]
 
 First the run goes once without a fault, every program it starts traced by
 the file fault shim's sweep mode (LD_PRELOAD, inherited by each child: the
@@ -20,30 +22,52 @@ shim, into one trace per start. The starts:
             then runs its own project to its reboot; the boot follows
   next      a plain `Vantrel25` after the run has ended, to its shown window
 Every call a program makes on a path inside the installation (the machine
-root among it), the temporary folder or the Results folder is a traced
-call: stat (stat, lstat, fstatat, statx), access, open, read, write, list
-(a folder's listing) and rename. Its path is named by its class: the
-folder replaced by <INSTALL>, <MACHINE>, <TMP> or <RESULTS>, and what
-changes from run to run (numbers, a temporary file's random letters) by
-"*". The database and its journal are left out: fault_sweep.py's points
-on the statements cover them.
+root among it, the database and its journal too), the temporary folder, the
+Results folder or the meter's shared memory is a traced call: stat (stat,
+lstat, fstatat, statx), access, open, read, write, list (a folder opened to
+be listed), rename, mkdir, rmdir, unlink, sync (fsync, fdatasync), lock
+(flock, fcntl's locks; a release aside), close, truncate, fstat, readdir (a
+folder's entries read), readlink, utime, chmod, chown, statfs, chdir and
+link. Its path is named by its class: the folder replaced by <INSTALL>,
+<MACHINE>, <TMP>, <RESULTS> or <SHM>, and what changes from run to run
+(numbers, a temporary file's random letters) by "*".
+
+With --record, each start runs besides under strace -f, the kernel's own
+record of it:
+every system call on a path or a descriptor inside those folders, in every
+process. Each kind of call the record shows is either refused by points
+(the shim's call that refuses it has points) or named in
+kernel_record.py's NAMED with why it cannot be (a release of a lock, a seek,
+a mapping...); the summary prints the table, and a kind neither faulted nor
+named fails the sweep (exit status 1). The record slows the traced run
+several times over, so the suite's older spreads go without it.
 
 Each point is a start, a program, a path class, a call and its n-th
 occurrence (in the start's processes of that program, counted together):
   <call>-EIO        that call refused once with EIO
-  write-ENOSPC      that write refused once with ENOSPC
+  <call>-ENOSPC     a write, a folder made or a sync refused once with ENOSPC
+  lock-ENOLCK       a lock refused once with ENOLCK (never EIO)
   reads-for-good    every read of the class refused, in that program, for
                     the whole start (one point per start, program and class)
   reads-for-good-from-3
                     the same from its third read on (the file read whole
                     once, then failing), where it is read three times
+A program's calls of a kind on a class beyond --database-spread (50 by
+default: the database and its journal, a page a call, and a file a tool
+writes line by line have hundreds of thousands) are taken that many,
+spread evenly; --spread K, where given, rules them too.
 The start runs from its copy of the installation with the fault placed in
 every process of the program; what follows it runs without (the boot after
 the new run, then plain starts while the run state is not "newrun"). A
 point holds by fault_sweep.py's judges (what is stored: the database's
 rows, the reports, the run state, the machine's registry value by value
 and its record files as the fresh installation had them, no restart value
-left, a new run afterwards ends whole), and besides: the fault was met; a
+left, a new run afterwards ends whole; strictly: after a passing refusal,
+every project of the installation ends with error 0, valid 1 and its
+report; after a lasting one, a failed project names the disk truly: no
+unexpected reboot, no unknown error code, no script error naming nothing,
+no full database unless the refusal was ENOSPC), and besides: the fault was
+met; a
 start that leaves the run kept for its reboot leaves the restart value
 (StartVantrel under the Run key); no process of the installation runs
 after its last start (a program of the installation's folder, or of the
@@ -51,6 +75,21 @@ build's bin/ started for it); and
 nothing the run made is left behind: no file in the temporary folder, no
 file or folder in the installation and the Results folder that the run
 without a fault did not leave there.
+
+A passing refusal that no program can absorb (UNABSORBABLE below: a
+workload's shell that cannot read its own script runs none of its code)
+is judged by the lasting rule; the summary lists those points by name with
+the reason.
+
+The whole-disk points (--disk; disk_sweep.py): the installation on an ext4
+image of its own on a loop device, filled for real (for 8 s, or to the
+start's end) or turned read-only by the kernel at a share of each start's
+time (--disk-moments, default 0.05,0.15,0.25,0.35,0.45), judged as lasting
+refusals. Where no loop device can be mounted, the sweep prints "skipped: no
+loop device" and exits with status 77.
+
+The whole sweep (hours):
+  fault_sweep.py BUILD --traced --all-programs --record --disk -j 8 --verbose
 
 Options:
   -j N, --jobs N   points run at once, each worker with an X server of its own
@@ -80,6 +119,16 @@ Options:
   --found          the points the traced sweep found besides (FOUND_POINTS
                    below), as --only
   --suite          the suite's spread (SUITE_POINTS below), as --only
+  --strict-suite   the strict spread (STRICT_POINTS below, as --only) and the
+                   whole-disk points at the middle of each start
+  --database-spread K
+                   at most K points per program, class and call kind, spread
+                   evenly, when --spread is not given (default 50)
+  --record         the kernel's record (strace) of the traced run, and the
+                   table of its kinds (--strict-suite takes it)
+  --disk           the whole-disk points besides; --disk-only: those alone
+  --disk-kinds LIST, --disk-moments LIST
+                   their kinds (full-for-8s, full, read-only) and moments
   --list           trace, print the points per start, class and call (with
                    --verbose each point), and stop
   --keep           keep the temporary folder
@@ -105,19 +154,37 @@ import signal
 import sys
 import time
 
+import disk_sweep
 import fault_sweep as fs
+import kernel_record as kr
 
-CALLS = ["stat", "access", "open", "read", "write", "list", "rename"]
-# What a traced call is refused with: EIO, and a write ENOSPC besides.
-FAULTS = {call: [call + "-EIO"] + ([call + "-ENOSPC"] if call == "write" else []) for call in CALLS}
+CALLS = ["stat", "access", "open", "read", "write", "list", "rename", "mkdir", "rmdir", "unlink", "sync", "lock",
+         "close", "truncate", "fstat", "readdir", "readlink", "utime", "chmod", "chown", "statfs", "chdir", "link",
+         "xattr"]
+# What a traced call is refused with: EIO; a write, a folder made and a
+# sync ENOSPC besides (a full disk); a lock ENOLCK (a file system without
+# advisory locks), never EIO.
+FAULTS = {call: [call + "-EIO"] + ([call + "-ENOSPC"] if call in ("write", "mkdir", "sync") else [])
+          for call in CALLS}
+FAULTS["lock"] = ["lock-ENOLCK"]
+ERRNOS = ("ENOSPC", "ENOLCK", "EAGAIN")
+# A program's calls of a kind on one class are points each, up to so many:
+# beyond, the whole sweep takes that many spread evenly among them
+# (--database-spread). The database and its journal (a page a call; the
+# statement sweep, fault_sweep.py without --traced, takes each of the
+# program's statements) and a file a tool writes line by line (a
+# workload's ledger) have hundreds of thousands.
+DATABASE_SPREAD = 50
 FOR_GOOD = "reads-for-good"
 # The reads refused for good from the third on: the file read whole once
 # (a read and the one that finds its end), then failing.
 FOR_GOOD_LATER = "reads-for-good-from-3"
-# Left out of the trace: the database and its journal (the statement
-# sweep's points).
-SKIPPED = ("/Benchmark/Config/Vantrel25.db",)
+# Left out of the trace: nothing (the database and its journal are traced
+# in every program that opens them).
+SKIPPED = ()
 RESTART_VALUE = "startvantrel"
+# The exit status of a sweep that cannot run here (ctest's SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
 # The starts: fault_sweep.py's three, and a start given a project of its
 # own that finds the run kept for its reboot (it ends that run, with its
 # report, then runs its own project to its reboot; the boot follows).
@@ -214,6 +281,36 @@ SUITE_POINTS = [
 ]
 
 
+# The strict spread: a refusal once in each program of the installation
+# where one run must absorb it. The timing tool's and the energy tool's
+# database: its sync, its journal's removal, a lock refused, a journal
+# write (full); the energy tool's session folder made; the Results folder
+# made at the boot; the system information tool's temporary file opened and
+# written; the results' temporary folder removed; a file written whole whose
+# close or whose folder's sync is refused; the chart's close; a script the
+# disk would not read (named: no script can absorb it).
+STRICT_POINTS = [
+    r"^\S+ penwick sync-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db(-journal)?$",
+    r"^\S+ penwick unlink-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
+    r"^\S+ penwick lock-ENOLCK 1/\d+ of <INSTALL>/Config/Vantrel\*\.db$",
+    r"^\S+ penwick write-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
+    r"^\S+ ampwell sync-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db(-journal)?$",
+    r"^\S+ ampwell unlink-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
+    r"^\S+ ampwell write-ENOSPC 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
+    r"^\S+ ampwell mkdir-EIO 1/\d+ of <INSTALL>/PowerMeters/Sessions/\*$",
+    r"^resumed Vantrel25 mkdir-EIO 1/\d+ of <RESULTS>$",
+    r"^\S+ vantrel-msinfo32 (open|write)-EIO 1/\d+ of <TMP>/[^/]*$",
+    r"^\S+ Vantrel25 rmdir-EIO 1/\d+ of <TMP>/vantrel-results-\*$",
+    r"^new-run Vantrel25 close-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
+    r"^new-run Vantrel25 sync-EIO 1/\d+ of <MACHINE>/registry$",
+    r"^resumed Vantrel25 close-EIO 1/\d+ of <TMP>/vantrel-chart-\*\.png$",
+    r"^new-run dash:(compress|test_archive)\.bat read-EIO 1/\d+ of <INSTALL>/workloads/productivity/"
+    r"(compress|test_archive)\.bat$",
+    r"^new-run dash:compress\.bat reads-for-good of <INSTALL>/workloads/productivity/compress\.bat$",
+    r"^new-run dash:test_archive\.bat reads-for-good of <INSTALL>/workloads/productivity/test_archive\.bat$",
+]
+
+
 class TracedCall:
     def __init__(self, index, pid, program, call, path):
         self.index, self.pid, self.program, self.call, self.path = index, pid, program, call, path
@@ -259,7 +356,8 @@ def folders(folder):
     return [("<MACHINE>", os.path.join(folder, "Benchmark", "Machine")),
             ("<INSTALL>", os.path.join(folder, "Benchmark")),
             ("<TMP>", os.path.join(folder, "Tmp")),
-            ("<RESULTS>", os.path.join(folder, "Home", "Desktop", "Results"))]
+            ("<RESULTS>", os.path.join(folder, "Home", "Desktop", "Results")),
+            (SHARED_BLOCK, shared_block(folder))]
 
 
 # What changes from run to run in a name: a temporary name's six random
@@ -330,6 +428,10 @@ class TracedPoint:
         self.after_end = trace.plan_end is not None and index > trace.plan_end
         self.passing = kind not in (FOR_GOOD, FOR_GOOD_LATER)
         self.target = klass
+        self.unabsorbable = unabsorbable(self)
+        # The script a workload's shell could not read, which a failed
+        # project's text must name.
+        self.script = program.split(":", 1)[1] if self.unabsorbable and ":" in program else None
 
     def name(self):
         if not self.passing:
@@ -341,7 +443,7 @@ class TracedPoint:
                     "VANTREL_SWEEP_PATTERN": class_pattern(self.klass, folder), "VANTREL_SWEEP_CALL": self.call,
                     "VANTREL_SWEEP_AT": str(self.n), "VANTREL_SWEEP_COUNTER": counter,
                     "VANTREL_SWEEP_FIRED": fired,
-                    "VANTREL_SWEEP_ERRNO": "ENOSPC" if self.kind.endswith("ENOSPC") else "EIO"}
+                    "VANTREL_SWEEP_ERRNO": next((e for e in ERRNOS if self.kind.endswith(e)), "EIO")}
         if not self.passing:
             settings["VANTREL_SWEEP_ONWARD"] = "1"
         return settings
@@ -410,13 +512,29 @@ def said_restart_value_stays(installation):
 WORK_FOLDER = "<INSTALL>/Work/"
 
 
+# The passing refusals no program can absorb, each named with why: the
+# run is judged by the rule of a lasting refusal there (its failed project
+# names the disk truly), not by a whole run.
+UNABSORBABLE = [
+    ("a workload's shell cannot read its own code",
+     "the shell refused its script or the shared part runs none of its code, so nothing of the script can try "
+     "the call again: the step fails as a script the disk would not read",
+     lambda point: cannot_read_own_code(point)),
+]
+
+
+def unabsorbable(point):
+    """The name of the UNABSORBABLE entry the point is, or None."""
+    return next((name for name, _, applies in UNABSORBABLE if applies(point)), None)
+
+
 def cannot_read_own_code(point):
     """Whether the point keeps a workload's shell from reading the
     workload's own code (its script or the shared part): nothing of that
     script runs, its clean-up neither, and the work files the scenario's
     earlier steps made stay until its next prepare step starts afresh."""
     return point.program.startswith("dash:") and point.klass.startswith("<INSTALL>/workloads/") \
-        and point.call != "write"
+        and point.call in ("open", "read", "stat", "fstat", "access", "chdir")
 
 
 def installation_processes(sweep, folder):
@@ -476,10 +594,14 @@ def baseline(sweep, starts):
     traces, durations = {}, {}
     sweep.bounds = {"new-run": 1800, "resumed": 1800, "kept": 1800, "next": 300, "follow-up": 1800}
     outcome = fs.Outcome()
+    sweep.records = kr.Record()
     for start, after in (("new-run", "resumed"), ("resumed", "next"), ("next", None)):
         path = os.path.join(sweep.root, "trace-" + start)
         began = time.monotonic()
+        installation.record = record_path(sweep, start)
         fs.run_start(sweep, installation, start, outcome, trace_settings(sweep, installation, path))
+        installation.record = None
+        add_record(sweep, installation, start)
         durations[start] = time.monotonic() - began
         traces[start] = StartTrace(path, fresh, start, sweep.last_row)
         if after is not None:
@@ -498,7 +620,10 @@ def baseline(sweep, starts):
     snapshots["kept"] = snapshots["resumed"]
     path = os.path.join(sweep.root, "trace-kept")
     began = time.monotonic()
+    kept.record = record_path(sweep, "kept")
     run_traced_start(sweep, kept, "kept", outcome, trace_settings(sweep, kept, path))
+    kept.record = None
+    add_record(sweep, kept, "kept")
     durations["kept"] = time.monotonic() - began
     traces["kept"] = StartTrace(path, kept.folder, "kept", sweep.last_row)
     if kept.state() != "resume":
@@ -520,6 +645,38 @@ def baseline(sweep, starts):
     folders_at = {start: fresh for start in fs.STARTS}
     folders_at["kept"] = kept.folder
     return snapshots, traces, machine, durations, trees, folders_at
+
+
+def record_path(sweep, start):
+    """Where the kernel's record of `start` goes (None: no record)."""
+    return None if sweep.options.no_record else os.path.join(sweep.root, "strace-" + start)
+
+
+def add_record(sweep, installation, start):
+    """The calls of the kernel's record of `start` inside the installation's
+    folders, the sweep's capture of the output aside."""
+    if sweep.options.no_record:
+        return
+    sweep.records.add(record_path(sweep, start), [installation.folder, shared_block(installation.folder)],
+                      own=(installation.output,))
+
+
+def kinds_table(sweep, everything):
+    """Every kind of call the kernel's record shows, each faulted (the shim's
+    call and its points) or named with why not; false when one is neither."""
+    if sweep.options.no_record:
+        fs.log("the kernel's record: not taken (without --record)")
+        return True
+    per_call = {}
+    for point in everything:
+        per_call[point.call] = per_call.get(point.call, 0) + 1
+    rows = sweep.records.verdicts(per_call)
+    fs.log("the kernel's record of the starts (strace -f): every kind of call on the installation's folders")
+    fs.log("%-28s %8s  %-40s %s" % ("kind", "calls", "programs", "verdict"))
+    for kind, count, programs, verdict, _ in rows:
+        fs.log("%-28s %8d  %-40s %s" % (kind, count, ",".join(programs)[:40], verdict))
+    fs.log("")
+    return all(row[4] for row in rows)
 
 
 def ended(sweep, installation, machine, outcome):
@@ -651,43 +808,57 @@ def run_point(sweep, snapshots, machine, trees, point):
         if not fs.fired_lines(fired):
             outcome.fail("the fault was not met: %s made no %s %d of %s" % (point.program, point.call, point.n,
                                                                            point.klass))
-        fs.check_restart(sweep, installation, outcome, label)
-        if point.start in ("new-run", "kept") and installation.state() == "resume":
-            fs.run_start(sweep, installation, "resumed", outcome, None, label="boot", bound=sweep.bounds["follow-up"])
-            fs.check_restart(sweep, installation, outcome, "boot")
-        fs.plain_starts(sweep, installation, outcome)
-        if installation.state() == "newrun" and said_restart_value_stays(installation) and fs.autostart(installation):
-            # The run's end said the registry kept the restart value: the
-            # machine's next boot starts the program, which finds no run and
-            # removes it. That boot is the user's way out, so it is taken.
-            fs.run_start(sweep, installation, "next", outcome, None, label="the next boot")
-        running = installation_processes(sweep, folder)
-        if running:
-            outcome.fail("running after the last start: " + "; ".join(running))
-        left = left_behind(installation, trees[point.start])
-        if cannot_read_own_code(point):
-            left = [k for k in left if not k.startswith(WORK_FOLDER)]
-        if left:
-            outcome.fail("left behind: " + ", ".join(left[:10]) + (" and %d more" % (len(left) - 10)
-                                                                  if len(left) > 10 else ""))
-        fs.judge(installation, machine, outcome, point)
-        if not outcome.problems:
-            fs.new_run_afterwards(sweep, installation, outcome)
+        after_the_start(sweep, installation, machine, trees[point.start], point, outcome, label)
     except fs.Failure as error:
         outcome.fail(str(error))
     except Unreached:
         pass
     finally:
-        left = fs.kill_all_with(folder)
-        if left:
-            outcome.fail("left running at the end: " + "; ".join(left))
-        fs.remove_shm(folder)
-    tail = []
-    if outcome.problems and installation is not None:
-        tail = [line for line in installation.read_output().splitlines() if line.strip()][-25:]
+        tail = point_ended(folder, installation, outcome)
     if not sweep.options.keep:
         shutil.rmtree(folder, ignore_errors=True)
     return point, outcome.problems, tail, time.monotonic() - began, reached
+
+
+def after_the_start(sweep, installation, machine, tree, point, outcome, label):
+    """What follows the point's start (the boot, the plain starts, the next
+    boot a run's end asks for), and the judges: nothing running, nothing left
+    behind, what is stored, a new run afterwards."""
+    folder = installation.folder
+    fs.check_restart(sweep, installation, outcome, label)
+    if point.start in ("new-run", "kept") and installation.state() == "resume":
+        fs.run_start(sweep, installation, "resumed", outcome, None, label="boot", bound=sweep.bounds["follow-up"])
+        fs.check_restart(sweep, installation, outcome, "boot")
+    fs.plain_starts(sweep, installation, outcome)
+    if installation.state() == "newrun" and said_restart_value_stays(installation) and fs.autostart(installation):
+        # The run's end said the registry kept the restart value: the
+        # machine's next boot starts the program, which finds no run and
+        # removes it. That boot is the user's way out, so it is taken.
+        fs.run_start(sweep, installation, "next", outcome, None, label="the next boot")
+    running = installation_processes(sweep, folder)
+    if running:
+        outcome.fail("running after the last start: " + "; ".join(running))
+    left = left_behind(installation, tree)
+    if cannot_read_own_code(point):
+        left = [k for k in left if not k.startswith(WORK_FOLDER)]
+    if left:
+        outcome.fail("left behind: " + ", ".join(left[:10]) + (" and %d more" % (len(left) - 10)
+                                                              if len(left) > 10 else ""))
+    fs.judge(installation, machine, outcome, point)
+    if not outcome.problems:
+        fs.new_run_afterwards(sweep, installation, outcome)
+
+
+def point_ended(folder, installation, outcome):
+    """What a point's run left running, ended (a fault); the program's last
+    lines when the point did not hold."""
+    left = fs.kill_all_with(folder)
+    if left:
+        outcome.fail("left running at the end: " + "; ".join(left))
+    fs.remove_shm(installation.folder if installation is not None else folder)
+    if outcome.problems and installation is not None:
+        return [line for line in installation.read_output().splitlines() if line.strip()][-25:]
+    return []
 
 
 class Unreached(Exception):
@@ -727,6 +898,12 @@ def summary(results, began, options, sweep):
         fs.log("not reached (the run made fewer such calls than the traced one):")
         for name in unmet:
             fs.log("  " + name)
+    for name, why, _ in UNABSORBABLE:
+        mine = sorted(r[0].name() for r in results if r[0].passing and r[0].unabsorbable == name)
+        fs.log("passing refusals no program can absorb, judged as lasting ones: %s (%s): %d points"
+               % (name, why, len(mine)))
+        for point_name in mine:
+            fs.log("  " + point_name)
     held = sum(1 for r in results if not r[1] and r[4])
     failed = sum(1 for r in results if r[1])
     fs.log("points: %d tried, %d held, %d did not, %d not reached; %.0f s on %d jobs (%d cores), %.0f s a point, "
@@ -747,6 +924,13 @@ def main(argv):
     parser.add_argument("--all-programs", action="store_true")
     parser.add_argument("--classes")
     parser.add_argument("--per-kind", type=int, default=0)
+    parser.add_argument("--database-spread", type=int, default=DATABASE_SPREAD)
+    parser.add_argument("--record", action="store_true")
+    parser.add_argument("--disk", action="store_true")
+    parser.add_argument("--disk-only", action="store_true")
+    parser.add_argument("--disk-kinds", default=",".join(disk_sweep.KINDS))
+    parser.add_argument("--disk-moments", default=",".join(str(m) for m in disk_sweep.MOMENTS))
+    parser.add_argument("--strict-suite", action="store_true")
     parser.add_argument("--only")
     parser.add_argument("--skip")
     parser.add_argument("--skip-issue", action="store_true")
@@ -775,6 +959,15 @@ def main(argv):
         named_lists += FOUND_POINTS
     if options.suite:
         named_lists += SUITE_POINTS
+    if options.strict_suite:
+        # The strict spread: the refusals one run must absorb in every
+        # program, and the whole disk at the middle of each start.
+        named_lists += STRICT_POINTS
+        options.disk = True
+        options.record = True
+        options.disk_moments = "0.25"
+    options.disk = options.disk or options.disk_only
+    options.no_record = not options.record
     only += [re.compile(text) for text in named_lists]
     if any(s not in STARTS for s in starts) or any(c not in CALLS for c in options.calls) or options.j < 1:
         parser.print_usage(sys.stderr)
@@ -784,6 +977,12 @@ def main(argv):
     except fs.Failure as error:
         fs.log("fault_sweep: %s" % error)
         return 2
+    if options.disk:
+        why = disk_sweep.loop_devices_work(sweep.root)
+        if why is not None:
+            fs.log("%s (%s)" % (disk_sweep.SKIP_TEXT, why))
+            sweep.close()
+            return SKIPPED_STATUS
     options.installation_programs = set(os.listdir(sweep.bin))
 
     def on_signal(number, _frame):
@@ -805,7 +1004,8 @@ def main(argv):
                 per_kind.setdefault((point.start, point.kind), []).append(point)
             spread = [fs.spread(sorted(g, key=lambda p: p.index), options.per_kind) for g in per_kind.values()]
         elif options.spread > 0 or not only:
-            spread = [fs.spread(g, options.spread) for g in groups]
+            spread = [fs.spread(g, options.spread if options.spread > 0 else options.database_spread)
+                      for g in groups]
         # Taken in turn from each group, so that a sweep cut short has tried
         # each alike.
         chosen = [g[i] for i in range(max([len(g) for g in spread] + [0])) for g in spread if i < len(g)]
@@ -813,37 +1013,52 @@ def main(argv):
             named = set(id(p) for p in chosen)
             chosen += [p for p in everything if id(p) not in named and any(r.search(p.name()) for r in only)]
         chosen = [p for p in chosen if not any(r.search(p.name()) for r in skip)]
+        if options.disk_only:
+            chosen = []
+        disk_points = []
+        if options.disk:
+            disk_points = disk_sweep.points(starts, durations, options.disk_kinds.split(","),
+                                            [float(m) for m in options.disk_moments.split(",")])
         counts = {}
         for point in everything:
             for key in ((point.start, "(all)", "(all)"), ("(all)", point.klass, "(all)"),
                         ("(all)", "(all)", point.kind), (point.start, point.program, point.kind)):
                 counts[key] = counts.get(key, 0) + 1
+        kinds_hold = kinds_table(sweep, everything)
         if options.list:
             fs.log("%-10s %-70s %-16s %7s" % ("start", "class (or program)", "kind", "points"))
             for (start, what, kind), count in sorted(counts.items()):
                 fs.log("%-10s %-70s %-16s %7d" % (start, what, kind, count))
-            fs.log("%d traced points" % len(everything))
+            fs.log("%d traced points; %d chosen to run, and %d whole-disk points" % (len(everything), len(chosen),
+                                                                                  len(disk_points)))
             if options.verbose:
                 for point in chosen:
                     fs.log("    " + point.name())
             return 0
-        fs.log("%d traced points; %d to run on %d jobs" % (len(everything), len(chosen), options.j))
-        if only and not [p for p in chosen if any(r.search(p.name()) for r in only)]:
+        fs.log("%d traced points; %d to run and %d whole-disk points on %d jobs"
+               % (len(everything), len(chosen), len(disk_points), options.j))
+        if only and not options.disk_only and not [p for p in chosen if any(r.search(p.name()) for r in only)]:
             raise fs.Failure("no traced point matches --only/--issue/--suite")
         unmatched = [text for text in named_lists
                      if not any(re.search(text, p.name()) for p in everything if p.start in starts)
-                     and text[1:].split(" ")[0] in starts]
+                     and text[1:].split(" ")[0] in starts + [r"\S+"]]
         if unmatched:
-            raise fs.Failure("no traced point is named so (the program's calls have moved; --list --verbose "
-                             "--only . lists them): " + ", ".join(unmatched))
+            # The others still run; the sweep fails at its end.
+            fs.log("no traced point is named so (the program's calls have moved; --list --verbose --only . lists "
+                   "them): " + ", ".join(unmatched))
         results = []
         try:
-            fs.run_in_parallel(options.j, chosen, lambda p: run_point(sweep, snapshots, machine, trees, p),
-                               lambda result: report_point(options, result), results)
+            fs.run_in_parallel(options.j, disk_points + chosen, lambda p: (
+                disk_sweep.run_point(sweep, snapshots, machine, trees, p, sys.modules[__name__])
+                if isinstance(p, disk_sweep.DiskPoint) else run_point(sweep, snapshots, machine, trees, p)),
+                lambda result: report_point(options, result), results)
         finally:
             summary(results, began, options, sweep)
         failed = sum(1 for r in results if r[1])
-        status = 0 if failed == 0 and len(results) == len(chosen) else 1
+        status = 0 if failed == 0 and len(results) == len(chosen) + len(disk_points) and kinds_hold \
+            and not unmatched else 1
+        if not kinds_hold:
+            fs.log("fault_sweep: a kind of call of the kernel's record is neither faulted nor named (above)")
     except fs.Failure as error:
         fs.log("fault_sweep: %s" % error)
         status = 2

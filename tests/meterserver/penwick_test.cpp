@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "penwick_run.h"
@@ -194,7 +195,9 @@ TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFaile
     bool full;
     std::string message;
   } cases[] = {
-      {"database full", true, "the timing could not be recorded: the database is full or takes no write"},
+      {"database full", true,
+       "the timing could not be recorded: the row was not written to " + installation_.database_path() +
+           ": the disk refused it (No space left on device; the database said: database or disk is full)"},
       {"pictures broken", false, "developing the pictures failed"},
   };
   for (const auto& c : cases) {
@@ -224,6 +227,81 @@ TEST_F(PenwickTest, AScriptWhoseTimingCannotBeStoredSaysSoAndNotThatItsWorkFaile
   }
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
 }
+
+// One call on the database that the disk refuses (the file-fault shim in
+// penwick alone): the row is written again, once, and the run's timing is
+// kept. The same refusal lasting fails the write with the disk's own reason,
+// on standard error and in the script's reason file, never a full database.
+struct DatabaseRefusal {
+  const char* name;
+  const char* call;
+  const char* file;  // after the database's path: "" the database (and its journal), "-journal"
+  int at;
+  const char* errno_name;
+};
+
+const DatabaseRefusal kDatabaseRefusals[] = {
+    {"TheJournalsFlush", "fsync", "", 1, "EIO"},
+    {"TheDatabasesFlush", "fsync", "", 2, "EIO"},
+    {"TheJournalsUnlinkAtTheCommit", "unlink", "-journal", 1, "EIO"},
+    {"TheJournalsWrite", "write", "-journal", 1, "ENOSPC"},
+    {"TheDatabasesWrite", "write", "", 1, "EIO"},
+    {"TheFirstLock", "fcntl", "", 1, "ENOLCK"},
+    {"TheCommitsLock", "fcntl", "", 3, "ENOLCK"},
+    // The locks let go after the commit: the row is kept, the statement
+    // failed all the same; written again, it would be there twice.
+    {"TheLocksLetGoAfterTheCommit", "fcntl", "", 5, "ENOLCK"},
+    {"TheLastLockLetGo", "fcntl", "", 6, "ENOLCK"},
+};
+
+class PenwickRefusalTest : public PenwickTest, public ::testing::WithParamInterface<DatabaseRefusal> {
+ protected:
+  ProcessResult PenwickUnderTheFault(bool onward, const std::string& fired, const std::string& reason) const {
+    const DatabaseRefusal& refusal = GetParam();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return testing_support::RunProcess(
+        {"env", "LD_PRELOAD=" + testing_support::TestsDir() + "/libvantrel_file_fault_shim.so",
+         std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0",
+         "VANTREL_FAULT_PATH=" + installation_.database_path() + refusal.file,
+         std::string("VANTREL_FAULT_CALL=") + refusal.call, "VANTREL_FAULT_AT=" + std::to_string(refusal.at),
+         std::string("VANTREL_FAULT_ERRNO=") + refusal.errno_name, std::string("VANTREL_FAULT_ONWARD=") + (onward ? "1" : "0"),
+         "VANTREL_FAULT_FIRED=" + fired, "VANTREL_REASON_FILE=" + reason, testing_support::BinDir() + "/penwick",
+         "run", "301", "--", "/bin/sh", "-c", "exit 0"});
+  }
+};
+
+TEST_P(PenwickRefusalTest, OnceTheTimingIsKeptOnceAndLastingTheDiskIsNamed) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const testing_support::TempDir notes;
+  const ProcessResult once = PenwickUnderTheFault(false, notes.File("fired-once"), notes.File("reason-once"));
+  EXPECT_NE("", testing_support::ReadTextFile(notes.File("fired-once"))) << "the fault was not met\n" << once.errors;
+  EXPECT_EQ(once.exit_code, 0) << once.errors;
+  EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance WHERE opid = 301; PRAGMA quick_check;"), "1\nok\n");
+  EXPECT_FALSE(platform::IsRegularFile(notes.File("reason-once")));
+
+  const ProcessResult lasting = PenwickUnderTheFault(true, notes.File("fired-lasting"), notes.File("reason-lasting"));
+  EXPECT_EQ(lasting.exit_code, 125) << lasting.errors;
+  const std::string reason = testing_support::ReadTextFile(notes.File("reason-lasting"));
+  // The disk named with the system's own reason, or with the database's
+  // word: a lock refused for good at the open is said as the database's
+  // "database is locked", the system's reason lost inside SQLite.
+  const bool full = std::string(GetParam().errno_name) == "ENOSPC";
+  const std::string disk = full ? "the disk refused it (No space left on device"
+                           : std::string(GetParam().errno_name) == "ENOLCK" ? "No locks available"
+                                                                             : "the disk refused it (Input/output error";
+  for (const std::string& said : {reason, lasting.errors}) {
+    const bool named = said.find(disk) != std::string::npos || said.find("(disk I/O error)") != std::string::npos ||
+                       said.find("could not be opened (database is locked)") != std::string::npos;
+    EXPECT_TRUE(named) << said;
+  }
+  EXPECT_EQ(full, reason.find("full") != std::string::npos) << reason;
+  // The refusal lasted for this process alone: the database holds the one
+  // row of before, or none more than it.
+  EXPECT_EQ(Sql("SELECT count(*) <= 2 FROM measure_performance WHERE opid = 301; PRAGMA quick_check;"), "1\nok\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, PenwickRefusalTest, ::testing::ValuesIn(kDatabaseRefusals),
+                         [](const ::testing::TestParamInfo<DatabaseRefusal>& info) { return info.param.name; });
 
 TEST_F(PenwickTest, BadArgumentsAreRefusedAndStoreNothing) {
   ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));

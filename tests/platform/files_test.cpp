@@ -5,10 +5,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/fault_child.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -112,5 +117,86 @@ TEST(StatPathTest, ANamesLookFollowsNoLink) {
                   {"a look refused", temp.File("loop-a/below"), Status::Code::kIOError, platform::PathKind::kOther},
               });
 }
+
+// A write whose close or whose folder's flush the disk refuses (a close on
+// a network file system may be the first to say a write was lost): the
+// write fails, leaves no temporary file and the old contents in place; with
+// the tries, made again and whole. Each row runs the write in a child with
+// the file-fault shim.
+struct RefusedWriteStep {
+  const char* name;
+  const char* call;
+  bool of_the_folder;  // the refused call is the folder's (the fault's text is the folder), else the temp file's
+  int at;              // the n-th such call on a path holding the text
+  bool onward;
+  const char* writer;  // "atomic", "atomic with tries", "in place with tries"
+  bool written;
+};
+
+const RefusedWriteStep kRefusedWriteSteps[] = {
+    {"TheTempFilesCloseRefused", "close", false, 1, false, "atomic", false},
+    {"TheTempFilesCloseRefusedOnce", "close", false, 1, false, "atomic with tries", true},
+    // The temp file's flush is the first fsync under the folder, the
+    // folder's own the second; the same for the closes.
+    {"TheFoldersFlushRefused", "fsync", true, 2, false, "atomic", false},
+    {"TheFoldersFlushRefusedOnce", "fsync", true, 2, false, "atomic with tries", true},
+    {"TheFoldersCloseRefused", "close", true, 2, false, "atomic", false},
+    {"TheCloseInPlaceRefusedOnce", "close", true, 1, false, "in place with tries", true},
+    {"TheCloseInPlaceRefusedForGood", "close", true, 1, true, "in place with tries", false},
+};
+
+class RefusedWriteStepTest : public ::testing::TestWithParam<RefusedWriteStep> {};
+
+TEST_P(RefusedWriteStepTest, FailsTheWriteOrIsWrittenAgain) {
+  const RefusedWriteStep& step = GetParam();
+  const testing_support::TempDir temp;
+  testing_support::WriteTextFile(temp.File("kept"), "old");
+  testing_support::FileFault fault;
+  fault.path_text = step.of_the_folder ? temp.path() : temp.File("kept.tmp.");
+  fault.call = step.call;
+  fault.at = step.at;
+  fault.onward = step.onward;
+  const testing_support::FaultChildOutcome child = testing_support::RunTestUnderFileFault(
+      "RefusedWriteStepChild.DISABLED_Writes", fault, temp.path() + "|" + step.writer);
+  EXPECT_TRUE(child.fired) << child.output;
+  EXPECT_EQ(0, child.exit_code) << child.output;
+  EXPECT_EQ(std::string(step.written ? "written" : "refused"), testing_support::ReadTextFile(temp.File("said")))
+      << child.output;
+  // A temp file refused leaves the old contents; the folder's refusal
+  // comes after the move (the write is not known to last, the name has it).
+  if (step.written) {
+    EXPECT_EQ("new", testing_support::ReadTextFile(temp.File("kept")));
+  } else if (!step.of_the_folder) {
+    EXPECT_EQ("old", testing_support::ReadTextFile(temp.File("kept")));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::vector<std::string>({"kept", "said"}), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RefusedWriteStepTest, ::testing::ValuesIn(kRefusedWriteSteps),
+                         [](const ::testing::TestParamInfo<RefusedWriteStep>& info) { return info.param.name; });
+
+// The child of the test above, run only by it: writes "new" with the
+// writer asked for, and notes beside it whether the write said it was done.
+TEST(RefusedWriteStepChild, DISABLED_Writes) {
+  const char* given = std::getenv(testing_support::kFaultChildVariable);
+  if (given == nullptr) GTEST_SKIP() << "run by RefusedWriteStepTest";
+  const std::string value = given;
+  const std::string folder = value.substr(0, value.find('|'));
+  const std::string writer = value.substr(value.find('|') + 1);
+  const std::string kept = folder + "/kept";
+  Status written;
+  if (writer == "atomic") written = platform::WriteFileAtomically(kept, "new");
+  if (writer == "atomic with tries") written = platform::WriteFileAtomicallyWithTries(kept, "new");
+  if (writer == "in place with tries") written = platform::WriteFileInPlaceWithTries(kept, "new");
+  // Written after the fault, through no call the fault counts (a stream's
+  // close is not the shim's close).
+  std::ofstream(folder + "/said") << (written.ok() ? "written" : "refused");
+}
+
 
 }  // namespace

@@ -18,12 +18,14 @@ namespace testing_support {
 
 constexpr const char* kFaultChildVariable = "VANTREL_TEST_FAULT_CHILD";
 
-// The n-th call of a kind on a file whose path holds `path_text` fails once.
+// The n-th call of a kind on a file whose path holds `path_text` fails
+// once, or with `onward` every later one too (a disk that stays refusing).
 struct FileFault {
   std::string path_text;
   std::string call = "read";
   int at = 1;
   std::string errno_name = "EIO";
+  bool onward = false;  // every later such call fails too
 };
 
 struct FaultChildOutcome {
@@ -52,6 +54,7 @@ inline FaultChildOutcome RunTestUnderFileFault(const std::string& test_name, con
       "VANTREL_FAULT_CALL=" + fault.call,
       "VANTREL_FAULT_AT=" + std::to_string(fault.at),
       "VANTREL_FAULT_ERRNO=" + fault.errno_name,
+      std::string("VANTREL_FAULT_ONWARD=") + (fault.onward ? "1" : "0"),
       "VANTREL_FAULT_FIRED=" + fired,
       std::string(kFaultChildVariable) + "=" + child_value,
       // Only the test program meets the fault, not the tools it runs.

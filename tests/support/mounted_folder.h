@@ -24,8 +24,10 @@ class MountedFolder {
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
   }
 
-  // Says the file system is mounted, to be taken away with the object.
+  // Says the file system is mounted, to be taken away with the object, or
+  // that it no longer is.
   void Mounted() { mounted_ = true; }
+  void Unmounted() { mounted_ = false; }
   void Fail(const std::string& error) { error_ = error; }
 
  private:

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -426,6 +427,23 @@ bool InTransaction() {
 std::string LastDatabaseError() {
   const std::shared_ptr<Database> database = CurrentDatabase();
   return database ? sqlite3_errmsg(database->handle()) : std::string();
+}
+
+std::string RefusalReason(const std::string& database_said, int system_errno) {
+  const std::string said = database_said.empty() ? std::string("no reason given") : database_said;
+  if (system_errno == 0) return "the database refused it (" + said + ")";
+  return "the disk refused it (" + std::string(std::strerror(system_errno)) + "; the database said: " + said + ")";
+}
+
+std::string LastRefusalReason() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (!database) return RefusalReason("the database is not open", 0);
+  sqlite3* handle = database->handle();
+  // A full disk is said as SQLITE_FULL without the write's errno: it was ENOSPC.
+  const int system_errno = sqlite3_system_errno(handle) != 0             ? sqlite3_system_errno(handle)
+                           : (sqlite3_errcode(handle) & 0xff) == SQLITE_FULL ? ENOSPC
+                                                                           : 0;
+  return RefusalReason(sqlite3_errmsg(handle), system_errno);
 }
 
 int ExecuteSql(const std::string& sql, RowCallback callback, void* context) {

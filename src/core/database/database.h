@@ -111,6 +111,16 @@ std::uint64_t FailedStatementCount();
 // The connection's last error text (empty when none is open).
 std::string LastDatabaseError();
 
+// Why a write was refused, in words for a person: the operating system's
+// own reason when a call on the disk failed (`system_errno`, as SQLite's
+// sqlite3_system_errno gives it: "the disk refused it (No space left on
+// device; the database said: database or disk is full)"), else the
+// database's (`database_said`) alone.
+std::string RefusalReason(const std::string& database_said, int system_errno);
+
+// RefusalReason for the open connection's last failure.
+std::string LastRefusalReason();
+
 // Why the last statement that failed on the open connection failed (empty
 // when none did or none is open): still there after the statements that
 // took its change back have cleared LastDatabaseError.

@@ -16,10 +16,10 @@ namespace {
 constexpr const char* kKeyNames[] = {
     "status",       "project_id",       "scenario_id",  "aggregation_id",      "current_iteration",
     "retry_count",  "last_checkpoint",  "script_count", "reboot_script_count", "first_run",
-    "is_iteration", "project_progress", "reboot_count", "restore_failures",
+    "is_iteration", "project_progress", "reboot_count", "restore_failures", "boots_seen",
 };
 constexpr int kKeyCount = sizeof(kKeyNames) / sizeof(kKeyNames[0]);
-static_assert(kKeyCount == static_cast<int>(RunState::Key::kRestoreFailures) + 1, "one name per key");
+static_assert(kKeyCount == static_cast<int>(RunState::Key::kBootsSeen) + 1, "one name per key");
 
 constexpr const char* kStatusNames[] = {"newrun", "completed", "unknown", "resume", "canceled"};
 constexpr int kStatusCount = sizeof(kStatusNames) / sizeof(kStatusNames[0]);
@@ -64,6 +64,8 @@ int SaveKey(const RunState& state, RunState::Key key) {
       return State::SetInt(name, state.reboot_count);
     case RunState::Key::kRestoreFailures:
       return State::SetInt(name, state.restore_failures);
+    case RunState::Key::kBootsSeen:
+      return State::SetInt(name, state.boots_seen);
   }
   return -1;
 }
@@ -106,6 +108,7 @@ bool RunState::Read(RunState* state) {
   state->project_progress = TextToRealOrMinusOne(text(Key::kProjectProgress));
   state->reboot_count = integer(Key::kRebootCount);
   state->restore_failures = integer(Key::kRestoreFailures);
+  state->boots_seen = integer(Key::kBootsSeen);
   return true;
 }
 

@@ -38,6 +38,7 @@ struct RunState {
     kProjectProgress,
     kRebootCount,
     kRestoreFailures,
+    kBootsSeen,
   };
 
   RunStatus status = kStatusUnknown;
@@ -54,6 +55,10 @@ struct RunState {
   double project_progress = -1.0;
   int reboot_count = -1;  // reboots the run has asked for
   int restore_failures = -1;  // ends of the run whose restore of the machine failed
+  // The boots of the machine its power journal held when the run's program
+  // last took the run up (-1: not known): a later boot is a reboot the run
+  // did not expect, and none means that nothing rebooted.
+  int boots_seen = -1;
 
   static RunState Load();
   // The same, false when the rows cannot be read (`state` then holds the

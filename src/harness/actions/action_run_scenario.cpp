@@ -8,8 +8,10 @@
 #include "core/run_state/run_state.h"
 #include "core/tables/scenario.h"
 #include "core/tables/settings.h"
+#include "core/texts/error_message_table.h"
 #include "core/texts/message_codes.h"
 #include "harness/actions/script_command.h"
+#include "harness/actions/script_failure.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/numbers.h"
@@ -111,7 +113,7 @@ void ActionRunScenario::DoWork() {
 
   const int launched = Launch(true);
   if (launched == -1) {
-    Fail(status::kScriptLaunchFailed);
+    FailLaunch();
     KillAll();
     NotifyDone();
   } else if (launched == 0) {
@@ -124,6 +126,13 @@ void ActionRunScenario::DoWork() {
 void ActionRunScenario::FailAndComplete(int code) {
   Fail(code);
   NotifyDone();
+}
+
+void ActionRunScenario::FailLaunch() {
+  const core::ErrorMessageTable table;
+  std::string text = table.GetText(status::kScriptLaunchFailed);
+  if (!launch_failure_.empty()) text += " " + launch_failure_;
+  Fail(status::kScriptLaunchFailed, platform::FromUtf8(text));
 }
 
 int ActionRunScenario::Launch(bool first) {
@@ -145,11 +154,12 @@ int ActionRunScenario::Launch(bool first) {
       s = process->Start(
           argv, std::string(),
           [this](int pid, int exit_status) { wxQueueEvent(this, new wxProcessEvent(0, pid, exit_status)); },
-          platform::ChildProcess::Leftovers::kEnd);
+          platform::ChildProcess::Leftovers::kEnd, platform::ChildProcess::ErrorTail::kKeep);
     }
     if (!s.ok()) {
       wxLogError("%s: Failed to launch script %s", kTag, platform::FromUtf8(name));
       wxLogError("%s: %s", kTag, platform::FromUtf8(s.message()));
+      launch_failure_ = name + ": " + s.message();
       return -1;
     }
     ++launched;
@@ -184,6 +194,8 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
     return;
   }
   const int calibration = core::Scenario::GetCalibration(scenario_id_, 0);
+  const int script_id = (*scripts)[pid].script_id;
+  const std::string errors = (*scripts)[pid].process->ErrorTailText();
   scripts->erase(pid);
 
   const int exit_code = event.GetExitCode();
@@ -193,7 +205,15 @@ void ActionRunScenario::OnProcessExit(wxProcessEvent& event) {
     return;
   }
   if (exit_code != 0) {
-    SetStatus(exit_code);
+    const std::string text =
+        ScriptFailureText(core::Scenario::GetScriptName(script_id),
+                          ScriptFileName(core::Scenario::GetScriptExecutable(script_id)), exit_code, errors);
+    if (text.empty()) {
+      SetStatus(exit_code);
+    } else {
+      wxLogError("%s: %s", kTag, platform::FromUtf8(text));
+      Fail(exit_code, platform::FromUtf8(text));
+    }
     Halt();
     return;
   }
@@ -230,7 +250,7 @@ void ActionRunScenario::OnPauseTimer(wxTimerEvent&) {
 
 void ActionRunScenario::Continue() {
   if (foreground_.empty() && Launch(false) == -1) {
-    Fail(status::kScriptLaunchFailed);
+    FailLaunch();
     Halt();
     return;
   }

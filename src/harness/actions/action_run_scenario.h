@@ -81,6 +81,8 @@ class ActionRunScenario : public ActionNormal {
   void StartPause(long idle_ms);
   // Fails with the code and its text, then completes.
   void FailAndComplete(int code);
+  // Fails with 1001, its text and why the script could not be started.
+  void FailLaunch();
 
   void OnProcessExit(wxProcessEvent& event);
   void OnScenarioTimeout(wxTimerEvent& event);
@@ -104,6 +106,8 @@ class ActionRunScenario : public ActionNormal {
   platform::SystemStopwatch stopwatch_;
   // The last launched script; the next launch continues after it.
   int cursor_ = 0;
+  // The script that could not be started, and why (for the 1001 text).
+  std::string launch_failure_;
   bool completed_ = false;
 
   wxDECLARE_EVENT_TABLE();

@@ -5,6 +5,7 @@
 
 #include "platform/environment.h"
 #include "platform/expand_path.h"
+#include "platform/files.h"
 #include "platform/path_inside.h"
 #include "platform/process.h"
 
@@ -49,8 +50,28 @@ platform::Status BuildScriptCommand(const std::string& stored_command, const std
   // Run exactly the file that was checked: a bare name would otherwise be
   // looked up on PATH when it starts.
   args[0] = program;
-  *argv = platform::ResolveBatchFile(args);
+  if (!platform::IsBatchFile(program)) {
+    *argv = platform::ResolveBatchFile(args);
+    return platform::Status::Ok();
+  }
+  std::string text;
+  const platform::Status read = platform::ReadFile(program, &text);
+  if (!read.ok()) {
+    return platform::Status::IOError("the script " + ScriptFileName(program) + " could not be read: " + read.message());
+  }
+  if (text.find('\0') != std::string::npos) {
+    return platform::Status::InvalidArgument("the script " + ScriptFileName(program) + " is no text (it holds a NUL byte)");
+  }
+  *argv = {"/bin/sh", "-c", text};
+  argv->insert(argv->end(), args.begin(), args.end());
   return platform::Status::Ok();
+}
+
+std::string ScriptFileName(const std::string& stored_command) {
+  const std::vector<std::string> args = platform::SplitCommandLine(stored_command);
+  if (args.empty()) return std::string();
+  const size_t slash = args[0].find_last_of("/\\");
+  return slash == std::string::npos ? args[0] : args[0].substr(slash + 1);
 }
 
 }  // namespace harness

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace kits::chart {
 namespace {
@@ -150,12 +151,16 @@ class Canvas {
       static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
       return CAIRO_STATUS_SUCCESS;
     };
-    if (cairo_surface_write_to_png_stream(surface_.get(), collect, &png) == CAIRO_STATUS_SUCCESS) {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      if (out.write(png.data(), static_cast<std::streamsize>(png.size())) && out.flush()) return true;
-      std::remove(path.c_str());
+    if (cairo_surface_write_to_png_stream(surface_.get(), collect, &png) != CAIRO_STATUS_SUCCESS) {
+      *error = "cannot encode the chart picture " + path;
+      return false;
     }
-    *error = "cannot write the chart picture " + path;
+    // Written in place (the file may be one its caller holds), every call's
+    // answer read, the close's too, and made again when the disk refuses.
+    const platform::Status written = platform::WriteFileInPlaceWithTries(path, png, 0600);
+    if (written.ok()) return true;
+    std::remove(path.c_str());
+    *error = "cannot write the chart picture: " + written.message();
     return false;
   }
 

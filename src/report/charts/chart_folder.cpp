@@ -32,9 +32,9 @@ ChartFolder::ChartFolder() : outer_(g_current) {
 
 ChartFolder::~ChartFolder() {
   if (!path_.empty()) {
-    // A listing the disk refuses once would leave the folder and its
-    // pictures behind: the removal is made once more.
-    platform::TryAgainOnce([this] {
+    // A listing or a removal the disk refuses once would leave the folder
+    // and its pictures behind: the removal is made again.
+    platform::TryUpToThreeTimes([this] {
       std::error_code error;
       std::filesystem::remove_all(path_, error);
       return !error;
@@ -45,14 +45,23 @@ ChartFolder::~ChartFolder() {
 
 std::string ChartFolder::NewPictureFile() const {
   if (path_.empty()) return std::string();
-  std::string pattern = path_ + "/chart-XXXXXX.png";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  // mkstemps creates the file exclusively, readable and writable by its owner only.
-  int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return std::string();
-  close(fd);
-  return name.data();
+  const std::string pattern = path_ + "/chart-XXXXXX.png";
+  std::string made;
+  // mkstemps creates the file exclusively, readable and writable by its
+  // owner only; one the disk refuses is asked for again, under a new name.
+  platform::TryUpToThreeTimes([&] {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) return false;
+    if (close(fd) != 0) {
+      ::unlink(name.data());
+      return false;
+    }
+    made = name.data();
+    return true;
+  });
+  return made;
 }
 
 void ChartFolder::NoteFailure(const std::string& what) const {

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "platform/child_process.h"
+#include "platform/try_again.h"
 #include "platform/windows_program_paths.h"
 #include "system/description/sys_des_controller.h"
 #include "system/folders_and_text.h"
@@ -17,12 +18,21 @@ constexpr const char* kTag = "SysDesController::QuerySysDesc";
 
 // A new, empty file of a unique name in the temporary folder (mode 0600),
 // which the tool then overwrites; empty when none can be made.
+// One the disk refuses is asked for again, under a new name.
 std::string MakeReportFile() {
-  std::string name = GetTempDirectory() + "DEMOXXXXXX.tmp";
-  int fd = ::mkstemps(&name[0], 4);
-  if (fd < 0) return std::string();
-  ::close(fd);
-  return name;
+  std::string made;
+  platform::TryUpToThreeTimes([&made] {
+    std::string name = GetTempDirectory() + "DEMOXXXXXX.tmp";
+    const int fd = ::mkstemps(&name[0], 4);
+    if (fd < 0) return false;
+    if (::close(fd) != 0) {
+      ::unlink(name.c_str());
+      return false;
+    }
+    made = name;
+    return true;
+  });
+  return made;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "harness/actions/action_run_scenario.h"
 #include "platform/numbers.h"
 #include "scenario_fixture.h"
+#include "support/fault_child.h"
 #include "support/shipped_scenarios.h"
 
 namespace scenario_testing {
@@ -239,6 +240,83 @@ TEST_F(ScenarioTest, ScriptStatusAbove8BitsFailsTheScenarioAndKillsBackgroundScr
   EXPECT_EQ(listener_.messages, (std::vector<wxString>{"failing"}));  // background scripts are not announced
 }
 
+// A status the error table does not know (an exit of the shell, or of a
+// command the script gave up on) is answered with a text that names the
+// script and its status; one the table knows travels alone, as before (its
+// text comes from the table or from the script's own error row).
+TEST_F(ScenarioTest, AStatusTheTableDoesNotKnowIsNamedWithItsScript) {
+  struct Case {
+    const char* body;
+    const char* status;
+    const char* text;
+  } cases[] = {
+      {"exit 7\n", "7",
+       "The script Odd one (odd.bat) ended with status 7, which names no failure the benchmark knows"},
+      {"no_such_command_here\n", "127",
+       "The script Odd one (odd.bat) ended with status 127, which names no failure the benchmark knows"},
+      {"echo 3000 > \"$VANTREL_STATUS_FILE\"\nexit 1\n", "3000", ""},
+      // What the system said of a disk on the script's standard error is
+      // named too: its own clean-up may have freed the disk by its end.
+      {"echo 'gzip: data.txt.gz: No space left on device' >&2\nexit 1\n", "1",
+       "The script Odd one (odd.bat) ended with status 1, which names no failure the benchmark knows; the system "
+       "said: gzip: data.txt.gz: No space left on device"},
+      {"echo 'penwick: Read-only file system' >&2\necho 3000 > \"$VANTREL_STATUS_FILE\"\nexit 1\n", "3000",
+       "Unknown Script Error: the script Odd one (odd.bat) ended with it; the system said: penwick: Read-only file "
+       "system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    TearDown();
+    SetUp();
+    AddScenario(kScenario, 3600, -1);
+    AddScripts(kScenario, {{"Odd one", WriteScript("odd", c.body)}});
+    listener_.completions = 0;
+    MessageData response = Run(Request());
+    EXPECT_EQ(Get(response, "status"), c.status);
+    EXPECT_EQ(Get(response, "errormessage"), c.text);
+  }
+}
+
+// A script whose file the disk will not read runs nothing and fails the
+// scenario with 1001, naming the script and the system's reason; one read
+// refused once is read again and the script runs. The shell is handed the
+// script's text: a shell whose own read is refused takes that for the
+// script's end and exits 0 having run nothing. Run in a child with the
+// file-fault shim refusing the reads of the script in the test's program.
+TEST_F(ScenarioTest, AScriptTheDiskWillNotReadIsNamedAndOneReadOnceRuns) {
+  for (const bool onward : {true, false}) {
+    SCOPED_TRACE(onward ? "refused from then on" : "refused once");
+    testing_support::FileFault fault;
+    fault.path_text = "/workloads/unread.bat";
+    fault.onward = onward;
+    const testing_support::FaultChildOutcome child = testing_support::RunTestUnderFileFault(
+        "ScenarioTest.DISABLED_AScriptUnderAReadFault", fault, onward ? "onward" : "once");
+    EXPECT_TRUE(child.fired) << child.output;
+    EXPECT_EQ(0, child.exit_code) << child.output;
+  }
+}
+
+// The child of the test above, run only by it.
+TEST_F(ScenarioTest, DISABLED_AScriptUnderAReadFault) {
+  const char* kind = std::getenv(testing_support::kFaultChildVariable);
+  if (kind == nullptr) GTEST_SKIP() << "run by ScenarioTest.AScriptTheDiskWillNotReadIsNamedAndOneReadOnceRuns";
+  AddScenario(kScenario, 3600, -1);
+  const std::string command = WriteScript("unread", "touch '" + Marker("ran") + "'\n");
+  AddScripts(kScenario, {{"Unread", command}});
+  MessageData response = Run(Request());
+  if (std::string(kind) == "once") {
+    EXPECT_EQ(Get(response, "status"), "0");
+    EXPECT_TRUE(Exists(Marker("ran")));
+    return;
+  }
+  const std::string path = Workloads() + "/unread.bat";
+  EXPECT_EQ(Get(response, "status"), "1001");
+  EXPECT_EQ(Get(response, "errormessage"), "Unable to launch script Unread: the script unread.bat could not be read: "
+                                           "cannot read " + path + ": Input/output error");
+  RunFor(50);
+  EXPECT_FALSE(Exists(Marker("ran")));
+}
+
 TEST_F(ScenarioTest, ScriptKilledBySignalAnswers1032) {
   AddScenario(kScenario, 3600, -1);
   AddScripts(kScenario, {{"killed", WriteScript("killed", "kill -9 $$\n")}});
@@ -299,7 +377,11 @@ TEST_F(ScenarioTest, CommandsThatCannotBeStartedSafelyAnswer1001AndRunNothing) {
     listener_.completions = 0;
     MessageData response = Run(request);
     EXPECT_EQ(Get(response, "status"), "1001");
-    EXPECT_EQ(Get(response, "errormessage"), core::ErrorMessageTable().GetText(core::status::kScriptLaunchFailed));
+    // The table's text, then the script and why it could not be started.
+    EXPECT_EQ(Get(response, "errormessage").rfind(
+                  core::ErrorMessageTable().GetText(core::status::kScriptLaunchFailed) + " unsafe: ", 0),
+              0u)
+        << Get(response, "errormessage");
     RunFor(50);
     EXPECT_FALSE(Exists(Marker("ok")));
     EXPECT_FALSE(Exists(Marker("outside")));
