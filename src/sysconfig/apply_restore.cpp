@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/database/database.h"
+#include "core/database/read_again.h"
 #include "platform/text.h"
 #include "platform/windows_identity.h"
 #include "sysconfig/config_row.h"
@@ -31,25 +32,13 @@ const char* PassMessage(int mode) {
                      : "Restore configuration item: %s";
 }
 
-}  // namespace
-
-SystemConfigItem* SystemConfigItemSet::Item(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
-  return items_[static_cast<size_t>(index)].get();
-}
-
-std::unique_ptr<SystemConfigItem> SystemConfigItemFactory::Create(const std::string& name) {
-  if (name == "PowerScheme") return std::make_unique<SystemConfigPowerScheme>();
-  return std::make_unique<SystemConfigItem>();
-}
-
-std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
+std::unique_ptr<SystemConfigItemSet> LoadItemsOnce(int project_id) {
   auto set = std::make_unique<SystemConfigItemSet>();
   std::vector<ConfigColumns> rows;
-  const int read = project_id <= 0 ? core::ExecuteSql("SELECT * from sysconfig WHERE project_id IS NULL",
-                                                      CollectConfigRow, &rows)
-                                   : core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1",
-                                                      {core::SqlArg::Int(project_id)}, CollectConfigRow, &rows);
+  const int read = project_id <= 0
+                       ? core::ExecuteSql("SELECT * from sysconfig WHERE project_id IS NULL", CollectConfigRow, &rows)
+                       : core::ExecuteSql("SELECT * from sysconfig WHERE project_id=?1",
+                                          {core::SqlArg::Int(project_id)}, CollectConfigRow, &rows);
   if (read != 0) set->MarkIncomplete();
   const std::string version = RunningVersion();
   for (const ConfigColumns& row : rows) {
@@ -70,6 +59,29 @@ std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
     if (!item->LoadEntries()) set->MarkIncomplete();
     set->Append(std::move(item));
   }
+  return set;
+}
+
+}  // namespace
+
+SystemConfigItem* SystemConfigItemSet::Item(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return items_[static_cast<size_t>(index)].get();
+}
+
+std::unique_ptr<SystemConfigItem> SystemConfigItemFactory::Create(const std::string& name) {
+  if (name == "PowerScheme") return std::make_unique<SystemConfigPowerScheme>();
+  return std::make_unique<SystemConfigItem>();
+}
+
+std::unique_ptr<SystemConfigItemSet> LoadSystemConfigItems(int project_id) {
+  // Read again when the disk refused a read once: an item left out would
+  // stay changed on the machine, or keep the run from ending as restored.
+  std::unique_ptr<SystemConfigItemSet> set;
+  core::ReadAgainOnce([&set, project_id] {
+    set = LoadItemsOnce(project_id);
+    return set->IsComplete();
+  });
   return set;
 }
 

@@ -7,12 +7,12 @@
 
 #include "core/database/database.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 #include "sysconfig/config_row.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
 namespace {
-
 
 // False when the table could not be read (the rows read before stay).
 template <typename Entry, typename List>
@@ -74,8 +74,13 @@ bool SystemConfigItem::CheckPreconditions(std::string* reason) const {
 bool SystemConfigItem::RunEntries(Pass pass) {
   bool all_ok = true;
   auto run = [&](SystemConfigEntry& entry) {
-    const int rc = pass == Pass::kSave ? entry.Save() : pass == Pass::kSet ? entry.Set() : entry.Restore();
-    if (rc == 0) return;
+    // An entry's pass is whole on its own (its original read and stored, its
+    // value written, its original put back), so a disk that refused it once
+    // is asked again before the entry counts as failed.
+    const bool done = platform::TryUpToThreeTimes([&entry, pass] {
+      return (pass == Pass::kSave ? entry.Save() : pass == Pass::kSet ? entry.Set() : entry.Restore()) == 0;
+    });
+    if (done) return;
     all_ok = false;
     const std::string format =
         std::string(PassName(static_cast<int>(pass))) + " " + entry.KindName() + " failed for ID: %ld: %s";

@@ -10,6 +10,7 @@
 #include "platform/emulated_power_schemes.h"
 #include "platform/registry.h"
 #include "platform/text.h"
+#include "platform/try_again.h"
 #include "sysconfig/tables.h"
 
 namespace sysconfig {
@@ -36,9 +37,8 @@ bool ReadGeneratedSchemeName(std::string* name) {
 // A saved value or status of the item, read again when the disk refused it
 // once: read as empty, the original would be taken for one never saved.
 bool ReadState(int id, const std::string& key, bool status, std::string* text) {
-  return core::ReadAgainOnce([&] {
-    *text = status ? Sysconfig::GetStateStatus(id, key) : Sysconfig::GetStateValue(id, key);
-  });
+  return core::ReadAgainOnce(
+      [&] { *text = status ? Sysconfig::GetStateStatus(id, key) : Sysconfig::GetStateValue(id, key); });
 }
 
 }  // namespace
@@ -63,35 +63,40 @@ int SystemConfigPowerScheme::Save() {
     return false;
   };
   std::string reason;
-  const bool kept = core::WriteAllOrNone(
-      [id, &readable] {
-        platform::EmulatedPowerSchemes schemes;
-        std::string active;
-        const platform::Status active_read = schemes.GetActive(&active);
-        if (!readable(active_read)) return false;
-        if (active_read.ok() && Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated) != 0) {
-          return false;
-        }
-        platform::Registry registry;
-        const platform::Status opened = platform::Registry::OpenDefault(&registry);
-        if (!readable(opened)) return false;
-        if (!opened.ok()) return true;
-        const platform::Status key_seen = registry.CheckKey(kFlyoutKey);
-        if (!readable(key_seen)) return false;
-        if (key_seen.IsNotFound()) return true;
-        for (const char* name : kFlyoutValues) {
+  // Each try reads the originals again and keeps all of them or none, so a
+  // refusal that passes fails no save.
+  const bool kept = platform::TryUpToThreeTimes([&] {
+    unread = platform::Status();
+    return core::WriteAllOrNone(
+        [id, &readable] {
+          platform::EmulatedPowerSchemes schemes;
+          std::string active;
+          const platform::Status active_read = schemes.GetActive(&active);
+          if (!readable(active_read)) return false;
+          if (active_read.ok() && Sysconfig::AddState(id, kSchemeKey, "{" + active + "}", kUpdated) != 0) {
+            return false;
+          }
+          platform::Registry registry;
+          const platform::Status opened = platform::Registry::OpenDefault(&registry);
+          if (!readable(opened)) return false;
+          if (!opened.ok()) return true;
+          const platform::Status key_seen = registry.CheckKey(kFlyoutKey);
+          if (!readable(key_seen)) return false;
+          if (key_seen.IsNotFound()) return true;
+          for (const char* name : kFlyoutValues) {
+            platform::RegValue value;
+            const platform::Status read = registry.GetValue(kFlyoutKey, name, &value);
+            if (!readable(read)) return false;
+            if (read.ok() && Sysconfig::AddState(id, StateKey(name), value.text, kUpdated) != 0) return false;
+          }
           platform::RegValue value;
-          const platform::Status read = registry.GetValue(kFlyoutKey, name, &value);
+          const platform::Status read = registry.GetValue(kFlyoutKey, "", &value);
           if (!readable(read)) return false;
-          if (read.ok() && Sysconfig::AddState(id, StateKey(name), value.text, kUpdated) != 0) return false;
-        }
-        platform::RegValue value;
-        const platform::Status read = registry.GetValue(kFlyoutKey, "", &value);
-        if (!readable(read)) return false;
-        return read.ok() ? Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated) == 0
-                         : Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist) == 0;
-      },
-      &reason);
+          return read.ok() ? Sysconfig::AddState(id, StateKey(kDefaultValueName), value.text, kUpdated) == 0
+                           : Sysconfig::AddState(id, StateKey(kDefaultValueName), "", kNotExist) == 0;
+        },
+        &reason);
+  });
   if (!unread.ok()) {
     wxLogError("The original power scheme could not be read (%s): nothing is saved",
                platform::FromUtf8(unread.message()));
