@@ -3,6 +3,8 @@
 #include <wx/log.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/app_error_export.h"
 #include "app/app_run_rules.h"
@@ -16,7 +18,9 @@
 #include "controller/controller_ids.h"
 #include "controller/run_end.h"
 #include "controller/run_owner.h"
+#include "core/database/all_or_none.h"
 #include "core/database/database.h"
+#include "core/database/read_again.h"
 #include "core/database/row_callbacks.h"
 #include "core/run_log/db_log.h"
 #include "core/run_state/run_state.h"
@@ -88,6 +92,14 @@ EndChoice ReadEndChoice(int project_id) {
   wxLogError("%s: %s", kDoneTag, failure);
   std::fprintf(stderr, "%s: %s\n", kDoneTag, failure.utf8_str().data());
   return choice;
+}
+
+// The workloads a new run plays, read again when the disk refused them
+// once: read as none, the run would play nothing and fail at its scores.
+bool ReadEnabledScenarios(std::vector<std::string>* scenarios, std::string* refused_by) {
+  if (core::ReadAgainOnce([scenarios] { *scenarios = core::Scenario::GetEnabledAbbrs(); })) return true;
+  *refused_by = "its workloads could not be read: " + core::DatabaseReason();
+  return false;
 }
 
 }  // namespace
@@ -168,7 +180,10 @@ void StandAloneApp::OnStart(wxCommandEvent&) {
   if (restart_written) {
     // The run is stored whole before anything else happens: refused, nothing
     // runs and the machine is not touched.
-    id = controller::PrepareNewRun(name, core::Scenario::GetEnabledAbbrs(), project_id_, kStartTag, &refused_by);
+    std::vector<std::string> scenarios;
+    if (ReadEnabledScenarios(&scenarios, &refused_by)) {
+      id = controller::PrepareNewRun(name, scenarios, project_id_, kStartTag, &refused_by);
+    }
     if (id < 0 && !controller::RemoveAutostart()) {
       wxLogError("%s: the restart entry could not be removed", kStartTag);
     }

@@ -334,15 +334,21 @@ int PrepareNewRun(const std::string& name, const std::vector<std::string>& scena
   // A run starts whole or not at all: a project left half made would read
   // as a success that never ran, and a run state naming no project would
   // run a plan whose end nothing can record.
-  const bool made = core::WriteAllOrNone(
-      [&] {
-        id = CreateRunProject(settings_project_id);
-        return id > 0 && FillRunProject(id, name, scenarios, log_tag);
-      },
-      &refused, "a read of the database failed");
-  if (!made) {
+  // Made whole again when the disk refused a try once.
+  const bool made = platform::TryUpToThreeTimes([&] {
+    if (core::WriteAllOrNone(
+            [&] {
+              id = CreateRunProject(settings_project_id);
+              return id > 0 && FillRunProject(id, name, scenarios, log_tag);
+            },
+            &refused, "a read of the database failed")) {
+      return true;
+    }
     // The id taken back is free again.
     core::Project::ForgetIdBase();
+    return false;
+  });
+  if (!made) {
     wxLogError("%s: the run could not be stored in the database (%s); nothing was started", log_tag,
                platform::FromUtf8(refused));
     if (reason != nullptr) *reason = refused;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/database/all_or_none.h"
 #include "core/database/open_failure.h"
 #include "core/database/row_callbacks.h"
 #include "support/damaged_file.h"
@@ -241,6 +242,47 @@ TEST_F(DatabaseTest, FailedReadsAreCounted) {
   EXPECT_NE(core::ExecuteSql("SELECT v FROM missing", {}, core::TextListRowCallback, &values), 0);
   EXPECT_NE(core::ExecuteSql("SELECT v FROM missing", core::TextListRowCallback, &values), 0);
   EXPECT_EQ(core::FailedReadCount(), 2u);
+}
+
+// A refused read or commit can make the database roll the whole
+// transaction back on its own, savepoint and all (a ROLLBACK stands in for
+// it here). What a writer held all or none then does next must not be kept
+// on its own outside the transaction: the writes fail, and nothing of them
+// is in the file, as the sqlcipher shell reads it.
+TEST_F(DatabaseTest, WritesAfterTheDatabaseTookTheirTransactionBackAreNotKept) {
+  struct Case {
+    const char* name;
+    std::function<bool()> after_rollback;  // true when the writer saw its write go through
+  } cases[] = {
+      {"a write", [] { return core::ExecuteSql("INSERT INTO t (v) VALUES ('after')") == 0; }},
+      {"a bound write",
+       [] { return core::ExecuteSql("INSERT INTO t (v) VALUES (?1)", {core::SqlArg::Text("after")}) == 0; }},
+      {"a read whose failure the writer does not look at, then a write",
+       [] {
+         std::vector<std::string> values;
+         core::ExecuteSql("SELECT v FROM t", {}, core::TextListRowCallback, &values);
+         return core::ExecuteSql("INSERT INTO t (v) VALUES ('after')") == 0;
+       }},
+      {"a nested writer",
+       [] { return core::WriteAllOrNone([] { return core::ExecuteSql("INSERT INTO t (v) VALUES ('after')") == 0; }); }},
+  };
+  ASSERT_EQ(core::OpenDatabase(path_, kKey), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool went_through = false;
+    EXPECT_FALSE(core::WriteAllOrNone([&] {
+      EXPECT_EQ(core::ExecuteSql("INSERT INTO t (v) VALUES ('before')"), 0);
+      EXPECT_EQ(core::ExecuteSql("ROLLBACK"), 0);
+      went_through = c.after_rollback();
+      return true;
+    }));
+    EXPECT_FALSE(went_through);
+    EXPECT_FALSE(core::InTransaction());
+    EXPECT_EQ(Shell("SELECT count(*) FROM t WHERE v IN ('before', 'after');"), "0\n");
+  }
+  // Once the writer is done, the connection writes as before.
+  EXPECT_EQ(core::ExecuteSql("INSERT INTO t (v) VALUES ('later')"), 0);
+  EXPECT_EQ(Shell("SELECT count(*) FROM t WHERE v = 'later';"), "1\n");
 }
 
 TEST_F(DatabaseTest, PathIsExpandedFromEnvironment) {

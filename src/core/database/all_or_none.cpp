@@ -16,7 +16,12 @@ std::string DatabaseReason(const char* when_silent) {
 bool WriteAllOrNone(const std::function<bool()>& writes, std::string* reason, const char* when_silent) {
   const std::uint64_t failed_reads = FailedReadCount();
   if (ExecuteSql("SAVEPOINT all_or_none") == 0) {
-    if (writes() && FailedReadCount() == failed_reads && ExecuteSql("RELEASE all_or_none") == 0) return true;
+    bool written = false;
+    {
+      const AllOrNoneHold hold;
+      written = writes() && FailedReadCount() == failed_reads;
+    }
+    if (written && ExecuteSql("RELEASE all_or_none") == 0) return true;
   }
   if (reason != nullptr) *reason = DatabaseReason(when_silent);
   // A refused commit or a full disk may have rolled the whole transaction

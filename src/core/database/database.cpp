@@ -47,6 +47,10 @@ class Database {
     last_failure_ = text;
   }
   std::uint64_t failed_statements() const { return failed_statements_; }
+  void Hold() { ++holds_; }
+  void Release() { --holds_; }
+  // A transaction held all or none that the database rolled back itself.
+  bool HeldTransactionLost() const { return holds_ > 0 && sqlite3_get_autocommit(handle_) != 0; }
   std::string last_failure() {
     std::lock_guard<std::mutex> lock(failure_mutex_);
     return last_failure_;
@@ -65,6 +69,7 @@ class Database {
   StatementCache statements_;
   std::atomic<std::uint64_t> failed_reads_{0};
   std::atomic<std::uint64_t> failed_statements_{0};
+  std::atomic<int> holds_{0};
   std::mutex failure_mutex_;
   std::string last_failure_;  // guarded by failure_mutex_
 };
@@ -102,6 +107,16 @@ std::string ReportSqlError(sqlite3* handle, int rc) {
 void ReportFailure(Database& database, int rc, RowCallback callback) {
   database.NoteFailure(ReportSqlError(database.handle(), rc));
   if (callback != nullptr) database.CountFailedRead();
+}
+
+// A statement that would run outside a transaction held all or none that
+// the database rolled back: refused, and counted as a failed read when it
+// asked for rows, so that the caller sees its change was not kept.
+bool RefusedOutsideLostHold(Database& database, RowCallback callback) {
+  if (!database.HeldTransactionLost()) return false;
+  database.NoteFailure("the database took the transaction back: the writes held all or none are not kept");
+  if (callback != nullptr) database.CountFailedRead();
+  return true;
 }
 
 // Steps one prepared statement to its end, handing each row to the callback.
@@ -181,6 +196,7 @@ int CountRow(void* count, int, char**, char**) {
 // statements, whose failure the caller says in its own words, once it is
 // sure of it (a refused read can make a whole file look like no database).
 int RunTextQuietly(Database& database, const std::string& sql, RowCallback callback, void* context) {
+  if (RefusedOutsideLostHold(database, callback)) return SQLITE_ABORT;
   int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
   if (rc != SQLITE_OK) {
     database.NoteFailure(sqlite3_errmsg(database.handle()));
@@ -191,6 +207,7 @@ int RunTextQuietly(Database& database, const std::string& sql, RowCallback callb
 
 // Runs every statement of the text on the connection.
 int RunText(Database& database, const std::string& sql, RowCallback callback, void* context) {
+  if (RefusedOutsideLostHold(database, callback)) return SQLITE_ABORT;
   int rc = sqlite3_exec(database.handle(), sql.c_str(), callback, context, nullptr);
   if (rc != SQLITE_OK) ReportFailure(database, rc, callback);
   return rc;
@@ -199,6 +216,7 @@ int RunText(Database& database, const std::string& sql, RowCallback callback, vo
 // Runs the statements of the text with the values bound, through the
 // connection's kept statements.
 int RunBound(Database& database, const std::string& sql, const SqlArgs& args, RowCallback callback, void* context) {
+  if (RefusedOutsideLostHold(database, callback)) return SQLITE_ABORT;
   StatementCache& cache = database.statements();
   Statement kept = cache.Take(sql);
   if (kept) {
@@ -424,6 +442,16 @@ bool InTransaction() {
   return database && sqlite3_get_autocommit(database->handle()) == 0;
 }
 
+AllOrNoneHold::AllOrNoneHold() {
+  const std::shared_ptr<Database> database = CurrentDatabase();
+  if (database) database->Hold();
+  connection_ = database;
+}
+
+AllOrNoneHold::~AllOrNoneHold() {
+  if (connection_) std::static_pointer_cast<Database>(connection_)->Release();
+}
+
 std::string LastDatabaseError() {
   const std::shared_ptr<Database> database = CurrentDatabase();
   return database ? sqlite3_errmsg(database->handle()) : std::string();
@@ -463,6 +491,7 @@ int ExecuteSqlWithBlob(const std::string& sql, const std::string& value) { retur
 int ExecuteSqlWithBlob(const std::string& sql, const std::string& value, const SqlArgs& more_args) {
   const std::shared_ptr<Database> database = CurrentDatabase();
   if (!database) return 1;
+  if (RefusedOutsideLostHold(*database, nullptr)) return SQLITE_ABORT;
   sqlite3* db = database->handle();
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);

@@ -8,6 +8,7 @@
 // Return values are SQLite result codes (0 success); nothing throws.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,7 @@ int ExecuteSql(const std::string& sql, RowCallback callback = nullptr, void* con
 
 // Runs the statements of the text with `args` bound to their parameters ?1,
 // ?2, ... so that no value ever becomes part of the SQL text itself.
-int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback = nullptr,
-               void* context = nullptr);
+int ExecuteSql(const std::string& sql, const SqlArgs& args, RowCallback callback = nullptr, void* context = nullptr);
 
 // Runs one statement with the text bound to ?1 as a blob of its UTF-8 bytes.
 // 0 when it ran to completion; 1 when no connection is open.
@@ -129,5 +129,24 @@ std::string LastFailedStatementError();
 // Whether the open connection holds a transaction (a savepoint or a
 // BEGIN): false once a refused write (a full journal) rolled it back.
 bool InTransaction();
+
+// Held while a caller's writes must be kept all or none (WriteAllOrNone):
+// when the database rolls the transaction back on its own meanwhile (a
+// read or a commit the disk refused), every later statement of the
+// connection is refused until the hold ends, for outside the transaction
+// each would be kept on its own, half of a change the caller was told was
+// taken back.
+class AllOrNoneHold {
+ public:
+  AllOrNoneHold();
+  ~AllOrNoneHold();
+  AllOrNoneHold(const AllOrNoneHold&) = delete;
+  AllOrNoneHold& operator=(const AllOrNoneHold&) = delete;
+
+ private:
+  // The connection held, kept until the hold ends: a connection opened
+  // meanwhile is not the one released.
+  std::shared_ptr<void> connection_;
+};
 
 }  // namespace core
