@@ -61,6 +61,9 @@ int SystemConfigItemPowerPlan::Save() {
   orig_power_scheme_ = active;
   if (Sysconfig::SavePowerPlanOriginal(sysconfig_id_, power_source_, setting_guid_, subsetting_guid_,
                                        orig_power_scheme_, orig_value_) != 0) {
+    // Not saved: a save asked again must not find it held.
+    orig_power_scheme_.clear();
+    orig_value_.clear();
     return -1;
   }
   return 0;

@@ -387,7 +387,12 @@ int SystemConfigItemWindowsRegistry::Save() {
   }
   orig_status_ = status;
   orig_value_ = value;
-  return Store();
+  if (Store() == 0) return 0;
+  // Held here only once the database holds it: a save asked again must
+  // not take an original it never stored for one saved.
+  orig_status_.clear();
+  orig_value_.clear();
+  return 1;
 }
 
 int SystemConfigItemWindowsRegistry::Set() {

@@ -71,6 +71,9 @@ int SystemConfigItemWindowsService::Save() {
   orig_startup_type_ = StartTypeName(info.start_type);
   orig_service_status_ = StateName(info.state);
   if (Sysconfig::SaveServiceOriginal(sysconfig_id_, service_name_, orig_startup_type_, orig_service_status_) != 0) {
+    // Not saved: a save asked again must not find it held.
+    orig_startup_type_.clear();
+    orig_service_status_.clear();
     return 8;
   }
   return 0;
@@ -163,6 +166,7 @@ int SystemConfigItemWindowsTask::Save() {
     orig_state_ = StateName(task.state);
     if (Sysconfig::SaveTaskOriginal(sysconfig_id_, task_name_, orig_state_) != 0) {
       std::printf("\nCannot update task state in db");
+      orig_state_.clear();  // not saved: a save asked again must not find it held
       return 1;
     }
     return 0;
