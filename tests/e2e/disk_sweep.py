@@ -10,8 +10,8 @@ the kernel really fills or really turns read-only at a moment of a start.
                 system read-only, as a failing disk does; when the start has
                 ended, the disk is checked (e2fsck) and mounted read-write again
 
-The moment is a share of the start's time without a fault (its duration in
-the traced run, about twice the start's own). What follows the start (the boot, the plain starts, a new
+The moment is a share of the start's own time without a fault, measured
+untraced (under the kernel's record a start runs many times slower). What follows the start (the boot, the plain starts, a new
 run) runs on the disk mended. Such a point is judged as a lasting refusal
 (the disk stays full or read-only longer than any tries): a failed project
 names the disk truly, and nothing the cut short run made is left behind.
@@ -27,9 +27,8 @@ import time
 import fault_sweep as fs
 
 KINDS = ("full-for-8s", "full", "read-only")
-# The shares of a start's time in the traced run its points come at: the
-# traced run is slower than the start on a disk of its own (about twice, by
-# the shim's tracing), so they fall through the first half of it.
+# The shares of a start's own time its points come at: through the first
+# half of it, so that a start slower on the disk of its own is still going.
 MOMENTS = (0.05, 0.15, 0.25, 0.35, 0.45)
 FREED_AFTER = 8
 # The image: the installation and what a run makes beside it, and no more,
@@ -60,6 +59,21 @@ class DiskPoint:
 
 def points(starts, durations, kinds=KINDS, moments=MOMENTS):
     return [DiskPoint(start, kind, share, durations[start]) for start in starts for kind in kinds for share in moments]
+
+
+def own_durations(sweep, snapshots, starts, traced):
+    """Each start's time on its own: run once from its copy, with no trace
+    and no fault."""
+    durations = {}
+    for start in starts:
+        folder = os.path.join(sweep.root, "own-time-%s" % start)
+        installation = snapshots[start].restore(sweep, folder)
+        began = time.monotonic()
+        traced.run_traced_start(sweep, installation, start, fs.Outcome(), None, label="%s start" % start)
+        durations[start] = time.monotonic() - began
+        fs.kill_all_with(folder)
+        shutil.rmtree(folder, ignore_errors=True)
+    return durations
 
 
 def run(command):

@@ -1132,8 +1132,12 @@ ON_DESCRIPTOR(int, fstat64, kSweepFstat, (int fd, struct stat64* info), (fd, inf
 ON_PATH(ssize_t, readlink, kSweepReadlink, (const char* path, char* buffer, size_t size), (path, buffer, size))
 ON_PATH_AT(ssize_t, readlinkat, kSweepReadlink, (int dir, const char* path, char* buffer, size_t size),
            (dir, path, buffer, size))
-ON_PATH_AT(int, utimensat, kSweepUtime, (int dir, const char* path, const struct timespec times[2], int flags),
-           (dir, path, times, flags))
+// With no path, utimensat sets the times of the descriptor itself: that is
+// how gzip keeps a file's times.
+int utimensat(int dir, const char* path, const struct timespec times[2], int flags) {
+  if (path == NULL ? SweepFailsOn(kSweepUtime, dir) : SweepFailsAt(kSweepUtime, dir, path)) return -1;
+  return NEXT(utimensat)(dir, path, times, flags);
+}
 ON_DESCRIPTOR(int, futimens, kSweepUtime, (int fd, const struct timespec times[2]), (fd, times))
 ON_PATH(int, utimes, kSweepUtime, (const char* path, const struct timeval times[2]), (path, times))
 ON_PATH(int, chmod, kSweepChmod, (const char* path, mode_t mode), (path, mode))

@@ -287,8 +287,8 @@ SUITE_POINTS = [
 # write (full); the energy tool's session folder made; the Results folder
 # made at the boot; the system information tool's temporary file opened and
 # written; the results' temporary folder removed; a file written whole whose
-# close or whose folder's sync is refused; the chart's close; a script the
-# disk would not read (named: no script can absorb it).
+# close or whose folder's sync is refused; the chart's close; a workload
+# script's own file refused once, and for good.
 STRICT_POINTS = [
     r"^\S+ penwick sync-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db(-journal)?$",
     r"^\S+ penwick unlink-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
@@ -304,10 +304,9 @@ STRICT_POINTS = [
     r"^new-run Vantrel25 close-EIO 1/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg\.tmp\.\*$",
     r"^new-run Vantrel25 sync-EIO 1/\d+ of <MACHINE>/registry$",
     r"^resumed Vantrel25 close-EIO 1/\d+ of <TMP>/vantrel-chart-\*\.png$",
-    r"^new-run dash:(compress|test_archive)\.bat read-EIO 1/\d+ of <INSTALL>/workloads/productivity/"
-    r"(compress|test_archive)\.bat$",
-    r"^new-run dash:compress\.bat reads-for-good of <INSTALL>/workloads/productivity/compress\.bat$",
-    r"^new-run dash:test_archive\.bat reads-for-good of <INSTALL>/workloads/productivity/test_archive\.bat$",
+    r"^new-run \S+ read-EIO 1/\d+ of <INSTALL>/workloads/productivity/(compress|test_archive)\.bat$",
+    r"^new-run \S+ reads-for-good of <INSTALL>/workloads/productivity/compress\.bat$",
+    r"^new-run \S+ reads-for-good of <INSTALL>/workloads/productivity/test_archive\.bat$",
 ]
 
 
@@ -1017,8 +1016,10 @@ def main(argv):
             chosen = []
         disk_points = []
         if options.disk:
-            disk_points = disk_sweep.points(starts, durations, options.disk_kinds.split(","),
-                                            [float(m) for m in options.disk_moments.split(",")])
+            own = disk_sweep.own_durations(sweep, snapshots, starts, sys.modules[__name__])
+            fs.log("each start on its own: %s" % ", ".join("%s %.0f s" % (s, own[s]) for s in starts))
+            disk_points = disk_sweep.points(starts, own, options.disk_kinds.split(","),
+                                        [float(m) for m in options.disk_moments.split(",")])
         counts = {}
         for point in everything:
             for key in ((point.start, "(all)", "(all)"), ("(all)", point.klass, "(all)"),
