@@ -962,6 +962,10 @@ def main(argv):
         # The strict spread: the refusals one run must absorb in every
         # program, and the whole disk at the middle of each start.
         named_lists += STRICT_POINTS
+        # Every program's calls are points, so that a kind of call only a
+        # tool of the machine makes (gzip setting its file's times) counts
+        # as one the sweep faults.
+        options.all_programs = True
         options.disk = True
         options.record = True
         options.disk_moments = "0.25"
