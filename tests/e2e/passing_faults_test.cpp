@@ -246,16 +246,18 @@ TEST(MidPlanRefusalTest, TheNextStartRecordsTheDiskNotAnUnexpectedReboot) {
   EXPECT_EQ(std::vector<std::string>(), run.LiveProcesses());
 }
 
-// One write refused once right after the new project's row: the run is not
-// made. Nothing runs, the machine is untouched (no restart value), standard
-// error names the database, and no project is left to read as a success.
+// Writes refused for good from the new project's row on: every try of
+// making the run is refused, and the run is not made. Nothing runs, the
+// machine is untouched (no restart value), standard error names the
+// database, and no project is left to read as a success. (One refusal
+// there passes: the next try makes the run whole.)
 TEST(RunMakingRefusedTest, NothingRunsAndNothingIsLeft) {
   WholeRun run;
   const Before before = Look(run);
   const Ending refused = run.Wait(run.StartCommand(
       {Program(), "-p", "Lost", "-i", "1"},
       {"LD_PRELOAD=" + FailingWritesShim(), "VANTREL_FAIL_DATABASE=" + run.installation().database_path(),
-       "VANTREL_FAIL_WRITES_FROM_SQL=INSERT INTO 'project'", "VANTREL_FAIL_ONCE=1"}));
+       "VANTREL_FAIL_WRITES_FROM_SQL=INSERT INTO 'project'"}));
   EXPECT_EQ(0, refused.signal) << run.Output();
   EXPECT_NE(0, refused.exit_code) << run.Output();
   const std::string errors = testing_support::ReadTextFile(run.installation().dir() + "/program.err");
