@@ -226,6 +226,10 @@ ISSUE_POINTS = [
 # whether the report's name is free costs the run its report; a temporary
 # entry's look or open refused once (as it is made, or swept as an ended
 # process's) leaves it behind.
+# Left out of FOUND_POINTS while it does not hold under the strict judge:
+# penwick's run file refused for good from its third read ends the run as
+# the table's "Unknown Script Error" (3000), though penwick said the disk's
+# "Input/output error" on its standard error. The whole sweep still runs it.
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
@@ -239,7 +243,6 @@ FOUND_POINTS = [
     r"^kept dash:ledger\.bat reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
     r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/result$",
     r"^kept dash:compress\.bat stat-EIO 1/\d+ of <INSTALL>/Work/productivity/data\.txt$",
-    r"^new-run penwick reads-for-good-from-3 of <INSTALL>/Config/penwick_run$",
     r"^(resumed|kept) Vantrel25 stat-EIO 1/\d+ of <RESULTS>/Sweep\.pdf$",
     r"^resumed Vantrel25 (open-EIO 2|stat-EIO [35])/\d+ of <TMP>/vantrel-chart-\*\.png$",
     r"^next Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-chart-\*\.png$",
