@@ -283,7 +283,15 @@ static void FindProgramName(void) {
   // The first argument after the interpreter's options: the script.
   for (size_t at = strlen(line) + 1; at < (size_t)got; at += strlen(line + at) + 1) {
     if (strcmp(line + at, "-c") == 0) {
-      strncat(sweep_program, ":-c", sizeof sweep_program - strlen(sweep_program) - 1);
+      // A workload script the program read and handed over as text runs
+      // as "sh -c TEXT SCRIPT ...": it is named by its script, as when the
+      // shell reads the script itself.
+      const size_t text = at + strlen(line + at) + 1;
+      const size_t name = text < (size_t)got ? text + strlen(line + text) + 1 : (size_t)got;
+      const size_t name_length = name < (size_t)got ? strlen(line + name) : 0;
+      const int script = name_length > 4 && strcmp(line + name + name_length - 4, ".bat") == 0;
+      strncat(sweep_program, ":", sizeof sweep_program - strlen(sweep_program) - 1);
+      strncat(sweep_program, script ? BaseName(line + name) : "-c", sizeof sweep_program - strlen(sweep_program) - 1);
       return;
     }
     if (line[at] == '-') continue;
@@ -1132,10 +1140,15 @@ ON_DESCRIPTOR(int, fstat64, kSweepFstat, (int fd, struct stat64* info), (fd, inf
 ON_PATH(ssize_t, readlink, kSweepReadlink, (const char* path, char* buffer, size_t size), (path, buffer, size))
 ON_PATH_AT(ssize_t, readlinkat, kSweepReadlink, (int dir, const char* path, char* buffer, size_t size),
            (dir, path, buffer, size))
+// The C library declares utimensat's path never null, yet the kernel takes
+// a null one, and gzip passes it: asked through a call the declaration
+// does not cover.
+static int IsNull(const void* pointer) { return pointer == NULL; }
+
 // With no path, utimensat sets the times of the descriptor itself: that is
 // how gzip keeps a file's times.
 int utimensat(int dir, const char* path, const struct timespec times[2], int flags) {
-  if (path == NULL ? SweepFailsOn(kSweepUtime, dir) : SweepFailsAt(kSweepUtime, dir, path)) return -1;
+  if (IsNull(path) ? SweepFailsOn(kSweepUtime, dir) : SweepFailsAt(kSweepUtime, dir, path)) return -1;
   return NEXT(utimensat)(dir, path, times, flags);
 }
 ON_DESCRIPTOR(int, futimens, kSweepUtime, (int fd, const struct timespec times[2]), (fd, times))

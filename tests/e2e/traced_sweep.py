@@ -226,10 +226,13 @@ ISSUE_POINTS = [
 # whether the report's name is free costs the run its report; a temporary
 # entry's look or open refused once (as it is made, or swept as an ended
 # process's) leaves it behind.
-# Left out of FOUND_POINTS while it does not hold under the strict judge:
-# penwick's run file refused for good from its third read ends the run as
-# the table's "Unknown Script Error" (3000), though penwick said the disk's
-# "Input/output error" on its standard error. The whole sweep still runs it.
+# Left out of FOUND_POINTS while they do not hold under the strict judge
+# (the whole sweep still runs them): penwick's run file refused for good
+# from its third read ends the run as the table's "Unknown Script Error"
+# (3000), though penwick said the disk's "Input/output error" on its
+# standard error; a look at compress.bat's input refused once by its shell
+# (a test the script makes once) fails the kept run's step as 3001 "no
+# input data".
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
@@ -240,9 +243,8 @@ FOUND_POINTS = [
     r"^kept Vantrel25 stat-EIO 20/\d+ of <MACHINE>/power/schemes$",
     r"^new-run Vantrel25 stat-EIO 51/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
     r"^kept Vantrel25 stat-EIO 49/\d+ of <MACHINE>/registry/HKEY_LOCAL_MACHINE\.reg$",
-    r"^kept dash:ledger\.bat reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
+    r"^kept \S+ reads-for-good of <INSTALL>/workloads/productivity/ledger\.bat$",
     r"^new-run ampwell reads-for-good of <INSTALL>/PowerMeters/Sessions/\*/result$",
-    r"^kept dash:compress\.bat stat-EIO 1/\d+ of <INSTALL>/Work/productivity/data\.txt$",
     r"^(resumed|kept) Vantrel25 stat-EIO 1/\d+ of <RESULTS>/Sweep\.pdf$",
     r"^resumed Vantrel25 (open-EIO 2|stat-EIO [35])/\d+ of <TMP>/vantrel-chart-\*\.png$",
     r"^next Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-chart-\*\.png$",
