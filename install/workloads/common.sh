@@ -7,11 +7,24 @@ PATH="/usr/bin:/bin:$PATH" LC_ALL=C && export PATH LC_ALL
 WORK="$BENCHMARK_DIR/Work/$(basename "$(dirname "$0")")"
 BIN="${VANTREL_PROGRAM_DIR:?the program folder is not set}"
 
+# again <command> [arguments]: the command (or a function of the script),
+# asked until it succeeds, three times at most. A tool that meets one
+# refusal of the disk fails as if the work were bad; asked again, it finds
+# the disk well. penwick asks the commands it times the same way.
+again() {
+  "$@" || "$@" || "$@"
+}
+
+# nonempty <file>...: each file is there and holds something.
+nonempty() {
+  for file in "$@"; do [ -s "$file" ] || return 1; done
+}
+
 # A script that fails (through fail, or a command the shell gave up on)
 # takes the scenario's work files with it: after a failure the plan runs no
 # verify step, and that step is what removes them. The next prepare starts
 # afresh in any case.
-trap 'status=$?; [ "$status" = 0 ] || { cd / && rm -rf "$WORK"; }; exit "$status"' EXIT
+trap 'status=$?; [ "$status" = 0 ] || { cd / && again rm -rf "$WORK"; }; exit "$status"' EXIT
 
 # penwick and ampwell, when they fail, leave their reason here (the disk's
 # own word, and the database's): the script's message carries it.
@@ -35,6 +48,11 @@ fail() {
   if [ -n "${VANTREL_STATUS_FILE:-}" ]; then echo "$1" > "$VANTREL_STATUS_FILE"; fi
   exit 1
 }
+
+# A command for "sh -c" that writes what its arguments print to the file
+# named first, made afresh: a command asked again must not add to what a
+# try that failed half wrote.
+INTO='into=$1 && shift && "$@" > "$into"'
 
 # A command for "sh -c" that runs its arguments three times, quietly: one
 # start of a program or one opening of a file is too short to time alone.

@@ -190,6 +190,10 @@ int ErrorState::DoRetry() {
   CountdownTexts texts;
   texts.title = core::Benchmark::GetValue("benchmark_name");
   texts.message = core::Errors::GetErrorMessage(project_id, run.scenario_id, run.current_iteration, retries);
+  // A script whose own message the disk kept out of the errors table (its
+  // logger could not reach the run) failed with the harness's text, which
+  // names the script and what the system said: that text stands instead.
+  if (IsBlank(texts.message)) texts.message = core::Project::GetErrorMessage(project_id);
   const int retry_wait = core::Settings::GetInt("retry_wait", project_id);
   if (error >= 3000 && error <= 3999) {
     texts.seconds = retry_wait / 2;

@@ -3,9 +3,10 @@
 //
 //   penwick time <opid> <milliseconds>     one timed operation
 //   penwick run <opid> -- <command> [args] times the command; records the
-//                                          timing when it succeeds and ends
-//                                          with the command's status, or 125
-//                                          when the timing cannot be recorded
+//                                          timing when it succeeds (asked up
+//                                          to three times) and ends with the
+//                                          command's last status, or 125 when
+//                                          the timing cannot be recorded
 //   penwick error <code> <message>         one failed step
 //
 // The benchmark program configures the run (through the library's Config)
@@ -52,6 +53,8 @@ int Usage(FILE* stream, int status) {
                "usage: penwick time <opid> <milliseconds>            records one timed operation\n"
                "       penwick run <opid> -- <command> [arguments...] times the command and records\n"
                "                                                     the timing when it succeeds\n"
+               "                                                     (a command that fails is run\n"
+               "                                                     again, three times in all)\n"
                "       penwick error <code> <message>                records one failed step\n"
                "       penwick --help                                shows this text\n"
                "The rows go to the run the benchmark program configured for the installation\n"
@@ -151,21 +154,32 @@ int ExitWith(int status) {
   return 1;
 }
 
+// A tool that met one refusal of the disk fails as if its work were bad;
+// asked again, it finds the disk well. So a command that fails is run
+// again, this many times in all, and only the try that succeeded is timed.
+constexpr int kCommandTries = 3;
+
 int TimeCommand(long long opid, const std::vector<std::string>& command) {
   platform::RunOptions options;
   options.capture_output = false;
   platform::RunResult result;
-  auto start = std::chrono::steady_clock::now();
-  platform::Status s = platform::RunCommand(command, options, &result);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  if (!s.ok()) {
-    std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
-    return ExitWith(result.exit_status);
-  }
-  if (result.exit_status != 0) {
-    std::fprintf(stderr, "penwick: %s ended with status %d; no timing recorded\n", command[0].c_str(),
+  std::chrono::steady_clock::duration elapsed{};
+  for (int tries = 1;; ++tries) {
+    const auto start = std::chrono::steady_clock::now();
+    const platform::Status s = platform::RunCommand(command, options, &result);
+    elapsed = std::chrono::steady_clock::now() - start;
+    if (!s.ok()) {
+      std::fprintf(stderr, "penwick: %s\n", s.ToString().c_str());
+      return ExitWith(result.exit_status);
+    }
+    if (result.exit_status == 0) break;
+    if (tries == kCommandTries) {
+      std::fprintf(stderr, "penwick: %s ended with status %d; no timing recorded\n", command[0].c_str(),
+                   result.exit_status);
+      return result.exit_status == kNotRecorded ? kFailed : ExitWith(result.exit_status);
+    }
+    std::fprintf(stderr, "penwick: %s ended with status %d; running it again\n", command[0].c_str(),
                  result.exit_status);
-    return result.exit_status == kNotRecorded ? kFailed : ExitWith(result.exit_status);
   }
   // Any operation takes some time: never record 0, which scores refuse.
   double ms = std::ceil(std::chrono::duration<double, std::milli>(elapsed).count());

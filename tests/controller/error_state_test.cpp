@@ -51,6 +51,12 @@ TEST_F(ControllerTest, TheErrorNumberChoosesThePlan) {
        "   ",
        {kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork},
        "Unknown Script Error"},
+      // A script whose logger could not store its message: the harness's
+      // text, which names the script and the disk, stays the run's.
+      {3000,
+       "Unknown Script Error: the script Documents (documents.bat) ended with it; the system said: Input/output error",
+       {kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork},
+       "Unknown Script Error: the script Documents (documents.bat) ended with it; the system said: Input/output error"},
       {2005, "", {kRestoreSystemConfig, kEnableNetwork}, "Unexpected response message"},
       {5, "exit code 5", {kScreenCapture, kEnableNetwork, kRetry, kRestoreSystemConfig, kEnableNetwork}, "exit code 5"},
   };

@@ -860,7 +860,8 @@ UNTRUE_NAMES = [
     (lambda error, text, enospc: error == UNEXPECTED_REBOOT, "an unexpected reboot (%d), though nothing rebooted"
      % UNEXPECTED_REBOOT),
     (lambda error, text, enospc: "unknown error code" in text, "\"unknown error code\""),
-    (lambda error, text, enospc: "unknown script error" in text, "\"Unknown Script Error\", which names no script"),
+    (lambda error, text, enospc: "unknown script error" in text and re.search(r"the script .+ \(\S+\)", text) is None,
+     "\"Unknown Script Error\", which names no script"),
     (lambda error, text, enospc: not enospc and re.search(r"database (or disk )?is full", text) is not None,
      "a full database, though the disk was not full (the refusal was not ENOSPC)"),
 ]

@@ -225,14 +225,10 @@ ISSUE_POINTS = [
 # own work file) leaves its scenario's work files; a refused look at
 # whether the report's name is free costs the run its report; a temporary
 # entry's look or open refused once (as it is made, or swept as an ended
-# process's) leaves it behind.
-# Left out of FOUND_POINTS while they do not hold under the strict judge
-# (the whole sweep still runs them): penwick's run file refused for good
-# from its third read ends the run as the table's "Unknown Script Error"
-# (3000), though penwick said the disk's "Input/output error" on its
-# standard error; a look at compress.bat's input refused once by its shell
-# (a test the script makes once) fails the kept run's step as 3001 "no
-# input data".
+# process's) leaves it behind; penwick's run file refused for good from its
+# third read lost the script's message with the row penwick could not
+# write; a look at compress.bat's input refused once by its shell failed the
+# step as "no input data".
 FOUND_POINTS = [
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>$",
     r"^resumed Vantrel25 list-EIO 1/\d+ of <TMP>/vantrel-charts-\*$",
@@ -250,6 +246,8 @@ FOUND_POINTS = [
     r"^next Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-chart-\*\.png$",
     r"^resumed Vantrel25 stat-EIO 2/\d+ of <TMP>/vantrel-(results|charts)-\*$",
     r"^resumed Vantrel25 stat-EIO 2/\d+ of <RESULTS>/\.vantrel-aside-\*$",
+    r"^new-run penwick reads-for-good-from-3 of <INSTALL>/Config/penwick_run$",
+    r"^kept dash:compress\.bat stat-EIO 1/1 of <INSTALL>/Work/productivity/data\.txt$",
 ]
 
 # The suite's spread: at each start, points of every call kind on the
@@ -293,7 +291,8 @@ SUITE_POINTS = [
 # made at the boot; the system information tool's temporary file opened and
 # written; the results' temporary folder removed; a file written whole whose
 # close or whose folder's sync is refused; the chart's close; a workload
-# script's own file refused once, and for good.
+# script's own file refused once, and for good; a tool a workload runs (the
+# archiver, the line counter, awk) refused a read or an open once.
 STRICT_POINTS = [
     r"^\S+ penwick sync-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db(-journal)?$",
     r"^\S+ penwick unlink-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
@@ -312,6 +311,9 @@ STRICT_POINTS = [
     r"^new-run \S+ read-EIO 1/\d+ of <INSTALL>/workloads/productivity/(compress|test_archive)\.bat$",
     r"^new-run \S+ reads-for-good of <INSTALL>/workloads/productivity/compress\.bat$",
     r"^new-run \S+ reads-for-good of <INSTALL>/workloads/productivity/test_archive\.bat$",
+    r"^new-run gzip read-EIO 1/\d+ of <INSTALL>/Work/productivity/data\.txt(\.gz)?$",
+    r"^new-run wc read-EIO 1/\d+ of <INSTALL>/Work/productivity/(sorted|totals)\.csv$",
+    r"^new-run mawk open-EIO 1/\d+ of <INSTALL>/Work/productivity/sorted\.csv$",
 ]
 
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -92,13 +93,17 @@ TEST_F(PenwickTest, RecordsTimingsAndErrorsUnderTheConfiguredRun) {
 
   EXPECT_EQ(Penwick({"time", "101", "1250"}).exit_code, 0);
   EXPECT_EQ(Penwick({"run", "102", "--", "/bin/sh", "-c", "exit 0"}).exit_code, 0);
-  // A failed command passes its status on, says so and records no timing.
+  // A failed command, asked three times, passes its status on, says so and
+  // records no timing.
   const ProcessResult failed = Penwick({"run", "103", "--", "/bin/sh", "-c", "exit 7"});
   EXPECT_EQ(failed.exit_code, 7);
-  EXPECT_EQ(failed.errors, "penwick: /bin/sh ended with status 7; no timing recorded\n");
+  EXPECT_EQ(failed.errors,
+            "penwick: /bin/sh ended with status 7; running it again\n"
+            "penwick: /bin/sh ended with status 7; running it again\n"
+            "penwick: /bin/sh ended with status 7; no timing recorded\n");
   const ProcessResult false_command = Penwick({"run", "104", "--", "false"});
   EXPECT_EQ(false_command.exit_code, 1);
-  EXPECT_EQ(false_command.errors, "penwick: false ended with status 1; no timing recorded\n");
+  EXPECT_NE(false_command.errors.find("penwick: false ended with status 1; no timing recorded\n"), std::string::npos);
   EXPECT_EQ(Penwick({"error", "3000", "can't open 'file'"}).exit_code, 0);
 
   EXPECT_EQ(Sql("SELECT project_id, scenario_id, iteration, retry_count, opid, measurement > 0, length(timestamp) "
@@ -131,6 +136,39 @@ TEST_F(PenwickTest, WithoutTheInstallationNamedNothingIsWrittenAndTheMessageSays
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.errors, "penwick: no run configured: BENCHMARK_DIR is not set\n");
   EXPECT_EQ(Sql("SELECT count(*) FROM measure_performance;"), "0\n");
+}
+
+// A tool that met one refusal of the disk fails as if its work were bad: the
+// command is run again, three times in all, and only the try that succeeded
+// is timed (the failed first try here sleeps far longer than the rest).
+TEST_F(PenwickTest, ACommandThatFailsIsRunAgainAndOnlyTheTryThatSucceededIsTimed) {
+  ASSERT_TRUE(config_(token_.c_str(), installation_.database_path().c_str(), 1, 1, 1, 0));
+  const testing_support::TempDir folder;
+  // Counts its tries in a file and fails until the try `succeeds_at`.
+  const std::string tries = folder.File("tries");
+  const std::string command =
+      "echo try >> '" + tries + "'; n=$(wc -l < '" + tries + "'); [ \"$n\" -ge \"$0\" ] && exit 0; sleep 3; exit 7";
+  const struct {
+    const char* name;
+    const char* succeeds_at;
+    int status;
+    int tries;
+    const char* rows;
+  } cases[] = {
+      {"the second try succeeds", "2", 0, 2, "1|1\n"},
+      {"the third try succeeds", "3", 0, 3, "1|1\n"},
+      {"every try fails", "4", 7, 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(tries.c_str());
+    const ProcessResult result = Penwick({"run", "105", "--", "/bin/sh", "-c", command, c.succeeds_at});
+    EXPECT_EQ(result.exit_code, c.status) << result.errors;
+    EXPECT_EQ(testing_support::ReadTextFile(tries).size(), std::string("try\n").size() * c.tries);
+    EXPECT_EQ(Sql("SELECT count(*), measurement < 3000 FROM measure_performance WHERE opid = 105 GROUP BY opid; "
+                  "DELETE FROM measure_performance;"),
+              c.rows);
+  }
 }
 
 // A command that did its work but whose timing finds the database full ends

@@ -4,7 +4,7 @@
 . "$BENCHMARK_DIR/workloads/common.sh"
 "$BIN/ampwell" start || fail 3002 "the energy measurement did not start"
 MEASURING=1
-cd "$WORK" && [ -s raw/picture-4.jpg ] || fail 3001 "no pictures; was the scenario initialised?"
+again cd "$WORK" && again nonempty raw/picture-4.jpg || fail 3001 "no pictures; was the scenario initialised?"
 "$BIN/penwick" run 211 -- mogrify -path developed -resize 50% -unsharp 0x1 -modulate 105,115 -quality 90 \
   raw/picture-1.jpg raw/picture-2.jpg raw/picture-3.jpg raw/picture-4.jpg ||
   fail 3000 "developing the pictures failed"

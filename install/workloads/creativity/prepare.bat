@@ -3,14 +3,14 @@
 # two sound tracks of 20 seconds (plucked chords, a swept tone). Fixed seeds:
 # every run gets the same files.
 . "$BENCHMARK_DIR/workloads/common.sh"
-rm -rf "$WORK" && mkdir -p "$WORK/raw" "$WORK/developed" || fail 3000 "cannot make $WORK"
-cd "$WORK" || fail 3000 "cannot enter $WORK"
-convert -size 1200x900 gradient:'#345'-'#db8' -seed 5 \( -size 150x113 xc: +noise Random \
+again rm -rf "$WORK" && again mkdir -p "$WORK/raw" "$WORK/developed" || fail 3000 "cannot make $WORK"
+again cd "$WORK" || fail 3000 "cannot enter $WORK"
+again convert -size 1200x900 gradient:'#345'-'#db8' -seed 5 \( -size 150x113 xc: +noise Random \
   -resize 1200x900\! \) -compose overlay -composite -quality 92 raw/picture-1.jpg || fail 3000 "cannot make a picture"
 for i in 2 3 4; do
-  convert raw/picture-1.jpg -roll +$((i * 130))+$((i * 70)) -modulate 100,$((80 + i * 10)),$((i * 30)) \
+  again convert raw/picture-1.jpg -roll +$((i * 130))+$((i * 70)) -modulate 100,$((80 + i * 10)),$((i * 30)) \
     -quality 92 "raw/picture-$i.jpg" || fail 3000 "cannot make picture $i"
 done
-sox -V1 -n -r 48000 -b 16 -c 2 chords.wav synth 20 pluck 130.8 synth 20 pluck mix 164.8 fade 0 20 1 &&
-  sox -V1 -n -r 48000 -b 16 -c 2 sweep.wav synth 20 sine 220-440 tremolo 5 40 gain -6 ||
+again sox -V1 -n -r 48000 -b 16 -c 2 chords.wav synth 20 pluck 130.8 synth 20 pluck mix 164.8 fade 0 20 1 &&
+  again sox -V1 -n -r 48000 -b 16 -c 2 sweep.wav synth 20 sine 220-440 tremolo 5 40 gain -6 ||
   fail 3000 "cannot make the sound tracks"

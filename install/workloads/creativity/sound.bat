@@ -4,7 +4,7 @@
 # The scenario's energy measurement ends here.
 MEASURING=1
 . "$BENCHMARK_DIR/workloads/common.sh"
-cd "$WORK" && [ -s chords.wav ] && [ -s sweep.wav ] || fail 3001 "no sound tracks; was the scenario initialised?"
+again cd "$WORK" && again nonempty chords.wav sweep.wav || fail 3001 "no sound tracks; was the scenario initialised?"
 "$BIN/penwick" run 221 -- sox -V1 -m chords.wav sweep.wav mix.wav gain -3 reverb 50 equalizer 1000 1q +3 \
   compand 0.3,1 6:-70,-60,-20 -5 -90 0.2 gain -n -1 rate -v 44100 || fail 3000 "mixing failed"
 "$BIN/penwick" run 222 -- sox -V1 mix.wav mix.flac || fail 3000 "FLAC encoding failed"

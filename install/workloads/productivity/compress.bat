@@ -1,5 +1,5 @@
 # 131: gzip the data, keeping the original.
 MEASURING=1
 . "$BENCHMARK_DIR/workloads/common.sh"
-[ -s "$WORK/data.txt" ] || fail 3001 "no input data; was the scenario initialised?"
+again nonempty "$WORK/data.txt" || fail 3001 "no input data; was the scenario initialised?"
 "$BIN/penwick" run 131 -- gzip -6 -k -f "$WORK/data.txt" || fail 3000 "compression failed"

@@ -5,7 +5,7 @@
 . "$BENCHMARK_DIR/workloads/common.sh"
 "$BIN/ampwell" start || fail 3002 "the energy measurement did not start"
 MEASURING=1
-cd "$WORK" && [ -s report.ms ] || fail 3001 "no report to typeset; was the scenario initialised?"
-"$BIN/penwick" run 111 -- groff -ms -Tps report.ms > report.ps || fail 3000 "typesetting failed"
+again cd "$WORK" && again nonempty report.ms || fail 3001 "no report to typeset; was the scenario initialised?"
+"$BIN/penwick" run 111 -- sh -c "$INTO" sh report.ps groff -ms -Tps report.ms || fail 3000 "typesetting failed"
 "$BIN/penwick" run 112 -- ps2pdf report.ps report.pdf || fail 3000 "the PDF document was not made"
 "$BIN/penwick" run 113 -- pdftotext -layout report.pdf report.txt || fail 3000 "the text was not extracted"

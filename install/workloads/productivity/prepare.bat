@@ -2,9 +2,9 @@
 # (groff's ms macros), a ledger of 120,000 bookings over 12 accounts, and
 # about 10 MB of text to archive. Fixed seeds: every run gets the same files.
 . "$BENCHMARK_DIR/workloads/common.sh"
-rm -rf "$WORK" && mkdir -p "$WORK" || fail 3000 "cannot make $WORK"
-cd "$WORK" || fail 3000 "cannot enter $WORK"
-awk 'BEGIN {
+again rm -rf "$WORK" && again mkdir -p "$WORK" || fail 3000 "cannot make $WORK"
+again cd "$WORK" || fail 3000 "cannot enter $WORK"
+again sh -c "$INTO" sh report.ms awk 'BEGIN {
   srand(7)
   n = split("the of and a to in is that it for on with as was by this be are from at or an which have not", w, " ")
   print ".TL\nQuarterly Report\n.AU\nCorvane Accounting\n.AB\nFigures and notes of the quarter.\n.AE"
@@ -19,10 +19,12 @@ awk 'BEGIN {
       }
     }
   }
-}' > report.ms || fail 3000 "cannot write the report"
-awk 'BEGIN {
+}' || fail 3000 "cannot write the report"
+again sh -c "$INTO" sh ledger.csv awk 'BEGIN {
   srand(11)
   for (i = 1; i <= 120000; i++)
     printf "%d,2024-%02d-%02d,account-%02d,%.2f\n", i, int(rand() * 12) + 1, int(rand() * 28) + 1, int(rand() * 12) + 1, rand() * 5000
-}' > ledger.csv || fail 3000 "cannot write the ledger"
-seq 1 200000 | sed 's/$/ the quick brown fox jumps over the lazy dog/' > data.txt || fail 3000 "cannot write the data"
+}' || fail 3000 "cannot write the ledger"
+again sh -c "$INTO" sh data.txt \
+  awk 'BEGIN { for (i = 1; i <= 200000; i++) print i " the quick brown fox jumps over the lazy dog" }' ||
+  fail 3000 "cannot write the data"
