@@ -57,3 +57,12 @@ INTO='into=$1 && shift && "$@" > "$into"'
 # A command for "sh -c" that runs its arguments three times, quietly: one
 # start of a program or one opening of a file is too short to time alone.
 THREE_TIMES='for i in 1 2 3; do "$@" > /dev/null || exit 1; done'
+
+# keep_temp_in_work: the tools' own temporary files (groff's, Ghostscript's,
+# the timing tool's status files) go to the scenario's work folder, so that
+# one a tool could not remove goes with the work files. A script that finds
+# no work folder (a prepare step, before it makes one) keeps TMPDIR.
+keep_temp_in_work() {
+  again mkdir -p "$WORK/.tmp" && TMPDIR="$WORK/.tmp" && export TMPDIR
+}
+[ ! -d "$WORK" ] || keep_temp_in_work || fail 3000 "cannot make $WORK/.tmp"

@@ -292,7 +292,9 @@ SUITE_POINTS = [
 # written; the results' temporary folder removed; a file written whole whose
 # close or whose folder's sync is refused; the chart's close; a workload
 # script's own file refused once, and for good; a tool a workload runs (the
-# archiver, the line counter, awk) refused a read or an open once.
+# archiver, the line counter, awk) refused a read or an open once; groff's
+# PostScript writer refused a write of its temporary file (it says nothing,
+# and leaves a broken document) or the file's removal.
 STRICT_POINTS = [
     r"^\S+ penwick sync-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db(-journal)?$",
     r"^\S+ penwick unlink-EIO 1/\d+ of <INSTALL>/Config/Vantrel\*\.db-journal$",
@@ -314,6 +316,8 @@ STRICT_POINTS = [
     r"^new-run gzip read-EIO 1/\d+ of <INSTALL>/Work/productivity/data\.txt(\.gz)?$",
     r"^new-run wc read-EIO 1/\d+ of <INSTALL>/Work/productivity/(sorted|totals)\.csv$",
     r"^new-run mawk open-EIO 1/\d+ of <INSTALL>/Work/productivity/sorted\.csv$",
+    r"^new-run grops write-EIO 19035/\d+ of <INSTALL>/Work/productivity/\.tmp/groff\*$",
+    r"^new-run grops unlink-EIO 1/\d+ of <INSTALL>/Work/productivity/\.tmp/groff\*$",
 ]
 
 

@@ -3,7 +3,7 @@
 # two sound tracks of 20 seconds (plucked chords, a swept tone). Fixed seeds:
 # every run gets the same files.
 . "$BENCHMARK_DIR/workloads/common.sh"
-again rm -rf "$WORK" && again mkdir -p "$WORK/raw" "$WORK/developed" || fail 3000 "cannot make $WORK"
+again rm -rf "$WORK" && again mkdir -p "$WORK/raw" "$WORK/developed" && keep_temp_in_work || fail 3000 "cannot make $WORK"
 again cd "$WORK" || fail 3000 "cannot enter $WORK"
 again convert -size 1200x900 gradient:'#345'-'#db8' -seed 5 \( -size 150x113 xc: +noise Random \
   -resize 1200x900\! \) -compose overlay -composite -quality 92 raw/picture-1.jpg || fail 3000 "cannot make a picture"

@@ -2,7 +2,7 @@
 # (groff's ms macros), a ledger of 120,000 bookings over 12 accounts, and
 # about 10 MB of text to archive. Fixed seeds: every run gets the same files.
 . "$BENCHMARK_DIR/workloads/common.sh"
-again rm -rf "$WORK" && again mkdir -p "$WORK" || fail 3000 "cannot make $WORK"
+again rm -rf "$WORK" && keep_temp_in_work || fail 3000 "cannot make $WORK"
 again cd "$WORK" || fail 3000 "cannot enter $WORK"
 again sh -c "$INTO" sh report.ms awk 'BEGIN {
   srand(7)
