@@ -12,7 +12,8 @@ the kernel really fills or really turns read-only at a moment of a start.
 
 The moment is a share of the start's own time without a fault, measured
 untraced (under the kernel's record a start runs many times slower). What follows the start (the boot, the plain starts, a new
-run) runs on the disk mended. Such a point is judged as a lasting refusal
+run; after a start the disk turned read-only that left no run to end, the
+user's next start) runs on the disk mended. Such a point is judged as a lasting refusal
 (the disk stays full or read-only longer than any tries): a failed project
 names the disk truly, and nothing the cut short run made is left behind.
 """

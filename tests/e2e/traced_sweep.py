@@ -836,10 +836,17 @@ def after_the_start(sweep, installation, machine, tree, point, outcome, label):
     behind, what is stored, a new run afterwards."""
     folder = installation.folder
     fs.check_restart(sweep, installation, outcome, label)
+    ended_by_itself = installation.state() == "newrun"
     if point.start in ("new-run", "kept") and installation.state() == "resume":
         fs.run_start(sweep, installation, "resumed", outcome, None, label="boot", bound=sweep.bounds["follow-up"])
         fs.check_restart(sweep, installation, outcome, "boot")
     fs.plain_starts(sweep, installation, outcome)
+    if ended_by_itself and isinstance(point, disk_sweep.DiskPoint) and point.kind == "read-only":
+        # A start the disk turned read-only under could remove nothing it
+        # had made (its window's picture, a hot journal), and with no run
+        # stored nothing else starts: the user's next start, once the disk
+        # is mended, is the one that must clear them.
+        fs.run_start(sweep, installation, "next", outcome, None, label="the user's next start")
     if installation.state() == "newrun" and said_restart_value_stays(installation) and fs.autostart(installation):
         # The run's end said the registry kept the restart value: the
         # machine's next boot starts the program, which finds no run and
