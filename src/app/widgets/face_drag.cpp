@@ -20,7 +20,7 @@ wxPoint PointerOnScreen(wxTopLevelWindow* window, const wxMouseEvent& event) {
   if (current != nullptr) {
     const GdkEventType type = gdk_event_get_event_type(current);
     gdouble x = 0, y = 0;
-    const bool pointer_event = type == GDK_MOTION_NOTIFY || type == GDK_BUTTON_PRESS;
+    const bool pointer_event = type == GDK_MOTION_NOTIFY || type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE;
     const bool placed = pointer_event && gdk_event_get_root_coords(current, &x, &y);
     gdk_event_free(current);
     if (placed) return wxPoint(static_cast<int>(x), static_cast<int>(y));
@@ -45,7 +45,15 @@ void FaceDrag::Follow(wxTopLevelWindow* window, const wxMouseEvent& event) {
   ui::MoveFrame(window, window_at_press_ + (pointer - pointer_at_press_));
 }
 
-void FaceDrag::Release(wxTopLevelWindow* window) {
+void FaceDrag::Release(wxTopLevelWindow* window, const wxMouseEvent& event) {
+  // The release says where the pointer ended: on a busy machine the
+  // motion that took it there may never come to the window (the first
+  // motions of a drag did, and the window would stay where they left it).
+  if (dragging_) Follow(window, event);
+  Abandon(window);
+}
+
+void FaceDrag::Abandon(wxTopLevelWindow* window) {
   dragging_ = false;
   if (window->HasCapture()) window->ReleaseMouse();
 }

@@ -18,8 +18,11 @@ class FaceDrag {
   void Press(wxTopLevelWindow* window, const wxMouseEvent& event);
   // A motion: moves the window along while a drag goes on.
   void Follow(wxTopLevelWindow* window, const wxMouseEvent& event);
-  // The release, or the mouse taken away: the drag ends.
-  void Release(wxTopLevelWindow* window);
+  // The release: the window stands where the pointer let go, and the drag
+  // ends.
+  void Release(wxTopLevelWindow* window, const wxMouseEvent& event);
+  // The mouse taken away: the drag ends where the window stands.
+  void Abandon(wxTopLevelWindow* window);
 
   bool dragging() const { return dragging_; }
 

@@ -271,9 +271,9 @@ void SettingsFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event); 
 
 void SettingsFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
-void SettingsFrame::OnLeftUp(wxMouseEvent&) { drag_.Release(this); }
+void SettingsFrame::OnLeftUp(wxMouseEvent& event) { drag_.Release(this, event); }
 
-void SettingsFrame::OnCaptureLost(wxMouseCaptureLostEvent&) { drag_.Release(this); }
+void SettingsFrame::OnCaptureLost(wxMouseCaptureLostEvent&) { drag_.Abandon(this); }
 
 void SettingsFrame::OnCloseWindow(wxCloseEvent& event) {
   // A close request (the window manager's close box) is the way back to

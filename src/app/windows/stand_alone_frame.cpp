@@ -381,8 +381,8 @@ void StandAloneFrame::OnLeftDown(wxMouseEvent& event) { drag_.Press(this, event)
 
 void StandAloneFrame::OnMotion(wxMouseEvent& event) { drag_.Follow(this, event); }
 
-void StandAloneFrame::OnLeftUp(wxMouseEvent& /*event*/) { drag_.Release(this); }
+void StandAloneFrame::OnLeftUp(wxMouseEvent& event) { drag_.Release(this, event); }
 
-void StandAloneFrame::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/) { drag_.Release(this); }
+void StandAloneFrame::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/) { drag_.Abandon(this); }
 
 }  // namespace app

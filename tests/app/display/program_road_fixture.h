@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -31,10 +32,16 @@ namespace app_test {
 // run above all, take that much longer beside other suites.
 inline int LoadScaled(int base_ms) { return static_cast<int>(base_ms * testing_support::MachineSlowness()); }
 
+// The bound follows the load as the wait goes on: a machine that grows busy
+// meanwhile (the load over a minute lags behind) slows what is waited for.
 inline bool WaitFor(const std::function<bool()>& done, int timeout_ms = 30000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaled(timeout_ms));
+  const auto start = std::chrono::steady_clock::now();
+  double slowness = testing_support::MachineSlowness();
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    slowness = std::max(slowness, testing_support::MachineSlowness());
+    if (std::chrono::steady_clock::now() - start >= std::chrono::duration<double, std::milli>(timeout_ms * slowness)) {
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
