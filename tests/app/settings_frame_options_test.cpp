@@ -252,7 +252,9 @@ TEST_F(SettingsFrameTest, DraggingMovesTheWindowWithThePressedPointUnderTheCurso
   send(wxEVT_LEFT_DOWN, 40, 30);
   send(wxEVT_MOTION, 70, 50);
   ASSERT_TRUE(harness_test::RunUntil([&] { return frame_->ClientToScreen(wxPoint(0, 0)) == client_origin + wxPoint(30, 20); }));
-  send(wxEVT_LEFT_UP, 70, 50);
+  // Let go where the motion left the pointer: on the client as it stands
+  // now, the point pressed.
+  send(wxEVT_LEFT_UP, 40, 30);
   EXPECT_FALSE(frame_->HasCapture());
   // After the release the mouse moves the window no more.
   send(wxEVT_MOTION, 200, 200);
